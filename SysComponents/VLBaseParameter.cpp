@@ -1,0 +1,768 @@
+#include "VLBaseParameter.h"
+
+#include "VLAsciiText_p.h"
+#include "VLBaseApp.h"
+#include "VLCreate.h"
+#include "VLMemAlloc.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace VL {
+
+namespace {
+
+    /// A `VL_MemAlloc<char>` copy of the text; null for null or "" and when no memory can
+    /// be had (the memory manager has already recorded why).
+    char* copyText(const char* text)
+    {
+        if (!text || !*text)
+            return nullptr;
+        const std::size_t length = std::strlen(text);
+        char* copy = nullptr;
+        try {
+            copy = VL_MemAlloc<char>(length + 1);
+        } catch (const VLSysException&) {
+            return nullptr;
+        }
+        if (copy)
+            std::memcpy(copy, text, length + 1);
+        return copy;
+    }
+
+    enum class FormatResult { Ok, NoMemory, Failed };
+
+    /// Formats into a new[] array sized to fit, so that no name or value is ever cut short.
+    [[gnu::format(printf, 2, 3)]] FormatResult newFormatted(char*& out, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        FormatResult result = FormatResult::Failed;
+        if (length >= 0) {
+            char* buffer = new (std::nothrow) char[std::size_t(length) + 1];
+            if (!buffer) {
+                result = FormatResult::NoMemory;
+            } else if (std::vsnprintf(buffer, std::size_t(length) + 1, format, again) != length) {
+                delete[] buffer;
+            } else {
+                out = buffer;
+                result = FormatResult::Ok;
+            }
+        }
+        va_end(again);
+        return result;
+    }
+
+    /// v / tolerance rounded half away from zero. The whole number stays a double: within
+    /// the 64-bit range this is the same as converting it to a 64-bit integer, and beyond
+    /// it nothing wraps around or saturates, so large reals never compare equal to others
+    /// by accident.
+    double quantise(double v, double tolerance)
+    {
+        const double q = v / tolerance;
+        return std::trunc(q >= 0.0 ? q + 0.5 : q - 0.5);
+    }
+
+    bool realEqual(double a, double b, double tolerance)
+    {
+        if (std::isnan(a) || std::isnan(b))
+            return std::isnan(a) && std::isnan(b);
+        if (!(tolerance > 0.0))
+            return a == b;
+        return quantise(a, tolerance) == quantise(b, tolerance);
+    }
+
+    /// Sets one slot of `target` from `from` with the setter of its type: strings are
+    /// copied, components go through the component setter (cloned when they can be).
+    template <typename Slot> void applySlot(Parameter& target, const Slot& from, bool isDefault)
+    {
+        const auto& v = from.v;
+        switch (from.type) {
+        case VLPT_INT:
+            target.setValue(v.i32, isDefault);
+            break;
+        case VLPT_INT64:
+            target.setValue(v.i64, isDefault);
+            break;
+        case VLPT_UINT:
+            target.setValue(v.u32, isDefault);
+            break;
+        case VLPT_UINT64:
+            target.setValue(v.u64, isDefault);
+            break;
+        case VLPT_FLOAT:
+            target.setValue(v.f32, isDefault);
+            break;
+        case VLPT_DOUBLE:
+            target.setValue(v.f64, isDefault);
+            break;
+        case VLPT_BOOL:
+            target.setValue(v.b, isDefault);
+            break;
+        case VLPT_STRING:
+            target.setValue(static_cast<const char*>(v.text), isDefault);
+            break;
+        case VLPT_SIZE:
+            target.setValue(v.size, isDefault);
+            break;
+        case VLPT_POINT:
+            target.setValue(v.point, isDefault);
+            break;
+        case VLPT_RPOINT:
+            target.setValue(v.rpoint, isDefault);
+            break;
+        case VLPT_RECT:
+            target.setValue(v.rect, isDefault);
+            break;
+        case VLPT_COLOR:
+            target.setValue(v.color, isDefault);
+            break;
+        case VLPT_RCOLOR:
+            target.setValue(v.rcolor, isDefault);
+            break;
+        case VLPT_COMPONENT:
+        case VLPT_COMPONENT_REF:
+            target.setValue(v.component, isDefault);
+            break;
+        case VLPT_NONE:
+            break;
+        }
+    }
+
+} // namespace
+
+VLBaseParameter::VLBaseParameter() = default;
+
+VLBaseParameter::~VLBaseParameter() { clearContent(); }
+
+void VLBaseParameter::clearSlot(Slot& s)
+{
+    if (s.type == VLPT_STRING)
+        VL_MemFree(s.v.text);
+    else if (s.type == VLPT_COMPONENT && s.v.component)
+        appInstance()->dispose(s.v.component);
+    s.type = VLPT_NONE;
+    s.v = Storage {};
+}
+
+void VLBaseParameter::clearContent()
+{
+    clearSlot(m_value);
+    clearSlot(m_default);
+    m_name.clear();
+}
+
+VLE_ERROR_CODE VLBaseParameter::create(const ComponentCreationParams&) { return VLE_SUCCESS; }
+
+VLE_ERROR_CODE VLBaseParameter::cleanup()
+{
+    clearContent();
+    // A pooled parameter comes back as a new one: a stale tolerance would silently change how
+    // its next user's values compare.
+    m_id = -1;
+    m_tolerance = 1e-6;
+    return VLE_SUCCESS;
+}
+
+Parameter* VLBaseParameter::clone() const
+{
+    if (m_default.type == VLPT_NONE || m_value.type == VLPT_NONE)
+        return nullptr;
+    Parameter* p = VL_CreateParameter();
+    if (!p)
+        return nullptr;
+    p->setName(m_name.c_str());
+    p->setTolerance(m_tolerance);
+    applySlot(*p, m_default, true);
+    applySlot(*p, m_value, false);
+    return p;
+}
+
+void VLBaseParameter::takeSlot(bool isDefault, const Slot& from)
+{
+    if (from.type == VLPT_STRING || from.type == VLPT_COMPONENT) {
+        applySlot(*this, from, isDefault);
+    } else {
+        Slot& to = slot(isDefault);
+        clearSlot(to);
+        to = from;
+    }
+}
+
+Parameter& VLBaseParameter::copy(const Parameter& other)
+{
+    const auto* source = dynamic_cast<const VLBaseParameter*>(&other);
+    if (!source || source == this)
+        return *this;
+    clearContent();
+    m_name = source->m_name;
+    m_tolerance = source->m_tolerance;
+    takeSlot(false, source->m_value);
+    takeSlot(true, source->m_default);
+    return *this;
+}
+
+void VLBaseParameter::resetToDefault()
+{
+    if (m_default.type == VLPT_NONE || m_default.type != m_value.type)
+        return;
+    takeSlot(false, m_default);
+}
+
+bool VLBaseParameter::isCompatible(const Parameter& other) const
+{
+    return other.getType() == m_value.type && m_name == other.getName();
+}
+
+bool VLBaseParameter::isEqual(const Parameter& other) const
+{
+    if (!isCompatible(other))
+        return false;
+    const Storage& v = m_value.v;
+    switch (m_value.type) {
+    case VLPT_FLOAT: {
+        float o = 0.0f;
+        other.getValue(o);
+        return realEqual(v.f32, o, m_tolerance);
+    }
+    case VLPT_DOUBLE: {
+        double o = 0.0;
+        other.getValue(o);
+        return realEqual(v.f64, o, m_tolerance);
+    }
+    case VLPT_RCOLOR: {
+        TRgbQuad<double> o {};
+        other.getValue(o);
+        return realEqual(v.rcolor.r, o.r, m_tolerance) && realEqual(v.rcolor.g, o.g, m_tolerance)
+            && realEqual(v.rcolor.b, o.b, m_tolerance);
+    }
+    case VLPT_COLOR: {
+        TRgbQuad<unsigned int> o {};
+        other.getValue(o);
+        return v.color.r == o.r && v.color.g == o.g && v.color.b == o.b;
+    }
+    case VLPT_STRING: {
+        const char* o = nullptr;
+        other.getValue(o);
+        if (!v.text || !o)
+            return !v.text && !o;
+        return asciiEqualNoCase(v.text, o);
+    }
+    case VLPT_COMPONENT:
+        return false;
+    case VLPT_COMPONENT_REF: {
+        SysComponent* o = nullptr;
+        other.getValue(o);
+        return v.component == o;
+    }
+    case VLPT_INT: {
+        int o = 0;
+        other.getValue(o);
+        return v.i32 == o;
+    }
+    case VLPT_INT64: {
+        long long o = 0;
+        other.getValue(o);
+        return v.i64 == o;
+    }
+    case VLPT_UINT: {
+        unsigned int o = 0;
+        other.getValue(o);
+        return v.u32 == o;
+    }
+    case VLPT_UINT64: {
+        unsigned long long o = 0;
+        other.getValue(o);
+        return v.u64 == o;
+    }
+    case VLPT_BOOL: {
+        bool o = false;
+        other.getValue(o);
+        return v.b == o;
+    }
+    case VLPT_SIZE: {
+        VLS_SIZE o {};
+        other.getValue(o);
+        return std::memcmp(&v.size, &o, sizeof o) == 0;
+    }
+    case VLPT_POINT: {
+        VLS_POINT o {};
+        other.getValue(o);
+        return std::memcmp(&v.point, &o, sizeof o) == 0;
+    }
+    case VLPT_RPOINT: {
+        VLS_RPOINT o {};
+        other.getValue(o);
+        return std::memcmp(&v.rpoint, &o, sizeof o) == 0;
+    }
+    case VLPT_RECT: {
+        VLS_RECT o {};
+        other.getValue(o);
+        return std::memcmp(&v.rect, &o, sizeof o) == 0;
+    }
+    case VLPT_NONE:
+        return true;
+    }
+    return false;
+}
+
+const char* VLBaseParameter::getName() const { return m_name.c_str(); }
+
+void VLBaseParameter::setName(const char* name)
+{
+    if (!name || asciiEqualNoCase(name, m_name))
+        return;
+    m_name = name;
+}
+
+void VLBaseParameter::setId(int id) { m_id = id; }
+
+int VLBaseParameter::getId() const { return m_id; }
+
+VLE_PARAMETER_TYPE VLBaseParameter::getType() const { return m_value.type; }
+
+void VLBaseParameter::setTolerance(double tolerance) { m_tolerance = tolerance; }
+
+// ---- text form -------------------------------------------------------------------------
+
+VLE_ERROR_CODE VLBaseParameter::toString(char*& text) const
+{
+    if (m_name.empty())
+        return VLE_NOT_READY;
+    text = nullptr;
+    const char* name = m_name.c_str();
+    const Storage& v = m_value.v;
+    FormatResult result = FormatResult::Failed;
+    switch (m_value.type) {
+    case VLPT_NONE:
+        return VLE_NOT_IMPLEMENTED;
+    case VLPT_INT:
+        result = newFormatted(text, "%s = %d", name, v.i32);
+        break;
+    case VLPT_INT64:
+        result = newFormatted(text, "%s = %lld", name, v.i64);
+        break;
+    case VLPT_UINT:
+        result = newFormatted(text, "%s = %u", name, v.u32);
+        break;
+    case VLPT_UINT64:
+        result = newFormatted(text, "%s = %llu", name, v.u64);
+        break;
+    case VLPT_FLOAT:
+        result = newFormatted(text, "%s = %g", name, double(v.f32));
+        break;
+    case VLPT_DOUBLE:
+        result = newFormatted(text, "%s = %g", name, v.f64);
+        break;
+    case VLPT_BOOL:
+        result = newFormatted(text, "%s = %d", name, int(v.b));
+        break;
+    case VLPT_STRING:
+        if (!v.text)
+            return VLE_SUCCESS;
+        result = newFormatted(text, "%s = %s", name, v.text);
+        break;
+    case VLPT_SIZE:
+        result = newFormatted(text, "%s = (%d,%d)", name, v.size.cx, v.size.cy);
+        break;
+    case VLPT_POINT:
+        result = newFormatted(text, "%s = (%d,%d)", name, v.point.x, v.point.y);
+        break;
+    case VLPT_RPOINT:
+        result = newFormatted(text, "%s = (%g,%g)", name, v.rpoint.x, v.rpoint.y);
+        break;
+    case VLPT_RECT:
+        result = newFormatted(
+            text, "%s = (%d,%d,%d,%d)", name, v.rect.left, v.rect.top, v.rect.right, v.rect.bottom);
+        break;
+    case VLPT_COLOR:
+        result = newFormatted(
+            text, "%s = (%u,%u,%u,%u)", name, v.color.r, v.color.g, v.color.b, v.color.a);
+        break;
+    case VLPT_RCOLOR:
+        result = newFormatted(
+            text, "%s = (%g,%g,%g,%g)", name, v.rcolor.r, v.rcolor.g, v.rcolor.b, v.rcolor.a);
+        break;
+    case VLPT_COMPONENT:
+    case VLPT_COMPONENT_REF: {
+        if (!v.component)
+            return VLE_NOT_READY;
+        char* own = nullptr;
+        const VLE_ERROR_CODE rc = v.component->toString(own);
+        if (rc != VLE_SUCCESS)
+            return rc;
+        if (!own)
+            return VLE_SUCCESS; // nothing to write, as for an empty string
+        result = newFormatted(text, "%s = %s", name, own);
+        delete[] own;
+        // The components report their own allocation failures.
+        return result == FormatResult::Ok ? VLE_SUCCESS : VLE_ALLOC_ERROR;
+    }
+    }
+    if (result == FormatResult::Ok)
+        return VLE_SUCCESS;
+    if (result == FormatResult::NoMemory)
+        appInstance()->setLastError(VLE_ALLOC_ERROR, this);
+    return VLE_ALLOC_ERROR;
+}
+
+VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
+{
+    if (m_name.empty())
+        return VLE_NOT_READY;
+    if (!text || !*text)
+        return VLE_BAD_ARGUMENT;
+    const char* separator = std::strstr(text, " = ");
+    if (!separator)
+        return VLE_BAD_ARGUMENT;
+    if (!asciiEqualNoCase(std::string_view(text, std::size_t(separator - text)), m_name))
+        return VLE_BAD_ARGUMENT;
+    const char* rest = separator + 3;
+
+    // Every field is read into a temporary and stored only when all of them converted, so
+    // a damaged line leaves the value as it was. Reals are read in double precision: a
+    // value written by toString reads back as the same double.
+    Storage& v = m_value.v;
+    bool ok = false;
+    switch (m_value.type) {
+    case VLPT_INT: {
+        int x;
+        if ((ok = std::sscanf(rest, "%d", &x) == 1))
+            v.i32 = x;
+        break;
+    }
+    case VLPT_INT64: {
+        long long x;
+        if ((ok = std::sscanf(rest, "%lld", &x) == 1))
+            v.i64 = x;
+        break;
+    }
+    case VLPT_UINT: {
+        unsigned int x;
+        if ((ok = std::sscanf(rest, "%u", &x) == 1))
+            v.u32 = x;
+        break;
+    }
+    case VLPT_UINT64: {
+        unsigned long long x;
+        if ((ok = std::sscanf(rest, "%llu", &x) == 1))
+            v.u64 = x;
+        break;
+    }
+    case VLPT_FLOAT: {
+        float x;
+        if ((ok = std::sscanf(rest, "%g", &x) == 1))
+            v.f32 = x;
+        break;
+    }
+    case VLPT_DOUBLE: {
+        double x;
+        if ((ok = std::sscanf(rest, "%lg", &x) == 1))
+            v.f64 = x;
+        break;
+    }
+    case VLPT_BOOL: {
+        int x;
+        if ((ok = std::sscanf(rest, "%d", &x) == 1))
+            v.b = x != 0;
+        break;
+    }
+    case VLPT_STRING: {
+        char* copy = copyText(rest);
+        if (*rest && !copy)
+            return VLE_ALLOC_ERROR;
+        clearSlot(m_value);
+        m_value.type = VLPT_STRING;
+        m_value.v.text = copy;
+        return VLE_SUCCESS;
+    }
+    case VLPT_SIZE: {
+        VLS_SIZE x;
+        if ((ok = std::sscanf(rest, "(%d,%d)", &x.cx, &x.cy) == 2))
+            v.size = x;
+        break;
+    }
+    case VLPT_POINT: {
+        VLS_POINT x;
+        if ((ok = std::sscanf(rest, "(%d,%d)", &x.x, &x.y) == 2))
+            v.point = x;
+        break;
+    }
+    case VLPT_RPOINT: {
+        VLS_RPOINT x;
+        if ((ok = std::sscanf(rest, "(%lg,%lg)", &x.x, &x.y) == 2))
+            v.rpoint = x;
+        break;
+    }
+    case VLPT_RECT: {
+        VLS_RECT x;
+        if ((ok = std::sscanf(rest, "(%d,%d,%d,%d)", &x.left, &x.top, &x.right, &x.bottom) == 4))
+            v.rect = x;
+        break;
+    }
+    case VLPT_COLOR: {
+        TRgbQuad<unsigned int> x;
+        if ((ok = std::sscanf(rest, "(%u,%u,%u,%u)", &x.r, &x.g, &x.b, &x.a) == 4))
+            v.color = x;
+        break;
+    }
+    case VLPT_RCOLOR: {
+        TRgbQuad<double> x;
+        if ((ok = std::sscanf(rest, "(%lg,%lg,%lg,%lg)", &x.r, &x.g, &x.b, &x.a) == 4))
+            v.rcolor = x;
+        break;
+    }
+    case VLPT_COMPONENT:
+        if (!v.component)
+            return VLE_NOT_READY;
+        return v.component->fromString(rest);
+    case VLPT_COMPONENT_REF:
+    case VLPT_NONE:
+        return VLE_BAD_ARGUMENT;
+    }
+    return ok ? VLE_SUCCESS : VLE_BAD_ARGUMENT;
+}
+
+// ---- typed setters ---------------------------------------------------------------------
+
+void VLBaseParameter::setValue(SysComponent* component, bool isDefault)
+{
+    // Clone before clearing: the component may be the one this slot holds.
+    SysComponent* owned = component ? component->clone() : nullptr;
+    Slot& s = slot(isDefault);
+    clearSlot(s);
+    if (!component)
+        return;
+    s.type = owned ? VLPT_COMPONENT : VLPT_COMPONENT_REF;
+    s.v.component = owned ? owned : component;
+}
+
+void VLBaseParameter::setValue(const char* value, bool isDefault)
+{
+    // Copy before clearing: the text may be this slot's own buffer.
+    const bool empty = !value || !*value;
+    char* copy = copyText(value);
+    Slot& s = slot(isDefault);
+    clearSlot(s);
+    if (!empty && !copy)
+        return; // no memory: the slot stays unset
+    s.type = VLPT_STRING;
+    s.v.text = copy;
+}
+
+void VLBaseParameter::setValue(char* value, bool isDefault)
+{
+    Slot& s = slot(isDefault);
+    if (s.type == VLPT_STRING && value && s.v.text == value)
+        return; // already held; clearing first would free the adopted buffer
+    clearSlot(s);
+    s.type = VLPT_STRING;
+    s.v.text = value;
+}
+
+template <typename V>
+void VLBaseParameter::setPlain(
+    bool isDefault, VLE_PARAMETER_TYPE type, V Storage::*member, const V& value)
+{
+    Slot& s = slot(isDefault);
+    clearSlot(s);
+    s.type = type;
+    s.v.*member = value;
+}
+
+void VLBaseParameter::setValue(const TRgbQuad<double>& value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_RCOLOR, &Storage::rcolor, value);
+}
+
+void VLBaseParameter::setValue(const TRgbQuad<unsigned int>& value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_COLOR, &Storage::color, value);
+}
+
+void VLBaseParameter::setValue(const VLS_RECT& value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_RECT, &Storage::rect, value);
+}
+
+void VLBaseParameter::setValue(const VLS_RPOINT& value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_RPOINT, &Storage::rpoint, value);
+}
+
+void VLBaseParameter::setValue(const VLS_POINT& value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_POINT, &Storage::point, value);
+}
+
+void VLBaseParameter::setValue(const VLS_SIZE& value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_SIZE, &Storage::size, value);
+}
+
+void VLBaseParameter::setValue(bool value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_BOOL, &Storage::b, value);
+}
+
+void VLBaseParameter::setValue(double value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_DOUBLE, &Storage::f64, value);
+}
+
+void VLBaseParameter::setValue(float value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_FLOAT, &Storage::f32, value);
+}
+
+void VLBaseParameter::setValue(unsigned long long value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_UINT64, &Storage::u64, value);
+}
+
+void VLBaseParameter::setValue(unsigned int value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_UINT, &Storage::u32, value);
+}
+
+void VLBaseParameter::setValue(long long value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_INT64, &Storage::i64, value);
+}
+
+void VLBaseParameter::setValue(int value, bool isDefault)
+{
+    setPlain(isDefault, VLPT_INT, &Storage::i32, value);
+}
+
+// ---- typed getters ---------------------------------------------------------------------
+
+void VLBaseParameter::getValue(SysComponent*& value, bool isDefault) const
+{
+    const Slot& s = slot(isDefault);
+    if (s.type == VLPT_COMPONENT || s.type == VLPT_COMPONENT_REF)
+        value = s.v.component;
+}
+
+void VLBaseParameter::getValue(char*& value, bool isDefault) const
+{
+    const Slot& s = slot(isDefault);
+    if (s.type != VLPT_STRING)
+        return;
+    value = nullptr;
+    if (!s.v.text)
+        return;
+    const std::size_t size = std::strlen(s.v.text) + 1;
+    value = new (std::nothrow) char[size];
+    if (value)
+        std::memcpy(value, s.v.text, size);
+}
+
+template <typename V>
+void VLBaseParameter::getPlain(
+    bool isDefault, VLE_PARAMETER_TYPE type, V Storage::*member, V& out) const
+{
+    const Slot& s = slot(isDefault);
+    if (s.type == type)
+        out = s.v.*member;
+}
+
+void VLBaseParameter::getValue(TRgbQuad<double>& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_RCOLOR, &Storage::rcolor, value);
+}
+
+void VLBaseParameter::getValue(TRgbQuad<unsigned int>& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_COLOR, &Storage::color, value);
+}
+
+void VLBaseParameter::getValue(VLS_RECT& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_RECT, &Storage::rect, value);
+}
+
+void VLBaseParameter::getValue(VLS_RPOINT& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_RPOINT, &Storage::rpoint, value);
+}
+
+void VLBaseParameter::getValue(VLS_POINT& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_POINT, &Storage::point, value);
+}
+
+void VLBaseParameter::getValue(VLS_SIZE& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_SIZE, &Storage::size, value);
+}
+
+void VLBaseParameter::getValue(bool& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_BOOL, &Storage::b, value);
+}
+
+void VLBaseParameter::getValue(double& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_DOUBLE, &Storage::f64, value);
+}
+
+void VLBaseParameter::getValue(float& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_FLOAT, &Storage::f32, value);
+}
+
+void VLBaseParameter::getValue(unsigned long long& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_UINT64, &Storage::u64, value);
+}
+
+void VLBaseParameter::getValue(unsigned int& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_UINT, &Storage::u32, value);
+}
+
+void VLBaseParameter::getValue(long long& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_INT64, &Storage::i64, value);
+}
+
+void VLBaseParameter::getValue(int& value, bool isDefault) const
+{
+    getPlain(isDefault, VLPT_INT, &Storage::i32, value);
+}
+
+void VLBaseParameter::getValue(const char*& value, bool isDefault) const
+{
+    const Slot& s = slot(isDefault);
+    if (s.type == VLPT_STRING)
+        value = s.v.text;
+}
+
+// ---- VL_MakeParameter ------------------------------------------------------------------
+
+template <typename T> Parameter* VL_MakeParameter(T value, T defaultValue)
+{
+    Parameter* p = VL_CreateParameter();
+    if (!p)
+        return nullptr;
+    p->setValue(defaultValue, true);
+    p->setValue(value, false);
+    return p;
+}
+
+template Parameter* VL_MakeParameter<int>(int, int);
+template Parameter* VL_MakeParameter<double>(double, double);
+template Parameter* VL_MakeParameter<bool>(bool, bool);
+template Parameter* VL_MakeParameter<TRgba<unsigned int>>(TRgba<unsigned int>, TRgba<unsigned int>);
+template Parameter* VL_MakeParameter<TRgbQuad<double>>(TRgbQuad<double>, TRgbQuad<double>);
+template Parameter* VL_MakeParameter<VLS_RPOINT>(VLS_RPOINT, VLS_RPOINT);
+
+} // namespace VL

@@ -1,0 +1,212 @@
+#include "CurveSurfaceSampler.h"
+
+#include "BufferRenderer.h"
+#include "DG_Grid2D.h"
+#include "DG_RenderingBuffer.h"
+#include "GridRasteriser.h"
+#include "ParamLimits_p.h"
+
+#include <cmath>
+#include <vector>
+
+namespace VL {
+
+namespace {
+
+    /// Maps an axis value f with bounds lo..hi onto o + E/2 + (f - (hi + lo)/2) * E * S /
+    /// (hi - lo), in double, so that lo and hi land on the frame's extreme pixel centres
+    /// scaled by S about the centre.
+    class AxisMapping {
+    public:
+        AxisMapping(int32_t extent, int32_t offset, double scale, float lo, float hi)
+            : m_base(double(offset) + double(extent) / 2.0)
+            , m_mid((double(hi) + double(lo)) / 2.0)
+            , m_extent(double(extent))
+            , m_scale(scale)
+            , m_span(double(hi) - double(lo))
+        {
+        }
+        float operator()(float f) const
+        {
+            return float(m_base + (double(f) - m_mid) * m_extent * m_scale / m_span);
+        }
+
+    private:
+        double m_base;
+        double m_mid;
+        double m_extent;
+        double m_scale;
+        double m_span;
+    };
+
+    /// -2d, -d, 0, ..., each value the previous one plus d in single precision.
+    std::vector<float> gridParameters(int32_t count, float d)
+    {
+        std::vector<float> p(size_t(count > 0 ? count : 0));
+        float v = -2.0f * d;
+        for (float& x : p) {
+            x = v;
+            v += d;
+        }
+        return p;
+    }
+
+    constexpr int32_t kInterpolationSteps = 2048;
+
+    template <typename Job>
+    bool runSampler(const Job& xJob, const Job& yJob, const MasterParams& params,
+        SamplerTarget& target, OXProgress* watch)
+    {
+        if (target.buffer == nullptr || !target.buffer->isValid()) {
+            if (target.cache != nullptr)
+                target.cache->valid = false;
+            return false;
+        }
+        const RenderingParams& rp = params.rendering;
+        const int32_t n = gridPointCount(rp.quality);
+        PointGrid grid(n + 4, n + 4, kInterpolationSteps);
+        const FigureFrame frame
+            = fitProportions(target.output.width, target.output.height, rp.proportions);
+        sampleGrid(grid, xJob, yJob, frame, rp.scale);
+
+        bool rasterised = false;
+        if (target.cache == nullptr || needsRender(target.cache, params)) {
+            target.buffer->clear();
+            if (target.cache != nullptr) {
+                target.cache->valid = true;
+                target.cache->params = params;
+            }
+            RasterParams raster;
+            raster.buffer = target.buffer;
+            raster.energyFactor = std::fabs(float(rp.intensity) / 100.0f);
+            raster.scale = rp.scale;
+            raster.watch = watch;
+            raster.quality = rp.quality;
+            raster.areaShape = params.workingArea.areaShape;
+            const float fuzz = float(params.workingArea.edgeFuzziness) * float(n) * 0.5f;
+            for (float& f : raster.fuzzWidths)
+                f = fuzz;
+            DG_Grid2D grid2D(&grid);
+            if (!rasteriseGrid(grid2D, raster)) {
+                if (target.cache != nullptr)
+                    target.cache->valid = false;
+                return false;
+            }
+            rasterised = true;
+        }
+
+        RenderColors colors;
+        colors.colorBoost = float(rp.colorBoost);
+        colors.background = rp.backgroundColor;
+        colors.curve = rp.curveColor;
+        colors.useSource = !rp.colorizeBackground;
+        colors.transparent = rp.transparentBackground;
+        renderBuffer(
+            *target.buffer, target.input, target.output, colors, rasterised ? nullptr : watch);
+        return true;
+    }
+
+} // namespace
+
+FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions)
+{
+    FigureFrame f;
+    f.extentX = width - 1;
+    f.extentY = height - 1;
+    if (proportions == 0)
+        return f;
+    double r = 1.0;
+    switch (proportions) {
+    case 2:
+        r = 0.75;
+        break;
+    case 3:
+        r = 4.0 / 3.0;
+        break;
+    case 4:
+        r = (std::sqrt(5.0) - 1.0) / 2.0;
+        break;
+    case 5:
+        r = (std::sqrt(5.0) + 1.0) / 2.0;
+        break;
+    default:
+        break;
+    }
+    const double q = double(f.extentX) / double(f.extentY);
+    if (r < q)
+        f.extentX = int32_t(std::lround(double(f.extentY) * r));
+    else
+        f.extentY = int32_t(std::lround(double(f.extentX) / r));
+    f.offsetX = (width - f.extentX - 1) / 2;
+    f.offsetY = (height - f.extentY - 1) / 2;
+    return f;
+}
+
+int32_t gridPointCount(int32_t quality) { return 192 * (ParamLimits::clampInt(quality, 0, 4) + 1); }
+
+template <typename Job>
+void sampleGrid(
+    PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame, double scale)
+{
+    const int32_t n = grid.width() - 4;
+    const float d = 1.0f / float(n - 1);
+    const std::vector<float> s = gridParameters(grid.width(), d);
+    const std::vector<float> t = gridParameters(grid.height(), d);
+    const AxisMapping mapX(frame.extentX, frame.offsetX, scale, xJob.lo(), xJob.hi());
+    const AxisMapping mapY(frame.extentY, frame.offsetY, scale, yJob.lo(), yJob.hi());
+    for (int32_t i = 0; i < grid.height(); ++i) {
+        PointMapping* row = grid.rowPtr(i);
+        for (int32_t j = 0; j < grid.width(); ++j)
+            row[j].target
+                = TPoint2D<float>(mapX(xJob.value(s[j], t[i])), mapY(yJob.value(s[j], t[i])));
+    }
+}
+
+template void sampleGrid(
+    PointGrid&, const AxisVector&, const AxisVector&, const FigureFrame&, double);
+template void sampleGrid(
+    PointGrid&, const BentAxisJob&, const BentAxisJob&, const FigureFrame&, double);
+template void sampleGrid(
+    PointGrid&, const MixedAxisJob&, const MixedAxisJob&, const FigureFrame&, double);
+template void sampleGrid(
+    PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&, const FigureFrame&, double);
+
+bool needsRender(const RenderCacheState* cache, const MasterParams& params)
+{
+    if (cache == nullptr || !cache->valid)
+        return true;
+    const MasterParams& c = cache->params;
+    const RenderingParams& a = c.rendering;
+    const RenderingParams& b = params.rendering;
+    const bool same = c.generator == params.generator && c.workingArea == params.workingArea
+        && ParamLimits::within(a.scale, b.scale, 1e-6)
+        && ParamLimits::within(a.intensity, b.intensity, 1e-6) && a.quality == b.quality
+        && a.proportions == b.proportions;
+    return !same;
+}
+
+bool sampleCurveSurface(const AxisVector& xJob, const AxisVector& yJob, const MasterParams& params,
+    SamplerTarget& target, OXProgress* watch)
+{
+    return runSampler(xJob, yJob, params, target, watch);
+}
+
+bool sampleCurveSurfaceBent(const BentAxisJob& xJob, const BentAxisJob& yJob,
+    const MasterParams& params, SamplerTarget& target, OXProgress* watch)
+{
+    return runSampler(xJob, yJob, params, target, watch);
+}
+
+bool sampleCurveSurfaceMixed(const MixedAxisJob& xJob, const MixedAxisJob& yJob,
+    const MasterParams& params, SamplerTarget& target, OXProgress* watch)
+{
+    return runSampler(xJob, yJob, params, target, watch);
+}
+
+bool sampleCurveSurfaceMixedBent(const MixedBentAxisJob& xJob, const MixedBentAxisJob& yJob,
+    const MasterParams& params, SamplerTarget& target, OXProgress* watch)
+{
+    return runSampler(xJob, yJob, params, target, watch);
+}
+
+} // namespace VL

@@ -1,0 +1,50 @@
+#pragma once
+// The grid rasteriser: every cell of the sampled point grid receives the same energy and
+// spreads it over the pixels it covers. Cells larger than the quality's footprint are cut in
+// two along their longest side, the new corners taken from the interpolated surface, until
+// each piece is small enough to be deposited as one, two or four weighted points.
+
+#include <cstdint>
+#include <memory>
+
+namespace VL {
+
+class AbstractIntensityRamp;
+class DG_Grid2D;
+class DG_RenderingBuffer;
+class OXProgress;
+
+/// What one rasterisation needs besides the grid.
+struct RasterParams {
+    DG_RenderingBuffer* buffer = nullptr; ///< added to, not cleared
+    float energyFactor = 0.07f; ///< |intensity| / 100
+    double scale = 1.0; ///< rendering scale
+    OXProgress* watch = nullptr; ///< may be null
+    int32_t quality = 1; ///< footprint: 0 -> 10.8, 1 -> 5.4, 2 -> 2.7, other -> 1.35 pixels
+    int32_t areaShape = 0; ///< 0 square, other circle
+    float fuzzWidths[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< grid steps; the ramps use the first
+    uint64_t* depositCount = nullptr; ///< when set, receives the number of deposits made
+};
+
+/// How a cell too large to deposit is cut: through its top and bottom edges into a left and a
+/// right half, or through its left and right edges into a top and a bottom half.
+enum class CellCut { TopAndBottom, LeftAndRight };
+
+/// The cut across the longest edge, from the squared edge lengths. Ties go to the bottom, then
+/// the right, then the top edge.
+CellCut chooseCut(float left, float top, float right, float bottom);
+
+/// The largest edge, in pixels, that a cell may have before it is split.
+float rasterFootprint(int32_t quality);
+
+/// The ramp for a grid of gridWidth x gridHeight points: identity for shape 0 without fuzz
+/// (or without a grid, gridWidth <= 0), else square for shape 0 and circle for others.
+std::unique_ptr<AbstractIntensityRamp> makeIntensityRamp(
+    int32_t areaShape, const float fuzzWidths[4], float gridWidth, float gridHeight);
+
+/// Adds the grid's light to the buffer. Holds the grid's lock for the run. False at once for
+/// an invalid grid or a missing or invalid buffer; false after the current row of cells when
+/// the watch reports a cancel; true otherwise.
+bool rasteriseGrid(DG_Grid2D& grid, const RasterParams& params);
+
+} // namespace VL

@@ -1,0 +1,42 @@
+#pragma once
+// The tone curve of the conversion: the level L = floor(10 * (C / 256)^0.6) of a count C,
+// computed in double. Levels from 256 up mark clipped areas; the conversion never needs a
+// level above 32767.
+
+#include <cstdint>
+#include <vector>
+
+namespace VL {
+
+/// The level of a count, exactly as the formula gives it, and a table form that answers the
+/// same levels without a pow per pixel. The table is built once, on first use, and is
+/// read-only afterwards; any thread may call both.
+class OXToneCurve {
+public:
+    static constexpr int32_t kClipLevel = 256;
+    static constexpr int32_t kMaxLevel = 32767;
+
+    /// floor(10 * (count / 256)^0.6) in double precision.
+    static int32_t exactLevel(uint32_t count);
+    /// min(exactLevel(count), kMaxLevel), from the table.
+    static int32_t level(uint32_t count) { return table().levelOf(count); }
+    /// The smallest count whose level is at least `level` (1..kMaxLevel).
+    static uint32_t threshold(int32_t level) { return table().m_thresholds[level]; }
+
+    /// The table, for loops that look up many counts.
+    static const OXToneCurve& table();
+    int32_t levelOf(uint32_t count) const
+    {
+        return count < m_clipCount ? m_small[count] : largeLevel(count);
+    }
+
+private:
+    OXToneCurve();
+    int32_t largeLevel(uint32_t count) const;
+
+    uint32_t m_thresholds[kMaxLevel + 1];
+    uint32_t m_clipCount; ///< threshold of level 256: counts below it index m_small
+    std::vector<uint8_t> m_small;
+};
+
+} // namespace VL

@@ -1,0 +1,266 @@
+#include "CurveSurfaceSampler.h"
+
+#include "CurveSignal.h"
+#include "DG_RenderingBuffer.h"
+#include "ProductTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace VL;
+
+TEST(CurveSurfaceSamplerTest, ProportionsFitACentredFrame)
+{
+    struct Case {
+        const char* name;
+        int w, h, proportions;
+        FigureFrame expected; // X, Y, ox, oy
+    };
+    const Case cases[] = {
+        { "full image", 101, 51, 0, { 100, 50, 0, 0 } },
+        { "square in a wide image", 101, 51, 1, { 50, 50, 25, 0 } },
+        { "square in a tall image", 51, 101, 1, { 50, 50, 0, 25 } },
+        { "values above 5 are square", 101, 51, 6, { 50, 50, 25, 0 } },
+        { "unknown values are square", 101, 51, 17, { 50, 50, 25, 0 } },
+        // 50 * 0.75 = 37.5 rounds away from zero to 38; (101 - 38 - 1) / 2 = 31.
+        { "3:4 rounds half away from zero", 101, 51, 2, { 38, 50, 31, 0 } },
+        // 50 / (4/3) = 37.5 -> 38.
+        { "4:3 in a tall image", 51, 101, 3, { 50, 38, 0, 31 } },
+        // 100 / 0.618... = 161.8 > 50: X = round(50 * 0.618...) = 31; ox = 69 / 2 = 34.
+        { "golden below one", 101, 51, 4, { 31, 50, 34, 0 } },
+        // r = 1.618... < q = 2: X = round(80.9) = 81; ox = 19 / 2 = 9.
+        { "golden above one", 101, 51, 5, { 81, 50, 9, 0 } },
+        { "one-pixel image", 1, 1, 1, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FigureFrame f = fitProportions(c.w, c.h, c.proportions);
+        EXPECT_EQ(f.extentX, c.expected.extentX);
+        EXPECT_EQ(f.extentY, c.expected.extentY);
+        EXPECT_EQ(f.offsetX, c.expected.offsetX);
+        EXPECT_EQ(f.offsetY, c.expected.offsetY);
+    }
+}
+
+TEST(CurveSurfaceSamplerTest, GridSizeFollowsQuality)
+{
+    EXPECT_EQ(gridPointCount(0) + 4, 196);
+    EXPECT_EQ(gridPointCount(1) + 4, 388);
+    EXPECT_EQ(gridPointCount(3) + 4, 772);
+    EXPECT_EQ(gridPointCount(4) + 4, 964);
+    EXPECT_EQ(gridPointCount(9), gridPointCount(4));
+}
+
+TEST(CurveSurfaceSamplerTest, SineExtremesLandOnThePixelCentresOfTheFrame)
+{
+    // A constant sine of -1 or 1 (phase -pi/2 or pi/2, no s or t term) maps onto the first
+    // and the last pixel centre at scale 1, and onto the centre shrunk by the scale.
+    const float halfPi = 1.5707964f;
+    PointGrid grid(196, 196, 2048);
+    const FigureFrame full = fitProportions(64, 48, 0);
+    sampleGrid(grid, AxisVector { -halfPi, 0, 0 }, AxisVector { halfPi, 0, 0 }, full, 1.0);
+    EXPECT_NEAR(grid.at(0, 0).target.x(), 0.0f, 1e-4f);
+    EXPECT_NEAR(grid.at(195, 195).target.y(), 47.0f, 1e-4f);
+
+    sampleGrid(grid, AxisVector { halfPi, 0, 0 }, AxisVector { -halfPi, 0, 0 }, full, 0.5);
+    // 31.5 + 31.5 * 0.5 and 23.5 - 23.5 * 0.5.
+    EXPECT_NEAR(grid.at(7, 9).target.x(), 47.25f, 1e-4f);
+    EXPECT_NEAR(grid.at(7, 9).target.y(), 11.75f, 1e-4f);
+}
+
+TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)
+{
+    // f = sin(s * pi/2) is 0 at s = 0 and 1 at s = 1: columns 2 and n + 1 must land on the
+    // frame's centre and right edge, and the margins outside them.
+    const float halfPi = 1.5707964f;
+    PointGrid grid(196, 196, 2048);
+    const FigureFrame frame = fitProportions(201, 101, 0);
+    sampleGrid(grid, AxisVector { 0, halfPi, 0 }, AxisVector { 0, 0, halfPi }, frame, 1.0);
+    EXPECT_NEAR(grid.at(0, 2).target.x(), 100.0f, 1e-3f);
+    EXPECT_NEAR(grid.at(0, 193).target.x(), 200.0f, 1e-3f);
+    EXPECT_LT(grid.at(0, 1).target.x(), 100.0f);
+    EXPECT_NEAR(grid.at(2, 0).target.y(), 50.0f, 1e-3f);
+    EXPECT_NEAR(grid.at(193, 0).target.y(), 100.0f, 1e-3f);
+}
+
+TEST(CurveSurfaceSamplerTest, JobBoundsFollowTheirWeights)
+{
+    const PlaneVector px { 2, 0, -1 };
+    const BentAxisJob bent { AxisVector {}, px, 0.25f, 0.75f };
+    EXPECT_FLOAT_EQ(bent.lo(), -1.0f);
+    EXPECT_FLOAT_EQ(bent.hi(), 1.0f);
+    const MixedAxisJob mixed { AxisVector {}, AxisVector {}, 0.3f, 0.7f };
+    EXPECT_FLOAT_EQ(mixed.hi(), 1.0f);
+    EXPECT_FLOAT_EQ(mixed.lo(), -1.0f);
+    const MixedBentAxisJob mixedBent { mixed, PlaneVector { 0, 2, -1 }, 0.5f, 0.5f };
+    EXPECT_FLOAT_EQ(mixedBent.hi(), 1.0f);
+    EXPECT_FLOAT_EQ(mixedBent.lo(), -1.0f);
+    // The plane alone maps s = 0..1 onto -1..1.
+    EXPECT_FLOAT_EQ(px.value(0, 0.3f), -1.0f);
+    EXPECT_FLOAT_EQ(px.value(1, 0.3f), 1.0f);
+    // A bent job at s = t = 0 with sin = 0 is the plane's share only.
+    EXPECT_FLOAT_EQ(bent.value(0, 0), -0.75f);
+}
+
+TEST(CurveSurfaceSamplerTest, CacheIgnoresOnlyTheColourChoices)
+{
+    RenderCacheState cache;
+    MasterParams p;
+    EXPECT_TRUE(needsRender(nullptr, p));
+    cache.params = p;
+    EXPECT_TRUE(needsRender(&cache, p)) << "not valid yet";
+    cache.valid = true;
+    EXPECT_FALSE(needsRender(&cache, p));
+
+    MasterParams colours = p;
+    colours.rendering.curveColor = TRgba<unsigned int>(1, 2, 3, 4);
+    colours.rendering.backgroundColor = TRgba<unsigned int>(9, 9, 9, 9);
+    colours.rendering.colorBoost = 0.5;
+    colours.rendering.colorizeBackground = true;
+    colours.rendering.transparentBackground = true;
+    EXPECT_FALSE(needsRender(&cache, colours));
+
+    MasterParams other = p;
+    other.rendering.quality = 2;
+    EXPECT_TRUE(needsRender(&cache, other));
+    other = p;
+    other.rendering.intensity = 8;
+    EXPECT_TRUE(needsRender(&cache, other));
+    other = p;
+    other.workingArea.edgeFuzziness = 0.5;
+    EXPECT_TRUE(needsRender(&cache, other));
+    other = p;
+    other.generator.curve1.skew = 0.5;
+    EXPECT_TRUE(needsRender(&cache, other));
+}
+
+/// A small render of the default parameters through the single-curve sampler.
+class SamplerRenderTest : public testing::Test {
+protected:
+    static constexpr int kW = 48;
+    static constexpr int kH = 36;
+
+    SamplerRenderTest()
+        : buffer(kW, kH)
+        , source(kW, kH, 8, true, false)
+        , output(kW, kH, 8, true, false)
+    {
+        source.fillWith([](int x, int y, int c) { return (x * 5 + y * 3 + c * 40) % 256; });
+        params.rendering.quality = 0;
+        const CurveSignal s = curveSurfaceSignal(params.generator.curve1);
+        x = axisVectorX(s);
+        y = axisVectorY(s);
+    }
+
+    bool render(RenderCacheState* cache, OXProgress* watch)
+    {
+        output.copyFrom(source);
+        SamplerTarget target;
+        target.buffer = &buffer;
+        target.input = source.view();
+        target.output = output.view();
+        target.cache = cache;
+        return sampleCurveSurface(x, y, params, target, watch);
+    }
+
+    DG_RenderingBuffer buffer;
+    TestImage source;
+    TestImage output;
+    MasterParams params;
+    AxisVector x;
+    AxisVector y;
+};
+
+TEST_F(SamplerRenderTest, RendersLightIntoTheImage)
+{
+    ASSERT_TRUE(render(nullptr, nullptr));
+    uint64_t total = 0;
+    for (int yy = 0; yy < kH; ++yy)
+        for (int xx = 0; xx < kW; ++xx)
+            total += buffer.at(yy, xx);
+    EXPECT_GT(total, 0u);
+    EXPECT_NE(output.bytes, source.bytes);
+}
+
+TEST_F(SamplerRenderTest, ACachedBufferIsConvertedAgainWithoutRasterising)
+{
+    RenderCacheState cache;
+    RecordingProgress first;
+    ASSERT_TRUE(render(&cache, &first));
+    EXPECT_TRUE(cache.valid);
+    // Rasterisation reports one step per row of cells; the conversion gets no watch.
+    EXPECT_EQ(first.starts, std::vector<int32_t>({ 191 }));
+
+    params.rendering.curveColor = TRgba<unsigned int>(255, 128, 0, 0);
+    RecordingProgress second;
+    ASSERT_TRUE(render(&cache, &second));
+    EXPECT_EQ(second.starts, std::vector<int32_t>({ kH })) << "only the conversion ran";
+    const std::vector<uint8_t> cached = output.bytes;
+
+    buffer.clear();
+    ASSERT_TRUE(render(nullptr, nullptr));
+    EXPECT_EQ(output.bytes, cached) << "the cached render shows the new colour";
+}
+
+TEST_F(SamplerRenderTest, ACancelledRasterisationInvalidatesTheCache)
+{
+    RenderCacheState cache;
+    RecordingProgress cancelled;
+    cancelled.cancelAfter = 3;
+    EXPECT_FALSE(render(&cache, &cancelled));
+    EXPECT_FALSE(cache.valid);
+    EXPECT_EQ(output.bytes, source.bytes) << "nothing converted";
+
+    RecordingProgress again;
+    ASSERT_TRUE(render(&cache, &again));
+    EXPECT_EQ(again.starts, std::vector<int32_t>({ 191 })) << "rasterised again";
+}
+
+TEST_F(SamplerRenderTest, MissingBufferFails)
+{
+    RenderCacheState cache;
+    cache.valid = true;
+    cache.params = params;
+    SamplerTarget target;
+    target.input = source.view();
+    target.output = output.view();
+    target.cache = &cache;
+    EXPECT_FALSE(sampleCurveSurface(x, y, params, target, nullptr));
+    EXPECT_FALSE(cache.valid);
+}
+
+TEST_F(SamplerRenderTest, AllFourSamplersAgreeWhenTheyDescribeTheSameSurface)
+{
+    // The mixed sampler with all weight on curve 1, the bent sampler with bending 1 and the
+    // mixed bent sampler with both reduce to the single-curve surface.
+    ASSERT_TRUE(render(nullptr, nullptr));
+    const std::vector<uint8_t> single = output.bytes;
+
+    auto run = [&](const auto& xJob, const auto& yJob, auto sampler) {
+        output.copyFrom(source);
+        SamplerTarget target;
+        target.buffer = &buffer;
+        target.input = source.view();
+        target.output = output.view();
+        EXPECT_TRUE(sampler(xJob, yJob, params, target, nullptr));
+        return output.bytes;
+    };
+    const PlaneVector px { 2, 0, -1 };
+    const PlaneVector py { 0, 2, -1 };
+    EXPECT_EQ(
+        run(BentAxisJob { x, px, 1, 0 }, BentAxisJob { y, py, 1, 0 }, &sampleCurveSurfaceBent),
+        single);
+    EXPECT_EQ(
+        run(MixedAxisJob { x, x, 1, 0 }, MixedAxisJob { y, y, 1, 0 }, &sampleCurveSurfaceMixed),
+        single);
+    EXPECT_EQ(run(MixedBentAxisJob { MixedAxisJob { x, x, 1, 0 }, px, 1, 0 },
+                  MixedBentAxisJob { MixedAxisJob { y, y, 1, 0 }, py, 1, 0 },
+                  &sampleCurveSurfaceMixedBent),
+        single);
+}
+
+} // namespace

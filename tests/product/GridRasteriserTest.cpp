@@ -1,0 +1,247 @@
+#include "GridRasteriser.h"
+
+#include "DG_Grid2D.h"
+#include "DG_RenderingBuffer.h"
+#include "ProductTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using namespace VL;
+
+/// A grid whose targets are the affine map x = x0 + (u - 2) * sx, y = y0 + (v - 2) * sy, so
+/// that the cell of points (2, 2)..(3, 3) spans (x0, y0)..(x0 + sx, y0 + sy) and cubic
+/// interpolation reproduces the map.
+PointGrid affineGrid(int width, int height, float x0, float y0, float sx, float sy)
+{
+    PointGrid grid(width, height, 2048);
+    for (int v = 0; v < height; ++v)
+        for (int u = 0; u < width; ++u)
+            grid.at(v, u).target = TPoint2D<float>(x0 + float(u - 2) * sx, y0 + float(v - 2) * sy);
+    return grid;
+}
+
+uint64_t total(const DG_RenderingBuffer& b)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < b.count(); ++i)
+        sum += b.data()[i];
+    return sum;
+}
+
+struct RasterRun {
+    DG_RenderingBuffer buffer;
+    RasterParams params;
+
+    RasterRun(int w, int h, int quality, float factor)
+        : buffer(w, h)
+    {
+        params.buffer = &buffer;
+        params.energyFactor = factor;
+        params.quality = quality;
+    }
+    bool run(PointGrid& grid)
+    {
+        DG_Grid2D g(&grid);
+        return rasteriseGrid(g, params);
+    }
+};
+
+TEST(GridRasteriserTest, FootprintFollowsQuality)
+{
+    EXPECT_FLOAT_EQ(rasterFootprint(0), 10.8f);
+    EXPECT_FLOAT_EQ(rasterFootprint(1), 5.4f);
+    EXPECT_FLOAT_EQ(rasterFootprint(2), 2.7f);
+    EXPECT_FLOAT_EQ(rasterFootprint(3), 1.35f);
+    EXPECT_FLOAT_EQ(rasterFootprint(4), 1.35f);
+}
+
+TEST(GridRasteriserTest, ASmallCellIsOneDepositWithTheWholeEnergy)
+{
+    // One cell, (3, 3)..(4, 4), in an 8 x 8 image: E = 8 * 8 * 0.001 * 255 * 256 = 4177.92,
+    // deposited at (3.5, 3.5): each share is E / 4 = 1044.48, the first rounded, all -> 1044.
+    PointGrid grid = affineGrid(6, 6, 3, 3, 1, 1);
+    RasterRun r(8, 8, 0, 0.001f);
+    uint64_t deposits = 0;
+    r.params.depositCount = &deposits;
+    ASSERT_TRUE(r.run(grid));
+    EXPECT_EQ(deposits, 1u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool lit = (x == 3 || x == 4) && (y == 3 || y == 4);
+            EXPECT_EQ(r.buffer.at(y, x), lit ? 1044u : 0u) << x << ", " << y;
+        }
+}
+
+TEST(GridRasteriserTest, EnergyScalesWithImageAreaCellCountAndScale)
+{
+    // Two cells side by side, scale 2: E = 8 * 8 * 0.001 * 65280 / 2 * 4 = 8355.84 per cell.
+    PointGrid grid = affineGrid(7, 6, 1, 3, 1, 1);
+    RasterRun r(8, 8, 0, 0.001f);
+    r.params.scale = 2.0;
+    ASSERT_TRUE(r.run(grid));
+    // Each deposit loses less than one count per truncated share.
+    EXPECT_NEAR(double(total(r.buffer)), 2 * 8355.84, 8.0);
+}
+
+TEST(GridRasteriserTest, ACellWiderThanHalfTheFootprintGivesTwoPointsSideBySide)
+{
+    // Top and bottom 0.6 f = 6.48 long, sides 1: points at x = (6 + 2 * 7.48) / 8 = 2.62 and
+    // (3 * 14.96 + 2) / 8 = 5.86, both at y = 3.5.
+    PointGrid grid = affineGrid(6, 6, 1, 3, 6.48f, 1);
+    RasterRun r(10, 8, 0, 0.001f);
+    ASSERT_TRUE(r.run(grid));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool lit = (y == 3 || y == 4) && (x == 2 || x == 3 || x == 5 || x == 6);
+            EXPECT_EQ(r.buffer.at(y, x) != 0, lit) << x << ", " << y;
+        }
+    // 80 * 0.001 * 65280 / 2 per point.
+    const double half = 80 * 0.001 * 65280 / 2;
+    const double left
+        = r.buffer.at(3, 2) + r.buffer.at(3, 3) + r.buffer.at(4, 2) + r.buffer.at(4, 3);
+    EXPECT_NEAR(left, half, 4.0);
+    EXPECT_NEAR(double(total(r.buffer)), 2 * half, 8.0);
+}
+
+TEST(GridRasteriserTest, TheLongestEdgeChoosesTheCut)
+{
+    constexpr CellCut tb = CellCut::TopAndBottom;
+    constexpr CellCut lr = CellCut::LeftAndRight;
+    struct Case {
+        const char* name;
+        float left, top, right, bottom;
+        CellCut cut;
+    };
+    constexpr Case cases[] = {
+        { "bottom longest", 1, 2, 3, 4, tb },
+        { "bottom longest, right next", 1, 1, 3.9f, 4, tb },
+        { "bottom ties right", 1, 1, 4, 4, tb },
+        { "all equal", 2, 2, 2, 2, tb },
+        { "right longest", 1, 2, 5, 4, lr },
+        { "right ties top", 1, 5, 5, 4, lr },
+        { "top longest", 1, 5, 3, 4, tb },
+        { "top ties left", 5, 5, 3, 4, tb },
+        { "left longest", 6, 5, 3, 4, lr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chooseCut(c.left, c.top, c.right, c.bottom), c.cut);
+    }
+}
+
+TEST(GridRasteriserTest, SplitsCutAcrossTheLongestEdge)
+{
+    // A 12 x 4 cell (quality 0: f^2 = 116.64, f^2 / 4 = 29.16) is cut through its top and
+    // bottom into two 6 x 4 halves, each two points side by side: x = 1.5, 4.5, 7.5, 10.5 on
+    // row y = 2. Cutting the other way would put points on rows 1 and 3. The 4 x 12 cell is
+    // its transpose.
+    struct Case {
+        const char* name;
+        float sx, sy;
+        bool wide;
+    };
+    for (const Case c : { Case { "wide", 12, 4, true }, Case { "tall", 4, 12, false } }) {
+        SCOPED_TRACE(c.name);
+        PointGrid grid = affineGrid(6, 6, 0, 0, c.sx, c.sy);
+        RasterRun r(14, 14, 0, 0.01f);
+        ASSERT_TRUE(r.run(grid));
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const int along = c.wide ? x : y;
+                const int across = c.wide ? y : x;
+                const bool lit = across == 2 && along <= 11 && along % 3 != 0;
+                EXPECT_EQ(r.buffer.at(y, x) != 0, lit) << x << ", " << y;
+            }
+    }
+}
+
+TEST(GridRasteriserTest, HigherQualitySplitsLongCellsFiner)
+{
+    // A cell 30 pixels wide and 1 high. Quality 0 cuts it into pieces of 7.5 pixels, each
+    // two points 3.75 apart, which leaves columns dark; quality 3 cuts it below 1.35 pixels
+    // and lights every column it covers. Both keep the cell's energy.
+    for (int quality : { 0, 3 }) {
+        SCOPED_TRACE(quality);
+        PointGrid grid = affineGrid(6, 6, 1, 2, 30, 1);
+        RasterRun r(34, 5, quality, 0.1f);
+        uint64_t deposits = 0;
+        r.params.depositCount = &deposits;
+        ASSERT_TRUE(r.run(grid));
+        // Quality 0: four 7.5 x 1 pieces of two points side by side. Quality 3: 32 pieces of
+        // 0.9375 x 1, both sides above f / 2 = 0.675, so four points each.
+        EXPECT_EQ(deposits, quality == 0 ? 8u : 128u);
+        int dark = 0;
+        for (int x = 2; x <= 30; ++x)
+            dark += r.buffer.at(2, x) == 0 ? 1 : 0;
+        if (quality == 0)
+            EXPECT_GT(dark, 5);
+        else
+            EXPECT_EQ(dark, 0);
+        const double energy = 34 * 5 * 0.1 * 65280;
+        EXPECT_NEAR(double(total(r.buffer)), energy, energy * 1e-3);
+    }
+}
+
+TEST(GridRasteriserTest, TheRampWeightsEveryDeposit)
+{
+    // Square area, fuzz 1: the single cell's point has source (2.5, 2.5), half a step inside
+    // both the left and the top edge, so its weight is S(0.5) * S(0.5) = 0.25.
+    PointGrid grid = affineGrid(6, 6, 3, 3, 1, 1);
+    RasterRun plain(8, 8, 0, 0.01f);
+    ASSERT_TRUE(plain.run(grid));
+    RasterRun faded(8, 8, 0, 0.01f);
+    for (float& w : faded.params.fuzzWidths)
+        w = 1.0f;
+    ASSERT_TRUE(faded.run(grid));
+    EXPECT_NEAR(double(total(faded.buffer)), double(total(plain.buffer)) / 4, 4.0);
+}
+
+TEST(GridRasteriserTest, CancelStopsAfterTheCurrentRowOfCells)
+{
+    // Two rows of cells: the first lands around y = 7.5, the second around y = 10.5.
+    PointGrid grid = affineGrid(6, 7, 3, 6, 1, 3);
+    RasterRun r(8, 16, 0, 0.001f);
+    RecordingProgress watch;
+    watch.cancelAfter = 0; // cancelled before the run starts
+    r.params.watch = &watch;
+    EXPECT_FALSE(r.run(grid));
+    EXPECT_EQ(watch.starts, std::vector<int32_t>({ 2 }));
+    EXPECT_EQ(watch.steps, 1);
+    uint64_t firstRow = 0;
+    uint64_t secondRow = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            (y < 9 ? firstRow : secondRow) += r.buffer.at(y, x);
+    EXPECT_GT(firstRow, 0u);
+    EXPECT_EQ(secondRow, 0u);
+
+    RecordingProgress counting;
+    r.params.watch = &counting;
+    EXPECT_TRUE(r.run(grid));
+    EXPECT_EQ(counting.steps, 2);
+}
+
+TEST(GridRasteriserTest, InvalidInputFailsAtOnce)
+{
+    PointGrid grid = affineGrid(6, 6, 3, 3, 1, 1);
+    RecordingProgress watch;
+    RasterParams p;
+    p.watch = &watch;
+    DG_Grid2D noBufferGrid(&grid);
+    EXPECT_FALSE(rasteriseGrid(noBufferGrid, p));
+
+    DG_RenderingBuffer buffer(4, 4);
+    p.buffer = &buffer;
+    DG_Grid2D noGrid(nullptr);
+    EXPECT_FALSE(rasteriseGrid(noGrid, p));
+    PointGrid tooSmall(5, 5, 2048);
+    DG_Grid2D small(&tooSmall);
+    EXPECT_FALSE(rasteriseGrid(small, p));
+    EXPECT_TRUE(watch.starts.empty());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// Small images and a recording progress callback for the generator's tests.
+
+#include "OXImageView.h"
+#include "OXProgress.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace VL {
+
+/// An RGB image in a byte vector, rows padded so that stride mistakes show.
+struct TestImage {
+    static constexpr int kPadding = 6;
+
+    TestImage(int width, int height, int bitDepth, bool redFirst, bool hasAlpha,
+        bool trailingAlpha = true)
+        : width(width)
+        , height(height)
+        , bitDepth(bitDepth)
+        , redFirst(redFirst)
+        , hasAlpha(hasAlpha)
+        , trailingAlpha(trailingAlpha)
+        , stride(width * channels() * (bitDepth / 8) + kPadding)
+        , bytes(size_t(stride) * size_t(height), 0xEE)
+    {
+    }
+
+    int channels() const { return hasAlpha ? 4 : 3; }
+
+    OXImageView view()
+    {
+        OXImageView v;
+        v.bits = bytes.data();
+        v.stride = stride;
+        v.width = width;
+        v.height = height;
+        v.bitDepth = bitDepth;
+        v.redFirst = redFirst;
+        v.hasAlpha = hasAlpha;
+        v.trailingAlpha = trailingAlpha;
+        return v;
+    }
+
+    /// Sample c (memory order) of pixel (x, y).
+    uint32_t sample(int x, int y, int c) const
+    {
+        const uint8_t* p = bytes.data() + size_t(y) * size_t(stride);
+        const int i = x * channels() + c;
+        if (bitDepth == 8)
+            return p[i];
+        uint16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        return v;
+    }
+
+    void setSample(int x, int y, int c, uint32_t value)
+    {
+        uint8_t* p = bytes.data() + size_t(y) * size_t(stride);
+        const int i = x * channels() + c;
+        if (bitDepth == 8) {
+            p[i] = uint8_t(value);
+            return;
+        }
+        const uint16_t v = uint16_t(value);
+        std::memcpy(p + 2 * i, &v, 2);
+    }
+
+    /// Every sample from f(x, y, c), c in memory order.
+    template <typename F> void fillWith(F f)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < channels(); ++c)
+                    setSample(x, y, c, uint32_t(f(x, y, c)));
+    }
+
+    void copyFrom(const TestImage& other) { bytes = other.bytes; }
+
+    int width;
+    int height;
+    int bitDepth;
+    bool redFirst;
+    bool hasAlpha;
+    bool trailingAlpha;
+    int stride;
+    std::vector<uint8_t> bytes;
+};
+
+/// Records ranges and steps; answers a cancel from step `cancelAfter` on (never when < 0).
+class RecordingProgress : public OXProgress {
+public:
+    void start(int32_t total) override { starts.push_back(total); }
+    int32_t progressRelative(int32_t delta) override
+    {
+        steps += delta;
+        return cancelAfter >= 0 && steps >= cancelAfter ? 1 : 0;
+    }
+
+    std::vector<int32_t> starts;
+    int32_t steps = 0;
+    int32_t cancelAfter = -1;
+};
+
+} // namespace VL

@@ -1,0 +1,30 @@
+#pragma once
+// The application object of the test programs. `VL::appInstance()` returns the module's
+// one instance, started like the plug-in's; tests that need a fresh registry, a stopped
+// application or a teardown build a VLTestApp of their own.
+
+#include "VLBaseApp.h"
+
+namespace VL::Test {
+
+/// Test application: fixed identity texts; its factory hook registers the std-backed
+/// mutex, thread and time factories. A fresh object has an empty registry: call
+/// `VL_StartupApplication` on it to register what the module registers at load.
+class VLTestApp : public VLBaseApp {
+public:
+    explicit VLTestApp(MemoryAllocator* allocator = nullptr);
+    ~VLTestApp() override;
+
+    const char* getOrganizationName() override;
+    const char* getApplicationName() override;
+    const char* getVersion(bool full) override;
+    const char* getHomePage() override;
+    const char* getSupportPage() override;
+    const char* getLegalNotice() override;
+    void Sys_RegisterExternalFactories() override;
+
+    /// Runs the teardown now; the object then answers as a stopped application.
+    using VLBaseApp::teardown;
+};
+
+} // namespace VL::Test

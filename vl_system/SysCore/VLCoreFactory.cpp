@@ -1,0 +1,46 @@
+// Out-of-line parts of the component pools and factories, and the two creation helpers
+// that the core itself needs: the mutex and the give-back.
+#include "TSysComponentCache.h"
+
+#include "CCParams.h"
+#include "Mutex.h"
+#include "VLBaseApp.h"
+#include "VLCreate.h"
+
+namespace VL {
+
+namespace detail {
+
+    Mutex* createPoolMutex() { return VL_CreateMutex(); }
+
+    void lockMutex(Mutex* mutex) { mutex->lock(); }
+
+    void unlockMutex(Mutex* mutex) { mutex->unlock(); }
+
+    void disposeMutex(Mutex* mutex) { appInstance()->dispose(mutex); }
+
+    void disposeComponent(SysComponent* component) { appInstance()->dispose(component); }
+
+    void throwPoolAllocationError()
+    {
+        appInstance()->setLastError(VLE_ALLOC_ERROR, nullptr);
+        throw VLSysException("Memory allocation error.", __FILE__, 208, VLE_ALLOC_ERROR);
+    }
+
+    void throwAcquireError(int32_t line)
+    {
+        throw VLSysException(
+            "Failed to acquire component from cache.", __FILE__, line, VLE_INSTANTIATION_ERROR);
+    }
+
+} // namespace detail
+
+Mutex* VL_CreateMutex()
+{
+    CCParams_Mutex params;
+    return static_cast<Mutex*>(appInstance()->instantiate(&params));
+}
+
+void VL_DisposeComponent(SysComponent* component) { appInstance()->dispose(component); }
+
+} // namespace VL

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SysComponentFactory.h"
+#include "TSysComponentCache.h"
+
+#include <cstdint>
+
+namespace VL {
+
+/// Factory of kind ID serving objects of class T from a pool grown N at a time; INTERNAL 1
+/// makes it internal-only (it may only fill an empty registry slot).
+template <class T, int32_t ID, int32_t N, int32_t INTERNAL>
+class TBaseFactory : public SysComponentFactory {
+public:
+    TBaseFactory() = default;
+
+    VLE_SYS_COMPONENT id() const override { return static_cast<VLE_SYS_COMPONENT>(ID); }
+
+    /// The record is not read: the application's `create` call initialises the object.
+    SysComponent* instantiate(const ComponentCreationParams*) const override
+    {
+        return m_cache.acquire();
+    }
+
+    /// Components of another kind are ignored. One of the right kind is cleaned up; it
+    /// returns to the pool only when it is one of the pool's own objects.
+    void dispose(SysComponent* component) const override
+    {
+        if (component == nullptr || component->id() != ID)
+            return;
+        component->cleanup();
+        T* object = dynamic_cast<T*>(component);
+        if (object != nullptr && m_cache.holds(object))
+            m_cache.release(object);
+    }
+
+    void clearCache() const override { m_cache.clear(); }
+    uint64_t getCacheSize() const override { return m_cache.cacheSize(); }
+    bool internalOnly() const override { return INTERNAL != 0; }
+
+    bool ownsComponent(const SysComponent* component) const override
+    {
+        const T* object = dynamic_cast<const T*>(component);
+        return object != nullptr && m_cache.holds(object);
+    }
+
+private:
+    mutable TSysComponentCache<T, N> m_cache;
+};
+
+} // namespace VL

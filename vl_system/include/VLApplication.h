@@ -1,0 +1,52 @@
+#pragma once
+// The application interface and its accessor. Framework code reaches the module's single
+// application object only through `appInstance()`, which the final link supplies: the
+// product in the plug-in, a small test application in the test programs.
+
+#include "SysComponent.h"
+#include "TUid.h"
+
+namespace VL {
+
+class SysComponentFactory;
+class VLMemoryManager;
+
+/// Operations of the application object; `VLBaseApp` implements the component registry.
+class Application {
+public:
+    virtual const char* getOrganizationName() = 0;
+    virtual const char* getApplicationName() = 0;
+    /// Long form when `full`; null when there is no version text.
+    virtual const char* getVersion(bool full) = 0;
+    virtual const char* getHomePage() = 0;
+    virtual const char* getSupportPage() = 0;
+    virtual const char* getLegalNotice() = 0;
+    /// Null when stopped or when the kind has no factory; throws VLSysException otherwise.
+    virtual SysComponent* instantiate(const ComponentCreationParams* params) = 0;
+    /// 14 on success, 4 when stopped, 16 for null or a kind without factory.
+    virtual VLE_ERROR_CODE dispose(SysComponent* component) = 0;
+    /// Takes ownership of the factory.
+    virtual void registerFactory(SysComponentFactory* factory) = 0;
+    virtual void Sys_ReservedHook() = 0;
+    virtual void Sys_RegisterExternalFactories() = 0;
+    virtual void Sys_RegisterExternalRowFilters() = 0;
+    virtual void Sys_LoadResources() = 0;
+    virtual void* Sys_GetResource(const TUid<16>& id) = 0;
+    virtual void* Sys_GetResource(const char* name) = 0;
+    /// May be null.
+    virtual VLMemoryManager* getMemoryManager() = 0;
+    virtual void Sys_VarArgsHook(int first, ...) = 0;
+    virtual void setLastError(VLE_ERROR_CODE code, const SysComponent* source) = 0;
+    virtual VLE_ERROR_CODE Sys_GetLastError() const = 0;
+
+protected:
+    Application() = default;
+    ~Application() = default;
+};
+
+class VLBaseApp;
+
+/// The module's application object; built on first call, never null.
+VLBaseApp* appInstance();
+
+} // namespace VL

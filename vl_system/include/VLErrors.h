@@ -1,0 +1,58 @@
+#pragma once
+// Failure conventions shared by the whole framework: operations return a VLE_ERROR_CODE
+// (0 is success); structural faults throw VLSysException, which command and thread
+// boundaries turn back into its code.
+
+#include <cstdint>
+#include <exception>
+
+namespace VL {
+
+enum VLE_ERROR_CODE : int32_t {
+    VLE_SUCCESS = 0,
+    VLE_CANCELLED = 1,
+    VLE_NO_RESOURCE = 2,
+    VLE_NOT_READY = 4,
+    VLE_NOT_IMPLEMENTED = 5,
+    VLE_UNSUPPORTED = 6,
+    VLE_ALLOC_ERROR = 8,
+    VLE_NO_MEMORY_RECORD = 9,
+    VLE_ALLOCATOR_FAILED = 10,
+    VLE_NO_SHARED_DATA = 11,
+    VLE_INSTANTIATION_ERROR = 12,
+    VLE_DISPOSED = 14,
+    VLE_DIB_SETUP_FAILED = 15,
+    VLE_BAD_ARGUMENT = 16,
+    VLE_CONTEXT_REJECTED = 21,
+    VLE_FILTER_NOT_FOUND = 22,
+    VLE_TOO_MANY_UNITS = 23,
+    VLE_DATASPEC_MISMATCH = 29,
+    VLE_DESCRIPTOR_POOL_ERROR = 30,
+    VLE_BAD_DIB_SIZE = 31,
+    VLE_BAD_PIXEL_FORMAT = 32,
+    VLE_CHANNEL_NOT_IN_FORMAT = 33,
+    VLE_BUFFER_TOO_SMALL = 34,
+    VLE_NO_CONVERSION_PATH = 35,
+    VLE_UNKNOWN_EXCEPTION = 47,
+};
+
+/// The framework's exception. The message is a static text; `what()` returns it.
+/// Thrown by value, caught by reference; copying copies the four fields.
+class VLSysException : public std::exception {
+public:
+    VLSysException(const char* message, const char* sourceFile, int32_t line, VLE_ERROR_CODE code)
+        : message(message)
+        , sourceFile(sourceFile)
+        , line(line)
+        , code(code)
+    {
+    }
+    const char* what() const noexcept override { return message; }
+
+    const char* message;
+    const char* sourceFile;
+    int32_t line;
+    VLE_ERROR_CODE code;
+};
+
+} // namespace VL
