@@ -6,7 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$ROOT"
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
+          qt6-base-dev qt6-scxml-dev libopencv-dev)
 
 install_packages() {
     local missing=()

@@ -3,10 +3,18 @@
 #include "VLCreate.h"
 
 #include "CCParams.h"
+#include "DIBCmdProcessor.h"
+#include "DIBFileCodec.h"
+#include "DIBitmap.h"
+#include "IOCmdData.h"
+#include "IODataSpec.h"
 #include "Palette.h"
 #include "Parameter.h"
 #include "Pixel.h"
 #include "PixelFormat.h"
+#include "PixelFormatConverter.h"
+#include "PixelInterpolator.h"
+#include "ProgressWatch.h"
 #include "Settings.h"
 #include "VLBaseApp.h"
 
@@ -50,8 +58,55 @@ Pixel* VL_ClonePixel(const Pixel& source)
     return VL_CreatePixel(source.getPixelFormat(), source.getPalette());
 }
 
+PixelInterpolator* VL_CreatePixelInterpolator(const PixelFormat* input, const PixelFormat* output,
+    int32_t samplesPerChannel, const PixelInterpolator::PixelFunctor& functor)
+{
+    return instantiateAs<PixelInterpolator>(
+        CCParams_PixelInterpolator(input, output, samplesPerChannel, functor));
+}
+
+PixelFormatConverter* VL_CreatePixFormatConverter(
+    const PixelFormat* input, const PixelFormat* output)
+{
+    return instantiateAs<PixelFormatConverter>(CCParams_PixelFormatConverter(input, output));
+}
+
+DIBFileCodec* VL_CreateDIBFileCodec()
+{
+    return instantiateAs<DIBFileCodec>(CCParams_DIBFileCodec());
+}
+
+DIBitmap* VL_CreateDIB(Size size, const PixelFormat* format, const Palette* palette, void* bits,
+    uint32_t stride, bool allocate)
+{
+    return instantiateAs<DIBitmap>(
+        CCParams_DIBitmap(size, format, palette, bits, stride, allocate));
+}
+
 Parameter* VL_CreateParameter() { return instantiateAs<Parameter>(CCParams_Parameter()); }
 
 Settings* VL_CreateSettings() { return instantiateAs<Settings>(CCParams_Settings()); }
+
+ProgressWatch* VL_CreateProgressWatch(int32_t total, EventListener* listener)
+{
+    return instantiateAs<ProgressWatch>(CCParams_ProgressWatch(total, listener));
+}
+
+DIBCmdProcessor* VL_CreateCmdProcessor()
+{
+    return instantiateAs<DIBCmdProcessor>(CCParams_DIBCmdProcessor());
+}
+
+IODataSpec* VL_CreateIODataSpec(const PixelFormat** inputs, const PixelFormat** outputs,
+    int32_t inputCount, int32_t outputCount)
+{
+    return instantiateAs<IODataSpec>(CCParams_IODataSpec(inputs, outputs, inputCount, outputCount));
+}
+
+IOCmdData* VL_CreateIOCmdData(
+    const DIBitmap** inputs, DIBitmap** outputs, int32_t inputCount, int32_t outputCount)
+{
+    return instantiateAs<IOCmdData>(CCParams_IOCmdData(inputs, outputs, inputCount, outputCount));
+}
 
 } // namespace VL

@@ -3,11 +3,19 @@
 #include "CS_Scale.h"
 #include "TBaseFactory.h"
 #include "VLBaseApp.h"
+#include "VLBaseCmdProcessor.h"
 #include "VLBaseColor.h"
+#include "VLBaseDIB.h"
+#include "VLBaseDIBFileCodec.h"
+#include "VLBaseIOCmdData.h"
+#include "VLBaseIODataSpec.h"
 #include "VLBasePalette.h"
 #include "VLBaseParameter.h"
+#include "VLBasePixFormatConverter.h"
 #include "VLBasePixelFactory.h"
 #include "VLBasePixelFormat.h"
+#include "VLBasePixelInterpolatorFactory.h"
+#include "VLBaseProgressWatch.h"
 #include "VLBaseSettings.h"
 #include "VLBaseSharedData.h"
 
@@ -44,8 +52,16 @@ namespace {
         registerNew<TBaseFactory<VLBaseColor, VLC_COLOR, 10, 0>>(app);
         registerNew<TBaseFactory<VLBasePalette, VLC_PALETTE, 10, 0>>(app);
         registerNew<VLBasePixelFactory>(app);
+        registerNew<VLBasePixelInterpolatorFactory>(app);
+        registerNew<TBaseFactory<VLBasePixFormatConverter, VLC_PIXEL_FORMAT_CONVERTER, 10, 0>>(app);
+        registerNew<TBaseFactory<VLBaseDIBFileCodec, VLC_DIB_FILE_CODEC, 10, 0>>(app);
+        registerNew<TBaseFactory<VLBaseDIB, VLC_DIBITMAP, 10, 0>>(app);
         registerNew<TBaseFactory<VLBaseParameter, VLC_PARAMETER, 100, 0>>(app);
         registerNew<TBaseFactory<VLBaseSettings, VLC_SETTINGS, 30, 0>>(app);
+        registerNew<TBaseFactory<VLBaseProgressWatch, VLC_PROGRESS_WATCH, 10, 0>>(app);
+        registerNew<TBaseFactory<VLBaseCmdProcessor, VLC_DIB_CMD_PROCESSOR, 10, 0>>(app);
+        registerNew<TBaseFactory<VLBaseIODataSpec, VLC_IO_DATA_SPEC, 10, 1>>(app);
+        registerNew<TBaseFactory<VLBaseIOCmdData, VLC_IO_CMD_DATA, 10, 1>>(app);
     }
 
     // The built-in row filters are registered here, after the factories and before the

@@ -4,6 +4,7 @@
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "GridRasteriser.h"
+#include "OXBitmapView.h"
 #include "ParamLimits_p.h"
 
 #include <cmath>
@@ -170,6 +171,17 @@ template void sampleGrid(
     PointGrid&, const MixedAxisJob&, const MixedAxisJob&, const FigureFrame&, double);
 template void sampleGrid(
     PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&, const FigureFrame&, double);
+
+SamplerTarget samplerTarget(
+    DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache)
+{
+    SamplerTarget t;
+    t.buffer = buffer;
+    t.input = imageViewOf(input);
+    t.output = imageViewOf(output);
+    t.cache = cache;
+    return t;
+}
 
 bool needsRender(const RenderCacheState* cache, const MasterParams& params)
 {

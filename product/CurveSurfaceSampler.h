@@ -16,6 +16,7 @@
 namespace VL {
 
 class DG_RenderingBuffer;
+class DIBitmap;
 class OXProgress;
 
 /// The part of the image the figure is drawn in: extents X, Y (pixel distance between the
@@ -62,9 +63,15 @@ struct SamplerTarget {
     RenderCacheState* cache = nullptr;
 };
 
+/// The target over framework bitmaps (mode 2 or 3, 8 or 16 bits per channel); the views are
+/// invalid for other bitmaps, which the conversion then leaves alone.
+SamplerTarget samplerTarget(
+    DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache);
+
 /// True when the image was converted; false when rasterisation failed (no buffer, or a
 /// cancel from the watch), in which case the cache state is marked not valid. The watch
-/// reaches the conversion only when nothing was rasterised in this call.
+/// reaches the conversion only when nothing was rasterised in this call. A framework progress
+/// watch comes in through `OXWatchProgress::progress`.
 bool sampleCurveSurface(const AxisVector& xJob, const AxisVector& yJob, const MasterParams& params,
     SamplerTarget& target, OXProgress* watch);
 bool sampleCurveSurfaceBent(const BentAxisJob& xJob, const BentAxisJob& yJob,

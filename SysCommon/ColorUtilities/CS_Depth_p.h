@@ -18,7 +18,8 @@ template <typename T, typename W, typename S, W Full> struct TIntegerDepth {
     using Signed = S;
     static constexpr bool isReal = false;
     static constexpr T full = T(Full);
-    static constexpr T half = T(Full / 2);
+    /// The chroma offset: half the full scale, rounded up (128 at 8 bits).
+    static constexpr T half = T((Full + 1) / 2);
 
     static constexpr bool isZero(T v) { return v == 0; }
     /// a * b / full, truncated.

@@ -284,6 +284,8 @@ TEST(VLBasePixelTest, ActiveChannel)
     PixelPtr cursor(VL_CreatePixel(format, nullptr));
     uint16_t px[3] = {};
     cursor->attach(px);
+    // A pooled cursor keeps the channel its last user chose; start from "all channels".
+    EXPECT_EQ(cursor->setChannel(VLE_CH_ALL), VLE_SUCCESS);
     EXPECT_EQ(cursor->getChannel(), VLE_CH_ALL);
     EXPECT_EQ(cursor->setChannel(VLE_CH_ALPHA), VLE_CHANNEL_NOT_IN_FORMAT);
     EXPECT_EQ(cursor->getChannel(), VLE_CH_ALL);

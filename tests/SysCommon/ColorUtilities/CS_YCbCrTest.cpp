@@ -97,7 +97,8 @@ TYPED_TEST(YCbCrDepthTest, InverseFollowsTheRealFormula)
 TYPED_TEST(YCbCrDepthTest, GreyHasNeutralChroma)
 {
     using T = TypeParam;
-    const T half = T(fullScale<T>() / 2);
+    // 128, 16384, 2^29: the offset the RGB conversions use.
+    const T half = T((fullScale<T>() + 1) / 2);
     for (T grey : lattice<T>(9)) {
         T y, cb, cr;
         YCbCrFns<T>::fromGrey(grey, y, cb, cr);

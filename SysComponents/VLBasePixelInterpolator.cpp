@@ -1,0 +1,484 @@
+#include "VLBasePixelInterpolator.h"
+
+#include "Pixel.h"
+#include "PixelFormat.h"
+#include "VLCreate.h"
+#include "VLErrors.h"
+#include "VLMemAlloc.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+
+namespace VL {
+
+namespace {
+
+    bool isColourMode(VLE_DIB_MODE mode)
+    {
+        return mode >= VLE_DIB_MODE_GREY && mode <= VLE_DIB_MODE_HSV;
+    }
+
+    // The cursors' multi-value forms read and write every channel present in one call; the
+    // real cursors have no four-value forms, so four reals go as two pairs.
+    template <typename V, int K>
+    void readValues(const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, V (&v)[K])
+    {
+        if constexpr (K == 1) {
+            pixel.getValue(v[0], list[0]);
+        } else if constexpr (K == 2) {
+            pixel.get2Values(v[0], v[1], list[0], list[1]);
+        } else if constexpr (K == 3) {
+            pixel.get3Values(v[0], v[1], v[2], list[0], list[1], list[2]);
+        } else if constexpr (std::is_same_v<V, double>) {
+            pixel.get2Values(v[0], v[1], list[0], list[1]);
+            pixel.get2Values(v[2], v[3], list[2], list[3]);
+        } else {
+            pixel.get4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]);
+        }
+    }
+
+    template <typename V>
+    void writeValues(Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, const V* v, int32_t m)
+    {
+        switch (m) {
+        case 1:
+            pixel.setValue(v[0], list[0]);
+            break;
+        case 2:
+            pixel.set2Values(v[0], v[1], list[0], list[1]);
+            break;
+        case 3:
+            pixel.set3Values(v[0], v[1], v[2], list[0], list[1], list[2]);
+            break;
+        default:
+            if constexpr (std::is_same_v<V, double>) {
+                pixel.set2Values(v[0], v[1], list[0], list[1]);
+                pixel.set2Values(v[2], v[3], list[2], list[3]);
+            } else {
+                pixel.set4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]);
+            }
+            break;
+        }
+    }
+
+} // namespace
+
+// ---- VLBasePixelInterpolator ---------------------------------------------------------------
+
+VLBasePixelInterpolator::VLBasePixelInterpolator()
+{
+    std::fill(std::begin(m_vertexOffset), std::end(m_vertexOffset), 1);
+    std::fill(std::begin(m_inputList), std::end(m_inputList), VLE_CH_ALL);
+    std::fill(std::begin(m_outputList), std::end(m_outputList), VLE_CH_ALL);
+}
+
+VLBasePixelInterpolator::~VLBasePixelInterpolator() = default;
+
+VLE_SYS_COMPONENT VLBasePixelInterpolator::id() const { return VLC_PIXEL_INTERPOLATOR; }
+
+VLE_ERROR_CODE VLBasePixelInterpolator::create(const ComponentCreationParams&)
+{
+    return VLE_UNSUPPORTED;
+}
+
+SysComponent* VLBasePixelInterpolator::clone() const { return nullptr; }
+
+VLE_ERROR_CODE VLBasePixelInterpolator::cleanup()
+{
+    resetBase();
+    return VLE_SUCCESS;
+}
+
+VLE_ERROR_CODE VLBasePixelInterpolator::toString(char*&) const { return VLE_NOT_IMPLEMENTED; }
+
+VLE_ERROR_CODE VLBasePixelInterpolator::fromString(const char*) { return VLE_NOT_IMPLEMENTED; }
+
+VLE_ERROR_CODE VLBasePixelInterpolator::updateLUT() { return VLE_UNSUPPORTED; }
+
+int32_t VLBasePixelInterpolator::getSamplesPerChannel() const { return m_samplesPerChannel; }
+
+const PixelFormat* VLBasePixelInterpolator::getInputFormat() const { return m_inputFormat; }
+
+const PixelFormat* VLBasePixelInterpolator::getOutputFormat() const { return m_outputFormat; }
+
+VLE_ERROR_CODE VLBasePixelInterpolator::transformPixel(const Pixel&, Pixel&) const
+{
+    return VLE_UNSUPPORTED;
+}
+
+VLE_ERROR_CODE VLBasePixelInterpolator::transformRow(const Pixel&, Pixel&, uint32_t) const
+{
+    return VLE_UNSUPPORTED;
+}
+
+void VLBasePixelInterpolator::resetBase()
+{
+    m_inputPixel = nullptr;
+    m_outputPixel = nullptr;
+    m_inputFormat = nullptr;
+    m_outputFormat = nullptr;
+    m_functor = nullptr;
+    m_samplesPerChannel = 0;
+    std::fill(std::begin(m_vertexOffset), std::end(m_vertexOffset), 1);
+    std::fill(std::begin(m_inputList), std::end(m_inputList), VLE_CH_ALL);
+    std::fill(std::begin(m_outputList), std::end(m_outputList), VLE_CH_ALL);
+    m_created = false;
+}
+
+VLE_ERROR_CODE VLBasePixelInterpolator::setUp(const ComponentCreationParams& params, uint8_t depth)
+{
+    if (params.id() != VLC_PIXEL_INTERPOLATOR)
+        return VLE_BAD_ARGUMENT;
+    const auto& record = static_cast<const CCParams_PixelInterpolator&>(params);
+    const PixelFormat* input = record.input;
+    const PixelFormat* output = record.output;
+    if (!input || !output)
+        return VLE_BAD_PIXEL_FORMAT;
+    if (!isColourMode(input->mode()) || !isColourMode(output->mode()))
+        return VLE_BAD_PIXEL_FORMAT;
+    if (input->bitDepth() != output->bitDepth() || output->bitDepth() != depth)
+        return VLE_BAD_PIXEL_FORMAT;
+
+    cleanup();
+
+    // The application throws when a factory or a component's create fails; here that is
+    // simply a component that could not be made.
+    try {
+        m_inputFormat = VL_CreatePixelFormat(input->mode(), depth, false, false, true);
+        m_outputFormat = VL_CreatePixelFormat(output->mode(), depth, false, false, true);
+    } catch (const VLSysException&) {
+    }
+    if (m_inputFormat.isNull() || m_outputFormat.isNull())
+        return VLE_INSTANTIATION_ERROR;
+    try {
+        m_inputPixel = VL_CreatePixel(m_inputFormat, nullptr);
+        m_outputPixel = VL_CreatePixel(m_outputFormat, nullptr);
+    } catch (const VLSysException&) {
+    }
+    if (m_inputPixel.isNull() || m_outputPixel.isNull())
+        return VLE_INSTANTIATION_ERROR;
+
+    // A cell needs two nodes; below that the node spacing would divide by zero.
+    if (record.samplesPerChannel < 2)
+        return VLE_BAD_ARGUMENT;
+    m_samplesPerChannel = std::min(record.samplesPerChannel, kMaxSamples);
+    m_functor = record.functor;
+    if (!m_functor)
+        return VLE_BAD_ARGUMENT;
+
+    const uint32_t k = m_inputFormat->colorPlanesNum();
+    const uint32_t m = m_outputFormat->colorPlanesNum();
+    if (k < 1 || k > uint32_t(kMaxChannels) || m < 1 || m > uint32_t(kMaxChannels))
+        return VLE_BAD_PIXEL_FORMAT;
+    m_inputChannels = int32_t(k);
+    m_outputChannels = int32_t(m);
+    if (const VLE_ERROR_CODE result = m_inputFormat->getColorChannels(m_inputList);
+        result != VLE_SUCCESS)
+        return result;
+    return m_outputFormat->getColorChannels(m_outputList);
+}
+
+void VLBasePixelInterpolator::computeVertexOffsets(int32_t n)
+{
+    const int32_t k = m_inputChannels;
+    int32_t step[kMaxChannels] = { 1, n, n * n, n * n * n };
+    for (int32_t v = 1; v < 16; ++v) {
+        int32_t offset = 0;
+        for (int32_t i = 0; i < kMaxChannels; ++i)
+            if ((v & (1 << i)) != 0)
+                offset += step[i];
+        // Vertices along channels the input lacks are never reached; they keep offset 1.
+        m_vertexOffset[v - 1] = (v >> k) == 0 ? offset * m_outputChannels : m_outputChannels;
+    }
+}
+
+// ---- TPixInterpolator ----------------------------------------------------------------------
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+TPixInterpolator<T, FullScale, WeightScale>::TPixInterpolator()
+{
+    if constexpr (!kRealInput) {
+        int32_t shift = 1;
+        while ((WeightScale >> shift) > 1)
+            ++shift;
+        m_weightShift = shift;
+        m_weightHalf = WeightScale / 2;
+    }
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+TPixInterpolator<T, FullScale, WeightScale>::~TPixInterpolator()
+{
+    freeTables();
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+void TPixInterpolator<T, FullScale, WeightScale>::freeTables()
+{
+    VL_MemFree(m_table);
+    VL_MemFree(m_cellIndex);
+    VL_MemFree(m_cellWeight);
+    m_table = nullptr;
+    m_cellIndex = nullptr;
+    m_cellWeight = nullptr;
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::cleanup()
+{
+    freeTables();
+    resetBase();
+    return VLE_SUCCESS;
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::create(
+    const ComponentCreationParams& params)
+{
+    VLE_ERROR_CODE result = setUp(params, kDepth);
+    if (result != VLE_SUCCESS)
+        return result;
+    result = prepareTables();
+    m_created = result == VLE_SUCCESS;
+    return result;
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+T TPixInterpolator<T, FullScale, WeightScale>::nodeValue(int32_t i, int32_t n)
+{
+    if constexpr (kRealInput)
+        return n > 1 ? double(i) / double(n - 1) : 0.0;
+    else
+        return n > 1 ? T((int64_t(i) * FullScale + ((n - 1) >> 1)) / (n - 1)) : T(0);
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::prepareTables()
+{
+    const int32_t k = m_inputChannels;
+    const int32_t m = m_outputChannels;
+    // Every grey level of an 8-bit input is a node; the other depths use the same grid.
+    if (k == 1)
+        m_samplesPerChannel = kMaxSamples;
+    const int32_t n = m_samplesPerChannel;
+
+    // Cell offsets are signed 32-bit table indexes: a larger table cannot be addressed.
+    uint64_t elements = uint64_t(m);
+    for (int32_t i = 0; i < k; ++i)
+        elements *= uint64_t(n);
+    if (elements > uint64_t(std::numeric_limits<int32_t>::max()))
+        return VLE_BAD_ARGUMENT;
+
+    if constexpr (!kRealInput) {
+        T node[kMaxSamples];
+        for (int32_t i = 0; i < n; ++i)
+            node[i] = nodeValue(i, n);
+        m_cellIndex = VL_MemAlloc<uint8_t>(FullScale + 1);
+        m_cellWeight = VL_MemAlloc<uint16_t>(FullScale + 1);
+        if (!m_cellIndex || !m_cellWeight)
+            return VLE_ALLOCATOR_FAILED;
+        // Nodes are at least one value apart, so one upward walk with at most one step per
+        // value finds every cell.
+        int32_t c = 1;
+        for (int32_t v = 0; v < FullScale; ++v) {
+            if (v >= int32_t(node[c]))
+                ++c;
+            const int32_t low = node[c - 1];
+            m_cellIndex[v] = uint8_t(c - 1);
+            m_cellWeight[v] = uint16_t(((v - low) << m_weightShift) / (int32_t(node[c]) - low));
+        }
+        // Full scale sits at the far end of the last cell.
+        m_cellIndex[FullScale] = uint8_t(n - 2);
+        m_cellWeight[FullScale] = uint16_t(WeightScale);
+    }
+
+    computeVertexOffsets(n);
+    m_table = VL_MemAlloc<T>(elements);
+    if (!m_table)
+        return VLE_ALLOCATOR_FAILED;
+    return updateLUT();
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+void TPixInterpolator<T, FullScale, WeightScale>::setNode(int32_t channel, T value)
+{
+    if constexpr (kRealInput)
+        m_inputPixel->setValue(double(value), m_inputList[channel]);
+    else
+        m_inputPixel->setValue(static_cast<unsigned int>(value), m_inputList[channel]);
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::updateLUT()
+{
+    if (!m_table || !m_functor || m_inputPixel.isNull() || m_outputPixel.isNull())
+        return VLE_NOT_READY;
+    const int32_t k = m_inputChannels;
+    const int32_t n = m_samplesPerChannel;
+
+    T scratch[kMaxChannels] = {};
+    m_inputPixel->attach(scratch);
+    m_outputPixel->attach(m_table);
+    VLE_ERROR_CODE result = VLE_SUCCESS;
+
+    // Nodes in table order: channel 0 fastest; only the channels whose index changed are
+    // set again.
+    int32_t index[kMaxChannels] = {};
+    for (int32_t c = 0; c < k; ++c)
+        setNode(c, nodeValue(0, n));
+    uint64_t total = 1;
+    for (int32_t c = 0; c < k; ++c)
+        total *= uint64_t(n);
+    for (uint64_t node = 0; node < total; ++node) {
+        result = (*m_functor)(*m_inputPixel, *m_outputPixel);
+        if (result != VLE_SUCCESS)
+            break;
+        m_outputPixel->next();
+        for (int32_t c = 0; c < k; ++c) {
+            if (++index[c] < n) {
+                setNode(c, nodeValue(index[c], n));
+                break;
+            }
+            index[c] = 0;
+            setNode(c, nodeValue(0, n));
+        }
+    }
+    // The scratch pixel dies with this call; the cursors must not keep pointing at it.
+    m_inputPixel->detach();
+    m_outputPixel->detach();
+    return result;
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+template <int K>
+void TPixInterpolator<T, FullScale, WeightScale>::transformSimplex(
+    const Pixel& input, Pixel& output) const
+{
+    using Value = std::conditional_t<kRealInput, double, unsigned int>;
+    using Weight = std::conditional_t<kRealInput, double, int32_t>;
+    constexpr Weight kUnit = kRealInput ? Weight(1) : Weight(WeightScale);
+    const int32_t n = m_samplesPerChannel;
+    const int32_t m = m_outputChannels;
+
+    Value x[K] = {};
+    readValues(input, m_inputList, x);
+
+    int32_t cell[K];
+    Weight w[K];
+    for (int i = 0; i < K; ++i) {
+        if constexpr (kRealInput) {
+            // NaN and values below 0 count as 0, values above 1 as 1.
+            const double v = x[i] > 0.0 ? std::min(x[i], 1.0) : 0.0;
+            const double p = double(n - 1) * v;
+            int32_t c = int32_t(p);
+            if (c >= n - 1)
+                c = n - 2;
+            cell[i] = c;
+            w[i] = p - double(c);
+        } else {
+            const unsigned int v = std::min(x[i], static_cast<unsigned int>(FullScale));
+            cell[i] = m_cellIndex[v];
+            w[i] = m_cellWeight[v];
+        }
+    }
+    int32_t base = cell[K - 1];
+    for (int i = K - 2; i >= 0; --i)
+        base = base * n + cell[i];
+    const T* corner = m_table + int64_t(base) * m;
+
+    // The path from the base node to the far corner adds channels in order of falling weight;
+    // equal weights give the vertex in between the weight 0, so ties may go either way.
+    int order[K];
+    for (int i = 0; i < K; ++i) {
+        int j = i;
+        for (; j > 0 && w[order[j - 1]] < w[i]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+    Weight omega[K + 1];
+    int32_t offset[K + 1];
+    omega[0] = kUnit - w[order[0]];
+    offset[0] = 0;
+    int vertex = 0;
+    for (int j = 1; j <= K; ++j) {
+        vertex |= 1 << order[j - 1];
+        offset[j] = m_vertexOffset[vertex - 1];
+        omega[j] = j < K ? w[order[j - 1]] - w[order[j]] : w[order[K - 1]];
+    }
+
+    Value result[kMaxChannels];
+    for (int32_t o = 0; o < m; ++o) {
+        if constexpr (kRealInput) {
+            double sum = 0.0;
+            for (int j = 0; j <= K; ++j)
+                sum += omega[j] * corner[offset[j] + o];
+            result[o] = sum;
+        } else {
+            // Weights sum to WeightScale and elements stay below 2^16: the sum fits.
+            int32_t sum = m_weightHalf;
+            for (int j = 0; j <= K; ++j)
+                sum += omega[j] * int32_t(corner[offset[j] + o]);
+            result[o] = static_cast<unsigned int>(sum >> m_weightShift);
+        }
+    }
+    writeValues(output, m_outputList, result, m);
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+void TPixInterpolator<T, FullScale, WeightScale>::transformOne(
+    const Pixel& input, Pixel& output) const
+{
+    // One grey input has 256 nodes: an 8-bit grey level is always a node (weight 0, or
+    // weight 1 at the end of the last cell), so this needs no special path.
+    switch (m_inputChannels) {
+    case 1:
+        transformSimplex<1>(input, output);
+        break;
+    case 2:
+        transformSimplex<2>(input, output);
+        break;
+    case 3:
+        transformSimplex<3>(input, output);
+        break;
+    case 4:
+        transformSimplex<4>(input, output);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::transformPixel(
+    const Pixel& input, Pixel& output) const
+{
+    if (!m_created)
+        return VLE_NOT_READY;
+    transformOne(input, output);
+    return VLE_SUCCESS;
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::transformRow(
+    const Pixel& input, Pixel& output, uint32_t count) const
+{
+    if (count == 0)
+        return VLE_BAD_ARGUMENT;
+    if (!m_created)
+        return VLE_NOT_READY;
+    for (uint32_t i = 0; i < count; ++i) {
+        transformOne(input, output);
+        input.next();
+        output.next();
+    }
+    return VLE_SUCCESS;
+}
+
+template class TPixInterpolator<unsigned char, 255, 256>;
+template class TPixInterpolator<unsigned short, 32768, 32768>;
+template class TPixInterpolator<double, 1, 1>;
+
+} // namespace VL

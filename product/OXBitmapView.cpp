@@ -1,0 +1,36 @@
+#include "OXBitmapView.h"
+
+#include "DIBitmap.h"
+#include "PixelFormat.h"
+
+namespace VL {
+
+namespace {
+    template <typename Byte, typename Bitmap> TOXImageView<Byte> viewOf(Bitmap& bitmap)
+    {
+        TOXImageView<Byte> v;
+        const PixelFormat* f = bitmap.getPixelFormat();
+        if (!bitmap.isValid() || f == nullptr || bitmap.width() <= 0 || bitmap.height() <= 0)
+            return v;
+        const VLE_DIB_MODE mode = f->mode();
+        if ((mode != VLE_DIB_MODE_RGB && mode != VLE_DIB_MODE_BGR)
+            || (f->bitDepth() != 8 && f->bitDepth() != 16))
+            return v;
+        v.bits = bitmap.pixelAddress(0, 0);
+        v.stride = bitmap.height() > 1 ? bitmap.pixelAddress(1, 0) - bitmap.pixelAddress(0, 0)
+                                       : ptrdiff_t(bitmap.stride());
+        v.width = bitmap.width();
+        v.height = bitmap.height();
+        v.bitDepth = f->bitDepth();
+        v.redFirst = mode == VLE_DIB_MODE_RGB;
+        v.hasAlpha = f->hasAlpha();
+        v.trailingAlpha = f->trailingAlpha();
+        return v;
+    }
+}
+
+OXImageView imageViewOf(DIBitmap& bitmap) { return viewOf<uint8_t>(bitmap); }
+
+OXConstImageView imageViewOf(const DIBitmap& bitmap) { return viewOf<const uint8_t>(bitmap); }
+
+} // namespace VL

@@ -1,0 +1,160 @@
+#include "PresetXml_p.h"
+
+#include <QDomDocumentType>
+#include <QDomImplementation>
+#include <QDomNamedNodeMap>
+#include <QIODevice>
+
+#include <algorithm>
+#include <vector>
+
+namespace VL::PresetXml {
+
+namespace {
+
+    constexpr int kIndent = 4;
+
+    bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+    bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+    /// Escapes as the DOM writer does: "<" and "&" always, '"', line feed and tab inside
+    /// attribute values, carriage returns everywhere, and ">" closing a "]]".
+    void appendEscaped(QString& out, const QString& text, bool attribute)
+    {
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c == u'<') {
+                out += u"&lt;";
+            } else if (c == u'&') {
+                out += u"&amp;";
+            } else if (c == u'"' && attribute) {
+                out += u"&quot;";
+            } else if (c == u'>' && i >= 2 && text.at(i - 1) == u']' && text.at(i - 2) == u']') {
+                out += u"&gt;";
+            } else if (c == u'\r') {
+                out += u"&#xd;";
+            } else if (c == u'\n' && attribute) {
+                out += u"&#xa;";
+            } else if (c == u'\t' && attribute) {
+                out += u"&#x9;";
+            } else if (c < 0x20 && c != u'\n' && c != u'\t') {
+                // Control characters have no representation in XML 1.0.
+            } else if (c == 0xFFFE || c == 0xFFFF) {
+            } else if (isHighSurrogate(c)) {
+                if (i + 1 < n && isLowSurrogate(text.at(i + 1).unicode())) {
+                    out += text.at(i);
+                    out += text.at(++i);
+                }
+            } else if (!isLowSurrogate(c)) {
+                out += text.at(i);
+            }
+        }
+    }
+
+    int attributeRank(const QString& name)
+    {
+        return name == u"enabled" || name == u"version" ? 0 : 1;
+    }
+
+    void appendAttributes(QString& out, const QDomElement& element)
+    {
+        const QDomNamedNodeMap map = element.attributes();
+        std::vector<QDomAttr> attributes;
+        for (int i = 0; i < map.count(); ++i)
+            attributes.push_back(map.item(i).toAttr());
+        std::sort(attributes.begin(), attributes.end(), [](const QDomAttr& a, const QDomAttr& b) {
+            const int ra = attributeRank(a.name());
+            const int rb = attributeRank(b.name());
+            return ra != rb ? ra < rb : a.name() < b.name();
+        });
+        for (const QDomAttr& attribute : attributes) {
+            out += u' ';
+            out += attribute.name();
+            out += u"=\"";
+            appendEscaped(out, attribute.value(), true);
+            out += u'"';
+        }
+    }
+
+    void appendChildren(QString& out, const QDomNode& parent, int depth);
+
+    void appendElement(QString& out, const QDomElement& element, int depth)
+    {
+        // Text and elements side by side are written without white space between them,
+        // which would otherwise become part of the text.
+        if (!element.previousSibling().isText())
+            out += QString(depth * kIndent, u' ');
+        out += u'<';
+        out += element.tagName();
+        appendAttributes(out, element);
+        if (element.hasChildNodes()) {
+            out += u'>';
+            if (!element.firstChild().isText())
+                out += u'\n';
+            appendChildren(out, element, depth + 1);
+            if (!element.lastChild().isText())
+                out += QString(depth * kIndent, u' ');
+            out += u"</";
+            out += element.tagName();
+            out += u'>';
+        } else {
+            out += u"/>";
+        }
+        if (!element.nextSibling().isText())
+            out += u'\n';
+    }
+
+    void appendChildren(QString& out, const QDomNode& parent, int depth)
+    {
+        for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            if (node.isElement())
+                appendElement(out, node.toElement(), depth);
+            else if (node.isText())
+                appendEscaped(out, node.nodeValue(), false);
+        }
+    }
+
+} // namespace
+
+QDomDocument newDocument()
+{
+    QDomImplementation implementation;
+    return QDomDocument(
+        implementation.createDocumentType(QStringLiteral("VANTOREL_PRESET"), QString(), QString()));
+}
+
+bool write(const QDomDocument& document, QIODevice* device)
+{
+    if (!device)
+        return false;
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const QString type = document.doctype().name();
+    if (!type.isEmpty())
+        text += QStringLiteral("<!DOCTYPE ") + type + QStringLiteral(">\n");
+    appendChildren(text, document, 0);
+    const QByteArray bytes = text.toUtf8();
+    return device->write(bytes) == bytes.size();
+}
+
+bool parse(QIODevice* device, QDomDocument& document)
+{
+    if (!device)
+        return false;
+    const bool opened = !device->isOpen();
+    if (opened && !device->open(QIODevice::ReadOnly))
+        return false;
+    QDomDocument parsed;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const bool ok = bool(parsed.setContent(device, QDomDocument::ParseOption::Default));
+#else
+    const bool ok = parsed.setContent(device, false);
+#endif
+    if (opened)
+        device->close();
+    if (ok)
+        document = parsed;
+    return ok;
+}
+
+} // namespace VL::PresetXml

@@ -1,0 +1,26 @@
+#pragma once
+// Reading and writing whole preset documents. The DOM's own writer is not used: it neither
+// writes the document type nor keeps the order of attributes from one run to the next, and
+// preset files must come out byte for byte the same every time.
+
+#include <QDomDocument>
+
+class QIODevice;
+
+namespace VL::PresetXml {
+
+/// An empty document whose document type is named "VANTOREL_PRESET".
+QDomDocument newDocument();
+
+/// Writes `document` as UTF-8: the declaration, the document type when it has a name, then
+/// its elements, one per line, indented by 4 spaces per level; an element holding only
+/// text on one line. Attributes are written "enabled" or "version" first, the others in
+/// name order. Characters that XML 1.0 cannot carry are left out, so the file always reads
+/// back. False when the device takes fewer bytes.
+bool write(const QDomDocument& document, QIODevice* device);
+
+/// Parses the whole device (opened read-only, and closed again, when it is not open) without
+/// namespace processing. False, with `document` untouched, when it is no well-formed XML.
+bool parse(QIODevice* device, QDomDocument& document);
+
+} // namespace VL::PresetXml

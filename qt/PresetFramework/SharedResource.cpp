@@ -1,0 +1,114 @@
+#include "SharedResource.h"
+
+#include "GenericPreset.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace VL {
+
+namespace {
+
+    // std::multimap keeps entries with equal keys in order of insertion, so the most recent
+    // one of an identifier is the last of its range.
+    using PresetMap = std::multimap<QUuid, GenericPreset*>;
+
+    struct Registry {
+        QMutex mutex;
+        PresetMap plain;
+        std::unique_ptr<PresetMap> owned; ///< absent until the first owned entry
+    };
+
+    Registry& registry()
+    {
+        static Registry r;
+        return r;
+    }
+
+    GenericPreset* latest(const PresetMap& map, const QUuid& id)
+    {
+        const auto [first, last] = map.equal_range(id);
+        return first == last ? nullptr : std::prev(last)->second;
+    }
+
+    /// Removes every entry that holds `preset`, under whatever identifier it was entered:
+    /// an identifier that changed since must not leave a dangling entry behind.
+    void erasePointer(PresetMap& map, const GenericPreset* preset)
+    {
+        std::erase_if(map, [preset](const auto& entry) { return entry.second == preset; });
+    }
+
+} // namespace
+
+QUuid SharedResource::uuid() const { return QUuid(); }
+
+void SharedResource::registerResource(GenericPreset* preset, bool owned)
+{
+    if (!preset)
+        return;
+    const QUuid id = preset->uuid();
+    if (id.isNull()) {
+        // An owned preset was handed over; nobody else will destroy it.
+        if (owned)
+            delete preset;
+        return;
+    }
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (!owned) {
+        r.plain.emplace(id, preset);
+        return;
+    }
+    if (!r.owned)
+        r.owned = std::make_unique<PresetMap>();
+    r.owned->emplace(id, preset);
+}
+
+void SharedResource::unregisterResource(GenericPreset* preset)
+{
+    if (!preset)
+        return;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    erasePointer(r.plain, preset);
+    if (r.owned)
+        erasePointer(*r.owned, preset);
+}
+
+GenericPreset* SharedResource::find(const QUuid& id)
+{
+    if (id.isNull())
+        return nullptr;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (GenericPreset* found = latest(r.plain, id))
+        return found;
+    return r.owned ? latest(*r.owned, id) : nullptr;
+}
+
+void SharedResource::clearDetachedRegistry()
+{
+    Registry& r = registry();
+    std::unique_ptr<PresetMap> owned;
+    {
+        // Detach the map first: the presets unregister themselves while they are destroyed,
+        // which takes the registry's lock and must find no owned entry left.
+        QMutexLocker lock(&r.mutex);
+        owned = std::move(r.owned);
+    }
+    if (!owned)
+        return;
+    std::vector<GenericPreset*> presets;
+    presets.reserve(owned->size());
+    for (const auto& entry : *owned)
+        presets.push_back(entry.second);
+    owned.reset();
+    for (GenericPreset* preset : presets)
+        delete preset;
+}
+
+} // namespace VL

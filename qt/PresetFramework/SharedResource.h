@@ -1,0 +1,54 @@
+#pragma once
+// The base of every preset and the process-wide registry that finds a preset by its
+// identifier. The application's resource lookup goes through `find`, so that code asking
+// for a pattern or gradient by identifier receives the one a preset holds.
+
+#include <QObject>
+#include <QUuid>
+
+class QIODevice;
+
+namespace VL {
+
+class GenericPreset;
+
+/// A resource with an identifier that reads and writes itself. The registry operations are
+/// static and may be called from any thread: each holds one process-wide mutex for its whole
+/// run. Entries are not owned unless entered as owned; owned entries live until
+/// `clearDetachedRegistry`.
+class SharedResource : public QObject {
+    Q_OBJECT
+
+public:
+    /// Null for resources without an identifier.
+    virtual QUuid uuid() const;
+    /// Reads a document from the device (opened here when it is not open). True when a
+    /// document of this class was read and left the resource valid. A device without a
+    /// readable document of this class (unparsable, truncated, another kind) gives false and
+    /// leaves the resource as it was.
+    virtual bool load(QIODevice* device) = 0;
+    /// Writes the document; false when the device refused the bytes.
+    virtual bool save(QIODevice* device) = 0;
+    /// True when the file was written.
+    virtual bool saveToFile(const QString& path) = 0;
+
+    /// Enters the preset under its identifier, found before earlier entries with the same
+    /// identifier. With `owned` the registry takes the preset over (a preset without
+    /// identifier is then destroyed at once). Null or identifier-less presets are not entered.
+    static void registerResource(GenericPreset* preset, bool owned);
+    /// Removes every entry that holds this very preset, whatever identifier it was entered
+    /// under; other presets with its identifier stay. An owned entry is handed back to the
+    /// caller, not destroyed: presets unregister themselves while they are destroyed.
+    static void unregisterResource(GenericPreset* preset);
+    /// The most recently entered preset with the identifier, plain entries before owned
+    /// ones; null for a null identifier or when none is registered.
+    static GenericPreset* find(const QUuid& id);
+    /// Destroys every owned preset and the owned registry; the next owned entry starts a
+    /// new one. Called when the main window goes.
+    static void clearDetachedRegistry();
+
+protected:
+    SharedResource() = default;
+};
+
+} // namespace VL

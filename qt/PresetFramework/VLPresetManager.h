@@ -1,0 +1,58 @@
+#pragma once
+// What the preset framework knows about the kinds of presets: codes, display names, user
+// folders, file extensions and built-in resource folders, and the folders last used to
+// load and import files of a kind. Process-wide, GUI thread only, no lock.
+//
+// User folders hang below the presets root, which is asked once from the main window and
+// then kept: without a main window, and before one existed, every user folder is empty.
+
+#include <QString>
+
+class QObject;
+
+namespace VL {
+
+/// The kind of a preset or of a model of presets; one bit each.
+enum PresetKind : int {
+    PresetKindGallery = 1,
+    PresetKindGalleryPresets = 2, ///< the presets inside one gallery
+    PresetKindPalette = 4,
+    PresetKindColors = 8, ///< the colours of one palette
+    PresetKindColorGroups = 16,
+    PresetKindPattern = 32,
+    PresetKindGradient = 64,
+    PresetKindCurve = 128,
+    PresetKindSettings = 256, ///< panel presets
+    PresetKindOther = 0x8000, ///< any other model
+};
+
+class VLPresetManager {
+public:
+    VLPresetManager() = delete;
+
+    /// Index of the lowest set bit; 0 when none is set.
+    static int kindBit(int kind);
+    /// The kind of a model by its class; `PresetKindOther` for any other object and null.
+    static int kindOfModel(const QObject* model);
+    /// "Gallery", "Palette", "Pattern", "Gradient", "Curve", "Settings", else "Unknown".
+    static QString kindName(int kind);
+    /// With its dot; empty for kinds without files.
+    static QString fileExtension(int kind);
+    /// With its trailing slash; empty for kinds without built-in files.
+    static QString resourceFolder(int kind);
+    /// The kind's folder below the presets root, ending with a separator; empty for curves
+    /// and while no root is known. `flag` is handed to the main window's query.
+    static QString userFolder(int kind, bool flag);
+    /// Creates the kind's user folder with its missing parents when it does not exist.
+    /// Throws VLSysException "Failed to create preset directory." (code 47) when it cannot.
+    static void ensureUserFolder(int kind);
+    /// The folder remembered for loading files of the kind, else its user folder.
+    static QString lastLoadFolder(int kind);
+    /// The folder remembered for importing files of the kind, else its user folder.
+    static QString lastImportFolder(int kind);
+    /// An empty folder is not remembered.
+    static void setLastLoadFolder(int kind, const QString& folder);
+    static void setLastImportFolder(int kind, const QString& folder);
+};
+
+} // namespace VL
