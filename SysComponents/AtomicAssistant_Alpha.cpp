@@ -28,10 +28,7 @@ namespace {
             ElementMap map(s.step, s.offsets, d.step, d.offsets);
             map.from[d.offsets[N]] = Opaque ? kOpaqueElement : kKeepElement;
             mapElements<T, T>(s.data, d.data, map, count);
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };
@@ -71,10 +68,7 @@ namespace {
                     dp[d.offsets[k]] = v[k];
                 dp[d.offsets[N]] = a;
             }
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };

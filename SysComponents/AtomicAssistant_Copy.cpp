@@ -21,10 +21,7 @@ namespace {
             const TRawRow<Out, N> d(target, kList.channels);
             mapElements<In, Out>(
                 s.data, d.data, ElementMap(s.step, s.offsets, d.step, d.offsets), count);
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };
@@ -56,7 +53,8 @@ namespace {
                     using In = TagType<decltype(in)>;
                     withElement(to.bitDepth(), [&](auto out) {
                         using Out = TagType<decltype(out)>;
-                        if constexpr (std::is_floating_point_v<In> == std::is_floating_point_v<Out>) {
+                        if constexpr (std::is_floating_point_v<
+                                          In> == std::is_floating_point_v<Out>) {
                             if (alpha)
                                 assignSteps<CopyKernel<In, Out, Group, true>>(pixelFn, rowFn);
                             else

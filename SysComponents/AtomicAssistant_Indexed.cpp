@@ -86,10 +86,7 @@ namespace {
                 if constexpr (Alpha)
                     dp[d.offsets[3]] = alpha;
             }
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };
@@ -109,10 +106,7 @@ namespace {
                 if constexpr (Alpha)
                     dp[d.alphaOffset] = alpha;
             }
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };
@@ -139,10 +133,7 @@ namespace {
                 if constexpr (Alpha)
                     dp[d.alphaOffset] = alpha;
             }
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };

@@ -29,7 +29,8 @@ namespace {
 
     /// Copies the one input channel into every output channel (grey to R, G, B; Y or V to
     /// grey), at any depth; run as an element map.
-    template <class In, class Out> struct ChannelCopy { };
+    template <class In, class Out> struct ChannelCopy {
+    };
 
     /// A colour-space function per depth, called with the input channels by value and the
     /// output channels by reference, in the colour order of the groups.
@@ -55,8 +56,8 @@ namespace {
                 return F64;
         }
         template <class F, class T, std::size_t... I, std::size_t... O>
-        static void call(F f, const T* in, T* out, std::index_sequence<I...>,
-            std::index_sequence<O...>)
+        static void call(
+            F f, const T* in, T* out, std::index_sequence<I...>, std::index_sequence<O...>)
         {
             f(in[I]..., out[O]...);
         }
@@ -82,8 +83,8 @@ namespace {
         VL_RgbToCmyk_32, VL_RgbToCmyk_64>;
     using RgbToYCbCr = SpaceFn<GroupRgb, GroupYCbCr, VL_RgbToYCbCr_08, VL_RgbToYCbCr_16,
         VL_RgbToYCbCr_32, VL_RgbToYCbCr_64>;
-    using RgbToHsv = SpaceFn<GroupRgb, GroupHsv, VL_RgbToHsv_08, VL_RgbToHsv_16,
-        VL_RgbToHsv_32, VL_RgbToHsv_64>;
+    using RgbToHsv = SpaceFn<GroupRgb, GroupHsv, VL_RgbToHsv_08, VL_RgbToHsv_16, VL_RgbToHsv_32,
+        VL_RgbToHsv_64>;
     using CmykToGrey = SpaceFn<GroupCmyk, GroupGrey, cmykToGrey<uint8_t, VL_CmykToGrey_08>,
         cmykToGrey<uint16_t, VL_CmykToGrey_16>, cmykToGrey<uint32_t, VL_CmykToGrey_32>,
         cmykToGrey<double, VL_CmykToGrey_64>>;
@@ -91,8 +92,8 @@ namespace {
         VL_CmykToRgb_32, VL_CmykToRgb_64>;
     using YCbCrToRgb = SpaceFn<GroupYCbCr, GroupRgb, VL_YCbCrToRgb_08, VL_YCbCrToRgb_16,
         VL_YCbCrToRgb_32, VL_YCbCrToRgb_64>;
-    using HsvToRgb = SpaceFn<GroupHsv, GroupRgb, VL_HsvToRgb_08, VL_HsvToRgb_16,
-        VL_HsvToRgb_32, VL_HsvToRgb_64>;
+    using HsvToRgb = SpaceFn<GroupHsv, GroupRgb, VL_HsvToRgb_08, VL_HsvToRgb_16, VL_HsvToRgb_32,
+        VL_HsvToRgb_64>;
 
     /// Reads the input channels, applies the function, writes the output channels, and
     /// carries alpha unchanged when both sides have it.
@@ -119,10 +120,7 @@ namespace {
                 if constexpr (Alpha)
                     dp[d.offsets[Out::kCount]] = alpha;
             }
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };
@@ -210,10 +208,7 @@ namespace {
             if constexpr (Alpha)
                 spread[Out::kCount] = s.offsets[1];
             mapElements<T, T>(s.data, d.data, ElementMap(s.step, spread, d.step, d.offsets), count);
-            if (move) {
-                advance(source, s.data, s.step, count);
-                advance(target, d.data, d.step, count);
-            }
+            finishRow(source, s, target, d, count, move);
             return VLE_SUCCESS;
         }
     };
@@ -256,10 +251,7 @@ namespace {
 
     class AtomicAssistant_Modes final : public Assistant {
     public:
-        uint32_t handledSteps() const override
-        {
-            return VLE_CS_CHANGE_MODE | VLE_CS_MODE_TO_RGB;
-        }
+        uint32_t handledSteps() const override { return VLE_CS_CHANGE_MODE | VLE_CS_MODE_TO_RGB; }
 
         bool planStep(const PixelFormat& from, const PixelFormat& to, PixelStepFn& pixelFn,
             RowStepFn& rowFn) const override

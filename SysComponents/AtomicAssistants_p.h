@@ -53,7 +53,8 @@ struct GroupLab : TChannelGroup<3> {
     static constexpr VLE_DIB_COLOR_CHANNEL kChannels[3] = { VLE_CH_L, VLE_CH_A, VLE_CH_B };
 };
 struct GroupCmyk : TChannelGroup<4> {
-    static constexpr VLE_DIB_COLOR_CHANNEL kChannels[4] = { VLE_CH_C, VLE_CH_M, VLE_CH_Y, VLE_CH_K };
+    static constexpr VLE_DIB_COLOR_CHANNEL kChannels[4]
+        = { VLE_CH_C, VLE_CH_M, VLE_CH_Y, VLE_CH_K };
 };
 struct GroupYCbCr : TChannelGroup<3> {
     static constexpr VLE_DIB_COLOR_CHANNEL kChannels[3] = { VLE_CH_YY, VLE_CH_CB, VLE_CH_CR };
@@ -197,14 +198,25 @@ template <class T> void advance(const Pixel& cursor, T* start, uint32_t step, ui
     cursor.attach(start + std::size_t(step) * count);
 }
 
+/// The end of every kernel: with `move`, both cursors `count` pixels on from where the
+/// kernel found them (`s` and `d` hold the start pixels and steps).
+template <class S, class D>
+void finishRow(
+    const Pixel& source, const S& s, const Pixel& target, const D& d, uint32_t count, bool move)
+{
+    if (move) {
+        advance(source, s.data, s.step, count);
+        advance(target, d.data, d.step, count);
+    }
+}
+
 /// The pixel and row routines of a kernel class with a static
 /// `run (const Pixel& source, Pixel& target, uint32_t count, bool advance)`.
 template <class Kernel> VLE_ERROR_CODE pixelStep(const Pixel& source, Pixel& target)
 {
     return Kernel::run(source, target, 1, false);
 }
-template <class Kernel>
-VLE_ERROR_CODE rowStep(const Pixel& source, Pixel& target, uint32_t count)
+template <class Kernel> VLE_ERROR_CODE rowStep(const Pixel& source, Pixel& target, uint32_t count)
 {
     if (count == 0)
         return VLE_SUCCESS;
@@ -251,14 +263,14 @@ struct ElementMap {
     static constexpr uint32_t kMaxElements = 5;
     uint32_t sourceStep = 0;
     uint32_t targetStep = 0;
-    int8_t from[kMaxElements] = { kKeepElement, kKeepElement, kKeepElement, kKeepElement,
-        kKeepElement };
+    int8_t from[kMaxElements]
+        = { kKeepElement, kKeepElement, kKeepElement, kKeepElement, kKeepElement };
 
     /// Target channel k comes from source channel k, for the source's N channels; the
     /// target's further channels (M > N) stay unfed.
     template <int N, int M>
-    ElementMap(uint32_t sStep, const int32_t (&sOffsets)[N], uint32_t tStep,
-        const int32_t (&tOffsets)[M])
+    ElementMap(
+        uint32_t sStep, const int32_t (&sOffsets)[N], uint32_t tStep, const int32_t (&tOffsets)[M])
         : sourceStep(sStep)
         , targetStep(tStep)
     {

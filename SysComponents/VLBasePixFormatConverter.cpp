@@ -25,9 +25,8 @@ namespace {
 
     /// The order in which the steps of a script run.
     constexpr uint32_t kExecutionOrder[] = { VLE_CS_INDEXED_TO_INDEXED, VLE_CS_INDEXED_TO_DIRECT,
-        VLE_CS_UNPREMULTIPLY, VLE_CS_DEPTH_UP, VLE_CS_COPY, VLE_CS_MODE_TO_RGB,
-        VLE_CS_CHANGE_MODE, VLE_CS_DEPTH_DOWN, VLE_CS_ADD_ALPHA, VLE_CS_PREMULTIPLY,
-        VLE_CS_DIRECT_TO_INDEXED };
+        VLE_CS_UNPREMULTIPLY, VLE_CS_DEPTH_UP, VLE_CS_COPY, VLE_CS_MODE_TO_RGB, VLE_CS_CHANGE_MODE,
+        VLE_CS_DEPTH_DOWN, VLE_CS_ADD_ALPHA, VLE_CS_PREMULTIPLY, VLE_CS_DIRECT_TO_INDEXED };
 
     /// The module's planners. Entries are written before the count is published, so
     /// readers that see a count see its entries without taking the lock.
@@ -184,10 +183,7 @@ void VLBasePixFormatConverter::__ScriptAction::release()
 
 // ---- __ConversionScript --------------------------------------------------------------
 
-VLBasePixFormatConverter::__ConversionScript::__ConversionScript()
-{
-    registerAtomicAssistants();
-}
+VLBasePixFormatConverter::__ConversionScript::__ConversionScript() { registerAtomicAssistants(); }
 
 VLBasePixFormatConverter::__ConversionScript::__ConversionScript(const __ConversionScript& other)
     : __ConversionScript()
@@ -303,25 +299,28 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::planActions(const P
                 return VLE_INSTANTIATION_ERROR;
         }
         if (!last) {
-            action.pixelOut
-                = makeOrNull([&] { return VL_CreatePixel(action.formatOut, nullptr); });
+            action.pixelOut = makeOrNull([&] { return VL_CreatePixel(action.formatOut, nullptr); });
             if (!action.pixelOut)
                 return VLE_INSTANTIATION_ERROR;
         }
-        // Consecutive actions share a buffer: action k writes where action k + 1 reads.
-        unsigned char* inBuffer = index % 2 == 0 ? m_bufferB : m_bufferA;
-        unsigned char* outBuffer = index % 2 == 0 ? m_bufferA : m_bufferB;
-        if (action.pixelIn)
-            if (const VLE_ERROR_CODE result = action.pixelIn->attach(inBuffer); result)
-                return result;
-        if (action.pixelOut)
-            if (const VLE_ERROR_CODE result = action.pixelOut->attach(outBuffer); result)
-                return result;
-
         m_actions.push_back(std::move(action));
+        if (const VLE_ERROR_CODE result = attachBuffers(m_actions.size() - 1); result)
+            return result;
         current.format->copy(*next.format);
     }
     return VLE_SUCCESS;
+}
+
+VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::attachBuffers(std::size_t index)
+{
+    // Consecutive actions share a buffer: action k writes where action k + 1 reads.
+    const __ScriptAction& action = m_actions[index];
+    VLE_ERROR_CODE result = VLE_SUCCESS;
+    if (action.pixelIn)
+        result = action.pixelIn->attach(index % 2 == 0 ? m_bufferB : m_bufferA);
+    if (action.pixelOut && result == VLE_SUCCESS)
+        result = action.pixelOut->attach(index % 2 == 0 ? m_bufferA : m_bufferB);
+    return result;
 }
 
 void VLBasePixFormatConverter::__ConversionScript::nextIntermediateFormat(
@@ -360,8 +359,7 @@ void VLBasePixFormatConverter::__ConversionScript::nextIntermediateFormat(
         params.bitDepth = current.bitDepth();
         break;
     case VLE_CS_CHANGE_MODE:
-        params.mode
-            = target.mode() == VLE_DIB_MODE_INDEXED ? VLE_DIB_MODE_BGR : target.mode();
+        params.mode = target.mode() == VLE_DIB_MODE_INDEXED ? VLE_DIB_MODE_BGR : target.mode();
         params.bitDepth = current.bitDepth();
         break;
     case VLE_CS_MODE_TO_RGB:
@@ -402,8 +400,8 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runScript(
     const std::size_t n = m_actions.size();
     if (n == 0) {
         // Equal formats: one block, the cursors stay where they are.
-        std::memmove(target.getData(), source.getData(),
-            std::size_t(count) * (m_formatIn->bitsPP() / 8));
+        std::memmove(
+            target.getData(), source.getData(), std::size_t(count) * (m_formatIn->bitsPP() / 8));
         return VLE_SUCCESS;
     }
     if (n == 1) {
@@ -414,36 +412,27 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runScript(
             action.rowFn(source, target, count);
         return VLE_SUCCESS;
     }
-    if (count == 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const __ScriptAction& action = m_actions[i];
-            if (action.pixelIn)
-                action.pixelIn->attach(i % 2 == 0 ? m_bufferB : m_bufferA);
-            if (action.pixelOut)
-                action.pixelOut->attach(i % 2 == 0 ? m_bufferA : m_bufferB);
-            action.pixelFn(i == 0 ? source : *action.pixelIn, i + 1 == n ? target : *action.pixelOut);
-        }
-        return VLE_SUCCESS;
-    }
-    return runSlices(source, target, count);
+    return runChain(source, target, count);
 }
 
-VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runSlices(
+VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runChain(
     const Pixel& source, Pixel& target, uint32_t count)
 {
     // Each action converts a slice of the row into its buffer before the next action reads
-    // it, so every action runs its row routine instead of one call chain per pixel.
+    // it, so every action runs its row routine instead of one call chain per pixel. A single
+    // pixel runs the pixel routines and moves no cursor.
     const std::size_t n = m_actions.size();
     for (uint32_t done = 0; done < count;) {
         const uint32_t slice = std::min(kSlicePixels, count - done);
         for (std::size_t i = 0; i < n; ++i) {
             const __ScriptAction& action = m_actions[i];
-            if (action.pixelIn)
-                action.pixelIn->attach(i % 2 == 0 ? m_bufferB : m_bufferA);
-            if (action.pixelOut)
-                action.pixelOut->attach(i % 2 == 0 ? m_bufferA : m_bufferB);
-            action.rowFn(i == 0 ? source : *action.pixelIn, i + 1 == n ? target : *action.pixelOut,
-                slice);
+            attachBuffers(i);
+            const Pixel& in = i == 0 ? source : *action.pixelIn;
+            Pixel& out = i + 1 == n ? target : *action.pixelOut;
+            if (count == 1)
+                action.pixelFn(in, out);
+            else
+                action.rowFn(in, out, slice);
         }
         done += slice;
     }
@@ -547,9 +536,8 @@ uint32_t VLBasePixFormatConverter::classifyConversion(
             steps = VLE_CS_COPY;
         return steps;
     }
-    const auto greyOrRgb = [](VLE_DIB_MODE mode) {
-        return mode == VLE_DIB_MODE_GREY || isRgbMode(mode);
-    };
+    const auto greyOrRgb
+        = [](VLE_DIB_MODE mode) { return mode == VLE_DIB_MODE_GREY || isRgbMode(mode); };
     if (greyOrRgb(sourceMode) || greyOrRgb(targetMode))
         steps |= VLE_CS_CHANGE_MODE;
     else
@@ -563,7 +551,7 @@ const VLBasePixFormatConverter::__AtomicAssistant* VLBasePixFormatConverter::get
     registerAtomicAssistants();
     const AssistantRegistry& registry = assistantRegistry();
     return index < registry.count.load(std::memory_order_acquire) ? registry.entries[index]
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 std::size_t VLBasePixFormatConverter::getAtomicAssistantsNum()

@@ -175,6 +175,12 @@ void VLBaseSettings::setTreeRoot(VLBaseSettings* root)
 
 VLBaseSettings* VLBaseSettings::getRootSettingsPriv() const { return m_root.load(); }
 
+void VLBaseSettings::withTreeLock(const std::function<void()>& work) const
+{
+    TreeLock lock(*this);
+    work();
+}
+
 // ---- clone, copy, compare --------------------------------------------------------------
 
 Settings* VLBaseSettings::clone() const

@@ -141,7 +141,8 @@ std::function<void(const cv::Mat&, cv::Mat&, cv::Mat&)> openCvPeer(const std::st
 {
     const double up = 32768.0 / 255.0;
     if (name == "BGR8_to_RGB8" || name == "RGB8_to_BGR8")
-        return [](const cv::Mat& s, cv::Mat& d, cv::Mat&) { cv::cvtColor(s, d, cv::COLOR_BGR2RGB); };
+        return
+            [](const cv::Mat& s, cv::Mat& d, cv::Mat&) { cv::cvtColor(s, d, cv::COLOR_BGR2RGB); };
     if (name == "RGB8_to_RGB16")
         return [up](const cv::Mat& s, cv::Mat& d, cv::Mat&) { s.convertTo(d, CV_16UC3, up); };
     if (name == "RGB8_to_RGBA16")
@@ -150,13 +151,16 @@ std::function<void(const cv::Mat&, cv::Mat&, cv::Mat&)> openCvPeer(const std::st
             tmp.convertTo(d, CV_16UC4, up);
         };
     if (name == "Grey8_to_RGB8")
-        return [](const cv::Mat& s, cv::Mat& d, cv::Mat&) { cv::cvtColor(s, d, cv::COLOR_GRAY2RGB); };
+        return
+            [](const cv::Mat& s, cv::Mat& d, cv::Mat&) { cv::cvtColor(s, d, cv::COLOR_GRAY2RGB); };
     return nullptr;
 }
 
 int cvType(const Fmt& f)
 {
-    const int channels = (f.mode == VLE_DIB_MODE_GREY ? 1 : f.mode == VLE_DIB_MODE_CMYK ? 4 : 3)
+    const int channels = (f.mode == VLE_DIB_MODE_GREY          ? 1
+                                 : f.mode == VLE_DIB_MODE_CMYK ? 4
+                                                               : 3)
         + (f.alpha ? 1 : 0);
     return CV_MAKETYPE(f.depth == 8 ? CV_8U : CV_16U, channels);
 }

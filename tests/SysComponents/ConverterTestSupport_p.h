@@ -23,6 +23,18 @@
 
 namespace VL::Test {
 
+/// Short mode names for tables of formats.
+namespace ModeNames {
+    constexpr VLE_DIB_MODE IDX = VLE_DIB_MODE_INDEXED;
+    constexpr VLE_DIB_MODE GREY = VLE_DIB_MODE_GREY;
+    constexpr VLE_DIB_MODE RGB = VLE_DIB_MODE_RGB;
+    constexpr VLE_DIB_MODE BGR = VLE_DIB_MODE_BGR;
+    constexpr VLE_DIB_MODE LAB = VLE_DIB_MODE_LAB;
+    constexpr VLE_DIB_MODE CMYK = VLE_DIB_MODE_CMYK;
+    constexpr VLE_DIB_MODE YCC = VLE_DIB_MODE_YCBCR;
+    constexpr VLE_DIB_MODE HSV = VLE_DIB_MODE_HSV;
+} // namespace ModeNames
+
 using FormatPtr = SysCompAutoPtr<PixelFormat>;
 using PixelPtr = SysCompAutoPtr<Pixel>;
 using PalettePtr = SysCompAutoPtr<Palette>;
@@ -44,8 +56,8 @@ inline FormatPtr makeFormat(const Fmt& f)
 
 inline std::string describe(const Fmt& f)
 {
-    static const char* const names[] = { "idx", "grey", "RGB", "BGR", "Lab", "CMYK", "YCbCr",
-        "HSV" };
+    static const char* const names[]
+        = { "idx", "grey", "RGB", "BGR", "Lab", "CMYK", "YCbCr", "HSV" };
     std::ostringstream out;
     out << names[f.mode] << int(f.depth);
     if (f.alpha)
@@ -143,10 +155,7 @@ public:
     }
 
 private:
-    unsigned char* indexByte(int i)
-    {
-        return pixel(i) + (m_fmt.alpha && !m_fmt.trailing ? 1 : 0);
-    }
+    unsigned char* indexByte(int i) { return pixel(i) + (m_fmt.alpha && !m_fmt.trailing ? 1 : 0); }
 
     Fmt m_fmt;
     FormatPtr m_format;

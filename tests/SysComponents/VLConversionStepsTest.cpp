@@ -20,17 +20,10 @@ using namespace VL;
 using VL::Test::Fmt;
 using VL::Test::FormatPtr;
 using VL::Test::Row;
+using namespace VL::Test::ModeNames;
 
 namespace {
 
-constexpr VLE_DIB_MODE IDX = VLE_DIB_MODE_INDEXED;
-constexpr VLE_DIB_MODE GREY = VLE_DIB_MODE_GREY;
-constexpr VLE_DIB_MODE RGB = VLE_DIB_MODE_RGB;
-constexpr VLE_DIB_MODE BGR = VLE_DIB_MODE_BGR;
-constexpr VLE_DIB_MODE LAB = VLE_DIB_MODE_LAB;
-constexpr VLE_DIB_MODE CMYK = VLE_DIB_MODE_CMYK;
-constexpr VLE_DIB_MODE YCC = VLE_DIB_MODE_YCBCR;
-constexpr VLE_DIB_MODE HSV = VLE_DIB_MODE_HSV;
 constexpr VLE_DIB_COLOR_CHANNEL R = VLE_CH_RED;
 constexpr VLE_DIB_COLOR_CHANNEL G = VLE_CH_GREEN;
 constexpr VLE_DIB_COLOR_CHANNEL B = VLE_CH_BLUE;
@@ -82,20 +75,22 @@ TEST(ConversionStepsTest, AlphaStepsFollowTheirHandWorkedValues)
         { "premultiply 8: transparent clears colour", { RGB, 8, true },
             { { R, 255 }, { G, 7 }, { B, 9 }, { A, 0 } }, { RGB, 8, true, true },
             { { R, 0 }, { G, 0 }, { B, 0 }, { A, 0 } } },
-        { "premultiply 8: opaque keeps colour", { BGR, 8, true }, { { R, 201 }, { G, 7 }, { A, 255 } },
-            { BGR, 8, true, true }, { { R, 201 }, { G, 7 }, { A, 255 } } },
+        { "premultiply 8: opaque keeps colour", { BGR, 8, true },
+            { { R, 201 }, { G, 7 }, { A, 255 } }, { BGR, 8, true, true },
+            { { R, 201 }, { G, 7 }, { A, 255 } } },
         { "premultiply 16", { RGB, 16, true }, { { R, 0x8000 }, { G, 0x4000 }, { A, 0x4000 } },
             { RGB, 16, true, true }, { { R, 0x4000 }, { G, 0x2000 }, { A, 0x4000 } } },
         { "premultiply 16 opaque", { RGB, 16, true }, { { R, 0x1234 }, { A, F16 } },
             { RGB, 16, true, true }, { { R, 0x1234 }, { A, F16 } } },
         { "premultiply CMYK writes all four", { CMYK, 8, true },
-            { { VLE_CH_C, 255 }, { VLE_CH_M, 200 }, { VLE_CH_Y, 100 }, { VLE_CH_K, 50 }, { A, 51 } },
+            { { VLE_CH_C, 255 }, { VLE_CH_M, 200 }, { VLE_CH_Y, 100 }, { VLE_CH_K, 50 },
+                { A, 51 } },
             { CMYK, 8, true, true },
             { { VLE_CH_C, 51 }, { VLE_CH_M, 40 }, { VLE_CH_Y, 20 }, { VLE_CH_K, 10 } } },
         { "unpremultiply 8 truncates", { RGB, 8, true, true }, { { R, 64 }, { A, 128 } },
             { RGB, 8, true }, { { R, 127 }, { A, 128 } } },
-        { "unpremultiply 8 transparent keeps colour", { RGB, 8, true, true }, { { R, 64 }, { A, 0 } },
-            { RGB, 8, true }, { { R, 64 }, { A, 0 } } },
+        { "unpremultiply 8 transparent keeps colour", { RGB, 8, true, true },
+            { { R, 64 }, { A, 0 } }, { RGB, 8, true }, { { R, 64 }, { A, 0 } } },
         { "unpremultiply clamps colour above its alpha", { RGB, 8, true, true },
             { { R, 200 }, { G, 50 }, { A, 100 } }, { RGB, 8, true }, { { R, 255 }, { G, 127 } } },
         { "unpremultiply 32", { RGB, 32, true, true }, { { R, F32 / 4 }, { A, F32 / 2 } },
@@ -118,8 +113,8 @@ TEST(ConversionStepsTest, CopyStepsFollowTheirHandWorkedValues)
             { { VLE_CH_GREY, 255 } } },
         { "32 to 8: 255 * 2^22", { GREY, 32 }, { { VLE_CH_GREY, 255.0 * 4194304 } }, { GREY, 8 },
             { { VLE_CH_GREY, 255 } } },
-        { "32 to 8: one less", { GREY, 32 }, { { VLE_CH_GREY, 255.0 * 4194304 - 1 } },
-            { GREY, 8 }, { { VLE_CH_GREY, 254 } } },
+        { "32 to 8: one less", { GREY, 32 }, { { VLE_CH_GREY, 255.0 * 4194304 - 1 } }, { GREY, 8 },
+            { { VLE_CH_GREY, 254 } } },
         { "8 to 32: full scale stays full scale", { GREY, 8, true },
             { { VLE_CH_GREY, 255 }, { A, 255 } }, { GREY, 32, true },
             { { VLE_CH_GREY, F32 }, { A, F32 } } },
@@ -130,8 +125,9 @@ TEST(ConversionStepsTest, CopyStepsFollowTheirHandWorkedValues)
         { "16 to 32 and back", { LAB, 16 }, { { VLE_CH_L, 32768 }, { VLE_CH_A, 3 } }, { LAB, 32 },
             { { VLE_CH_L, F32 }, { VLE_CH_A, 3 << 15 } } },
         { "alpha dropped", { RGB, 8, true }, { { R, 9 }, { A, 200 } }, { RGB, 8 }, { { R, 9 } } },
-        { "alpha moved to the front", { RGB, 8, true }, { { R, 9 }, { G, 8 }, { B, 7 }, { A, 200 } },
-            { RGB, 8, true, false, false }, { { R, 9 }, { G, 8 }, { B, 7 }, { A, 200 } } },
+        { "alpha moved to the front", { RGB, 8, true },
+            { { R, 9 }, { G, 8 }, { B, 7 }, { A, 200 } }, { RGB, 8, true, false, false },
+            { { R, 9 }, { G, 8 }, { B, 7 }, { A, 200 } } },
         { "reals reordered", { RGB, 64, true }, { { R, 0.25 }, { B, 0.75 }, { A, 0.5 } },
             { BGR, 64, true, false, false }, { { R, 0.25 }, { B, 0.75 }, { A, 0.5 } } },
     });
@@ -139,13 +135,23 @@ TEST(ConversionStepsTest, CopyStepsFollowTheirHandWorkedValues)
 
 TEST(ConversionStepsTest, RgbStorageOrdersSwapTheOuterBytes)
 {
-    Row rgb({ RGB, 8 }, 3);
-    Row bgr({ BGR, 8 }, 3);
-    for (int i = 0; i < 9; ++i)
-        rgb.pixel(0)[i] = uint8_t(10 + i);
-    ASSERT_EQ(VL::Test::convertAll(rgb, bgr), VLE_SUCCESS);
-    const uint8_t expected[] = { 12, 11, 10, 15, 14, 13, 18, 17, 16 };
-    EXPECT_TRUE(std::equal(expected, expected + 9, bgr.pixel(0)));
+    // Rows of several lengths: whole blocks of 16 pixels and the pixels after them.
+    for (int count : { 3, 16, 37 }) {
+        SCOPED_TRACE(testing::Message() << count << " pixels");
+        Row rgb({ RGB, 8 }, count);
+        Row bgr({ BGR, 8 }, count);
+        for (int i = 0; i < 3 * count; ++i)
+            rgb.pixel(0)[i] = uint8_t(10 + 7 * i);
+        ASSERT_EQ(VL::Test::convertAll(rgb, bgr), VLE_SUCCESS);
+        for (int p = 0; p < count; ++p) {
+            const uint8_t* in = rgb.pixel(p);
+            const uint8_t* out = bgr.pixel(p);
+            ASSERT_EQ(out[0], in[2]) << p;
+            ASSERT_EQ(out[1], in[1]) << p;
+            ASSERT_EQ(out[2], in[0]) << p;
+        }
+        EXPECT_EQ(bgr.pixel(count)[0], 0); // nothing written past the row
+    }
 }
 
 TEST(ConversionStepsTest, ModeStepsFollowTheirHandWorkedValues)
@@ -178,8 +184,8 @@ TEST(ConversionStepsTest, ModeStepsFollowTheirHandWorkedValues)
             { { h, 0 }, { s, 0 }, { v, 1234 } } },
         { "YCbCr to grey copies Y", { YCC, 8 }, { { Y, 90 }, { Cb, 3 }, { Cr, 250 } }, { GREY, 8 },
             { { grey, 90 } } },
-        { "HSV red to grey is white", { HSV, 8 }, { { h, 0 }, { s, 255 }, { v, 255 } },
-            { GREY, 8 }, { { grey, 255 } } },
+        { "HSV red to grey is white", { HSV, 8 }, { { h, 0 }, { s, 255 }, { v, 255 } }, { GREY, 8 },
+            { { grey, 255 } } },
         { "YCbCr with alpha to grey 32", { YCC, 32, true }, { { Y, 5 }, { A, 6 } },
             { GREY, 32, true }, { { grey, 5 }, { A, 6 } } },
         { "HSV with alpha to grey 64", { HSV, 64, true, false, false }, { { v, 0.5 }, { A, 0.25 } },
@@ -188,7 +194,8 @@ TEST(ConversionStepsTest, ModeStepsFollowTheirHandWorkedValues)
             { RGB, 64, true }, { { R, 0.75 }, { G, 0.75 }, { B, 0.75 }, { A, 0.125 } } },
         { "grey to RGB 16", { GREY, 16 }, { { grey, 300 } }, { BGR, 16 },
             { { R, 300 }, { G, 300 }, { B, 300 } } },
-        { "Lab alpha carried", { LAB, 8, true }, { { VLE_CH_L, 255 }, { VLE_CH_A, 128 }, { VLE_CH_B, 128 }, { A, 33 } },
+        { "Lab alpha carried", { LAB, 8, true },
+            { { VLE_CH_L, 255 }, { VLE_CH_A, 128 }, { VLE_CH_B, 128 }, { A, 33 } },
             { RGB, 8, true }, { { A, 33 } } },
     });
 }
@@ -238,8 +245,8 @@ TEST(ConversionStepsTest, IndexedPixelsGoThroughTheirPalettes)
         indexed.set(i, { { VLE_CH_GREY, double(i) }, { A, double(50 * i) } });
     Row rgba({ BGR, 8, true }, 5);
     ASSERT_EQ(VL::Test::convertAll(indexed, rgba), VLE_SUCCESS);
-    const int expected[5][3] = { { 0, 0, 0 }, { 250, 0, 0 }, { 0, 250, 0 }, { 0, 0, 250 },
-        { 255, 255, 255 } };
+    const int expected[5][3]
+        = { { 0, 0, 0 }, { 250, 0, 0 }, { 0, 250, 0 }, { 0, 0, 250 }, { 255, 255, 255 } };
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rgba.get(i, R), expected[i][0]);
         EXPECT_EQ(rgba.get(i, G), expected[i][1]);
@@ -305,8 +312,8 @@ uint64_t referenceScale(uint64_t c, uint64_t a, uint64_t f, bool premultiply)
 TEST(ConversionStepsTest, CopyAndAlphaStepsMatchASlowReference)
 {
     std::mt19937 random(42);
-    const Fmt layouts[] = { { RGB, 0, true }, { BGR, 0, true, false, false }, { RGB, 0, true, true },
-        { BGR, 0, true, true, false }, { RGB, 0 } };
+    const Fmt layouts[] = { { RGB, 0, true }, { BGR, 0, true, false, false },
+        { RGB, 0, true, true }, { BGR, 0, true, true, false }, { RGB, 0 } };
     constexpr int kCount = 70;
     for (uint8_t sDepth : { 8, 16, 32 })
         for (uint8_t tDepth : { 8, 16, 32 })
@@ -326,7 +333,8 @@ TEST(ConversionStepsTest, CopyAndAlphaStepsMatchASlowReference)
                             source.set(i, A, double(a));
                         for (VLE_DIB_COLOR_CHANNEL ch : { R, G, B })
                             // Premultiplied colour never exceeds its alpha.
-                            source.set(i, ch, double(s.premul ? value(random) % (a + 1) : value(random)));
+                            source.set(
+                                i, ch, double(s.premul ? value(random) % (a + 1) : value(random)));
                         if (t.alpha)
                             target.set(i, A, 7);
                     }
@@ -342,7 +350,8 @@ TEST(ConversionStepsTest, CopyAndAlphaStepsMatchASlowReference)
                             c = referenceCast(c, sDepth, tDepth);
                             if (premul)
                                 c = referenceScale(c, referenceCast(a, sDepth, tDepth), tf, true);
-                            ASSERT_EQ(uint64_t(target.get(i, ch)), c) << "pixel " << i << " channel " << ch;
+                            ASSERT_EQ(uint64_t(target.get(i, ch)), c)
+                                << "pixel " << i << " channel " << ch;
                         }
                         if (t.alpha) {
                             const uint64_t alpha = s.alpha ? referenceCast(a, sDepth, tDepth)
@@ -376,8 +385,9 @@ void fillRandomRgb(Row& row, std::mt19937& random)
 {
     std::uniform_int_distribution<int> value(0, 255);
     for (int i = 0; i < row.count(); ++i)
-        row.set(i, { { R, double(value(random)) }, { G, double(value(random)) },
-                       { B, double(value(random)) } });
+        row.set(i,
+            { { R, double(value(random)) }, { G, double(value(random)) },
+                { B, double(value(random)) } });
 }
 
 // RGB through each other mode and back; the tolerance is in 8-bit steps.
@@ -389,8 +399,13 @@ TEST(ConversionStepsTest, RoundTripsThroughEveryModeReturnNearTheColour)
         double tolerance;
     };
     const Case cases[] = {
-        { BGR, 8, 0 }, { CMYK, 16, 1 }, { YCC, 16, 1 }, { HSV, 16, 1 }, { LAB, 32, 1 },
-        { CMYK, 8, 3 }, { YCC, 8, 3 },
+        { BGR, 8, 0 },
+        { CMYK, 16, 1 },
+        { YCC, 16, 1 },
+        { HSV, 16, 1 },
+        { LAB, 32, 1 },
+        { CMYK, 8, 3 },
+        { YCC, 8, 3 },
     };
     std::mt19937 random(7);
     constexpr int kCount = 500;
@@ -436,7 +451,8 @@ TEST(ConversionStepsTest, ModelPairsUseTheCachedInterpolators)
         const double f = VL::Test::fullScale(c.source.depth);
         for (int i = 0; i < kCount; ++i) {
             for (VLE_DIB_COLOR_CHANNEL ch : VL::Test::colourChannels(c.source.mode))
-                source.set(i, ch, c.source.depth == 64 ? unit(random) : std::floor(f * unit(random)));
+                source.set(
+                    i, ch, c.source.depth == 64 ? unit(random) : std::floor(f * unit(random)));
             if (c.source.alpha)
                 source.set(i, A, std::floor(f * unit(random)));
         }

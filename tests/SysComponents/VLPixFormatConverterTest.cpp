@@ -16,17 +16,9 @@ using namespace VL;
 using VL::Test::Fmt;
 using VL::Test::FormatPtr;
 using VL::Test::Row;
+using namespace VL::Test::ModeNames;
 
 namespace {
-
-constexpr VLE_DIB_MODE IDX = VLE_DIB_MODE_INDEXED;
-constexpr VLE_DIB_MODE GREY = VLE_DIB_MODE_GREY;
-constexpr VLE_DIB_MODE RGB = VLE_DIB_MODE_RGB;
-constexpr VLE_DIB_MODE BGR = VLE_DIB_MODE_BGR;
-constexpr VLE_DIB_MODE LAB = VLE_DIB_MODE_LAB;
-constexpr VLE_DIB_MODE CMYK = VLE_DIB_MODE_CMYK;
-constexpr VLE_DIB_MODE YCC = VLE_DIB_MODE_YCBCR;
-constexpr VLE_DIB_MODE HSV = VLE_DIB_MODE_HSV;
 
 const VLBasePixFormatConverter& base(const VL::Test::ConverterPtr& converter)
 {
@@ -57,12 +49,11 @@ const std::vector<PlanCase>& planCases()
             { { RGB, 8, true, false, false } } },
         { "depth up then alpha", { RGB, 8 }, { RGB, 16, true }, 0x009,
             { { RGB, 16 }, { RGB, 16, true } } },
-        { "depth down reorders", { BGR, 16, true }, { RGB, 8, true }, 0x010,
-            { { RGB, 8, true } } },
+        { "depth down reorders", { BGR, 16, true }, { RGB, 8, true }, 0x010, { { RGB, 8, true } } },
         { "premultiply after the depth change", { RGB, 8, true }, { RGB, 16, true, true }, 0x00A,
             { { RGB, 16, true }, { RGB, 16, true, true } } },
-        { "unpremultiply before the depth change", { RGB, 16, true, true }, { RGB, 8, true },
-            0x014, { { RGB, 16, true }, { RGB, 8, true } } },
+        { "unpremultiply before the depth change", { RGB, 16, true, true }, { RGB, 8, true }, 0x014,
+            { { RGB, 16, true }, { RGB, 8, true } } },
         { "Lab to CMYK through RGB", { LAB, 8 }, { CMYK, 8 }, 0x0C0, { { BGR, 8 }, { CMYK, 8 } } },
         { "grey to Lab", { GREY, 8 }, { LAB, 8 }, 0x040, { { LAB, 8 } } },
         { "HSV to YCbCr at 16 bits", { HSV, 8 }, { YCC, 16 }, 0x0C8,
@@ -139,7 +130,8 @@ struct Sweep {
 };
 
 /// White or black in a direct mode, at full scale F.
-std::vector<std::pair<VLE_DIB_COLOR_CHANNEL, double>> neutral(VLE_DIB_MODE mode, int depth, bool white)
+std::vector<std::pair<VLE_DIB_COLOR_CHANNEL, double>> neutral(
+    VLE_DIB_MODE mode, int depth, bool white)
 {
     const double f = VL::Test::fullScale(depth);
     const double v = white ? f : 0.0;
@@ -228,7 +220,8 @@ TEST(PixFormatConverterTest, EveryPairKeepsWhiteBlackAndOpaque)
             for (int i = 0; i < 2; ++i) {
                 SCOPED_TRACE(i == 0 ? "white" : "black");
                 if (t.mode == IDX) {
-                    EXPECT_NEAR(target.get(i, VLE_CH_GREY), i == 0 ? 255 : 0, 255 * (tolerance / tf));
+                    EXPECT_NEAR(
+                        target.get(i, VLE_CH_GREY), i == 0 ? 255 : 0, 255 * (tolerance / tf));
                 } else {
                     for (const auto& [channel, value] : neutral(t.mode, tDepth, i == 0)) {
                         if (meaningful(channel, i == 0)) {
@@ -317,7 +310,8 @@ TEST(PixFormatConverterTest, RefusedBuildsLeaveTheConverterNotReady)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VL::Test::ConverterPtr converter = VL::Test::makeConverter(source.format(), target.format());
+        VL::Test::ConverterPtr converter
+            = VL::Test::makeConverter(source.format(), target.format());
         ASSERT_EQ(converter->convertRow(source.at(0), target.at(0), 2), VLE_SUCCESS);
         EXPECT_EQ(converter->canConvert(source.format(), c.target), c.canConvert);
         EXPECT_EQ(converter->build(source.format(), c.target), VLE_NO_CONVERSION_PATH);
@@ -388,7 +382,8 @@ TEST(PixFormatConverterTest, CursorsMoveByTheCountExceptForEqualFormats)
         SCOPED_TRACE(c.name);
         Row source(c.source, 4);
         Row target(c.target, 4);
-        VL::Test::ConverterPtr converter = VL::Test::makeConverter(source.format(), target.format());
+        VL::Test::ConverterPtr converter
+            = VL::Test::makeConverter(source.format(), target.format());
         const bool equal = source.format().equals(target.format(), false);
         for (uint32_t count : { 0u, 1u, 2u, 4u }) {
             SCOPED_TRACE(testing::Message() << "count " << count);
@@ -442,7 +437,7 @@ TEST(PixFormatConverterTest, RowsEqualPixelByPixelConversion)
     };
     const VL::Test::PalettePtr palette = VL::Test::makePalette(
         { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 200, 0 }, { 10, 20, 250 }, { 255, 255, 255 } });
-    constexpr int kCount = 150;
+    constexpr int kCount = 600; // several of the slices that multi-step scripts run in
     for (const Case& c : cases) {
         SCOPED_TRACE(VL::Test::describe(c.source) + " -> " + VL::Test::describe(c.target));
         Row source(c.source, kCount, palette);
@@ -455,10 +450,12 @@ TEST(PixFormatConverterTest, RowsEqualPixelByPixelConversion)
             else
                 for (VLE_DIB_COLOR_CHANNEL channel : VL::Test::colourChannels(c.source.mode))
                     source.set(i, channel,
-                        c.source.depth == 64 ? ((i * 37 + channel * 11) % 101) / 100.0
-                                             : std::floor(f * ((i * 37 + channel * 11) % 101) / 100));
+                        c.source.depth == 64
+                            ? ((i * 37 + channel * 11) % 101) / 100.0
+                            : std::floor(f * ((i * 37 + channel * 11) % 101) / 100));
             if (c.source.alpha)
-                source.set(i, VLE_CH_ALPHA, c.source.depth == 64 ? (i % 7) / 6.0 : std::floor(f * (i % 7) / 6));
+                source.set(i, VLE_CH_ALPHA,
+                    c.source.depth == 64 ? (i % 7) / 6.0 : std::floor(f * (i % 7) / 6));
         }
         VL::Test::ConverterPtr converter = VL::Test::makeConverter(source.format(), whole.format());
         ASSERT_EQ(converter->convertRow(source.at(0), whole.at(0), kCount), VLE_SUCCESS);
@@ -477,6 +474,7 @@ TEST(PixFormatConverterThreadedTest, SeparateConvertersAgreeAcrossThreads)
         { { RGB, 16 }, { LAB, 16 } },
         { { BGR, 8, true }, { GREY, 8, true } },
         { { YCC, 8 }, { CMYK, 8 } },
+        { { GREY, 8, true }, { LAB, 8, true } },
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(VL::Test::describe(pair[0]) + " -> " + VL::Test::describe(pair[1]));

@@ -59,13 +59,17 @@ void useRealClock() { g_fakeNow.store(-1, std::memory_order_relaxed); }
 
 // ---- StdMutex
 
-void StdMutex::lock() { m_mutex.lock(); }
+void StdMutex::lock() { m_mutex->lock(); }
 
-bool StdMutex::tryLock() { return m_mutex.try_lock(); }
+bool StdMutex::tryLock() { return m_mutex->try_lock(); }
 
-void StdMutex::unlock() { m_mutex.unlock(); }
+void StdMutex::unlock() { m_mutex->unlock(); }
 
-VLE_ERROR_CODE StdMutex::cleanup() { return VLE_SUCCESS; }
+VLE_ERROR_CODE StdMutex::cleanup()
+{
+    m_mutex = std::make_unique<std::mutex>();
+    return VLE_SUCCESS;
+}
 
 // ---- StdThread
 

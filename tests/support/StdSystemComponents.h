@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,7 +29,9 @@ public:
     virtual ~StdMutex() = default;
 
 private:
-    std::mutex m_mutex;
+    // On the heap and replaced at every give-back: pooled mutexes come back in other roles,
+    // and ThreadSanitizer would otherwise carry one role's lock order into the next.
+    std::unique_ptr<std::mutex> m_mutex = std::make_unique<std::mutex>();
 };
 
 /// Thread component (kind 3) over std::thread. The priority is ignored: std threads run

@@ -9,8 +9,9 @@
 // block without moving the cursors). The caller gives an indexed cursor its palette.
 // A converter has no lock: one thread at a time; separate converters may run at once.
 //
-// Codes: 0 success, 4 not built (or the last build failed), 12 a format or cursor could not
-// be made, 35 no conversion path for the pair.
+// Codes: 0 success, 4 not built (or the last build failed) or a cursor without pixel, 12 a
+// format or cursor could not be made, 16 a cursor whose format is not the built pair's, or an
+// indexed cursor without palette entries, 35 no conversion path for the pair.
 
 #include "SysComponent.h"
 

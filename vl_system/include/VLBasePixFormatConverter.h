@@ -101,7 +101,10 @@ public:
         VLE_ERROR_CODE planActions(const PixelFormat& source);
         void nextIntermediateFormat(
             uint32_t step, const PixelFormat& current, PixelFormat& next) const;
-        VLE_ERROR_CODE runSlices(const Pixel& source, Pixel& target, uint32_t count);
+        VLE_ERROR_CODE runChain(const Pixel& source, Pixel& target, uint32_t count);
+        /// Points the intermediate cursors of action `index` at its two buffers; the first
+        /// failing attach's code.
+        VLE_ERROR_CODE attachBuffers(std::size_t index);
 
         PixelFormat* m_formatIn = nullptr;
         PixelFormat* m_formatOut = nullptr;

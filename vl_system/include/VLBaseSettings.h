@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -88,6 +89,10 @@ public:
 
 protected:
     VLBaseSettings* getRootSettingsPriv() const;
+    /// Runs `work` holding the lock of this node's tree, for derived classes that read or change
+    /// parameter values (parameters have no lock of their own). `work` must not call the
+    /// tree's own operations, which take the same lock.
+    void withTreeLock(const std::function<void()>& work) const;
 
 private:
     class TreeLock;

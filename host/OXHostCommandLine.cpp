@@ -1,0 +1,246 @@
+#include "OXHostCommandLine.h"
+
+#include "OXHost.h"
+#include "OXHostImageIO.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QImageWriter>
+
+#include <optional>
+
+namespace {
+
+enum ExitCode { kOk = 0, kBadInput = 1, kPluginFailed = 2, kPluginFaults = 3 };
+
+QString resultText(int16_t result)
+{
+    switch (result) {
+    case OX_RESULT_MEMORY:
+        return QStringLiteral("%1 (out of memory)").arg(result);
+    case OX_RESULT_USER_CANCELLED:
+        return QStringLiteral("%1 (cancelled)").arg(result);
+    case OX_RESULT_BAD_PARAMETERS:
+        return QStringLiteral("%1 (bad parameters)").arg(result);
+    case OX_RESULT_BAD_MODE:
+        return QStringLiteral("%1 (image mode not supported)").arg(result);
+    default:
+        return QString::number(result);
+    }
+}
+
+std::optional<OXHostMode> parseMode(const QString& text)
+{
+    if (text == QLatin1String("rgb"))
+        return OXHostMode::Rgb;
+    if (text == QLatin1String("grey") || text == QLatin1String("gray"))
+        return OXHostMode::Grey;
+    if (text == QLatin1String("cmyk"))
+        return OXHostMode::Cmyk;
+    if (text == QLatin1String("lab"))
+        return OXHostMode::Lab;
+    return std::nullopt;
+}
+
+bool parseInt(const QString& text, int minimum, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= minimum;
+}
+
+// "x,y,w,h" inside a width x height image.
+bool parseSelection(const QString& text, int width, int height, OXRect32& rect, QString& error)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    int v[4];
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i)
+        ok = parseInt(parts[i].trimmed(), i < 2 ? 0 : 1, v[i]);
+    if (!ok) {
+        error = QStringLiteral("--select wants x,y,w,h with x, y >= 0 and w, h >= 1, not \"%1\"")
+                    .arg(text);
+        return false;
+    }
+    if (qint64(v[0]) + v[2] > width || qint64(v[1]) + v[3] > height) {
+        error = QStringLiteral("--select %1 reaches outside the %2 x %3 image")
+                    .arg(text)
+                    .arg(width)
+                    .arg(height);
+        return false;
+    }
+    rect = { v[1], v[0], v[1] + v[3], v[0] + v[2] };
+    return true;
+}
+
+bool isWritableFormat(const QString& path)
+{
+    return QImageWriter::supportedImageFormats().contains(
+        QFileInfo(path).suffix().toLower().toLatin1());
+}
+
+int reportProblems(OXHost& host, QTextStream& err)
+{
+    host.checkLeaks();
+    const std::vector<std::string> problems = host.problems();
+    for (const std::string& problem : problems)
+        err << "oxhost: plug-in fault: " << QString::fromStdString(problem) << Qt::endl;
+    return problems.empty() ? kOk : kPluginFaults;
+}
+
+} // namespace
+
+int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs a filter plug-in over an image, as a host image editor would."));
+    const QCommandLineOption help({ "h", "help" }, "Shows this help.");
+    const QCommandLineOption plugin("plugin", "The plug-in shared object.", "file");
+    const QCommandLineOption in("in", "The image to filter.", "file");
+    const QCommandLineOption output(
+        "out", "Where the result goes (format from the suffix).", "file");
+    const QCommandLineOption mode("mode", "Document mode: rgb, grey, cmyk or lab.", "mode", "rgb");
+    const QCommandLineOption depth(
+        "depth", "8 or 16 bits per channel (default: the file's).", "bits");
+    const QCommandLineOption select("select", "A rectangular selection.", "x,y,w,h");
+    const QCommandLineOption mask(
+        "mask", "A selection mask (grey image of the same size).", "file");
+    const QCommandLineOption floating("floating", "Hand the selection over as floating.");
+    const QCommandLineOption dialog("dialog", "Ask for the plug-in's dialog.");
+    const QCommandLineOption record("record", "Write the plug-in's descriptor here.", "file");
+    const QCommandLineOption replay("replay", "Replay a recorded descriptor.", "file");
+    const QCommandLineOption about("about", "Call the About selector only.");
+    const QCommandLineOption abortAfter(
+        "abort-after", "Answer the abort callback with 'cancel' after this many calls.", "n");
+    const QCommandLineOption abortAfterMs(
+        "abort-after-ms", "Answer the abort callback with 'cancel' this long after Start.", "ms");
+    parser.addOptions({ help, plugin, in, output, mode, depth, select, mask, floating, dialog,
+        record, replay, about, abortAfter, abortAfterMs });
+
+    const auto fail = [&](const QString& message) {
+        err << "oxhost: " << message << Qt::endl;
+        return kBadInput;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        // The parser cannot know the program's name without an application object.
+        QString text = parser.helpText();
+        text.replace(QLatin1String("<executable_name>"), QLatin1String("oxhost"));
+        out << text;
+        return kOk;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (!parser.isSet(plugin))
+        return fail(QStringLiteral("--plugin is required"));
+
+    const bool aboutOnly = parser.isSet(about);
+    if (aboutOnly) {
+        for (const QCommandLineOption* option :
+            { &in, &output, &select, &mask, &floating, &dialog, &record, &replay })
+            if (parser.isSet(*option))
+                return fail(QStringLiteral("--about takes no --%1").arg(option->names().first()));
+    } else {
+        if (!parser.isSet(in) || !parser.isSet(output))
+            return fail(QStringLiteral("--in and --out are required"));
+        if (parser.isSet(select) && parser.isSet(mask))
+            return fail(QStringLiteral("--select and --mask exclude each other"));
+        if (parser.isSet(floating) && !parser.isSet(select) && !parser.isSet(mask))
+            return fail(QStringLiteral("--floating needs --select or --mask"));
+        if (!isWritableFormat(parser.value(output)))
+            return fail(QStringLiteral("no image format writes \"%1\"").arg(parser.value(output)));
+    }
+
+    const std::optional<OXHostMode> docMode = parseMode(parser.value(mode));
+    if (!docMode)
+        return fail(QStringLiteral("--mode must be rgb, grey, cmyk or lab, not \"%1\"")
+                        .arg(parser.value(mode)));
+    int docDepth = 0;
+    if (parser.isSet(depth)
+        && (!parseInt(parser.value(depth), 8, docDepth) || (docDepth != 8 && docDepth != 16)))
+        return fail(QStringLiteral("--depth must be 8 or 16, not \"%1\"").arg(parser.value(depth)));
+
+    OXHost host;
+    if (parser.isSet(abortAfter)
+        && !parseInt(parser.value(abortAfter), 0, host.options().abortAfterCalls))
+        return fail(QStringLiteral("--abort-after wants a count >= 0"));
+    if (parser.isSet(abortAfterMs)
+        && !parseInt(parser.value(abortAfterMs), 0, host.options().abortAfterMs))
+        return fail(QStringLiteral("--abort-after-ms wants milliseconds >= 0"));
+
+    std::optional<OXHostDescriptor> replayed;
+    QString error;
+    if (parser.isSet(replay)) {
+        replayed = OXHostDescriptor::load(parser.value(replay), error);
+        if (!replayed)
+            return fail(error);
+    }
+
+    std::string loadError;
+    if (!host.loadPlugin(parser.value(plugin).toStdString(), loadError))
+        return fail(QString::fromStdString(loadError));
+
+    if (aboutOnly) {
+        const int16_t result = host.runAbout();
+        if (result != 0) {
+            err << "oxhost: the plug-in answered " << resultText(result) << Qt::endl;
+            return kPluginFailed;
+        }
+        return reportProblems(host, err);
+    }
+
+    std::optional<OXHostDocument> doc
+        = oxhostReadDocument(parser.value(in), *docMode, docDepth, error);
+    if (!doc)
+        return fail(error);
+    OXHostSelection& selection = doc->selection();
+    if (parser.isSet(select)) {
+        selection.kind = OXHostSelection::Kind::Rect;
+        if (!parseSelection(
+                parser.value(select), doc->width(), doc->height(), selection.rect, error))
+            return fail(error);
+    } else if (parser.isSet(mask)) {
+        auto maskBytes = oxhostReadMask(parser.value(mask), doc->width(), doc->height(), error);
+        if (!maskBytes)
+            return fail(error);
+        selection.kind = OXHostSelection::Kind::Mask;
+        selection.mask = std::move(*maskBytes);
+        if (oxhostIsEmpty(doc->selectionBounds()))
+            return fail(QStringLiteral("the mask %1 selects no pixel").arg(parser.value(mask)));
+    }
+    selection.floating = parser.isSet(floating);
+    host.setDocument(std::move(*doc));
+
+    const bool withDialog = parser.isSet(dialog);
+    const int32_t playInfo = withDialog ? OX_PLAY_SHOW_DIALOG : OX_PLAY_NO_DIALOG;
+    int16_t result;
+    if (replayed)
+        result = host.runReplay(*replayed, playInfo);
+    else if (withDialog)
+        result = host.runMenu();
+    else
+        result = host.runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+    if (result != 0) {
+        err << "oxhost: the plug-in answered " << resultText(result) << "; nothing was written"
+            << Qt::endl;
+        return kPluginFailed;
+    }
+    if (const int faults = reportProblems(host, err); faults != kOk) {
+        err << "oxhost: nothing was written" << Qt::endl;
+        return faults;
+    }
+    if (parser.isSet(record) && !host.recordedDescriptor()) {
+        err << "oxhost: the plug-in handed over no descriptor to record; nothing was written"
+            << Qt::endl;
+        return kPluginFaults;
+    }
+
+    if (!oxhostWriteDocument(host.document(), parser.value(output), error))
+        return fail(error);
+    if (parser.isSet(record) && !host.recordedDescriptor()->save(parser.value(record), error))
+        return fail(error);
+    return kOk;
+}

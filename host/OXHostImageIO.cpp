@@ -1,0 +1,207 @@
+#include "OXHostImageIO.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRgba64>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+bool isDeep(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint16_t scaleSample(double value, double from, int to)
+{
+    return uint16_t(std::lround(value * to / from));
+}
+
+} // namespace
+
+std::optional<OXHostDocument> oxhostDocumentFromImage(
+    const QImage& image, OXHostMode mode, int depth, QString& error)
+{
+    if (image.isNull()) {
+        error = QStringLiteral("the image is empty");
+        return std::nullopt;
+    }
+    if (depth == 0)
+        depth = isDeep(image) ? 16 : 8;
+    if (depth != 8 && depth != 16) {
+        error = QStringLiteral("the depth must be 8 or 16 bits");
+        return std::nullopt;
+    }
+    const bool alpha = image.hasAlphaChannel();
+    OXHostDocument doc(mode, depth, image.width(), image.height(), alpha);
+    const int fs = doc.fullScale();
+    const int colorPlanes = doc.colorPlanes();
+
+    // A grey file into a grey document keeps its values without a trip through RGB.
+    if (mode == OXHostMode::Grey && !alpha
+        && (image.format() == QImage::Format_Grayscale8
+            || image.format() == QImage::Format_Grayscale16)) {
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale16);
+        for (int y = 0; y < grey.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(grey.constScanLine(y));
+            for (int x = 0; x < grey.width(); ++x)
+                doc.setSample(x, y, 0, scaleSample(row[x], 65535.0, fs));
+        }
+        return doc;
+    }
+
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA64);
+    uint16_t samples[4];
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgba64*>(rgba.constScanLine(y));
+        for (int x = 0; x < rgba.width(); ++x) {
+            const QRgba64 px = row[x];
+            oxhostRgbToSamples(
+                mode, px.red() / 65535.0, px.green() / 65535.0, px.blue() / 65535.0, fs, samples);
+            for (int p = 0; p < colorPlanes; ++p)
+                doc.setSample(x, y, p, samples[p]);
+            if (alpha)
+                doc.setSample(x, y, colorPlanes, scaleSample(px.alpha(), 65535.0, fs));
+        }
+    }
+    return doc;
+}
+
+QImage oxhostImageFromDocument(const OXHostDocument& doc)
+{
+    const bool deep = doc.depth() == 16;
+    const double fs = doc.fullScale();
+    const int fileScale = deep ? 65535 : 255;
+    const int colorPlanes = doc.colorPlanes();
+
+    if (doc.mode() == OXHostMode::Grey && !doc.hasTransparency()) {
+        QImage grey(doc.width(), doc.height(),
+            deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+        for (int y = 0; y < doc.height(); ++y) {
+            uchar* line = grey.scanLine(y);
+            for (int x = 0; x < doc.width(); ++x) {
+                const uint16_t v = scaleSample(doc.sample(x, y, 0), fs, fileScale);
+                if (deep)
+                    reinterpret_cast<uint16_t*>(line)[x] = v;
+                else
+                    line[x] = uchar(v);
+            }
+        }
+        return grey;
+    }
+
+    QImage rgba(doc.width(), doc.height(), QImage::Format_RGBA64);
+    uint16_t samples[4];
+    for (int y = 0; y < doc.height(); ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(rgba.scanLine(y));
+        for (int x = 0; x < doc.width(); ++x) {
+            for (int p = 0; p < colorPlanes; ++p)
+                samples[p] = doc.sample(x, y, p);
+            double r, g, b;
+            oxhostSamplesToRgb(doc.mode(), samples, doc.fullScale(), r, g, b);
+            // Through the file's own scale so that 8-bit values land exactly on 257 k.
+            const auto channel = [&](double unit) {
+                return uint16_t(std::lround(unit * fileScale) * (65535 / fileScale));
+            };
+            const uint16_t a = doc.hasTransparency()
+                ? uint16_t(
+                    scaleSample(doc.sample(x, y, colorPlanes), fs, fileScale) * (65535 / fileScale))
+                : 65535;
+            row[x] = qRgba64(channel(r), channel(g), channel(b), a);
+        }
+    }
+    if (deep)
+        return doc.hasTransparency() ? rgba : rgba.convertToFormat(QImage::Format_RGBX64);
+    return rgba.convertToFormat(
+        doc.hasTransparency() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+}
+
+std::optional<OXHostDocument> oxhostReadDocument(
+    const QString& path, OXHostMode mode, int depth, QString& error)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, reader.errorString());
+        return std::nullopt;
+    }
+    QString why;
+    auto doc = oxhostDocumentFromImage(image, mode, depth, why);
+    if (!doc)
+        error = QStringLiteral("%1: %2").arg(path, why);
+    return doc;
+}
+
+std::optional<std::vector<uint8_t>> oxhostReadMask(
+    const QString& path, int width, int height, QString& error)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        error = QStringLiteral("cannot read the mask %1: %2").arg(path, reader.errorString());
+        return std::nullopt;
+    }
+    if (image.width() != width || image.height() != height) {
+        error = QStringLiteral("the mask %1 is %2 x %3 pixels, the image %4 x %5")
+                    .arg(path)
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(width)
+                    .arg(height);
+        return std::nullopt;
+    }
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<uint8_t> mask(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = grey.constScanLine(y);
+        std::copy(line, line + width, mask.begin() + ptrdiff_t(y) * width);
+    }
+    return mask;
+}
+
+bool oxhostWriteDocument(const OXHostDocument& doc, const QString& path, QString& error)
+{
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format)) {
+        error = QStringLiteral("cannot write %1: no image format for the suffix \"%2\"")
+                    .arg(path, QString::fromLatin1(format));
+        return false;
+    }
+    QImage image = oxhostImageFromDocument(doc);
+    const bool keepsDeep = format == "png" || format == "tif" || format == "tiff";
+    if (doc.depth() == 16 && !keepsDeep) {
+        if (image.format() == QImage::Format_Grayscale16)
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        else
+            image = image.convertToFormat(
+                doc.hasTransparency() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    if (!writer.write(image)) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}

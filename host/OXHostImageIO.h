@@ -1,0 +1,32 @@
+#pragma once
+// Image files in and out of host documents through Qt's image I/O (PNG, JPEG, TIFF and any other
+// format Qt reads or writes). A file's pixels are taken as sRGB and converted into the document's
+// mode with the host's own conversions (OXHostColor.h); 16-bit files are read and PNG and TIFF
+// written at 16 bits per channel (file 0..65535 <-> document 0..32768). An alpha channel becomes
+// the transparency plane (Qt writes 8-bit TIFF transparency premultiplied, so there the colour of
+// a nearly transparent pixel keeps only the precision its alpha leaves; PNG keeps it whole).
+// Writes go through a save file: a failed write leaves no file behind and
+// an existing file untouched. Functions report failures through their `error` text.
+
+#include "OXHostDocument.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+/// The document of an image: `depth` 8 or 16, or 0 for the image's own depth (16 for 16-bit
+/// formats, else 8).
+std::optional<OXHostDocument> oxhostDocumentFromImage(
+    const QImage& image, OXHostMode mode, int depth, QString& error);
+/// The image of a document: grey at 8 or 16 bits without transparency, RGB(A) otherwise.
+QImage oxhostImageFromDocument(const OXHostDocument& document);
+
+std::optional<OXHostDocument> oxhostReadDocument(
+    const QString& path, OXHostMode mode, int depth, QString& error);
+/// An 8-bit selection mask of exactly width x height pixels (grey values; colour files are
+/// taken as grey).
+std::optional<std::vector<uint8_t>> oxhostReadMask(
+    const QString& path, int width, int height, QString& error);
+/// The format comes from the file name's suffix.
+bool oxhostWriteDocument(const OXHostDocument& document, const QString& path, QString& error);

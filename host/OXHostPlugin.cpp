@@ -1,0 +1,44 @@
+#include "OXHostPlugin.h"
+
+#include <dlfcn.h>
+
+OXHostPlugin::~OXHostPlugin() { unload(); }
+
+bool OXHostPlugin::load(const std::string& path, std::string& error)
+{
+    unload();
+    // RTLD_LOCAL: the plug-in's symbols stay its own, as they would in a host that loads many.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = dlerror();
+        error = "cannot load the plug-in " + path + ": " + (why ? why : "unknown error");
+        return false;
+    }
+    void* entry = dlsym(module, OX_PLUGIN_ENTRY_NAME);
+    if (!entry) {
+        error = "the plug-in " + path + " exports no " OX_PLUGIN_ENTRY_NAME;
+        dlclose(module);
+        return false;
+    }
+    m_module = module;
+    m_entry = reinterpret_cast<OXPluginMainProc>(entry);
+    if (auto init = reinterpret_cast<OXModuleProc>(symbol(OX_PLUGIN_INIT_NAME)))
+        init();
+    return true;
+}
+
+void OXHostPlugin::unload()
+{
+    if (!m_module)
+        return;
+    if (auto uninit = reinterpret_cast<OXModuleProc>(symbol(OX_PLUGIN_UNINIT_NAME)))
+        uninit();
+    dlclose(m_module);
+    m_module = nullptr;
+    m_entry = nullptr;
+}
+
+void* OXHostPlugin::symbol(const char* name) const
+{
+    return m_module ? dlsym(m_module, name) : nullptr;
+}

@@ -1,0 +1,433 @@
+#include "Qt_VLSettings.h"
+
+#include "Parameter.h"
+#include "VLBaseApp.h"
+#include "VLColorTypes.h"
+#include "VLCreate.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace VL {
+
+namespace {
+
+    const char kEnabledKey[] = "Enabled";
+    const char kUnknownKey[] = "Unknown settings";
+
+    QString text(const char* utf8) { return QString::fromUtf8(utf8 != nullptr ? utf8 : ""); }
+
+    QString childKey(const Settings& child)
+    {
+        const char* key = child.getKey();
+        return key != nullptr && *key != '\0' ? QString::fromUtf8(key) : QString(kUnknownKey);
+    }
+
+    /// The value (or, with `isDefault`, the default) of a parameter whose value is a T; a
+    /// default of another type falls back to the value.
+    template <class T> T valueOf(const Parameter& parameter, bool isDefault)
+    {
+        T value {};
+        parameter.getValue(value, false);
+        if (isDefault)
+            parameter.getValue(value, true);
+        return value;
+    }
+
+    unsigned int to8Bits(unsigned int v) { return std::min(v, 255u); }
+
+    /// The stored form of a plain value; invalid for held components and unknown types.
+    QVariant storedForm(const Parameter& parameter, bool isDefault)
+    {
+        switch (parameter.getType()) {
+        case VLPT_INT:
+            return QVariant(valueOf<int>(parameter, isDefault));
+        case VLPT_INT64:
+            return QVariant(qlonglong(valueOf<long long>(parameter, isDefault)));
+        case VLPT_UINT:
+            return QVariant(uint(valueOf<unsigned int>(parameter, isDefault)));
+        case VLPT_UINT64:
+            return QVariant(qulonglong(valueOf<unsigned long long>(parameter, isDefault)));
+        case VLPT_FLOAT:
+            return QVariant(valueOf<float>(parameter, isDefault));
+        case VLPT_DOUBLE:
+            return QVariant(valueOf<double>(parameter, isDefault));
+        case VLPT_BOOL:
+            return QVariant(valueOf<bool>(parameter, isDefault));
+        case VLPT_STRING:
+            return QVariant(text(valueOf<const char*>(parameter, isDefault)));
+        case VLPT_SIZE: {
+            const VLS_SIZE s = valueOf<VLS_SIZE>(parameter, isDefault);
+            return QVariant(QSize(s.cx, s.cy));
+        }
+        case VLPT_POINT: {
+            const VLS_POINT p = valueOf<VLS_POINT>(parameter, isDefault);
+            return QVariant(QPoint(p.x, p.y));
+        }
+        case VLPT_RPOINT: {
+            const VLS_RPOINT p = valueOf<VLS_RPOINT>(parameter, isDefault);
+            return QVariant(QPointF(p.x, p.y));
+        }
+        case VLPT_RECT: {
+            // Right and bottom are exclusive here, inclusive in QRect.
+            const VLS_RECT r = valueOf<VLS_RECT>(parameter, isDefault);
+            return QVariant(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+        }
+        case VLPT_COLOR: {
+            const auto c = valueOf<TRgbQuad<unsigned int>>(parameter, isDefault);
+            return QVariant(uint(
+                qRgba(int(to8Bits(c.r)), int(to8Bits(c.g)), int(to8Bits(c.b)), int(to8Bits(c.a)))));
+        }
+        case VLPT_RCOLOR: {
+            const auto real = valueOf<TRgbQuad<double>>(parameter, isDefault);
+            TRgbQuad<unsigned int> c {};
+            VL_CastRgbaRealtoFF(real, c);
+            return QVariant(QColor(int(c.r), int(c.g), int(c.b), int(c.a)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    /// Stores a value read from the store as the parameter's current value, by the
+    /// parameter's type. A colour that does not convert leaves the parameter as it was.
+    void takeStored(Parameter& parameter, const QVariant& value)
+    {
+        switch (parameter.getType()) {
+        case VLPT_INT:
+            parameter.setValue(value.toInt());
+            break;
+        case VLPT_INT64:
+            parameter.setValue(static_cast<long long>(value.toLongLong()));
+            break;
+        case VLPT_UINT:
+            parameter.setValue(static_cast<unsigned int>(value.toUInt()));
+            break;
+        case VLPT_UINT64:
+            parameter.setValue(static_cast<unsigned long long>(value.toULongLong()));
+            break;
+        case VLPT_FLOAT:
+            parameter.setValue(value.toFloat());
+            break;
+        case VLPT_DOUBLE:
+            parameter.setValue(value.toDouble());
+            break;
+        case VLPT_BOOL:
+            parameter.setValue(value.toBool());
+            break;
+        case VLPT_STRING:
+            parameter.setValue(value.toString().toUtf8().constData());
+            break;
+        case VLPT_SIZE: {
+            const QSize s = value.toSize();
+            parameter.setValue(VLS_SIZE { s.width(), s.height() });
+            break;
+        }
+        case VLPT_POINT: {
+            const QPoint p = value.toPoint();
+            parameter.setValue(VLS_POINT { p.x(), p.y() });
+            break;
+        }
+        case VLPT_RPOINT: {
+            const QPointF p = value.toPointF();
+            parameter.setValue(VLS_RPOINT { p.x(), p.y() });
+            break;
+        }
+        case VLPT_RECT: {
+            const QRect r = value.toRect();
+            parameter.setValue(VLS_RECT { r.left(), r.top(), r.right() + 1, r.bottom() + 1 });
+            break;
+        }
+        case VLPT_COLOR: {
+            bool ok = false;
+            const QRgb argb = value.toUInt(&ok);
+            if (ok)
+                parameter.setValue(TRgbQuad<unsigned int> { unsigned(qRed(argb)),
+                    unsigned(qGreen(argb)), unsigned(qBlue(argb)), unsigned(qAlpha(argb)) });
+            break;
+        }
+        case VLPT_RCOLOR: {
+            const QColor c = value.canConvert<QColor>() ? value.value<QColor>() : QColor();
+            // 8-bit parts over 255 exactly: QColor's float accessors would round to float.
+            if (c.isValid())
+                parameter.setValue(TRgbQuad<double> {
+                    c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.alpha() / 255.0 });
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    std::vector<Parameter*> parametersOf(Settings& node)
+    {
+        std::vector<Parameter*> parameters;
+        for (Parameter* p = node.getNextParameter(nullptr); p != nullptr;
+             p = node.getNextParameter(p))
+            parameters.push_back(p);
+        return parameters;
+    }
+
+    std::vector<Settings*> childrenOf(Settings& node)
+    {
+        std::vector<Settings*> children;
+        for (Settings* c = node.getNextChild(nullptr); c != nullptr; c = node.getNextChild(c))
+            children.push_back(c);
+        return children;
+    }
+
+} // namespace
+
+/// Enters the version group and the root group of a read or write, and leaves them again.
+class Qt_VLSettings::StoreGroups {
+public:
+    StoreGroups(QSettings& store, const QString& version, const QString& root)
+        : m_store(store)
+    {
+        for (const QString& group : { version, root }) {
+            if (!group.isEmpty()) {
+                m_store.beginGroup(group);
+                ++m_depth;
+            }
+        }
+    }
+    ~StoreGroups()
+    {
+        while (m_depth-- > 0)
+            m_store.endGroup();
+    }
+    StoreGroups(const StoreGroups&) = delete;
+    StoreGroups& operator=(const StoreGroups&) = delete;
+
+private:
+    QSettings& m_store;
+    int m_depth = 0;
+};
+
+Qt_VLSettings::Qt_VLSettings() = default;
+
+Qt_VLSettings::~Qt_VLSettings() = default;
+
+bool Qt_VLSettings::openStore(bool user)
+{
+    VLBaseApp* app = appInstance();
+    const QString organization = text(app->getOrganizationName());
+    const QString application = text(app->getApplicationName());
+    // Qt's process-wide identity, which other stores of the plug-in open with.
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setOrganizationDomain(text(app->getHomePage()));
+    QCoreApplication::setApplicationName(application);
+    QCoreApplication::setApplicationVersion(text(app->getVersion(false)));
+    m_store.reset();
+    try {
+        m_store = std::make_unique<QSettings>(
+            user ? QSettings::UserScope : QSettings::SystemScope, organization, application);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+VLE_ERROR_CODE Qt_VLSettings::read(bool user)
+{
+    QMutexLocker lock(&m_storeLock);
+    if (!openStore(user))
+        return VLE_NOT_READY;
+    StoreGroups groups(*m_store, text(appInstance()->getVersion(false)), text(getKey()));
+    return readNode(*this, *m_store);
+}
+
+VLE_ERROR_CODE Qt_VLSettings::write(bool user)
+{
+    QMutexLocker lock(&m_storeLock);
+    if (!openStore(user))
+        return VLE_NOT_READY;
+    VLE_ERROR_CODE result = VLE_SUCCESS;
+    {
+        StoreGroups groups(*m_store, text(appInstance()->getVersion(false)), text(getKey()));
+        result = writeNode(*this, *m_store);
+    }
+    // A store that could not be written must not look saved.
+    m_store->sync();
+    if (result == VLE_SUCCESS && m_store->status() != QSettings::NoError)
+        result = VLE_NOT_READY;
+    return result;
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+VLE_ERROR_CODE Qt_VLSettings::writeNode(Settings& node, QSettings& store)
+{
+    if (store.status() != QSettings::NoError)
+        return VLE_NOT_READY;
+    store.setValue(kEnabledKey, node.isEnabled(false));
+    for (Parameter* parameter : parametersOf(node))
+        writeParameter(*parameter, store);
+    writeChildren(node, store);
+    return VLE_SUCCESS;
+}
+
+void Qt_VLSettings::writeParameter(const Parameter& parameter, QSettings& store)
+{
+    QString key;
+    QVariant value;
+    withTreeLock([&] {
+        key = text(parameter.getName());
+        const VLE_PARAMETER_TYPE type = parameter.getType();
+        if (type != VLPT_COMPONENT && type != VLPT_COMPONENT_REF) {
+            value = storedForm(parameter, false);
+            return;
+        }
+        SysComponent* component = nullptr;
+        parameter.getValue(component, false);
+        char* form = nullptr;
+        if (component != nullptr && component->toString(form) == VLE_SUCCESS) {
+            value = text(form);
+            delete[] form;
+        }
+    });
+    // A value without name cannot be addressed in the store.
+    if (!key.isEmpty() && value.isValid())
+        store.setValue(key, value);
+}
+
+void Qt_VLSettings::writeChildren(Settings& node, QSettings& store)
+{
+    // Children grouped by key text, keys in the order of their first child.
+    std::vector<std::pair<QString, std::vector<Settings*>>> keys;
+    for (Settings* child : childrenOf(node)) {
+        const QString key = childKey(*child);
+        auto it = std::find_if(
+            keys.begin(), keys.end(), [&](const auto& entry) { return entry.first == key; });
+        if (it == keys.end())
+            keys.emplace_back(key, std::vector<Settings*> { child });
+        else
+            it->second.push_back(child);
+    }
+    for (const auto& [key, children] : keys) {
+        // What the key held before (a group or a longer array) goes first, so that no stale
+        // entry outlives the children it stood for.
+        store.remove(key);
+        if (children.size() == 1) {
+            store.beginGroup(key);
+            writeNode(*children.front(), store);
+            store.endGroup();
+            continue;
+        }
+        store.beginWriteArray(key, int(children.size()));
+        for (size_t i = 0; i < children.size(); ++i) {
+            store.setArrayIndex(int(i));
+            writeNode(*children[i], store);
+        }
+        store.endArray();
+    }
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+VLE_ERROR_CODE Qt_VLSettings::readNode(Settings& node, QSettings& store)
+{
+    if (store.status() != QSettings::NoError)
+        return VLE_NOT_READY;
+    node.setEnabled(store.value(kEnabledKey, node.isEnabled(true)).toBool());
+    for (Parameter* parameter : parametersOf(node))
+        readParameter(*parameter, store);
+    readChildren(node, store);
+    return VLE_SUCCESS;
+}
+
+void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
+{
+    QString key;
+    QVariant fallback;
+    VLE_PARAMETER_TYPE type = VLPT_NONE;
+    withTreeLock([&] {
+        key = text(parameter.getName());
+        type = parameter.getType();
+        fallback = storedForm(parameter, true);
+    });
+    if (key.isEmpty())
+        return;
+    if (type == VLPT_COMPONENT) {
+        const QByteArray form = store.value(key, QStringLiteral("0")).toString().toUtf8();
+        withTreeLock([&] {
+            SysComponent* component = nullptr;
+            parameter.getValue(component, false);
+            if (parameter.getType() == VLPT_COMPONENT && component != nullptr)
+                component->fromString(form.constData());
+        });
+        return;
+    }
+    // Held components the parameter does not own are written only.
+    if (!fallback.isValid())
+        return;
+    const QVariant value = store.value(key, fallback);
+    withTreeLock([&] {
+        if (parameter.getType() == type)
+            takeStored(parameter, value);
+    });
+}
+
+void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
+{
+    // The first child of each id is the template of that id's children.
+    std::vector<Settings*> templates;
+    for (Settings* child : childrenOf(node))
+        if (templates.empty() || templates.back()->getId() != child->getId())
+            templates.push_back(child);
+
+    const QStringList groups = store.childGroups();
+    for (Settings* templ : templates) {
+        const int id = templ->getId();
+        const QString key = childKey(*templ);
+        const int stored = store.beginReadArray(key);
+        store.endArray();
+        if (stored <= 0 && !groups.contains(key))
+            continue;
+
+        const int keep = std::max(stored, 1);
+        for (int count = node.getChildCount(id); count > keep; --count)
+            node.removeChild(id, count - 1);
+
+        if (stored <= 0) {
+            store.beginGroup(key);
+            readNode(*templ, store);
+            store.endGroup();
+            continue;
+        }
+        const QByteArray keyText = QByteArray(templ->getKey());
+        store.beginReadArray(key);
+        for (int i = 0; i < stored; ++i) {
+            store.setArrayIndex(i);
+            Settings* child = node.getChild(id, i);
+            if (child == nullptr) {
+                child = templ->clone();
+                if (child == nullptr)
+                    break;
+                child->setId(id);
+                if (node.addChild(id, keyText.isEmpty() ? nullptr : keyText.constData(), child)
+                    != VLE_SUCCESS) {
+                    VL_DisposeComponent(child);
+                    break;
+                }
+            }
+            readNode(*child, store);
+        }
+        store.endArray();
+    }
+}
+
+} // namespace VL

@@ -1,0 +1,144 @@
+#include "VLPluginApp.h"
+
+#include "DIBCmdProcessor.h"
+#include "DIBitmap.h"
+#include "ModuleServices.h"
+#include "PSMemAllocator.h"
+#include "QtSystemFactories.h"
+#include "Settings.h"
+#include "SysComponentFactory.h"
+#include "VLBaseCmdContext.h"
+#include "VLCreate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace VL {
+
+namespace {
+
+    template <typename T> void disposeAndClear(T*& component)
+    {
+        if (component != nullptr)
+            VL_DisposeComponent(component);
+        component = nullptr;
+    }
+
+} // namespace
+
+VLPluginApp::VLPluginApp()
+    : VLBaseApp(&PSMemAllocator::instance())
+{
+    resetImageState();
+}
+
+VLPluginApp::~VLPluginApp()
+{
+    resetImageState();
+    disposeAndClear(m_appSettings);
+}
+
+const char* VLPluginApp::getVersion(bool full)
+{
+    if (!m_versionRead) {
+        m_versionRead = true;
+        uint16_t v[4] = {};
+        if (readModuleVersion(v)) {
+            std::snprintf(m_shortVersion, sizeof m_shortVersion, "%d.%d", v[0], v[1]);
+            std::snprintf(
+                m_fullVersion, sizeof m_fullVersion, "%d.%d%d%d", v[0], v[1], v[2], v[3]);
+        }
+    }
+    const char* text = full ? m_fullVersion : m_shortVersion;
+    return text[0] != '\0' ? text : nullptr;
+}
+
+bool VLPluginApp::readModuleVersion(uint16_t version[4])
+{
+#ifdef VL_PLUGIN_VERSION
+    unsigned parts[4] = {};
+    if (std::sscanf(VL_PLUGIN_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3])
+        != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        version[i] = uint16_t(parts[i]);
+    return true;
+#else
+    (void)version;
+    return false;
+#endif
+}
+
+void VLPluginApp::Sys_RegisterExternalFactories() { registerQtFactories(); }
+
+void VLPluginApp::registerQtFactories()
+{
+    if (m_qtFactoriesRegistered)
+        return;
+    m_qtFactoriesRegistered = true;
+    VL_RegisterQtFactories(*this);
+}
+
+// TODO: register the five effect row filters (film grain, black and white, colour mapping,
+// glow effect, vignetting) here once the row-filter engine and the effect filters exist.
+void VLPluginApp::Sys_RegisterExternalRowFilters() { }
+
+wchar_t* VLPluginApp::appDataFolder() { return VL_AppDataFolder(); }
+
+wchar_t* VLPluginApp::moduleFileName() { return VL_ModuleFileName(); }
+
+wchar_t* VLPluginApp::moduleFolder() { return VL_ModuleFolder(); }
+
+const char* VLPluginApp::appPathValueName() { return nullptr; }
+
+VLE_DIB_MODE VLPluginApp::preferredColorModel() { return VLE_DIB_MODE_RGB; }
+
+void VLPluginApp::setResultReady(bool ready) { m_resultReady.store(ready); }
+
+bool VLPluginApp::isResultReady() { return m_resultReady.load(); }
+
+void VLPluginApp::prepareHostContext() { }
+
+void VLPluginApp::resetImageState()
+{
+    // The processor first: its worker may still run the factory's command on the context
+    // and the bitmaps.
+    disposeAndClear(m_cmdProcessor);
+    disposeAndClear(m_sourceBitmap);
+    disposeAndClear(m_maskBitmap);
+    disposeAndClear(m_resultBitmap);
+    delete m_cmdFactory;
+    m_cmdFactory = nullptr;
+    delete m_cmdContext;
+    m_cmdContext = nullptr;
+    m_imageMode = VLE_DIB_MODE_NONE;
+    m_bitDepth = 8;
+    m_planeCount = 0;
+    m_hasTransparency = false;
+    m_hasMask = false;
+    m_imageRect = Rect(0, 0, 0, 0);
+    m_resultRect = Rect(0, 0, 0, 0);
+    std::srand(unsigned(std::time(nullptr)));
+}
+
+void VLPluginApp::loadAppSettings()
+{
+    if (m_appSettings == nullptr) {
+        std::unique_ptr<VLBaseCmdContext> context(createCmdContext());
+        const Settings* fresh = context ? context->getSettings() : nullptr;
+        if (fresh != nullptr)
+            m_appSettings = fresh->clone();
+    }
+    if (m_appSettings != nullptr)
+        m_appSettings->read(true);
+}
+
+void VLPluginApp::linkAppSettings(Settings* target)
+{
+    if (target != nullptr && m_appSettings != nullptr)
+        target->copy(*m_appSettings);
+}
+
+} // namespace VL

@@ -1,0 +1,82 @@
+// The plug-in module's exported C entries and its load sequence.
+//
+// The load sequence runs once, on the first call of any entry (the host calls `InitModule`
+// right after loading the module, or `PluginMainDll` first): only then has every static object
+// of the module been constructed, whatever order the translation units were linked in. It
+// ends before the entry does its own work. Everything it builds is released when the module
+// is unloaded, by the exit-time destructors of the objects it made: the application object
+// first (its teardown deletes the factories and frees the framework's memory), then the host
+// memory allocator, which was made before the application and so outlives it.
+
+#include "ModuleServices.h"
+#include "OXHostInterface.h"
+#include "PSMemAllocator.h"
+#include "VLBaseApp.h"
+#include "VLErrors.h"
+#include "VLStartup.h"
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#define OX_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+void runLoadSequence()
+{
+    using namespace VL;
+    // The allocator first: the application's memory manager takes its blocks from it, and it
+    // must be destroyed after the application at unload.
+    PSMemAllocator::instance();
+    VLBaseApp* app = nullptr;
+    try {
+        // Builds the product's application object on the plug-in application.
+        app = appInstance();
+        // The framework's factories, the built-in row filters, then the application's hooks:
+        // the Qt-backed factories, the effect filters and the resources.
+        VL_FrameworkStartup(*app);
+    } catch (const VLSysException& e) {
+        // Loading never fails: the application keeps the code and stops serving when it is
+        // fatal.
+        if (app != nullptr)
+            app->setLastError(e.code, nullptr);
+    } catch (const std::bad_alloc&) {
+        if (app != nullptr)
+            app->setLastError(VLE_ALLOC_ERROR, nullptr);
+    }
+    VL_StoreModuleHandle();
+}
+
+void ensureLoaded()
+{
+    static const bool loaded = (runLoadSequence(), true);
+    (void)loaded;
+}
+
+} // namespace
+
+OX_EXPORT void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* result);
+OX_EXPORT void InitModule(void);
+OX_EXPORT void UninitModule(void);
+
+static_assert(std::is_same_v<decltype(&PluginMainDll), OXPluginMainProc>);
+static_assert(std::is_same_v<decltype(&InitModule), OXModuleProc>);
+static_assert(std::is_same_v<decltype(&UninitModule), OXModuleProc>);
+
+// TODO: dispatch the six selectors to their handlers once the host bridge provides them;
+// until then every selector is refused and neither the record nor the data is touched.
+void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* result)
+{
+    (void)selector;
+    (void)record;
+    (void)data;
+    ensureLoaded();
+    if (result != nullptr)
+        *result = OX_RESULT_BAD_PARAMETERS;
+}
+
+void InitModule(void) { ensureLoaded(); }
+
+// Unloading releases everything through the exit-time destructors; nothing to do before.
+void UninitModule(void) { }

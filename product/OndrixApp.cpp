@@ -1,0 +1,148 @@
+#include "OndrixApp.h"
+
+#include "OndrixCmd.h"
+#include "OndrixCmdContext.h"
+
+#include "EG_Preset.h"
+#include "GenericPreset.h"
+#include "PixelFormat.h"
+#include "Settings.h"
+#include "TBaseFactory.h"
+#include "VLCreate.h"
+#include "VLPresetManager.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QUuid>
+
+#include <ctime>
+
+namespace VL {
+
+namespace {
+
+    /// The preset kind of galleries, whose resource folder holds the built-in default.
+    constexpr int kGalleryKind = 1;
+
+    int currentYear()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        return local.tm_year + 1900;
+    }
+
+} // namespace
+
+OndrixApp::OndrixApp() = default;
+
+OndrixApp::~OndrixApp()
+{
+    if (m_defaultPreset != nullptr)
+        VL_DisposeComponent(m_defaultPreset);
+}
+
+const char* OndrixApp::getOrganizationName() { return "Ondrix"; }
+
+const char* OndrixApp::getApplicationName() { return "Ondrix"; }
+
+const char* OndrixApp::getVersion(bool full)
+{
+    if (const char* version = VLPluginApp::getVersion(full))
+        return version;
+    return full ? "1.190" : "1.1";
+}
+
+const char* OndrixApp::getHomePage() { return "https://ondrix.example/"; }
+
+const char* OndrixApp::getSupportPage() { return "https://ondrix.example/support/"; }
+
+std::string OndrixApp::rightsNotice(int year)
+{
+    return "Copyright (C) 2014-" + std::to_string(year) + " Ondrix. All rights reserved.";
+}
+
+const char* OndrixApp::getLegalNotice()
+{
+    if (m_legalNotice.empty())
+        m_legalNotice = rightsNotice(currentYear());
+    return m_legalNotice.c_str();
+}
+
+void* OndrixApp::Sys_GetResource(const TUid<16>& id)
+{
+    const QUuid uuid = QUuid::fromRfc4122(
+        QByteArrayView(reinterpret_cast<const char*>(id.bytes), sizeof id.bytes));
+    GenericPreset* preset = SharedResource::find(uuid);
+    // TODO: answer the pattern of a pattern preset and the gradient of a gradient preset;
+    // the preset framework has neither class yet, so no shared preset carries a colour
+    // resource and every identifier answers null.
+    (void)preset;
+    return nullptr;
+}
+
+const char* OndrixApp::appPathValueName() { return "Application Path(x64)"; }
+
+SysComponentFactory* OndrixApp::createCommandFactory()
+{
+    return new TBaseFactory<OndrixCmd, VLC_DIB_COMMAND, 1, 0>();
+}
+
+OndrixCmdContext* OndrixApp::createCmdContext()
+{
+    if (!m_defaultPresetTried) {
+        m_defaultPresetTried = true;
+        loadDefaultPreset();
+    }
+    // Linked through this object, which is the module's application in the plug-in and a
+    // private one in tests.
+    auto* context = new OndrixCmdContext(false, false, m_defaultPreset);
+    linkAppSettings(context->getSettings());
+    context->verifyParameters();
+    return context;
+}
+
+void OndrixApp::loadDefaultPreset()
+{
+    QFile file(VLPresetManager::resourceFolder(kGalleryKind) + QStringLiteral("default"));
+    if (!file.exists())
+        return;
+    OndrixCmdContext scratch;
+    linkAppSettings(scratch.getSettings());
+    scratch.verifyParameters();
+    EG_Preset preset(scratch.getSettings(), nullptr);
+    if (!preset.load(&file) || !preset.isValid() || preset.settings() == nullptr)
+        return;
+    if (Settings* copy = preset.settings()->clone()) {
+        if (m_defaultPreset != nullptr)
+            VL_DisposeComponent(m_defaultPreset);
+        m_defaultPreset = copy;
+    }
+}
+
+uint8_t OndrixApp::runMainSession()
+{
+    // TODO: run the main window in the host's dialog once the user-interface kit and the
+    // main window exist; until then the host's Start renders without a window.
+    return 0;
+}
+
+void OndrixApp::showAbout()
+{
+    // TODO: the About window comes with the framework's About dialog base.
+}
+
+bool OndrixApp::acceptsInputFormat(const PixelFormat& format)
+{
+    const VLE_DIB_MODE mode = format.mode();
+    const uint8_t depth = format.bitDepth();
+    return (mode == VLE_DIB_MODE_RGB || mode == VLE_DIB_MODE_BGR) && (depth == 8 || depth == 16);
+}
+
+void OndrixApp::prepareHostContext()
+{
+    if (auto* context = dynamic_cast<OndrixCmdContext*>(m_cmdContext))
+        context->setQuality(3);
+}
+
+} // namespace VL

@@ -1,0 +1,64 @@
+#pragma once
+// The product's application object: the plug-in application completed with the product's
+// names and version, its command and command context, and the preparation of the context
+// before a render in the host. The module's one instance is reached through `appInstance`,
+// which only the plug-in module defines; test programs build their own where they need one.
+
+#include "OndrixCmdContext.h"
+#include "VLPluginApp.h"
+
+#include <cstdint>
+#include <string>
+
+namespace VL {
+
+/// Threads: `createCmdContext` and the settings link run on the host's or the GUI thread.
+class OndrixApp : public VLPluginApp {
+public:
+    OndrixApp();
+    /// Gives back the default-preset settings, then the plug-in application's state.
+    ~OndrixApp() override;
+
+    const char* getOrganizationName() override;
+    const char* getApplicationName() override;
+    /// The module's version texts; "1.190" (full) and "1.1" (short) when it carries none.
+    const char* getVersion(bool full) override;
+    const char* getHomePage() override;
+    const char* getSupportPage() override;
+    /// "Copyright (C) 2014-<this year> Ondrix. All rights reserved."
+    const char* getLegalNotice() override;
+    using VLBaseApp::Sys_GetResource;
+    /// The colour pattern or gradient of the shared preset with this identifier; null for
+    /// any other preset and for an unknown identifier.
+    void* Sys_GetResource(const TUid<16>& id) override;
+
+    /// "Application Path(x64)".
+    const char* appPathValueName() override;
+    /// A new `TBaseFactory<OndrixCmd,21,1,0>`.
+    SysComponentFactory* createCommandFactory() override;
+    /// A new context: declared defaults, then the built-in default preset's values (read on
+    /// the first call), then this application's persistent settings, normalised.
+    OndrixCmdContext* createCmdContext() override;
+    /// 0: no window was shown.
+    uint8_t runMainSession() override;
+    void showAbout() override;
+    /// RGB (mode 2 or 3) at 8 or 16 bits per channel.
+    bool acceptsInputFormat(const PixelFormat& format) override;
+    /// Renders in the host at viewing quality 3.
+    void prepareHostContext() override;
+
+    /// The rights notice for a given year.
+    static std::string rightsNotice(int year);
+    /// The settings read from the built-in default preset; null before the first context or
+    /// when the preset could not be read.
+    const Settings* defaultPresetSettings() const { return m_defaultPreset; }
+
+private:
+    void loadDefaultPreset();
+
+    Settings* m_defaultPreset = nullptr;
+    bool m_defaultPresetTried = false;
+    std::string m_legalNotice;
+};
+
+} // namespace VL

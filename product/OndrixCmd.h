@@ -1,0 +1,44 @@
+#pragma once
+// The product's image command: renders the curve-surface artwork of an OndrixCmdContext into
+// its output bitmap.
+
+#include "VLBaseCommand.h"
+#include "W_Mutex.h"
+
+#include <cstdint>
+
+namespace VL {
+
+class OndrixCmdContext;
+
+/// Made by `TBaseFactory<OndrixCmd,21,1,0>` and run by a command processor on its worker.
+/// Accepts contexts of `OndrixCmdContext` over one RGB input and one output of the same
+/// format (mode 2 or 3, 8 or 16 bits, alpha not premultiplied).
+///
+/// Codes of `run`: 0 rendered (or both curves off, the output untouched), 4 not bound,
+/// 16 cancelled through the watch or no rendering buffer. `setContext`: 4 while another
+/// `setContext` or a run holds the command, 21 refused.
+class OndrixCmd : public VLBaseCommand {
+public:
+    OndrixCmd();
+    ~OndrixCmd() override;
+
+    /// Waits for a run, then unbinds the context; 0.
+    VLE_ERROR_CODE cleanup() override;
+    VLE_ERROR_CODE run(ProgressWatch* watch) override;
+    uint32_t getCmdID() const override;
+    /// Checks the context, then lets it update its render cache entry and refresh its
+    /// record. A VLSysException is passed on with the command's mutex released.
+    VLE_ERROR_CODE setContext(DIBCmdContext& context) override;
+    DIBCmdContext* getContext() const override;
+    bool supportedIODataSpec(const IODataSpec& spec) const override;
+    void contextChanged() override;
+
+private:
+    // The base keeps its mutex and context to itself and binds per-pixel functions, which
+    // this command has none of; it keeps its own.
+    W_Mutex m_mutex;
+    OndrixCmdContext* m_context = nullptr;
+};
+
+} // namespace VL

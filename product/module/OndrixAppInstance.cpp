@@ -1,0 +1,35 @@
+// The plug-in module's application accessor. Only the module compiles this file: test
+// programs link their own application.
+
+#include "OndrixApp.h"
+
+#include <new>
+
+namespace VL {
+
+namespace {
+
+    alignas(OndrixApp) unsigned char g_storage[sizeof(OndrixApp)];
+    /// Set before the object is built: calls that its construction makes (the memory
+    /// manager asks for its mutex) get the object under construction.
+    OndrixApp* g_app = nullptr;
+
+    struct AppDestroyer {
+        ~AppDestroyer() { g_app->~OndrixApp(); }
+    };
+
+} // namespace
+
+VLBaseApp* appInstance()
+{
+    if (g_app == nullptr) {
+        g_app = reinterpret_cast<OndrixApp*>(g_storage);
+        new (g_storage) OndrixApp;
+        // Registered once the object exists, so that statics made later (which may give
+        // components back) are destroyed before it.
+        static AppDestroyer destroyer;
+    }
+    return g_app;
+}
+
+} // namespace VL

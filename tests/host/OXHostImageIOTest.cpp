@@ -1,0 +1,258 @@
+#include "OXHostImageIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRgba64>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/// A 16-bit RGB image whose channels name the pixel: values spread over the whole range.
+QImage sourceImage(int width, int height, bool alpha)
+{
+    QImage image(width, height, alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgba64(uint16_t((x * 9973 + y * 131) % 65536),
+                uint16_t((x * 311 + y * 7919) % 65536), uint16_t((x * 4099 + y * 2003) % 65536),
+                alpha ? uint16_t((x * 257 + y * 1000) % 65536) : 65535);
+    }
+    return image;
+}
+
+/// The largest difference between two images' RGB(A) channels, in units of 1/255; colours
+/// multiplied by their alpha first when `premultiplied` is set.
+double largestDifference(const QImage& a, const QImage& b, bool compareAlpha, bool premultiplied)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGBA64);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA64);
+    double worst = 0.0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            QRgba64 p = reinterpret_cast<const QRgba64*>(x.constScanLine(row))[col];
+            QRgba64 q = reinterpret_cast<const QRgba64*>(y.constScanLine(row))[col];
+            if (premultiplied) {
+                p = p.premultiplied();
+                q = q.premultiplied();
+            }
+            worst = std::max({ worst, std::abs(p.red() - q.red()) / 257.0,
+                std::abs(p.green() - q.green()) / 257.0, std::abs(p.blue() - q.blue()) / 257.0,
+                compareAlpha ? std::abs(p.alpha() - q.alpha()) / 257.0 : 0.0 });
+        }
+    return worst;
+}
+
+/// The largest colour difference (delta E of L*a*b*) between two images.
+double largestDeltaE(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGBA64);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA64);
+    double worst = 0.0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgba64 p = reinterpret_cast<const QRgba64*>(x.constScanLine(row))[col];
+            const QRgba64 q = reinterpret_cast<const QRgba64*>(y.constScanLine(row))[col];
+            double l1, a1, b1, l2, a2, b2;
+            oxhostRgbToLab(p.red() / 65535.0, p.green() / 65535.0, p.blue() / 65535.0, l1, a1, b1);
+            oxhostRgbToLab(q.red() / 65535.0, q.green() / 65535.0, q.blue() / 65535.0, l2, a2, b2);
+            worst = std::max(worst, std::hypot(l1 - l2, a1 - a2, b1 - b2));
+        }
+    return worst;
+}
+
+/// The source seen in grey: 0.299 R + 0.587 G + 0.114 B, the same in all three channels.
+QImage greyOf(const QImage& source)
+{
+    QImage grey = source.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const uint16_t v = uint16_t(
+                std::lround(0.299 * row[x].red() + 0.587 * row[x].green() + 0.114 * row[x].blue()));
+            row[x] = qRgba64(v, v, v, row[x].alpha());
+        }
+    }
+    return grey;
+}
+
+bool dirIsEmpty(const QString& path)
+{
+    return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
+}
+
+} // namespace
+
+TEST(OXHostImageIOTest, EveryModeAndDepthRoundTripsThroughPngAndTiff)
+{
+    struct Case {
+        OXHostMode mode;
+        int depth;
+        double tolerance; // document against source: RGB in 1/255, Lab in delta E
+    };
+    // Half a sample step, and for 8-bit documents half an 8-bit step more when the document's
+    // colours are written out; CMYK's R = C' K' carries the rounding of both factors, and 8-bit
+    // Lab rounds L, a, b to (0.39, 1, 1).
+    const Case cases[] = { { OXHostMode::Rgb, 8, 0.5 }, { OXHostMode::Grey, 8, 0.5 },
+        { OXHostMode::Cmyk, 8, 1.5 }, { OXHostMode::Lab, 8, 1.5 }, { OXHostMode::Rgb, 16, 0.01 },
+        { OXHostMode::Grey, 16, 0.01 }, { OXHostMode::Cmyk, 16, 0.015 },
+        { OXHostMode::Lab, 16, 0.015 } };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool alpha : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                << oxhostColorPlanes(c.mode) << " planes, " << c.depth << " bits, alpha " << alpha);
+            const QImage source = sourceImage(23, 17, alpha);
+            QString error;
+            const auto doc = oxhostDocumentFromImage(source, c.mode, c.depth, error);
+            ASSERT_TRUE(doc) << error.toStdString();
+            EXPECT_EQ(doc->hasTransparency(), alpha);
+            const QImage rendered = oxhostImageFromDocument(*doc);
+            const QImage expected = c.mode == OXHostMode::Grey ? greyOf(source) : source;
+            if (c.mode == OXHostMode::Lab) {
+                EXPECT_LE(largestDeltaE(rendered, expected), c.tolerance);
+            } else {
+                EXPECT_LE(largestDifference(rendered, expected, alpha, false), c.tolerance);
+            }
+
+            for (const char* suffix : { "png", "tif" }) {
+                SCOPED_TRACE(suffix);
+                const QString path = dir.filePath(QStringLiteral("rt.") + suffix);
+                ASSERT_TRUE(oxhostWriteDocument(*doc, path, error)) << error.toStdString();
+                const auto back = oxhostReadDocument(path, c.mode, 0, error);
+                ASSERT_TRUE(back) << error.toStdString();
+                EXPECT_EQ(back->depth(), c.depth);
+                // Qt stores 8-bit TIFF transparency premultiplied: the colour of a nearly
+                // transparent pixel keeps only the precision its alpha leaves.
+                const bool premultiplied = alpha && c.depth == 8 && suffix[0] == 't';
+                EXPECT_LE(largestDifference(QImage(path), rendered, alpha, premultiplied), 0.5);
+                if ((c.mode == OXHostMode::Rgb || c.mode == OXHostMode::Grey) && !premultiplied) {
+                    EXPECT_EQ(back->samples(), doc->samples());
+                }
+            }
+        }
+}
+
+TEST(OXHostImageIOTest, SixteenBitFilesKeepEveryHostSample)
+{
+    // One grey row with every 16-bit host value 0..32768, and RGB samples next to full scale.
+    OXHostDocument grey(OXHostMode::Grey, 16, 32769, 1, false);
+    for (int x = 0; x <= 32768; ++x)
+        grey.setSample(x, 0, 0, uint16_t(x));
+    OXHostDocument rgb(OXHostMode::Rgb, 16, 3, 2, true);
+    const uint16_t values[] = { 0, 1, 2, 12345, 16384, 32766, 32767, 32768 };
+    size_t i = 0;
+    for (uint16_t& s : rgb.samples())
+        s = values[i++ % std::size(values)];
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const OXHostDocument* doc : { &grey, &rgb })
+        for (const char* suffix : { "png", "tiff" }) {
+            SCOPED_TRACE(testing::Message() << doc->colorPlanes() << " planes, " << suffix);
+            const QString path = dir.filePath(QStringLiteral("deep.") + suffix);
+            QString error;
+            ASSERT_TRUE(oxhostWriteDocument(*doc, path, error)) << error.toStdString();
+            const auto back = oxhostReadDocument(path, doc->mode(), 0, error);
+            ASSERT_TRUE(back) << error.toStdString();
+            EXPECT_EQ(back->depth(), 16);
+            EXPECT_EQ(back->samples(), doc->samples());
+        }
+}
+
+TEST(OXHostImageIOTest, JpegIsWrittenAtEightBits)
+{
+    // Two flat 16 x 16 blocks, whole compression units, so that the compression keeps their
+    // colours; the decoder's chroma interpolation blends the two columns at the edge.
+    OXHostDocument doc(OXHostMode::Rgb, 16, 32, 16, false);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (int p = 0; p < 3; ++p)
+                doc.setSample(x, y, p, uint16_t(x < 16 ? 8192 * (p + 1) : 32768 - 4096 * p));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("out.jpg");
+    QString error;
+    ASSERT_TRUE(oxhostWriteDocument(doc, path, error)) << error.toStdString();
+    const auto back = oxhostReadDocument(path, OXHostMode::Rgb, 0, error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->depth(), 8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (int p = 0; x != 15 && x != 16 && p < 3; ++p)
+                EXPECT_NEAR(back->sample(x, y, p), doc.sample(x, y, p) * 255.0 / 32768.0, 3.0);
+}
+
+TEST(OXHostImageIOTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const OXHostDocument doc(OXHostMode::Rgb, 8, 2, 2, false);
+    QString error;
+
+    EXPECT_FALSE(oxhostWriteDocument(doc, dir.filePath("missing/out.png"), error));
+    EXPECT_TRUE(error.contains("missing/out.png"));
+    EXPECT_TRUE(dirIsEmpty(dir.path()));
+
+    const QString existing = dir.filePath("out.xyz");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    error.clear();
+    EXPECT_FALSE(oxhostWriteDocument(doc, existing, error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+}
+
+TEST(OXHostImageIOTest, ReadErrorsNameTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("none.png");
+    QString error;
+    EXPECT_FALSE(oxhostReadDocument(missing, OXHostMode::Rgb, 0, error));
+    EXPECT_TRUE(error.contains(missing));
+
+    const QString notImage = dir.filePath("text.png");
+    {
+        QFile file(notImage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    error.clear();
+    EXPECT_FALSE(oxhostReadDocument(notImage, OXHostMode::Rgb, 0, error));
+    EXPECT_TRUE(error.contains(notImage));
+}
+
+TEST(OXHostImageIOTest, MasksKeepTheirGreyValuesAndMustMatchTheImage)
+{
+    QImage mask(4, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            mask.scanLine(y)[x] = uchar(x * 80 + y);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("mask.png");
+    ASSERT_TRUE(mask.save(path));
+
+    QString error;
+    const auto bytes = oxhostReadMask(path, 4, 3, error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ((*bytes)[y * 4 + x], x * 80 + y);
+
+    EXPECT_FALSE(oxhostReadMask(path, 4, 4, error));
+    EXPECT_TRUE(error.contains("4 x 3"));
+}

@@ -1,0 +1,424 @@
+// The product's command: which data it accepts, how it binds, which sampler draws which
+// parameters, and runs on a command processor's worker in every accepted format with
+// progress, cancel and codes.
+
+#include "OndrixCmd.h"
+
+#include "AxisJobs.h"
+#include "CurveSurfaceSampler.h"
+#include "DG_RenderingBuffer.h"
+#include "OndrixCmdContext.h"
+#include "OndrixTestSupport_p.h"
+
+#include "IODataSpec.h"
+#include "TBaseFactory.h"
+#include "VLBaseCmdContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace VL {
+namespace {
+
+    using Test::BoundImages;
+    using Test::editParams;
+    using Test::pixelBytes;
+    using Test::RenderListener;
+    using Test::runCommand;
+    using Test::ScriptedWatch;
+
+    using CommandFactory = TBaseFactory<OndrixCmd, VLC_DIB_COMMAND, 1, 0>;
+
+    constexpr int kW = 48;
+    constexpr int kH = 32;
+    /// Rows of cells at quality 0: n - 1 with n = 192.
+    constexpr int32_t kRowsQ0 = 191;
+
+    /// Bright, mixed curves at the coarsest quality, drawn over the source image.
+    void setTestParams(OndrixCmdContext& context)
+    {
+        editParams(context, [](MasterParams& p) {
+            p.rendering.quality = 0;
+            p.rendering.intensity = 60;
+            p.rendering.curveColor = TRgba<unsigned int>(250, 180, 40, 255);
+            p.rendering.colorBoost = 0.5;
+            p.generator.balanceX = 0.3;
+            p.generator.balanceY = 0.6;
+            p.generator.curve2.signal.frequencyX = 0.7;
+            p.generator.curve2.signal.frequencyY = 3.1;
+            p.generator.curve2.skew = 0.4;
+            p.generator.curve1.spread = 0.5;
+        });
+    }
+
+    /// The output of one direct run with the test parameters changed by `change`.
+    template <typename F> std::vector<uint8_t> renderWith(F change)
+    {
+        OndrixCmdContext context;
+        BoundImages images(context, kW, kH);
+        setTestParams(context);
+        editParams(context, change);
+        EXPECT_EQ(runCommand(context), VLE_SUCCESS);
+        return pixelBytes(*images.output);
+    }
+
+    SysCompAutoPtr<IODataSpec> makeSpec(const std::vector<PixelFormat*>& inputs,
+        const std::vector<PixelFormat*>& outputs)
+    {
+        std::vector<const PixelFormat*> in(inputs.begin(), inputs.end());
+        std::vector<const PixelFormat*> out(outputs.begin(), outputs.end());
+        return SysCompAutoPtr<IODataSpec>(VL_CreateIODataSpec(
+            in.data(), out.data(), int32_t(in.size()), int32_t(out.size())));
+    }
+
+    TEST(OndrixCmdTest, AcceptsOneRgbInputAndAnEqualOutput)
+    {
+        struct Format {
+            VLE_DIB_MODE mode;
+            int depth;
+            bool alpha;
+            bool premultiplied;
+        };
+        struct Case {
+            const char* name;
+            std::vector<Format> inputs;
+            std::vector<Format> outputs;
+            bool expected;
+        };
+        const Format rgb8 { VLE_DIB_MODE_RGB, 8, false, false };
+        const Format bgr16a { VLE_DIB_MODE_BGR, 16, true, false };
+        const Case cases[] = {
+            { "RGB 8", { rgb8 }, { rgb8 }, true },
+            { "BGR 16 with alpha", { bgr16a }, { bgr16a }, true },
+            { "grey", { { VLE_DIB_MODE_GREY, 8, false, false } },
+                { { VLE_DIB_MODE_GREY, 8, false, false } }, false },
+            { "Lab", { { VLE_DIB_MODE_LAB, 8, false, false } },
+                { { VLE_DIB_MODE_LAB, 8, false, false } }, false },
+            { "RGB 32", { { VLE_DIB_MODE_RGB, 32, false, false } },
+                { { VLE_DIB_MODE_RGB, 32, false, false } }, false },
+            { "premultiplied alpha", { { VLE_DIB_MODE_RGB, 8, true, true } },
+                { { VLE_DIB_MODE_RGB, 8, true, true } }, false },
+            { "output of another mode", { rgb8 }, { { VLE_DIB_MODE_BGR, 8, false, false } }, false },
+            { "output of another depth", { rgb8 }, { { VLE_DIB_MODE_RGB, 16, false, false } },
+                false },
+            { "two inputs", { rgb8, rgb8 }, { rgb8 }, false },
+            { "no output", { rgb8 }, {}, false },
+        };
+        OndrixCmd command;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<PixelFormat*> in;
+            std::vector<PixelFormat*> out;
+            for (const Format& f : c.inputs)
+                in.push_back(VL_CreatePixelFormat(f.mode, uint8_t(f.depth), f.alpha, f.premultiplied, true));
+            for (const Format& f : c.outputs)
+                out.push_back(VL_CreatePixelFormat(f.mode, uint8_t(f.depth), f.alpha, f.premultiplied, true));
+            SysCompAutoPtr<IODataSpec> spec = makeSpec(in, out);
+            ASSERT_FALSE(spec.isNull());
+            EXPECT_EQ(command.supportedIODataSpec(*spec), c.expected);
+            for (PixelFormat* f : in)
+                VL_DisposeComponent(f);
+            for (PixelFormat* f : out)
+                VL_DisposeComponent(f);
+        }
+    }
+
+    TEST(OndrixCmdTest, BindingAnswersItsCodes)
+    {
+        OndrixCmd command;
+        EXPECT_EQ(command.run(nullptr), VLE_NOT_READY) << "run before any context";
+
+        OndrixCmdContext unbound; // no bitmaps
+        EXPECT_EQ(command.setContext(unbound), VLE_CONTEXT_REJECTED);
+
+        OndrixCmdContext grey;
+        {
+            SysCompAutoPtr<PixelFormat> format(VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, true));
+            SysCompAutoPtr<DIBitmap> in(VL_CreateDIB(Size(4, 4), format, nullptr, nullptr, 0, true));
+            SysCompAutoPtr<DIBitmap> out(VL_CreateDIB(Size(4, 4), format, nullptr, nullptr, 0, true));
+            const DIBitmap* inputs[] = { in };
+            DIBitmap* outputs[] = { out };
+            SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
+            ASSERT_EQ(grey.setIOCmdData(data), VLE_SUCCESS);
+            EXPECT_EQ(command.setContext(grey), VLE_CONTEXT_REJECTED);
+            EXPECT_EQ(command.run(nullptr), VLE_NOT_READY) << "a refused context is not kept";
+        }
+
+        // A context of the framework's base carries another command's identifier.
+        VLBaseCmdContext foreign;
+        EXPECT_EQ(command.setContext(foreign), VLE_CONTEXT_REJECTED);
+
+        OndrixCmdContext good;
+        BoundImages images(good, 8, 6);
+        EXPECT_EQ(command.setContext(good), VLE_SUCCESS);
+        EXPECT_EQ(command.getContext(), &good);
+        EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
+        command.cleanup();
+        EXPECT_EQ(command.getContext(), nullptr);
+        EXPECT_EQ(command.run(nullptr), VLE_NOT_READY) << "cleaned up";
+    }
+
+    TEST(OndrixCmdTest, BothCurvesOffLeaveTheOutputUntouched)
+    {
+        OndrixCmdContext context;
+        BoundImages images(context, kW, kH);
+        setTestParams(context);
+        editParams(context, [](MasterParams& p) {
+            p.generator.curve1.enabled = false;
+            p.generator.curve2.enabled = false;
+        });
+        const std::vector<uint8_t> before = pixelBytes(*images.output);
+        ScriptedWatch watch;
+        EXPECT_EQ(runCommand(context, &watch), VLE_SUCCESS);
+        EXPECT_EQ(pixelBytes(*images.output), before);
+        EXPECT_TRUE(watch.ranges.empty());
+    }
+
+    TEST(OndrixCmdTest, EnabledCurvesAndBalancesChooseTheCurves)
+    {
+        // Both curves at balance 1 draw curve 2 alone, at balance 0 curve 1 alone: the same
+        // picture as with the other curve switched off (whose balances then do not count).
+        const std::vector<uint8_t> onlyCurve1 = renderWith([](MasterParams& p) { p.generator.curve2.enabled = false; });
+        const std::vector<uint8_t> onlyCurve2 = renderWith([](MasterParams& p) { p.generator.curve1.enabled = false; });
+        EXPECT_NE(onlyCurve1, onlyCurve2);
+        EXPECT_EQ(renderWith([](MasterParams& p) { p.generator.balanceX = p.generator.balanceY = 1.0; }),
+            onlyCurve2);
+        EXPECT_EQ(renderWith([](MasterParams& p) { p.generator.balanceX = p.generator.balanceY = 0.0; }),
+            onlyCurve1);
+        const std::vector<uint8_t> mixed = renderWith([](MasterParams&) { });
+        EXPECT_NE(mixed, onlyCurve1);
+        EXPECT_NE(mixed, onlyCurve2);
+    }
+
+    TEST(OndrixCmdTest, BalancesZeroAndOneTakeXFromCurve1AndYFromCurve2)
+    {
+        OndrixCmdContext context;
+        BoundImages images(context, kW, kH);
+        setTestParams(context);
+        editParams(context, [](MasterParams& p) {
+            p.generator.balanceX = 0.0;
+            p.generator.balanceY = 1.0;
+        });
+        ASSERT_EQ(runCommand(context), VLE_SUCCESS);
+
+        // The mixed sampler with weights (1, 0) and (0, 1) has the bounds of one sine: the
+        // single sampler over curve 1's x axis and curve 2's y axis draws the same pixels.
+        BoundImages expected(context, kW, kH);
+        context.refreshFromParameters();
+        DG_RenderingBuffer buffer(kW, kH);
+        SamplerTarget target = samplerTarget(&buffer, *expected.input, *expected.output, nullptr);
+        ASSERT_TRUE(sampleCurveSurface(axisVectorX(context.curveSignal(0)),
+            axisVectorY(context.curveSignal(1)), context.masterParams(), target, nullptr));
+        EXPECT_EQ(pixelBytes(*images.output), pixelBytes(*expected.output));
+    }
+
+    TEST(OndrixCmdTest, BendingZeroDrawsTheFlatPlane)
+    {
+        // With bending 0 the curves have no weight: every sampler maps the grid onto the
+        // plane (2s - 1, 2t - 1), which spreads the energy evenly over the image, whatever
+        // the curves. White on black with no boost shows the coverage itself.
+        const auto flat = [](double balanceX, bool curve2, double frequency) {
+            return renderWith([=](MasterParams& p) {
+                p.generator.bending = 0.0;
+                p.generator.balanceX = balanceX;
+                p.generator.curve2.enabled = curve2;
+                p.generator.curve1.signal.frequencyX = frequency;
+                p.rendering.intensity = 1;
+                p.rendering.colorizeBackground = true;
+                p.rendering.backgroundColor = TRgba<unsigned int>(0, 0, 0, 0);
+                p.rendering.curveColor = TRgba<unsigned int>(255, 255, 255, 0);
+                p.rendering.colorBoost = 0.0;
+            });
+        };
+        const std::vector<uint8_t> single = flat(0.0, false, 2.2);
+        EXPECT_EQ(flat(0.3, true, 2.2), single) << "mixed bent sampler";
+        EXPECT_EQ(flat(0.0, false, 7.9), single) << "other curve";
+
+        uint8_t lo = 255;
+        uint8_t hi = 0;
+        for (int y = 1; y < kH - 1; ++y) {
+            for (int x = 1; x < kW - 1; ++x) {
+                lo = std::min(lo, single[size_t(y * kW + x) * 3]);
+                hi = std::max(hi, single[size_t(y * kW + x) * 3]);
+            }
+        }
+        EXPECT_GT(lo, 0);
+        EXPECT_LE(hi - lo, 1);
+    }
+
+    TEST(OndrixCmdTest, ReportsRasterisationRowsAndStopsOnCancel)
+    {
+        OndrixCmdContext context;
+        BoundImages images(context, kW, kH);
+        setTestParams(context);
+        const std::vector<uint8_t> before = pixelBytes(*images.output);
+
+        ScriptedWatch cancelling(5);
+        EXPECT_EQ(runCommand(context, &cancelling), VLE_BAD_ARGUMENT);
+        EXPECT_EQ(cancelling.ranges, std::vector<int32_t> { kRowsQ0 });
+        EXPECT_EQ(pixelBytes(*images.output), before) << "nothing converted after a cancel";
+
+        // A render without cache converts without the watch: one range only.
+        ScriptedWatch watch;
+        EXPECT_EQ(runCommand(context, &watch), VLE_SUCCESS);
+        EXPECT_EQ(watch.ranges, std::vector<int32_t> { kRowsQ0 });
+        EXPECT_EQ(watch.cancels, 0);
+        EXPECT_NE(pixelBytes(*images.output), before);
+    }
+
+    // ---- on the command processor's worker ----------------------------------------------
+
+    struct FormatCase {
+        const char* name;
+        VLE_DIB_MODE mode;
+        int depth;
+        bool alpha;
+        bool trailing;
+    };
+
+    /// Logical channel c (0 red, 1 green, 2 blue, 3 alpha) of pixel i, at the 8-bit scale
+    /// for 8-bit images and at 0..32768 for 16-bit ones.
+    uint32_t channelOf(const std::vector<uint8_t>& bytes, const FormatCase& f, size_t i, int c)
+    {
+        const int channels = f.alpha ? 4 : 3;
+        const int first = f.alpha && !f.trailing ? 1 : 0;
+        int index = 0;
+        if (c == 3)
+            index = f.trailing ? 3 : 0;
+        else
+            index = first + (f.mode == VLE_DIB_MODE_RGB ? c : 2 - c);
+        const size_t at = i * size_t(channels) + size_t(index);
+        if (f.depth == 8)
+            return bytes[at];
+        return uint32_t(bytes[2 * at]) | (uint32_t(bytes[2 * at + 1]) << 8);
+    }
+
+    TEST(OndrixCmdProcessorThreadedTest, RendersEveryAcceptedFormatAlike)
+    {
+        const FormatCase reference { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true };
+        const FormatCase cases[] = {
+            reference,
+            { "RGB 8 with trailing alpha", VLE_DIB_MODE_RGB, 8, true, true },
+            { "BGR 8 with leading alpha", VLE_DIB_MODE_BGR, 8, true, false },
+            { "BGR 8", VLE_DIB_MODE_BGR, 8, false, true },
+            { "RGB 16", VLE_DIB_MODE_RGB, 16, false, true },
+            { "BGR 16 with trailing alpha", VLE_DIB_MODE_BGR, 16, true, true },
+        };
+        CommandFactory factory;
+        std::vector<uint8_t> expected;
+        for (const FormatCase& f : cases) {
+            SCOPED_TRACE(f.name);
+            OndrixCmdContext context;
+            BoundImages images(context, kW, kH, f.mode, f.depth, f.alpha, f.trailing);
+            setTestParams(context);
+            // A background colour, so that the source's own scale plays no part.
+            editParams(context, [](MasterParams& p) {
+                p.rendering.colorizeBackground = true;
+                p.rendering.backgroundColor = TRgba<unsigned int>(10, 90, 200, 0);
+            });
+            RenderListener listener;
+            ASSERT_EQ(VL::Test::runOnProcessor(factory, context, listener), VLE_SUCCESS);
+            EXPECT_EQ(listener.results, std::vector<VLE_ERROR_CODE> { VLE_SUCCESS });
+            const std::vector<uint8_t> bytes = pixelBytes(*images.output);
+            if (&f == &cases[0]) {
+                expected = bytes;
+                continue;
+            }
+            const int full = f.depth == 8 ? 255 : 32768;
+            int worst = 0;
+            for (size_t i = 0; i < size_t(kW * kH); ++i) {
+                for (int c = 0; c < 3; ++c) {
+                    const int want = int(channelOf(expected, reference, i, c));
+                    const int got = int(channelOf(bytes, f, i, c));
+                    // 16-bit samples to the 8-bit scale, rounded.
+                    const int got8 = f.depth == 8 ? got : (got * 255 + 16384) / 32768;
+                    worst = std::max(worst, std::abs(got8 - want));
+                }
+                if (f.alpha) {
+                    ASSERT_EQ(channelOf(bytes, f, i, 3), uint32_t(full)) << "pixel " << i;
+                }
+            }
+            EXPECT_LE(worst, f.depth == 8 ? 0 : 1);
+        }
+    }
+
+    TEST(OndrixCmdProcessorThreadedTest, ReportsProgressCancelAndRefusal)
+    {
+        CommandFactory factory;
+        {
+            SCOPED_TRACE("a whole render");
+            OndrixCmdContext context;
+            BoundImages images(context, kW, kH);
+            setTestParams(context);
+            RenderListener listener;
+            ASSERT_EQ(VL::Test::runOnProcessor(factory, context, listener), VLE_SUCCESS);
+            EXPECT_EQ(listener.ranges, std::vector<int32_t> { kRowsQ0 });
+            EXPECT_EQ(listener.progress, std::vector<int32_t> { 1 });
+            EXPECT_EQ(listener.results, std::vector<VLE_ERROR_CODE> { VLE_SUCCESS });
+        }
+        {
+            SCOPED_TRACE("the listener cancels");
+            OndrixCmdContext context;
+            BoundImages images(context, kW, kH);
+            setTestParams(context);
+            const std::vector<uint8_t> before = pixelBytes(*images.output);
+            RenderListener listener;
+            listener.progressAnswer = false;
+            ASSERT_EQ(VL::Test::runOnProcessor(factory, context, listener), VLE_SUCCESS);
+            EXPECT_EQ(listener.results, std::vector<VLE_ERROR_CODE> { VLE_BAD_ARGUMENT });
+            EXPECT_EQ(pixelBytes(*images.output), before);
+        }
+        {
+            SCOPED_TRACE("a context the command refuses");
+            OndrixCmdContext context;
+            BoundImages images(context, kW, kH, VLE_DIB_MODE_RGB, 8, true);
+            SysCompAutoPtr<DIBitmap> smaller = VL::Test::makeRgbBitmap(kW - 1, kH, VLE_DIB_MODE_RGB, 8, true);
+            const DIBitmap* inputs[] = { images.input };
+            DIBitmap* outputs[] = { smaller };
+            SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
+            ASSERT_EQ(context.setIOCmdData(data), VLE_SUCCESS);
+            RenderListener listener;
+            EXPECT_EQ(VL::Test::runOnProcessor(factory, context, listener), VLE_CONTEXT_REJECTED);
+            EXPECT_TRUE(listener.results.empty());
+        }
+    }
+
+    /// Calls `hook` from the first range the command reports.
+    class HookedWatch : public ScriptedWatch {
+    public:
+        std::function<void()> hook;
+        VLE_ERROR_CODE start(int32_t total) override
+        {
+            if (hook) {
+                hook();
+                hook = nullptr;
+            }
+            return ScriptedWatch::start(total);
+        }
+    };
+
+    TEST(OndrixCmdThreadedTest, SetContextWhileRunningAnswersBusy)
+    {
+        OndrixCmdContext context;
+        BoundImages images(context, kW, kH);
+        setTestParams(context);
+        OndrixCmd command;
+        ASSERT_EQ(command.setContext(context), VLE_SUCCESS);
+        VLE_ERROR_CODE concurrent = VLE_SUCCESS;
+        HookedWatch watch;
+        watch.hook = [&] {
+            std::thread other([&] { concurrent = command.setContext(context); });
+            other.join();
+        };
+        EXPECT_EQ(command.run(&watch), VLE_SUCCESS);
+        EXPECT_EQ(concurrent, VLE_NOT_READY);
+        EXPECT_EQ(command.setContext(context), VLE_SUCCESS) << "free again after the run";
+        command.cleanup();
+    }
+
+} // namespace
+} // namespace VL
