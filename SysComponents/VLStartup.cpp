@@ -64,11 +64,22 @@ namespace {
         registerNew<TBaseFactory<VLBaseIOCmdData, VLC_IO_CMD_DATA, 10, 1>>(app);
     }
 
-    // The built-in row filters are registered here, after the factories and before the
-    // application's hooks, once the row-filter engine exists.
-    void registerBuiltInRowFilters(VLBaseApp&) { }
+    std::atomic<VL_RowFilterRegistration> g_rowFilterRegistration { nullptr };
+
+    // After the factories and before the application's hooks, whose effect filters are
+    // built from the built-in ones.
+    void registerBuiltInRowFilters(VLBaseApp&)
+    {
+        if (const VL_RowFilterRegistration registration = g_rowFilterRegistration.load())
+            registration();
+    }
 
 } // namespace
+
+void VL_SetBuiltInRowFilterRegistration(VL_RowFilterRegistration registration)
+{
+    g_rowFilterRegistration.store(registration);
+}
 
 void VL_StartupApplication(VLBaseApp& app)
 {

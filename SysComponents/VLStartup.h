@@ -12,6 +12,14 @@ class VLBaseApp;
 /// (tests use it on applications of their own).
 void VL_StartupApplication(VLBaseApp& app);
 
+/// Registers the built-in row filters with the process registry. The row-filter libraries sit
+/// above this one, so the layer that links them installs their registration here.
+using VL_RowFilterRegistration = void (*)();
+
+/// Installs the registration that the start-up runs after the framework's factories (null
+/// removes it). Install it before the application object is started.
+void VL_SetBuiltInRowFilterRegistration(VL_RowFilterRegistration registration);
+
 /// `VL_StartupApplication` for the module's application object, once per module load;
 /// later calls, including calls made while the start-up runs, do nothing.
 void VL_FrameworkStartup(VLBaseApp& app);

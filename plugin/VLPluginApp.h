@@ -69,7 +69,8 @@ public:
     /// and returns the image fields to "no image".
     void resetImageState();
     /// Makes the persistent settings on first use (a clone of a fresh context's tree), then
-    /// loads them from the per-user store, where stored values replace the tree's.
+    /// loads them from the per-user store: stored values replace the tree's, and what the store
+    /// lacks keeps the tree's value (not the parameter's default).
     void loadAppSettings();
     /// Copies the persistent settings' values into `target`; nothing when either is missing.
     void linkAppSettings(Settings* target);

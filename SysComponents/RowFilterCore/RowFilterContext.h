@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace VL {
 
@@ -106,6 +107,13 @@ public:
     /// bytes or when no memory can be had.
     bool reserveBuffer(size_t bytes);
     uint8_t* getBuffer() const { return m_buffer; }
+    /// Exchanges the work buffer and its size with a block the caller keeps (per-channel
+    /// buffers of derived contexts); the context frees whatever it holds at the end.
+    void swapBuffer(uint8_t*& buffer, size_t& size)
+    {
+        std::swap(m_buffer, buffer);
+        std::swap(m_bufferSize, size);
+    }
 
     /// Whether the configuration frees this context together with its unit (true when made).
     bool getReleaseWithUnit() const { return m_releaseWithUnit; }

@@ -54,6 +54,9 @@ public:
 
 /// Makes a filter of class F through the memory manager and registers it. Allocation
 /// failures throw as `VL_MemAlloc`.
-template <class F> void VL_RegisterNewRowFilter() { RowFilterRegistrar registrar(VL_MemAlloc<F>(1)); }
+template <class F> void VL_RegisterNewRowFilter()
+{
+    RowFilterRegistrar registrar(VL_MemAlloc<F>(1));
+}
 
 } // namespace VL

@@ -10,7 +10,9 @@
 
 #include "ModuleServices.h"
 #include "OXHostInterface.h"
+#include "OXHostScriptingBinder.h"
 #include "PSMemAllocator.h"
+#include "PSSelectorHandlers.h"
 #include "VLBaseApp.h"
 #include "VLErrors.h"
 #include "VLStartup.h"
@@ -64,16 +66,17 @@ static_assert(std::is_same_v<decltype(&PluginMainDll), OXPluginMainProc>);
 static_assert(std::is_same_v<decltype(&InitModule), OXModuleProc>);
 static_assert(std::is_same_v<decltype(&UninitModule), OXModuleProc>);
 
-// TODO: dispatch the six selectors to their handlers once the host bridge provides them;
-// until then every selector is refused and neither the record nor the data is touched.
 void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* result)
 {
-    (void)selector;
-    (void)record;
-    (void)data;
     ensureLoaded();
-    if (result != nullptr)
-        *result = OX_RESULT_BAD_PARAMETERS;
+    // Framework memory may come from the host's buffers only while a filter selector runs.
+    FilterRecord* filter
+        = selector != OX_SELECTOR_ABOUT ? static_cast<FilterRecord*>(record) : nullptr;
+    if (filter != nullptr)
+        VL::PSMemAllocator::instance().beginFilterCall(*filter);
+    VL::PS_PluginMain(selector, record, data, result, &VL::registerHostScriptingKeys);
+    if (filter != nullptr)
+        VL::PSMemAllocator::instance().endFilterCall();
 }
 
 void InitModule(void) { ensureLoaded(); }

@@ -66,13 +66,13 @@ namespace {
         return pixelBytes(*images.output);
     }
 
-    SysCompAutoPtr<IODataSpec> makeSpec(const std::vector<PixelFormat*>& inputs,
-        const std::vector<PixelFormat*>& outputs)
+    SysCompAutoPtr<IODataSpec> makeSpec(
+        const std::vector<PixelFormat*>& inputs, const std::vector<PixelFormat*>& outputs)
     {
         std::vector<const PixelFormat*> in(inputs.begin(), inputs.end());
         std::vector<const PixelFormat*> out(outputs.begin(), outputs.end());
-        return SysCompAutoPtr<IODataSpec>(VL_CreateIODataSpec(
-            in.data(), out.data(), int32_t(in.size()), int32_t(out.size())));
+        return SysCompAutoPtr<IODataSpec>(
+            VL_CreateIODataSpec(in.data(), out.data(), int32_t(in.size()), int32_t(out.size())));
     }
 
     TEST(OndrixCmdTest, AcceptsOneRgbInputAndAnEqualOutput)
@@ -102,7 +102,8 @@ namespace {
                 { { VLE_DIB_MODE_RGB, 32, false, false } }, false },
             { "premultiplied alpha", { { VLE_DIB_MODE_RGB, 8, true, true } },
                 { { VLE_DIB_MODE_RGB, 8, true, true } }, false },
-            { "output of another mode", { rgb8 }, { { VLE_DIB_MODE_BGR, 8, false, false } }, false },
+            { "output of another mode", { rgb8 }, { { VLE_DIB_MODE_BGR, 8, false, false } },
+                false },
             { "output of another depth", { rgb8 }, { { VLE_DIB_MODE_RGB, 16, false, false } },
                 false },
             { "two inputs", { rgb8, rgb8 }, { rgb8 }, false },
@@ -114,9 +115,11 @@ namespace {
             std::vector<PixelFormat*> in;
             std::vector<PixelFormat*> out;
             for (const Format& f : c.inputs)
-                in.push_back(VL_CreatePixelFormat(f.mode, uint8_t(f.depth), f.alpha, f.premultiplied, true));
+                in.push_back(
+                    VL_CreatePixelFormat(f.mode, uint8_t(f.depth), f.alpha, f.premultiplied, true));
             for (const Format& f : c.outputs)
-                out.push_back(VL_CreatePixelFormat(f.mode, uint8_t(f.depth), f.alpha, f.premultiplied, true));
+                out.push_back(
+                    VL_CreatePixelFormat(f.mode, uint8_t(f.depth), f.alpha, f.premultiplied, true));
             SysCompAutoPtr<IODataSpec> spec = makeSpec(in, out);
             ASSERT_FALSE(spec.isNull());
             EXPECT_EQ(command.supportedIODataSpec(*spec), c.expected);
@@ -137,9 +140,12 @@ namespace {
 
         OndrixCmdContext grey;
         {
-            SysCompAutoPtr<PixelFormat> format(VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, true));
-            SysCompAutoPtr<DIBitmap> in(VL_CreateDIB(Size(4, 4), format, nullptr, nullptr, 0, true));
-            SysCompAutoPtr<DIBitmap> out(VL_CreateDIB(Size(4, 4), format, nullptr, nullptr, 0, true));
+            SysCompAutoPtr<PixelFormat> format(
+                VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, true));
+            SysCompAutoPtr<DIBitmap> in(
+                VL_CreateDIB(Size(4, 4), format, nullptr, nullptr, 0, true));
+            SysCompAutoPtr<DIBitmap> out(
+                VL_CreateDIB(Size(4, 4), format, nullptr, nullptr, 0, true));
             const DIBitmap* inputs[] = { in };
             DIBitmap* outputs[] = { out };
             SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
@@ -182,14 +188,18 @@ namespace {
     {
         // Both curves at balance 1 draw curve 2 alone, at balance 0 curve 1 alone: the same
         // picture as with the other curve switched off (whose balances then do not count).
-        const std::vector<uint8_t> onlyCurve1 = renderWith([](MasterParams& p) { p.generator.curve2.enabled = false; });
-        const std::vector<uint8_t> onlyCurve2 = renderWith([](MasterParams& p) { p.generator.curve1.enabled = false; });
+        const std::vector<uint8_t> onlyCurve1
+            = renderWith([](MasterParams& p) { p.generator.curve2.enabled = false; });
+        const std::vector<uint8_t> onlyCurve2
+            = renderWith([](MasterParams& p) { p.generator.curve1.enabled = false; });
         EXPECT_NE(onlyCurve1, onlyCurve2);
-        EXPECT_EQ(renderWith([](MasterParams& p) { p.generator.balanceX = p.generator.balanceY = 1.0; }),
+        EXPECT_EQ(
+            renderWith([](MasterParams& p) { p.generator.balanceX = p.generator.balanceY = 1.0; }),
             onlyCurve2);
-        EXPECT_EQ(renderWith([](MasterParams& p) { p.generator.balanceX = p.generator.balanceY = 0.0; }),
+        EXPECT_EQ(
+            renderWith([](MasterParams& p) { p.generator.balanceX = p.generator.balanceY = 0.0; }),
             onlyCurve1);
-        const std::vector<uint8_t> mixed = renderWith([](MasterParams&) { });
+        const std::vector<uint8_t> mixed = renderWith([](MasterParams&) {});
         EXPECT_NE(mixed, onlyCurve1);
         EXPECT_NE(mixed, onlyCurve2);
     }
@@ -376,7 +386,8 @@ namespace {
             SCOPED_TRACE("a context the command refuses");
             OndrixCmdContext context;
             BoundImages images(context, kW, kH, VLE_DIB_MODE_RGB, 8, true);
-            SysCompAutoPtr<DIBitmap> smaller = VL::Test::makeRgbBitmap(kW - 1, kH, VLE_DIB_MODE_RGB, 8, true);
+            SysCompAutoPtr<DIBitmap> smaller
+                = VL::Test::makeRgbBitmap(kW - 1, kH, VLE_DIB_MODE_RGB, 8, true);
             const DIBitmap* inputs[] = { images.input };
             DIBitmap* outputs[] = { smaller };
             SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));

@@ -81,7 +81,10 @@ namespace {
         RenderCacheEntry* other = first.renderCacheEntry();
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->size, Size(kW + 6, kH));
-        EXPECT_EQ(renderCacheReferences(entry), 0) << "the old size's entry went";
+        // The old entry went (its memory may hold the new one): its size starts afresh.
+        RenderCacheEntry* probe = acquireRenderCache(Size(kW, kH));
+        EXPECT_EQ(renderCacheReferences(probe), 1);
+        releaseRenderCache(probe);
 
         first.setCaching(false);
         first.update();
@@ -141,7 +144,10 @@ namespace {
             int32_t range;
         };
         const Change changes[] = {
-            { "curve colour", [](MasterParams& p) { p.rendering.curveColor = TRgba<unsigned int>(20, 240, 90, 0); },
+            { "curve colour",
+                [](MasterParams& p) {
+                    p.rendering.curveColor = TRgba<unsigned int>(20, 240, 90, 0);
+                },
                 kH },
             { "colour boost", [](MasterParams& p) { p.rendering.colorBoost = 0.3; }, kH },
             { "background colour and colorize",
@@ -193,7 +199,8 @@ namespace {
         CachingRender r;
         r.run();
         const std::vector<uint8_t> first = pixelBytes(*r.images.output);
-        editParams(r.context, [](MasterParams& p) { p.rendering.curveColor = TRgba<unsigned int>(255, 0, 0, 0); });
+        editParams(r.context,
+            [](MasterParams& p) { p.rendering.curveColor = TRgba<unsigned int>(255, 0, 0, 0); });
         const std::vector<uint8_t> recoloured = uncachedRender(r.context);
 
         // The cancel comes with the third converted row: rows 0 to 2 are new, the rest keep

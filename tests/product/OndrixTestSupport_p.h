@@ -11,8 +11,8 @@
 #include "IOCmdData.h"
 #include "PixelFormat.h"
 #include "ProgressWatch.h"
-#include "SysCompAutoPtr.h"
 #include "StdSystemComponents.h"
+#include "SysCompAutoPtr.h"
 #include "SysComponentFactory.h"
 #include "VLCreate.h"
 
@@ -50,7 +50,8 @@ inline void fillPattern(DIBitmap& dib, int alphaIndex = -1)
         uint8_t* row = dib.pixelAddress(y, 0);
         for (int x = 0; x < dib.width(); ++x) {
             for (int c = 0; c < channels; ++c) {
-                const uint32_t v8 = c == alphaIndex ? 255u : uint32_t(x * 5 + y * 3 + c * 60) % 256u;
+                const uint32_t v8
+                    = c == alphaIndex ? 255u : uint32_t(x * 5 + y * 3 + c * 60) % 256u;
                 if (depth == 8) {
                     row[x * channels + c] = uint8_t(v8);
                 } else {
@@ -76,8 +77,9 @@ inline std::vector<uint8_t> pixelBytes(const DIBitmap& dib)
 
 /// A source bitmap and an output bitmap holding a copy of it, both handed to the context.
 struct BoundImages {
-    BoundImages(OndrixCmdContext& context, int width, int height, VLE_DIB_MODE mode = VLE_DIB_MODE_RGB,
-        int depth = 8, bool alpha = false, bool trailing = true)
+    BoundImages(OndrixCmdContext& context, int width, int height,
+        VLE_DIB_MODE mode = VLE_DIB_MODE_RGB, int depth = 8, bool alpha = false,
+        bool trailing = true)
         : input(makeRgbBitmap(width, height, mode, depth, alpha, trailing))
         , output(makeRgbBitmap(width, height, mode, depth, alpha, trailing))
     {
@@ -114,10 +116,7 @@ public:
         m_total = total;
         return VLE_SUCCESS;
     }
-    VLE_ERROR_CODE progress(int32_t value) override
-    {
-        return progressRelative(value - m_current);
-    }
+    VLE_ERROR_CODE progress(int32_t value) override { return progressRelative(value - m_current); }
     VLE_ERROR_CODE progressRelative(int32_t delta) override
     {
         m_current += delta;

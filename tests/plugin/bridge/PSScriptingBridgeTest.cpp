@@ -303,9 +303,9 @@ TEST_F(ScriptingBridgeTest, EveryCarriedTypeRoundTrips)
         registerScriptingBinding(std::make_unique<ScriptingBinding>(key(t.code), t.recorded));
     const OXHostDescriptor descriptor = recordDescriptor();
     ASSERT_EQ(descriptor.items.size(), typed.size());
-    const uint32_t types[] = { OX_DESCRIPTOR_INTEGER, OX_DESCRIPTOR_COUNT, OX_DESCRIPTOR_FLOAT,
-        OX_DESCRIPTOR_FLOAT, OX_DESCRIPTOR_BOOLEAN, OX_DESCRIPTOR_TEXT, OX_DESCRIPTOR_TEXT,
-        OX_DESCRIPTOR_TEXT };
+    const uint32_t types[]
+        = { OX_DESCRIPTOR_INTEGER, OX_DESCRIPTOR_COUNT, OX_DESCRIPTOR_FLOAT, OX_DESCRIPTOR_FLOAT,
+              OX_DESCRIPTOR_BOOLEAN, OX_DESCRIPTOR_TEXT, OX_DESCRIPTOR_TEXT, OX_DESCRIPTOR_TEXT };
     for (size_t i = 0; i < typed.size(); ++i)
         EXPECT_EQ(descriptor.items[i].type, types[i]) << typed[i].code;
     EXPECT_EQ(descriptor.items[6].text, "tClr = (1,2,3,255)");
@@ -354,8 +354,7 @@ TEST_F(ScriptingBridgeTest, ADamagedColourTextLeavesTheColourAndStopsReading)
     ProductTree tree;
     registerHostScriptingKeys(*tree.settings);
     OXHostDescriptor descriptor;
-    descriptor.items = { textItem(key("crvC"), "Curve color = (1,2"),
-        floatItem(key("bend"), 0.5) };
+    descriptor.items = { textItem(key("crvC"), "Curve color = (1,2"), floatItem(key("bend"), 0.5) };
     giveDescriptor(descriptor, OX_PLAY_NO_DIALOG);
     bool showDialog = false;
     readScriptingDescriptor(&showDialog);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,8 +111,8 @@ private:
 
 TEST_F(PluginEntryTest, AboutAnswersZeroAndTouchesNoHandle)
 {
-    EXPECT_EQ(host.runAbout(), 0);
-    EXPECT_EQ(host.memory().handlesAllocated(), 0u);
+    EXPECT_EQ(host().runAbout(), 0);
+    EXPECT_EQ(host().memory().handlesAllocated(), 0u);
 }
 
 TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
@@ -130,12 +132,12 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
     const double tableRgb[3][3] = { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OXHost& h = host;
-        h.setDocument(OXHostDocument(c.mode, c.depth, 8, 4, false));
-        h.options().backgroundRgb[0] = 0.25;
-        ASSERT_EQ(h.runMenu(), OX_RESULT_BAD_PARAMETERS) << "Start renders nothing yet";
-        ASSERT_EQ(h.calls().at(h.calls().size() - 3).selector, OX_SELECTOR_PARAMETERS);
-        ASSERT_EQ(h.calls().at(h.calls().size() - 3).result, 0);
+        newHost(OXHostDocument(c.mode, c.depth, 8, 4, false));
+        host().options().backgroundRgb[0] = 0.25;
+        ASSERT_EQ(host().runMenu(), OX_RESULT_BAD_PARAMETERS) << "Start renders nothing yet";
+        ASSERT_EQ(host().calls().size(), 3u);
+        EXPECT_EQ(host().calls()[0].selector, OX_SELECTOR_PARAMETERS);
+        EXPECT_EQ(host().calls()[0].result, 0);
 
         const std::vector<uint8_t> params = parameterBytes();
         ASSERT_EQ(params.size(), 6u);
@@ -151,8 +153,7 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
             // The host's own conversion of the table's RGB colour is the expected value.
             uint16_t samples[4] = {};
             const double* rgb = tableRgb[entry - 1];
-            oxhostRgbToSamples(c.mode == OXHostMode::Rgb ? OXHostMode::Rgb : c.mode, rgb[0],
-                rgb[1], rgb[2], 255, samples);
+            oxhostRgbToSamples(c.mode, rgb[0], rgb[1], rgb[2], 255, samples);
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(data[4 + 4 * size_t(entry) + size_t(i)],
                     i < oxhostColorPlanes(c.mode) ? samples[i] : 0)
@@ -170,21 +171,21 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
 
 TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThem)
 {
-    ASSERT_EQ(host.callSelector(OX_SELECTOR_PARAMETERS), 0);
-    const OXHandle parameters = host.parametersHandle();
-    const intptr_t data = host.data();
+    ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
+    const OXHandle parameters = host().parametersHandle();
+    const intptr_t data = host().data();
     EXPECT_EQ(dataBytes().at(20), 1);
 
     // Start clears the show-dialog flag, whatever its own outcome.
-    host.callSelector(OX_SELECTOR_START);
+    host().callSelector(OX_SELECTOR_START);
     EXPECT_EQ(dataBytes().at(20), 0);
-    EXPECT_EQ(host.callSelector(OX_SELECTOR_PREPARE), 0);
+    EXPECT_EQ(host().callSelector(OX_SELECTOR_PREPARE), 0);
     EXPECT_EQ(dataBytes().at(20), 0) << "Prepare leaves existing blocks alone";
 
-    EXPECT_EQ(host.callSelector(OX_SELECTOR_PARAMETERS), 0);
+    EXPECT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
     EXPECT_EQ(dataBytes().at(20), 1) << "Parameters resets them";
-    EXPECT_EQ(host.parametersHandle(), parameters) << "and makes no new handles";
-    EXPECT_EQ(host.data(), data);
+    EXPECT_EQ(host().parametersHandle(), parameters) << "and makes no new handles";
+    EXPECT_EQ(host().data(), data);
 }
 
 TEST_F(PluginEntryTest, PrepareMakesMissingHandlesAndStatesItsMemory)
@@ -196,40 +197,37 @@ TEST_F(PluginEntryTest, PrepareMakesMissingHandlesAndStatesItsMemory)
         int32_t offered;
         int32_t expected;
         bool selection;
+        bool bigDocument;
     };
     const Case cases[] = {
         { "a large image is worked in 256 x 256 tiles", 1000, 600, 10 << 20, 256 * 256 * 3 * 2,
-            false },
-        { "less offered than needed stays", 1000, 600, 1000, 1000, false },
-        { "the filter rectangle of a selection counts", 1000, 600, 10 << 20, 100 * 50 * 3 * 2,
+            false, true },
+        { "less offered than needed stays", 1000, 600, 1000, 1000, false, true },
+        { "the filter rectangle of a selection counts", 1000, 600, 10 << 20, 100 * 50 * 3 * 2, true,
             true },
-        { "a small image", 30, 20, 10 << 20, 30 * 20 * 3 * 2, false },
+        { "the same from the 16-bit filter rectangle", 1000, 600, 10 << 20, 100 * 50 * 3 * 2, true,
+            false },
+        { "a small image", 30, 20, 10 << 20, 30 * 20 * 3 * 2, false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OXHost fresh;
-        std::string error;
-        ASSERT_TRUE(fresh.loadPlugin(OX_PLUGIN_PATH, error)) << error;
         OXHostDocument doc(OXHostMode::Rgb, 8, c.width, c.height, false);
         if (c.selection) {
             doc.selection().kind = OXHostSelection::Kind::Rect;
             doc.selection().rect = { 10, 20, 60, 120 };
         }
-        fresh.setDocument(doc);
-        fresh.options().maxSpace = c.offered;
-        EXPECT_EQ(fresh.callSelector(OX_SELECTOR_PREPARE), 0);
-        EXPECT_EQ(fresh.record()->maxSpace, c.expected);
-        EXPECT_EQ(fresh.record()->bufferSpace, 0);
+        newHost(doc, c.bigDocument);
+        host().options().maxSpace = c.offered;
+        EXPECT_EQ(host().callSelector(OX_SELECTOR_PREPARE), 0);
+        EXPECT_EQ(record().maxSpace, c.expected);
+        EXPECT_EQ(record().bufferSpace, 0);
         // Without Parameters before it, Prepare makes both handles with their defaults.
-        const std::vector<uint8_t> params = fresh.handleBytes(fresh.parametersHandle());
-        const std::vector<uint8_t> data
-            = fresh.handleBytes(reinterpret_cast<OXHandle>(fresh.data()));
+        const std::vector<uint8_t> params = parameterBytes();
+        const std::vector<uint8_t> data = dataBytes();
         ASSERT_EQ(params.size(), 6u);
         ASSERT_EQ(data.size(), 96u);
         EXPECT_EQ(at<int16_t>(params, 0), 50);
         EXPECT_EQ(data[20], 1);
-        fresh.checkLeaks();
-        EXPECT_TRUE(fresh.problems().empty());
     }
 }
 
@@ -250,22 +248,16 @@ TEST_F(PluginEntryTest, StartChecksTheImageModeAndTheHandles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OXHost fresh;
-        std::string error;
-        ASSERT_TRUE(fresh.loadPlugin(OX_PLUGIN_PATH, error)) << error;
-        fresh.setDocument(OXHostDocument(OXHostMode::Rgb, 8, 4, 4, false));
-        if (c.parameters)
-            ASSERT_EQ(fresh.callSelector(OX_SELECTOR_PARAMETERS), 0);
-        else
-            fresh.callSelector(kUnknownSelector); // a record without handles
-        FilterRecord& r = *const_cast<FilterRecord*>(fresh.record());
+        newHost(OXHostDocument(OXHostMode::Rgb, 8, 4, 4, false));
+        // Parameters, or a selector that makes a record without handles.
+        ASSERT_EQ(
+            host().callSelector(c.parameters ? int16_t(OX_SELECTOR_PARAMETERS) : kUnknownSelector),
+            0);
         if (c.imageMode >= 0)
-            r.imageMode = c.imageMode;
+            record().imageMode = c.imageMode;
         if (c.planes >= 0)
-            r.planes = c.planes;
-        EXPECT_EQ(fresh.callSelector(OX_SELECTOR_START), c.expected);
-        fresh.checkLeaks();
-        EXPECT_TRUE(fresh.problems().empty());
+            record().planes = c.planes;
+        EXPECT_EQ(host().callSelector(OX_SELECTOR_START), c.expected);
     }
 }
 
@@ -273,19 +265,19 @@ TEST_F(PluginEntryTest, AFailedStartRegisteredTheKeysThenDropsThem)
 {
     OXHostDescriptor descriptor;
     descriptor.items.push_back({ key("c1Fx"), OX_DESCRIPTOR_FLOAT, 0, 0, 3.0, false, {} });
-    ASSERT_EQ(host.callSelector(OX_SELECTOR_PARAMETERS), 0);
+    ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
     const std::vector<uint8_t> paramsBefore = parameterBytes();
 
     // Start registers the product's keys and opens the replayed descriptor with them, then
     // fails in the image exchange, which is not built yet.
-    EXPECT_EQ(host.runReplay(descriptor, OX_PLAY_NO_DIALOG), OX_RESULT_BAD_PARAMETERS);
+    EXPECT_EQ(host().runReplay(descriptor, OX_PLAY_NO_DIALOG), OX_RESULT_BAD_PARAMETERS);
     const char* const codes[] = { "c1Fx", "c2Fx", "c1Fy", "c2Fy", "c1Px", "c2Px", "c1Py", "c2Py",
         "c1Sw", "c2Sw", "c1Sd", "c2Sd", "c1Av", "c2Av", "balX", "balY", "bend", "shap", "fuzz",
         "Scl ", "Intn", "clrB", "crvC", "bgnC", "czBg", "trBg", "prop" };
     std::vector<uint32_t> expected;
     for (const char* code : codes)
         expected.push_back(key(code));
-    EXPECT_EQ(host.descriptors().lastKeyArray(), expected);
+    EXPECT_EQ(host().descriptors().lastKeyArray(), expected);
     EXPECT_EQ(parameterBytes(), paramsBefore);
 
     // The failed Start cleared the bindings: Finish records nothing.
@@ -298,22 +290,18 @@ TEST_F(PluginEntryTest, ContinueEmptiesTheAskedRectanglesInTheFormInUse)
 {
     for (const bool bigDocument : { true, false }) {
         SCOPED_TRACE(bigDocument ? "32-bit coordinates" : "16-bit coordinates");
-        OXHost fresh;
-        std::string error;
-        ASSERT_TRUE(fresh.loadPlugin(OX_PLUGIN_PATH, error)) << error;
-        fresh.setDocument(OXHostDocument(OXHostMode::Rgb, 8, 40, 30, false));
-        fresh.options().bigDocument = bigDocument;
-        ASSERT_EQ(fresh.callSelector(OX_SELECTOR_PARAMETERS), 0);
-        FilterRecord& r = *const_cast<FilterRecord*>(fresh.record());
-        const OXRect32 asked { 1, 2, 3, 4 };
+        newHost(OXHostDocument(OXHostMode::Rgb, 8, 40, 30, false), bigDocument);
+        ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
+        FilterRecord& r = record();
         const OXRect16 asked16 { 1, 2, 3, 4 };
         r.inRect = r.outRect = r.maskRect = asked16;
         if (bigDocument) {
             EXPECT_EQ(r.bigDocumentData->PluginUsing32BitCoordinates, 1);
+            const OXRect32 asked { 1, 2, 3, 4 };
             r.bigDocumentData->inRect32 = r.bigDocumentData->outRect32
                 = r.bigDocumentData->maskRect32 = asked;
         }
-        EXPECT_EQ(fresh.callSelector(OX_SELECTOR_CONTINUE), 0);
+        EXPECT_EQ(host().callSelector(OX_SELECTOR_CONTINUE), 0);
         if (bigDocument) {
             EXPECT_TRUE(oxhostIsEmpty(r.bigDocumentData->inRect32));
             EXPECT_TRUE(oxhostIsEmpty(r.bigDocumentData->outRect32));
@@ -321,43 +309,33 @@ TEST_F(PluginEntryTest, ContinueEmptiesTheAskedRectanglesInTheFormInUse)
             EXPECT_EQ(r.inRect.right, 4) << "the 16-bit fields are not the ones in use";
         } else {
             for (const OXRect16* rect : { &r.inRect, &r.outRect, &r.maskRect })
-                EXPECT_TRUE(rect->top == 0 && rect->left == 0 && rect->bottom == 0
-                    && rect->right == 0);
+                EXPECT_TRUE(
+                    rect->top == 0 && rect->left == 0 && rect->bottom == 0 && rect->right == 0);
         }
-        fresh.checkLeaks();
-        EXPECT_TRUE(fresh.problems().empty());
     }
 }
 
 TEST_F(PluginEntryTest, FinishWritesADescriptorAndUnlocksWhatItLocked)
 {
-    ASSERT_EQ(host.callSelector(OX_SELECTOR_PARAMETERS), 0);
-    const std::optional<OXHostDescriptor> written = finish();
-    EXPECT_TRUE(written.has_value());
-    // Finish on a record without handles reports them missing and still unlocks nothing
-    // it did not lock (the host reports any unbalanced unlock).
-    OXHost fresh;
-    std::string error;
-    ASSERT_TRUE(fresh.loadPlugin(OX_PLUGIN_PATH, error)) << error;
-    fresh.setDocument(OXHostDocument(OXHostMode::Rgb, 8, 4, 4, false));
-    EXPECT_EQ(fresh.callSelector(OX_SELECTOR_FINISH), OX_RESULT_BAD_PARAMETERS);
-    const FilterRecord* r = fresh.record();
-    if (r->descriptorParameters->descriptor != nullptr)
-        fresh.memory().disposeHandle(r->descriptorParameters->descriptor);
-    fresh.checkLeaks();
-    EXPECT_TRUE(fresh.problems().empty());
+    ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
+    EXPECT_TRUE(finish().has_value());
+
+    // Without handles Finish reports them missing, still records, and unlocks nothing it
+    // did not lock (the host reports unbalanced unlocks).
+    newHost(OXHostDocument(OXHostMode::Rgb, 8, 4, 4, false));
+    EXPECT_TRUE(finish(OX_RESULT_BAD_PARAMETERS).has_value());
 }
 
 TEST_F(PluginEntryTest, AnUnknownSelectorDoesNothing)
 {
-    ASSERT_EQ(host.callSelector(OX_SELECTOR_PARAMETERS), 0);
+    ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
     const std::vector<uint8_t> params = parameterBytes();
     const std::vector<uint8_t> data = dataBytes();
-    const size_t handles = host.memory().handlesAllocated();
-    EXPECT_EQ(host.callSelector(kUnknownSelector), 0);
+    const size_t handles = host().memory().handlesAllocated();
+    EXPECT_EQ(host().callSelector(kUnknownSelector), 0);
     EXPECT_EQ(parameterBytes(), params);
     EXPECT_EQ(dataBytes(), data);
-    EXPECT_EQ(host.memory().handlesAllocated(), handles);
+    EXPECT_EQ(host().memory().handlesAllocated(), handles);
 }
 
 } // namespace

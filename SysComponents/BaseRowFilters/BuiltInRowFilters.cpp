@@ -1,0 +1,42 @@
+#include "BuiltInRowFilters.h"
+
+#include "RF_BoxBlur.h"
+#include "RF_ChannelCombiner.h"
+#include "RF_ChannelSplitter.h"
+#include "RF_Copy.h"
+#include "RF_FormatConverter.h"
+#include "RF_GaussianBlur.h"
+#include "RF_Negative.h"
+#include "RowFilterRegistry.h"
+#include "VLErrors.h"
+
+namespace VL {
+
+namespace {
+
+    template <class F> void registerBuiltIn()
+    {
+        try {
+            VL_RegisterNewRowFilter<F>();
+        } catch (const VLSysException&) {
+            // Recorded as the application's last error by the memory manager; the others
+            // are still registered.
+        }
+    }
+
+} // namespace
+
+void VL_RegisterBuiltInRowFilters()
+{
+    // TODO: Add Noise, Colorize, Blend, Spectrum, Pixelization and Jitter join here, in this
+    // order after Negative, as they are written.
+    registerBuiltIn<RF_Copy>();
+    registerBuiltIn<RF_FormatConverter>();
+    registerBuiltIn<RF_ChannelSplitter>();
+    registerBuiltIn<RF_ChannelCombiner>();
+    registerBuiltIn<RF_BoxBlur>();
+    registerBuiltIn<RF_GaussianBlur>();
+    registerBuiltIn<RF_Negative>();
+}
+
+} // namespace VL

@@ -1,0 +1,287 @@
+#include "RF_BoxBlur.h"
+
+#include "IODataSpec.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLHash.h"
+#include "VLMemAlloc.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace VL {
+
+bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth)
+{
+    if (spec.getCount(true) != 1 || spec.getCount(false) != 1)
+        return false;
+    const SysCompAutoPtr<PixelFormat> input(spec.getFormat(true, 0));
+    const SysCompAutoPtr<PixelFormat> output(spec.getFormat(false, 0));
+    return !input.isNull() && !output.isNull() && input->bitDepth() == depth
+        && input->equals(*output, false);
+}
+
+namespace {
+
+    /// (S + floor(D / 2)) / D for sums of samples up to `maxSample`, by a multiplication with
+    /// the reciprocal of D rounded up at 2^shift: exact because 2^shift exceeds the largest
+    /// rounded sum times D, which keeps the reciprocal's error below 1/D over every sum.
+    class RoundedMean32 {
+    public:
+        using Column = uint32_t;
+        using Window = uint32_t;
+
+        RoundedMean32(uint32_t divisor, uint32_t maxSample)
+            : m_half(divisor / 2)
+        {
+            const uint64_t largest = uint64_t(maxSample) * divisor + m_half;
+            while ((uint64_t(1) << m_shift) <= largest * divisor)
+                ++m_shift;
+            m_factor = ((uint64_t(1) << m_shift) + divisor - 1) / divisor;
+            assert(m_factor <= UINT64_MAX / largest);
+        }
+
+        uint32_t operator()(uint32_t sum) const
+        {
+            return uint32_t((uint64_t(sum + m_half) * m_factor) >> m_shift);
+        }
+
+    private:
+        uint32_t m_half;
+        int m_shift = 0;
+        uint64_t m_factor = 0;
+    };
+
+    /// The same for 64-bit window sums: a real estimate of the quotient, off by at most one,
+    /// corrected with the remainder.
+    class RoundedMean64 {
+    public:
+        using Column = uint32_t;
+        using Window = uint64_t;
+
+        explicit RoundedMean64(uint32_t divisor)
+            : m_divisor(divisor)
+            , m_half(divisor / 2)
+            , m_inverse(1.0 / divisor)
+        {
+        }
+
+        uint64_t operator()(uint64_t sum) const
+        {
+            const uint64_t rounded = sum + m_half;
+            uint64_t quotient = uint64_t(double(rounded) * m_inverse);
+            if (quotient * m_divisor > rounded)
+                --quotient;
+            else if (rounded - quotient * m_divisor >= m_divisor)
+                ++quotient;
+            return quotient;
+        }
+
+    private:
+        uint64_t m_divisor;
+        uint64_t m_half;
+        double m_inverse;
+    };
+
+    class RealMean {
+    public:
+        using Column = double;
+        using Window = double;
+
+        explicit RealMean(uint32_t divisor)
+            : m_divisor(divisor)
+        {
+        }
+
+        double operator()(double sum) const { return sum / m_divisor; }
+
+    private:
+        double m_divisor;
+    };
+
+    /// Box Blur over the channel at `position` of pixels of `step` samples (a constant when
+    /// kStep is not 0, so that the column loops vectorise for the common layouts). Column sums
+    /// live in the context's work buffer: rebuilt from the aperture's rows on the first row of
+    /// a pass, then moved down one row per call by the entering and the leaving row.
+    template <class T, class Mean, int kStep>
+    VLE_ERROR_CODE boxChannel(RowFilterContext& context, int position, int step, const Mean& mean)
+    {
+        using Column = typename Mean::Column;
+        using Window = typename Mean::Window;
+        const ptrdiff_t s = kStep != 0 ? kStep : step;
+        const int aperture = context.getAperture();
+        const int radius = aperture / 2;
+        const int width = context.getExtWidth();
+        const int columns = width + 2 * radius;
+        const int row = context.getDcuRow();
+        // Column j of the kernel lies `radius` pixels left of extended pixel j.
+        auto inputRow = [&](int offset) -> const T* {
+            const uint8_t* data = context.getInRowData(0, row + offset);
+            return data != nullptr ? reinterpret_cast<const T*>(data) + position - radius * s
+                                   : nullptr;
+        };
+        uint8_t* outData = context.getOutRowData(0, row);
+        if (outData == nullptr)
+            return VLE_DATASPEC_MISMATCH;
+        T* out = reinterpret_cast<T*>(outData) + position;
+
+        Column* sums = nullptr;
+        if (context.isFirstRow()) {
+            if (!context.reserveBuffer(size_t(aperture + width + 1) * sizeof(Column)))
+                return VLE_ALLOCATOR_FAILED;
+            sums = reinterpret_cast<Column*>(context.getBuffer());
+            for (int k = -radius; k <= radius; ++k) {
+                const T* in = inputRow(k);
+                if (in == nullptr)
+                    return VLE_DATASPEC_MISMATCH;
+                for (int j = 0; j < columns; ++j)
+                    sums[j] += Column(in[j * s]);
+            }
+        } else {
+            sums = reinterpret_cast<Column*>(context.getBuffer());
+            const T* entering = inputRow(radius);
+            const T* leaving = inputRow(-radius - 1);
+            if (sums == nullptr)
+                return VLE_ALLOCATOR_FAILED;
+            if (entering == nullptr || leaving == nullptr)
+                return VLE_DATASPEC_MISMATCH;
+            // Unsigned integer sums wrap in step, so the difference lands exactly.
+            for (int j = 0; j < columns; ++j)
+                sums[j] += Column(entering[j * s]) - Column(leaving[j * s]);
+        }
+
+        Window window = 0;
+        for (int j = 0; j < aperture; ++j)
+            window += Window(sums[j]);
+        out[0] = T(mean(window));
+        for (int x = 1; x < width; ++x) {
+            window += Window(sums[x + 2 * radius]) - Window(sums[x - 1]);
+            out[x * s] = T(mean(window));
+        }
+        return VLE_SUCCESS;
+    }
+
+    template <class T, class Mean>
+    VLE_ERROR_CODE boxChannelAnyStep(
+        RowFilterContext& context, int position, int step, const Mean& mean)
+    {
+        switch (step) {
+        case 1:
+            return boxChannel<T, Mean, 1>(context, position, step, mean);
+        case 2:
+            return boxChannel<T, Mean, 2>(context, position, step, mean);
+        case 3:
+            return boxChannel<T, Mean, 3>(context, position, step, mean);
+        case 4:
+            return boxChannel<T, Mean, 4>(context, position, step, mean);
+        default:
+            return boxChannel<T, Mean, 0>(context, position, step, mean);
+        }
+    }
+
+    /// One pass over the contiguous row for one-sample pixels, else one per active channel,
+    /// each with its own column-sum block.
+    template <class T, class Mean>
+    VLE_ERROR_CODE boxRow(RF_BoxBlur::RFC_BoxBlur& context, const Mean& mean)
+    {
+        const int total = context.getChannelsNumTotal();
+        if (total == 1 && context.getActiveChOffset(0) == 0)
+            return boxChannelAnyStep<T>(context, 0, 1, mean);
+        for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
+            const int position = context.getActiveChOffset(i);
+            if (position < 0)
+                continue;
+            context.swapChannelBuffer(i);
+            const VLE_ERROR_CODE code = boxChannelAnyStep<T>(context, position, total, mean);
+            if (code != VLE_SUCCESS)
+                return code;
+            context.swapChannelBuffer(i);
+        }
+        return VLE_SUCCESS;
+    }
+
+} // namespace
+
+RF_BoxBlur::RFC_BoxBlur::RFC_BoxBlur() { setRecursionDepth(1); }
+
+RF_BoxBlur::RFC_BoxBlur::~RFC_BoxBlur() { releaseChannelBuffers(); }
+
+VLE_ERROR_CODE RF_BoxBlur::RFC_BoxBlur::setIODataSpec(const IODataSpec* spec)
+{
+    releaseChannelBuffers();
+    return RFContext_SingleIO::setIODataSpec(spec);
+}
+
+void RF_BoxBlur::RFC_BoxBlur::swapChannelBuffer(int index)
+{
+    if (index < 0 || index >= kMaxActiveChannels)
+        return;
+    __RecData& record = m_channelBuffers[index];
+    size_t size = static_cast<size_t>(record.size);
+    swapBuffer(record.buffer, size);
+    record.size = size;
+}
+
+void RF_BoxBlur::RFC_BoxBlur::releaseChannelBuffers()
+{
+    for (__RecData& record : m_channelBuffers) {
+        // A block that is the work buffer at this moment is the base's to free.
+        if (record.buffer != nullptr && record.buffer != getBuffer())
+            VL_MemFree(record.buffer);
+        record = __RecData();
+    }
+}
+
+template <class T>
+VLE_ERROR_CODE RF_BoxBlur::TRFD_BoxBlur<T>::operator()(RowFilterContext& context)
+{
+    auto* own = dynamic_cast<RFC_BoxBlur*>(&context);
+    if (own == nullptr)
+        return VLE_CONTEXT_REJECTED;
+    const int aperture = context.getAperture();
+    if (aperture <= 1) {
+        const uint8_t* in = context.getInRowData(0, context.getDcuRow());
+        uint8_t* out = context.getOutRowData(0, context.getDcuRow());
+        if (in == nullptr || out == nullptr)
+            return VLE_DATASPEC_MISMATCH;
+        std::memcpy(out, in, context.getOutRowSize(0));
+        return VLE_SUCCESS;
+    }
+    const uint32_t area = uint32_t(aperture) * uint32_t(aperture);
+    if constexpr (std::is_same_v<T, double>) {
+        return boxRow<T>(*own, RealMean(area));
+    } else if constexpr (std::is_same_v<T, uint16_t>) {
+        // 32768 x 255^2 plus the rounding half still fits 32 bits; wider windows do not.
+        if (aperture >= 256)
+            return boxRow<T>(*own, RoundedMean64(area));
+        return boxRow<T>(*own, RoundedMean32(area, 32768));
+    } else {
+        return boxRow<T>(*own, RoundedMean32(area, 255));
+    }
+}
+
+template <class T>
+bool RF_BoxBlur::TRFD_BoxBlur<T>::supportedIODataSpec(const IODataSpec& spec) const
+{
+    return VL_IsSingleIODataSpec(spec, int(sizeof(T) * 8));
+}
+
+template class RF_BoxBlur::TRFD_BoxBlur<uint8_t>;
+template class RF_BoxBlur::TRFD_BoxBlur<uint16_t>;
+template class RF_BoxBlur::TRFD_BoxBlur<double>;
+
+const char* RF_BoxBlur::name() const { return "Box Blur"; }
+
+void RF_BoxBlur::registerDescriptors()
+{
+    registerDescriptor<RFD_BoxBlur_08>(int(djb2("RFD_BoxBlur_08")));
+    registerDescriptor<RFD_BoxBlur_16>(int(djb2("RFD_BoxBlur_16")));
+    registerDescriptor<RFD_BoxBlur_64>(int(djb2("RFD_BoxBlur_64")));
+}
+
+void RF_BoxBlur::registerContextFactory() { makeContextFactory<RFC_BoxBlur>(); }
+
+} // namespace VL

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "RFContext_SingleIO.h"
+#include "RowFilter.h"
+#include "RowFilterDescriptor.h"
+
+#include <cstdint>
+
+namespace VL {
+
+class IODataSpec;
+
+/// True when `spec` has exactly one input and one output, input 0 is `depth` bits deep and
+/// its format equals output 0's (alpha flags compared). The acceptance test of the
+/// single-input filters.
+bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth);
+
+/// "Box Blur": every sample becomes the rounded mean of the aperture x aperture square
+/// around it, channel by channel, at a cost per sample that does not depend on the aperture.
+/// Variants "RFD_BoxBlur_08", "RFD_BoxBlur_16" and "RFD_BoxBlur_64"; one setting, the int
+/// "Aperture" (scaled, odd, 1..601).
+class RF_BoxBlur : public RowFilter {
+public:
+    /// The Box Blur context, also the base of other filters' contexts. Keeps the running
+    /// column sums between rows: in the work buffer for one-sample pixels, otherwise in one
+    /// block per entry of the channel table. Reads one row above its aperture window
+    /// (recursion depth 1).
+    class RFC_BoxBlur : public RFContext_SingleIO {
+    public:
+        /// A column-sum block of one channel, made through the memory manager.
+        struct __RecData {
+            uint8_t* buffer = nullptr;
+            uint64_t size = 0;
+        };
+
+        RFC_BoxBlur();
+        /// Frees the channel blocks, then the base frees the work buffer.
+        ~RFC_BoxBlur() override;
+
+        /// Drops the channel blocks, then sets the specification as the base does.
+        VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
+        /// Exchanges the work buffer (pointer and size) with channel block `index` (0..7), so
+        /// that the work-buffer calls reach that channel's block until the next exchange.
+        void swapChannelBuffer(int index);
+
+    private:
+        void releaseChannelBuffers();
+
+        __RecData m_channelBuffers[kMaxActiveChannels];
+    };
+
+    /// The row operation over samples of type T: aperture 1 copies the row, otherwise
+    /// 0, 10 when a column-sum block cannot be had, 21 for a context of another filter, 29
+    /// when a row is missing.
+    template <class T> class TRFD_BoxBlur : public RowFilterFunctor {
+    public:
+        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
+        bool supportedIODataSpec(const IODataSpec& spec) const override;
+    };
+
+    /// 8-bit samples, 32-bit sums.
+    class RFD_BoxBlur_08 final : public TRFD_BoxBlur<uint8_t> { };
+    /// 16-bit samples (full scale 32768); window sums of 64 bits from aperture 256.
+    class RFD_BoxBlur_16 final : public TRFD_BoxBlur<uint16_t> { };
+    /// Real samples; the plain mean.
+    class RFD_BoxBlur_64 final : public TRFD_BoxBlur<double> { };
+
+    const char* name() const override;
+    void registerDescriptors() override;
+    void registerContextFactory() override;
+};
+
+extern template class RF_BoxBlur::TRFD_BoxBlur<uint8_t>;
+extern template class RF_BoxBlur::TRFD_BoxBlur<uint16_t>;
+extern template class RF_BoxBlur::TRFD_BoxBlur<double>;
+
+} // namespace VL

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "RowFilter.h"
+#include "RowFilterContext.h"
+#include "RowFilterDescriptor.h"
+
+#include <cstdint>
+
+namespace VL {
+
+/// "Channel Combiner": writes grey inputs into the channels of its one colour output, one
+/// channel per input, or input 0 into the context's selected channel. Channels it does not
+/// carry keep what the output row held. Fixed-layout variants
+/// "RFD_ChannelCombiner_XXX<VLT_BYTE>" (WORD, DWORD, QWORD) for three elements per pixel, then
+/// the generic "RFD_ChannelCombiner" through pixel cursors. Every grey input has the output's
+/// bit depth; values move unscaled. No settings.
+class RF_ChannelCombiner : public RowFilter {
+public:
+    /// Knows which channel each input carries and the colour side's depth.
+    class RFC_ChannelCombiner : public RowFilterContext {
+    public:
+        /// 16 for null; fills the channel list and depth from output 0, then the base's.
+        VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
+        /// 12 when output 0 has no format; 29 unless the base accepts, output 0 is a colour
+        /// format (or grey with alpha) with the selected channel, and the inputs are grey,
+        /// without alpha, as deep as the output and, for all channels, as many as its elements
+        /// (or its colour elements).
+        VLE_ERROR_CODE validateIODataSpec() const override;
+
+        /// The channel input k carries (0..7).
+        VLE_DIB_COLOR_CHANNEL getChannel(int k) const { return m_channels[k]; }
+        int getDepth() const { return m_depth; }
+
+    private:
+        VLE_DIB_COLOR_CHANNEL m_channels[8] = {};
+        int m_depth = 8;
+    };
+
+    /// Moves elements of type T straight between rows: one per input pixel, three per output
+    /// pixel. 29 when a row is missing or the selected channel is absent.
+    template <class T> class RFD_ChannelCombiner_XXX : public RowFilterFunctor {
+    public:
+        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
+        bool supportedIODataSpec(const IODataSpec& spec) const override;
+    };
+
+    /// Moves values through pixel cursors, real values for 64-bit pixels. 21 for a context of
+    /// another filter, 29 when a cursor is missing or there are no inputs.
+    class RFD_ChannelCombiner final : public RowFilterFunctor {
+    public:
+        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
+        bool supportedIODataSpec(const IODataSpec& spec) const override;
+    };
+
+    const char* name() const override;
+    void registerDescriptors() override;
+    void registerContextFactory() override;
+};
+
+extern template class RF_ChannelCombiner::RFD_ChannelCombiner_XXX<uint8_t>;
+extern template class RF_ChannelCombiner::RFD_ChannelCombiner_XXX<uint16_t>;
+extern template class RF_ChannelCombiner::RFD_ChannelCombiner_XXX<uint32_t>;
+extern template class RF_ChannelCombiner::RFD_ChannelCombiner_XXX<uint64_t>;
+
+} // namespace VL

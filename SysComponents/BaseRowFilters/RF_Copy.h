@@ -1,0 +1,34 @@
+#pragma once
+
+#include "RowFilter.h"
+#include "RowFilterContext.h"
+#include "RowFilterDescriptor.h"
+
+namespace VL {
+
+/// "Copy": hands each input row unchanged to the output of the same index, margins
+/// included. One variant ("RFD_Copy"), no settings, no sub-filters.
+class RF_Copy : public RowFilter {
+public:
+    /// Accepts as many outputs as inputs with pairwise equal formats (alpha flags compared);
+    /// also no inputs and no outputs.
+    class RFD_Copy : public RowFilterFunctor {
+    public:
+        /// One block copy per output: 29 at once when a row is missing (rows copied before
+        /// stay copied), else 0.
+        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
+        bool supportedIODataSpec(const IODataSpec& spec) const override;
+    };
+
+    class RFC_Copy : public RowFilterContext {
+    public:
+        /// 16 for null, different counts or a pair of unequal formats; else the base's.
+        VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
+    };
+
+    const char* name() const override;
+    void registerDescriptors() override;
+    void registerContextFactory() override;
+};
+
+} // namespace VL

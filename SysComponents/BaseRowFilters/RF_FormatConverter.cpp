@@ -1,0 +1,67 @@
+#include "RF_FormatConverter.h"
+
+#include "IODataSpec.h"
+#include "Pixel.h"
+#include "PixelFormat.h"
+#include "PixelFormatConverter.h"
+#include "VLCreate.h"
+#include "VLHash.h"
+
+namespace VL {
+
+const char* RF_FormatConverter::name() const { return "Format Converter"; }
+
+void RF_FormatConverter::registerDescriptors()
+{
+    registerDescriptor<RFD_FormatConverter>(int(djb2("RFD_FormatConverter")));
+}
+
+void RF_FormatConverter::registerContextFactory() { makeContextFactory<RFC_FormatConverter>(); }
+
+bool RF_FormatConverter::RFD_FormatConverter::supportedIODataSpec(const IODataSpec& spec) const
+{
+    return spec.getCount(true) == 1 && spec.getCount(false) == 1;
+}
+
+VLE_ERROR_CODE RF_FormatConverter::RFD_FormatConverter::operator()(RowFilterContext& context)
+{
+    auto* own = dynamic_cast<RFC_FormatConverter*>(&context);
+    if (own == nullptr)
+        return VLE_CONTEXT_REJECTED;
+    PixelFormatConverter* converter = own->getPixelFormatConverter();
+    if (converter == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    const int row = context.getDcuRow();
+    Pixel* in = context.getInRowPixel(0, row);
+    Pixel* out = context.getOutRowPixel(0, row);
+    if (in == nullptr || out == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    return converter->convertRow(*in, *out, static_cast<uint32_t>(context.getExtWidth()));
+}
+
+RF_FormatConverter::RFC_FormatConverter::RFC_FormatConverter()
+{
+    // A context without a converter is still made; `setIODataSpec` reports it.
+    try {
+        m_converter = VL_CreatePixFormatConverter(nullptr, nullptr);
+    } catch (const VLSysException&) {
+    }
+}
+
+VLE_ERROR_CODE RF_FormatConverter::RFC_FormatConverter::setIODataSpec(const IODataSpec* spec)
+{
+    if (spec == nullptr || spec->getCount(true) != 1 || spec->getCount(false) != 1)
+        return VLE_BAD_ARGUMENT;
+    if (m_converter.isNull())
+        return VLE_NOT_READY;
+    const SysCompAutoPtr<PixelFormat> input(spec->getFormat(true, 0));
+    const SysCompAutoPtr<PixelFormat> output(spec->getFormat(false, 0));
+    if (input.isNull() || output.isNull())
+        return VLE_DATASPEC_MISMATCH;
+    const VLE_ERROR_CODE built = m_converter->build(*input, *output);
+    if (built != VLE_SUCCESS)
+        return built;
+    return RowFilterContext::setIODataSpec(spec);
+}
+
+} // namespace VL

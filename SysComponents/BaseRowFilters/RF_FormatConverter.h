@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PixelFormatConverter.h"
+#include "RowFilter.h"
+#include "RowFilterContext.h"
+#include "RowFilterDescriptor.h"
+#include "SysCompAutoPtr.h"
+
+namespace VL {
+
+/// "Format Converter": converts the rows of its one input into rows of its output's pixel
+/// format through the framework's converter, margins included. One variant
+/// ("RFD_FormatConverter"), no settings, no sub-filters.
+class RF_FormatConverter : public RowFilter {
+public:
+    class RFC_FormatConverter;
+
+    /// Accepts any one-input, one-output specification; whether the pair converts is found
+    /// out by the context's `setIODataSpec`.
+    class RFD_FormatConverter : public RowFilterFunctor {
+    public:
+        /// Converts the extended row: 21 for a context of another filter, 29 without a
+        /// converter or a row, 4 when the converter was never built, else 0.
+        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
+        bool supportedIODataSpec(const IODataSpec& spec) const override;
+    };
+
+    /// Owns the converter, made empty with the context and built by `setIODataSpec`.
+    class RFC_FormatConverter : public RowFilterContext {
+    public:
+        RFC_FormatConverter();
+
+        /// 16 for null or counts other than one and one; 4 without a converter; 29 when a
+        /// format cannot be read; the converter's build code (35 no path, 12) with the
+        /// specification unchanged; else the base's.
+        VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
+
+    protected:
+        PixelFormatConverter* getPixelFormatConverter() const { return m_converter.operator->(); }
+
+    private:
+        friend class RFD_FormatConverter;
+
+        SysCompAutoPtr<PixelFormatConverter> m_converter;
+    };
+
+    const char* name() const override;
+    void registerDescriptors() override;
+    void registerContextFactory() override;
+};
+
+} // namespace VL

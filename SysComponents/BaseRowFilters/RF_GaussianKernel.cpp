@@ -1,0 +1,222 @@
+#include "RF_GaussianKernel.h"
+
+#include "Parameter.h"
+#include "RF_BoxBlur.h"
+#include "Settings.h"
+#include "VLHash.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+using namespace VL;
+
+namespace {
+
+/// Every weight is in units of 1/4096; results round to nearest.
+constexpr int kShift = 12;
+constexpr int32_t kOne = int32_t(1) << kShift;
+constexpr int32_t kHalf = kOne / 2;
+constexpr int kLargestSeparable = 15;
+
+template <class T>
+void kernel3x3(const RF_GBlurPriv::GBlurPrivContext& c, const T* up, const T* mid,
+    const T* down, T* out, int width, ptrdiff_t s)
+{
+    const int32_t corner = c.cornerWeight();
+    const int32_t edge = c.edgeWeight();
+    const int32_t center = c.centerWeight();
+    for (ptrdiff_t i = 0; i < width * s; i += s) {
+        const int32_t corners = int32_t(up[i - s]) + up[i + s] + down[i - s] + down[i + s];
+        const int32_t edges = int32_t(mid[i - s]) + mid[i + s] + up[i] + down[i];
+        out[i] = T((corner * corners + edge * edges + center * int32_t(mid[i]) + kHalf) >> kShift);
+    }
+}
+
+/// Vertical pass into the work row (rounded back to sample values), then horizontal pass.
+/// `rows[k]` is input row offset k - radius at the channel's first extended pixel.
+template <class T>
+void separable(const int32_t* taps, int radius, const T* const* rows, int32_t* vertical,
+    T* out, int width, ptrdiff_t s)
+{
+    const int columns = width + 2 * radius;
+    const T* centre = rows[radius] - radius * s;
+    for (int j = 0; j < columns; ++j)
+        vertical[j] = taps[0] * int32_t(centre[j * s]);
+    for (int k = 1; k <= radius; ++k) {
+        const T* above = rows[radius - k] - radius * s;
+        const T* below = rows[radius + k] - radius * s;
+        const int32_t tap = taps[k];
+        for (int j = 0; j < columns; ++j)
+            vertical[j] += tap * (int32_t(above[j * s]) + int32_t(below[j * s]));
+    }
+    for (int j = 0; j < columns; ++j)
+        vertical[j] = (vertical[j] + kHalf) >> kShift;
+    for (int x = 0; x < width; ++x) {
+        const int32_t* v = vertical + x + radius;
+        int32_t sum = taps[0] * v[0];
+        for (int k = 1; k <= radius; ++k)
+            sum += taps[k] * (v[-k] + v[k]);
+        out[x * s] = T((sum + kHalf) >> kShift);
+    }
+}
+
+template <class T>
+VLE_ERROR_CODE gaussChannel(RF_GBlurPriv::GBlurPrivContext& c, int position, ptrdiff_t s)
+{
+    const int aperture = c.getAperture();
+    const int radius = aperture / 2;
+    const int width = c.getExtWidth();
+    const int row = c.getDcuRow();
+    const T* rows[kLargestSeparable + 1];
+    for (int k = -radius; k <= radius; ++k) {
+        const uint8_t* data = c.getInRowData(0, row + k);
+        if (data == nullptr)
+            return VLE_DATASPEC_MISMATCH;
+        rows[k + radius] = reinterpret_cast<const T*>(data) + position;
+    }
+    uint8_t* outData = c.getOutRowData(0, row);
+    if (outData == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    T* out = reinterpret_cast<T*>(outData) + position;
+
+    if (aperture == 3) {
+        kernel3x3(c, rows[0], rows[1], rows[2], out, width, s);
+        return VLE_SUCCESS;
+    }
+    if (c.isFirstRow() && !c.reserveBuffer(size_t(aperture + width + 1) * sizeof(int32_t)))
+        return VLE_ALLOCATOR_FAILED;
+    auto* vertical = reinterpret_cast<int32_t*>(c.getBuffer());
+    if (vertical == nullptr)
+        return VLE_ALLOCATOR_FAILED;
+    separable(c.taps(), radius, rows, vertical, out, width, s);
+    return VLE_SUCCESS;
+}
+
+} // namespace
+
+int gaussApertureForSigma(double sigma)
+{
+    constexpr int kWidestRadius = RowFilterContext::kMaxAperture / 2;
+    int g = 1;
+    while (g <= kWidestRadius && std::exp(-double(g) * g / (2.0 * sigma * sigma)) > 0.0313)
+        ++g;
+    return 2 * (g - 1) + 1;
+}
+
+VLE_ERROR_CODE RF_GBlurPriv::GBlurPrivContext::setSettings(const Settings* settings)
+{
+    const VLE_ERROR_CODE result = RFContext_SingleIO::setSettings(settings);
+    if (result != VLE_SUCCESS)
+        return result;
+    if (settings != nullptr) {
+        if (const Parameter* sigma = settings->getParameter("Sigma blur"))
+            sigma->getValue(m_sigma);
+    }
+    applySigma(m_sigma);
+    return VLE_SUCCESS;
+}
+
+void RF_GBlurPriv::GBlurPrivContext::applySigma(double s)
+{
+    if (!(s > 0.0))
+        s = 0.0;
+    m_sigma = s;
+    if (s < 0.1) {
+        setAperture(1, true, true);
+        return;
+    }
+    setAperture(gaussApertureForSigma(s), true, true);
+    const int aperture = getAperture();
+    if (aperture == 3) {
+        const double e = std::exp(-1.0 / (2.0 * s * s));
+        const double k = std::exp(-1.0 / (s * s));
+        const double total = 1.0 + 4.0 * e + 4.0 * k;
+        m_edgeWeight = int32_t(std::floor(kOne * e / total));
+        m_cornerWeight = int32_t(std::floor(kOne * k / total));
+        // The centre takes what rounding the others down left over.
+        m_centerWeight = kOne - 4 * m_edgeWeight - 4 * m_cornerWeight;
+        m_has3x3 = true;
+    } else if (aperture >= 5 && aperture <= kLargestSeparable) {
+        const int radius = aperture / 2;
+        double g[kLargestSeparable / 2 + 1];
+        double total = 0.0;
+        for (int i = 0; i <= radius; ++i) {
+            g[i] = std::exp(-double(i) * i / (2.0 * s * s));
+            total += i == 0 ? g[i] : 2.0 * g[i];
+        }
+        gaussTaps(aperture);
+        int32_t sum = 0;
+        for (int i = 0; i <= radius; ++i) {
+            m_taps[i] = int32_t(std::floor(kOne * g[i] / total));
+            sum += i == 0 ? m_taps[i] : 2 * m_taps[i];
+        }
+        m_taps[0] += kOne - sum;
+        m_tapsRadius = radius;
+    }
+}
+
+bool RF_GBlurPriv::GBlurPrivContext::hasKernel(int aperture) const
+{
+    if (aperture == 3)
+        return m_has3x3;
+    return aperture >= 4 && aperture <= kLargestSeparable && m_tapsRadius == aperture / 2;
+}
+
+void RF_GBlurPriv::GBlurPrivContext::gaussTaps(int aperture)
+{
+    m_taps.reset();
+    m_tapsRadius = -1;
+    if (aperture > 0)
+        m_taps = std::make_unique<int32_t[]>(size_t(aperture / 2 + 1));
+}
+
+template <class T>
+VLE_ERROR_CODE RF_GBlurPriv::TRFD_GBlurPriv<T>::operator()(RowFilterContext& context)
+{
+    auto* own = dynamic_cast<GBlurPrivContext*>(&context);
+    if (own == nullptr)
+        return VLE_CONTEXT_REJECTED;
+    const int aperture = context.getAperture();
+    const int row = context.getDcuRow();
+    if (aperture <= 1) {
+        const uint8_t* in = context.getInRowData(0, row);
+        uint8_t* out = context.getOutRowData(0, row);
+        if (in == nullptr || out == nullptr)
+            return VLE_DATASPEC_MISMATCH;
+        std::memcpy(out, in, context.getOutRowSize(0));
+        return VLE_SUCCESS;
+    }
+    if (!own->hasKernel(aperture))
+        return VLE_UNSUPPORTED;
+    const int total = own->getChannelsNumTotal();
+    if (total == 1 && own->getActiveChOffset(0) == 0)
+        return gaussChannel<T>(*own, 0, 1);
+    for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
+        const int position = own->getActiveChOffset(i);
+        if (position < 0)
+            continue;
+        if (const VLE_ERROR_CODE code = gaussChannel<T>(*own, position, total))
+            return code;
+    }
+    return VLE_SUCCESS;
+}
+
+template <class T>
+bool RF_GBlurPriv::TRFD_GBlurPriv<T>::supportedIODataSpec(const IODataSpec& spec) const
+{
+    return VL_IsSingleIODataSpec(spec, int(sizeof(T) * 8));
+}
+
+template class RF_GBlurPriv::TRFD_GBlurPriv<uint8_t>;
+template class RF_GBlurPriv::TRFD_GBlurPriv<uint16_t>;
+
+const char* RF_GBlurPriv::name() const { return "Gaussian blur priv"; }
+
+void RF_GBlurPriv::registerDescriptors()
+{
+    registerDescriptor<RFD_GBlurPriv_08>(int(djb2("RFD_GBlurPriv_08")));
+    registerDescriptor<RFD_GBlurPriv_16>(int(djb2("RFD_GBlurPriv_16")));
+}
+
+void RF_GBlurPriv::registerContextFactory() { makeContextFactory<GBlurPrivContext>(); }

@@ -1,0 +1,322 @@
+#include "Qt_VLSettings.h"
+
+#include "Parameter.h"
+#include "VLCreate.h"
+
+#include <QColor>
+#include <QFile>
+#include <QRect>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace VL {
+
+namespace {
+
+    // The test application's identity: the store is "VL Test"/"VL Test" and the version
+    // group "1.0".
+    const char kOrganization[] = "VL Test";
+    const char kApplication[] = "VL Test";
+
+    template <class T> Parameter* makeParameter(T value, T defaultValue)
+    {
+        Parameter* p = VL_CreateParameter();
+        p->setValue(defaultValue, true);
+        p->setValue(value, false);
+        return p;
+    }
+
+    template <class T> T valueOf(const Settings& node, const char* name)
+    {
+        T value {};
+        const Parameter* p = node.getParameter(name);
+        EXPECT_NE(p, nullptr) << name;
+        if (p != nullptr)
+            p->getValue(value);
+        return value;
+    }
+
+    Settings* newChild(Settings& parent, int id, const char* key)
+    {
+        Settings* child = VL_CreateSettings();
+        EXPECT_EQ(parent.addChild(id, key, child), VLE_SUCCESS);
+        return child;
+    }
+
+    /// A node with one "Frequency x" value, as the product's curve groups have.
+    Settings* newCurve(Settings& parent, double frequency)
+    {
+        // Members of one id must be alike: the parameter comes before the adding.
+        Settings* curve = VL_CreateSettings();
+        curve->addParameter(0, "Frequency x", makeParameter(frequency, 1.0));
+        EXPECT_EQ(parent.addChild(1, "Curve", curve), VLE_SUCCESS);
+        return curve;
+    }
+
+    /// Every test writes into a store of its own, in a temporary folder.
+    class Qt_VLSettingsTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(m_dir.isValid());
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        }
+
+        /// The store as another reader sees it.
+        std::unique_ptr<QSettings> store() const
+        {
+            return std::make_unique<QSettings>(QSettings::UserScope, kOrganization, kApplication);
+        }
+
+        QTemporaryDir m_dir;
+    };
+
+    /// One parameter of every stored type; `second` gives other values, same defaults.
+    void addEveryType(Settings& node, bool second)
+    {
+        const auto pick = [second](auto a, auto b) { return second ? b : a; };
+        int id = 0;
+        node.addParameter(id++, "Int", makeParameter(pick(-7, 3), 1));
+        node.addParameter(id++, "Int64", makeParameter(pick(-(1LL << 40), 9LL), 2LL));
+        node.addParameter(id++, "UInt", makeParameter(pick(4000000000u, 5u), 3u));
+        node.addParameter(id++, "UInt64", makeParameter(pick((1ULL << 63) + 5, 6ULL), 4ULL));
+        node.addParameter(id++, "Float", makeParameter(pick(0.1f, 2.5f), 0.0f));
+        node.addParameter(id++, "Double", makeParameter(pick(1.0 / 3.0, 0.5), 0.0));
+        node.addParameter(id++, "Bool", makeParameter(pick(true, false), false));
+        node.addParameter(
+            id++, "Text", makeParameter<const char*>(pick("Caf\xc3\xa9 = \"x\"", "other"), "none"));
+        node.addParameter(id++, "Size",
+            makeParameter(pick(VLS_SIZE { 3, -4 }, VLS_SIZE { 1, 1 }), VLS_SIZE { 0, 0 }));
+        node.addParameter(id++, "Point",
+            makeParameter(pick(VLS_POINT { -5, 6 }, VLS_POINT { 1, 1 }), VLS_POINT { 0, 0 }));
+        node.addParameter(id++, "Real point",
+            makeParameter(
+                pick(VLS_RPOINT { 0.25, -1e-3 }, VLS_RPOINT { 1, 1 }), VLS_RPOINT { 0, 0 }));
+        node.addParameter(id++, "Area",
+            makeParameter(pick(VLS_RECT { 0, 0, 100, 50 }, VLS_RECT { 1, 2, 3, 4 }),
+                VLS_RECT { 0, 0, 1, 1 }));
+        node.addParameter(id++, "Curve color",
+            makeParameter(pick(TRgbQuad<unsigned int> { 255, 179, 2, 128 },
+                              TRgbQuad<unsigned int> { 1, 1, 1, 1 }),
+                TRgbQuad<unsigned int> { 0, 0, 0, 255 }));
+        node.addParameter(id++, "Background",
+            makeParameter(
+                pick(TRgbQuad<double> { 0.5, 0.25, 1.0, 1.0 }, TRgbQuad<double> { 0, 0, 0, 0 }),
+                TRgbQuad<double> { 1, 1, 1, 1 }));
+    }
+
+    TEST_F(Qt_VLSettingsTest, EveryValueTypeReadsBackWhatWasWritten)
+    {
+        Qt_VLSettings written;
+        written.setKey("Types");
+        addEveryType(written, false);
+        ASSERT_EQ(written.write(true), VLE_SUCCESS);
+
+        Qt_VLSettings read;
+        read.setKey("Types");
+        addEveryType(read, true);
+        ASSERT_EQ(read.read(true), VLE_SUCCESS);
+
+        EXPECT_EQ(valueOf<int>(read, "Int"), -7);
+        EXPECT_EQ(valueOf<long long>(read, "Int64"), -(1LL << 40));
+        EXPECT_EQ(valueOf<unsigned int>(read, "UInt"), 4000000000u);
+        EXPECT_EQ(valueOf<unsigned long long>(read, "UInt64"), (1ULL << 63) + 5);
+        EXPECT_EQ(valueOf<float>(read, "Float"), 0.1f);
+        EXPECT_EQ(valueOf<double>(read, "Double"), 1.0 / 3.0);
+        EXPECT_TRUE(valueOf<bool>(read, "Bool"));
+        EXPECT_STREQ(valueOf<const char*>(read, "Text"), "Caf\xc3\xa9 = \"x\"");
+        const auto size = valueOf<VLS_SIZE>(read, "Size");
+        EXPECT_EQ(size.cx, 3);
+        EXPECT_EQ(size.cy, -4);
+        const auto point = valueOf<VLS_POINT>(read, "Point");
+        EXPECT_EQ(point.x, -5);
+        EXPECT_EQ(point.y, 6);
+        const auto rpoint = valueOf<VLS_RPOINT>(read, "Real point");
+        EXPECT_EQ(rpoint.x, 0.25);
+        EXPECT_EQ(rpoint.y, -1e-3);
+        const auto rect = valueOf<VLS_RECT>(read, "Area");
+        EXPECT_EQ(rect.left, 0);
+        EXPECT_EQ(rect.top, 0);
+        EXPECT_EQ(rect.right, 100);
+        EXPECT_EQ(rect.bottom, 50);
+        const auto color = valueOf<TRgbQuad<unsigned int>>(read, "Curve color");
+        EXPECT_EQ(color.r, 255u);
+        EXPECT_EQ(color.g, 179u);
+        EXPECT_EQ(color.b, 2u);
+        EXPECT_EQ(color.a, 128u);
+        // Stored through its 8-bit cast (0.5 -> 127, 0.25 -> 63), read back over 255.
+        const auto real = valueOf<TRgbQuad<double>>(read, "Background");
+        EXPECT_EQ(real.r, 127 / 255.0);
+        EXPECT_EQ(real.g, 63 / 255.0);
+        EXPECT_EQ(real.b, 1.0);
+        EXPECT_EQ(real.a, 1.0);
+    }
+
+    TEST_F(Qt_VLSettingsTest, StoredFormsUnderTheVersionAndRootGroups)
+    {
+        Qt_VLSettings tree;
+        tree.setKey("Types");
+        tree.setEnabled(false);
+        addEveryType(tree, false);
+        ASSERT_EQ(tree.write(true), VLE_SUCCESS);
+
+        const auto s = store();
+        EXPECT_EQ(s->value("1.0/Types/Enabled").toBool(), false);
+        // Right and bottom are exclusive in the tree, inclusive in QRect: 100 x 50 either way.
+        const QRect area = s->value("1.0/Types/Area").toRect();
+        EXPECT_EQ(area, QRect(0, 0, 100, 50));
+        EXPECT_EQ(area.right(), 99);
+        EXPECT_EQ(s->value("1.0/Types/Curve color").toUInt(), qRgba(255, 179, 2, 128));
+        EXPECT_EQ(s->value("1.0/Types/Background").value<QColor>(), QColor(127, 63, 255, 255));
+        EXPECT_EQ(s->value("1.0/Types/Text").toString(), QString::fromUtf8("Caf\xc3\xa9 = \"x\""));
+        EXPECT_EQ(s->value("1.0/Types/Int64").toLongLong(), -(1LL << 40));
+    }
+
+    TEST_F(Qt_VLSettingsTest, RepeatedKeysAreStoredAsArrays)
+    {
+        Qt_VLSettings tree;
+        tree.setKey("Tree");
+        newCurve(tree, 2.61);
+        newCurve(tree, 0.35)->setEnabled(false);
+        newChild(tree, 2, "Rendering")->addParameter(0, "Scale", makeParameter(1.48, 1.0));
+        ASSERT_EQ(tree.write(true), VLE_SUCCESS);
+
+        const auto s = store();
+        EXPECT_EQ(s->value("1.0/Tree/Curve/size").toInt(), 2);
+        EXPECT_EQ(s->value("1.0/Tree/Curve/1/Frequency x").toDouble(), 2.61);
+        EXPECT_EQ(s->value("1.0/Tree/Curve/2/Frequency x").toDouble(), 0.35);
+        EXPECT_EQ(s->value("1.0/Tree/Curve/2/Enabled").toBool(), false);
+        EXPECT_EQ(s->value("1.0/Tree/Rendering/Scale").toDouble(), 1.48);
+
+        struct Case {
+            const char* name;
+            int curvesBefore;
+        };
+        for (const Case& c : { Case { "one curve: the second is cloned", 1 },
+                 Case { "three curves: the third is removed", 3 } }) {
+            SCOPED_TRACE(c.name);
+            Qt_VLSettings back;
+            back.setKey("Tree");
+            for (int i = 0; i < c.curvesBefore; ++i)
+                newCurve(back, 9.0);
+            newChild(back, 2, "Rendering")->addParameter(0, "Scale", makeParameter(7.0, 1.0));
+            ASSERT_EQ(back.read(true), VLE_SUCCESS);
+            ASSERT_EQ(back.getChildCount(1), 2);
+            EXPECT_EQ(valueOf<double>(*back.getChild(1, 0), "Frequency x"), 2.61);
+            EXPECT_EQ(valueOf<double>(*back.getChild(1, 1), "Frequency x"), 0.35);
+            EXPECT_TRUE(back.getChild(1, 0)->isEnabled());
+            EXPECT_FALSE(back.getChild(1, 1)->isEnabled());
+            EXPECT_STREQ(back.getChild(1, 1)->getKey(), "Curve");
+            EXPECT_EQ(valueOf<double>(*back.getChild("Rendering", 0), "Scale"), 1.48);
+        }
+    }
+
+    TEST_F(Qt_VLSettingsTest, RewritingLeavesNoStaleEntries)
+    {
+        {
+            const auto s = store();
+            s->setValue("1.0/Tree/Rendering/Stale", 1);
+            for (int i = 1; i <= 3; ++i)
+                s->setValue(QString("1.0/Tree/Curve/%1/Frequency x").arg(i), i);
+            s->setValue("1.0/Tree/Curve/size", 3);
+        }
+        Qt_VLSettings tree;
+        tree.setKey("Tree");
+        newCurve(tree, 1.5);
+        newCurve(tree, 2.5);
+        newChild(tree, 2, "Rendering");
+        ASSERT_EQ(tree.write(true), VLE_SUCCESS);
+
+        const auto s = store();
+        EXPECT_FALSE(s->contains("1.0/Tree/Rendering/Stale"));
+        EXPECT_TRUE(s->contains("1.0/Tree/Rendering/Enabled"));
+        EXPECT_EQ(s->value("1.0/Tree/Curve/size").toInt(), 2);
+        EXPECT_FALSE(s->contains("1.0/Tree/Curve/3/Frequency x"));
+    }
+
+    TEST_F(Qt_VLSettingsTest, AnEmptyStoreGivesTheDefaultsAndLeavesAbsentGroups)
+    {
+        Qt_VLSettings tree;
+        tree.setKey("Fresh");
+        tree.addParameter(0, "Scale", makeParameter(3.5, 1.25));
+        tree.addParameter(1, "Curve color",
+            makeParameter(
+                TRgbQuad<unsigned int> { 1, 2, 3, 4 }, TRgbQuad<unsigned int> { 10, 20, 30, 255 }));
+        tree.setEnabled(false, true); // the enabled flag's default
+        Settings* curve = newCurve(tree, 4.0);
+
+        ASSERT_EQ(tree.read(true), VLE_SUCCESS);
+        EXPECT_EQ(valueOf<double>(tree, "Scale"), 1.25);
+        const auto color = valueOf<TRgbQuad<unsigned int>>(tree, "Curve color");
+        EXPECT_EQ(color.r, 10u);
+        EXPECT_EQ(color.a, 255u);
+        EXPECT_FALSE(tree.isEnabled());
+        // A group the store does not hold keeps its values.
+        EXPECT_EQ(valueOf<double>(*curve, "Frequency x"), 4.0);
+        EXPECT_EQ(tree.getChildCount(1), 1);
+    }
+
+    TEST_F(Qt_VLSettingsTest, AChildWithoutKeyIsStoredAsUnknownSettings)
+    {
+        Qt_VLSettings tree;
+        tree.setKey("Tree");
+        Settings* child = VL_CreateSettings();
+        child->setId(5);
+        ASSERT_EQ(tree.addChild(5, nullptr, child), VLE_SUCCESS);
+        child->addParameter(0, "Value", makeParameter(17, 0));
+        ASSERT_EQ(tree.write(true), VLE_SUCCESS);
+        EXPECT_EQ(store()->value("1.0/Tree/Unknown settings/Value").toInt(), 17);
+
+        child->addParameter(0, "Value", makeParameter(0, 0));
+        ASSERT_EQ(tree.read(true), VLE_SUCCESS);
+        EXPECT_EQ(valueOf<int>(*tree.getChild(5, 0), "Value"), 17);
+    }
+
+    TEST_F(Qt_VLSettingsTest, AHeldComponentGoesThroughItsTextForm)
+    {
+        Parameter* inner = makeParameter(12, 0);
+        inner->setName("Inner");
+        Qt_VLSettings tree;
+        tree.setKey("Held");
+        Parameter* holder = VL_CreateParameter();
+        holder->setValue(static_cast<SysComponent*>(inner));
+        VL_DisposeComponent(inner);
+        ASSERT_EQ(holder->getType(), VLPT_COMPONENT);
+        tree.addParameter(0, "Holder", holder);
+        ASSERT_EQ(tree.write(true), VLE_SUCCESS);
+        EXPECT_EQ(store()->value("1.0/Held/Holder").toString(), QString("Inner = 12"));
+
+        SysComponent* held = nullptr;
+        holder->getValue(held);
+        ASSERT_NE(held, nullptr);
+        static_cast<Parameter*>(held)->setValue(99);
+        ASSERT_EQ(tree.read(true), VLE_SUCCESS);
+        int value = 0;
+        static_cast<Parameter*>(held)->getValue(value);
+        EXPECT_EQ(value, 12);
+    }
+
+    TEST_F(Qt_VLSettingsTest, AStoreThatCannotBeWrittenAnswers4)
+    {
+        // The store's folder would have to be made inside a plain file.
+        const QString blocker = m_dir.filePath("blocker");
+        {
+            QFile file(blocker);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+        Qt_VLSettings tree;
+        tree.setKey("Tree");
+        tree.addParameter(0, "Scale", makeParameter(2.0, 1.0));
+        EXPECT_EQ(tree.write(true), VLE_NOT_READY);
+    }
+
+} // namespace
+
+} // namespace VL

@@ -1,0 +1,35 @@
+#pragma once
+/* Test-only queries of the probe twin of the plug-in module: the same module with these
+ * exports added, so that a test program can look inside after loading it. */
+
+#include "OXHostInterface.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What the module's load sequence has built. All zero until the sequence has run. */
+typedef struct OXModuleProbeFacts {
+    int32_t loaded; /* the module handle is stored: the last step of loading */
+    int32_t allocatorInstalled; /* the memory manager allocates through the host allocator */
+    int32_t settingsAreQt, mutexIsQt, threadIsQt, timeIsQt; /* what the registry makes */
+    int32_t lastError; /* the application's last error */
+    size_t hostBlocks, heapBlocks; /* blocks outstanding in the host allocator */
+    char shortVersion[16]; /* the application's short version text */
+} OXModuleProbeFacts;
+
+typedef void (*OXModuleProbeFactsProc)(OXModuleProbeFacts* facts);
+/* Inside a filter call with `record`, allocates `count` framework blocks of 64 bytes through
+ * the application's memory manager and keeps them until the module is unloaded; answers how
+ * many came from the host. Nothing (-1) before loading. */
+typedef int32_t (*OXModuleProbeAllocateProc)(const FilterRecord* record, int32_t count);
+
+#define OX_MODULE_PROBE_FACTS "OXModuleProbe_facts"
+#define OX_MODULE_PROBE_ALLOCATE "OXModuleProbe_allocateInFilterCall"
+
+#ifdef __cplusplus
+}
+#endif
