@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <new>
 
 namespace VL {
@@ -32,6 +33,36 @@ namespace {
             std::memcpy(copy, text, length + 1);
         return copy;
     }
+
+    /// Puts the calling thread in the C locale while it lives. Preset files are shared
+    /// between machines, so reals are written and read with a decimal point whatever
+    /// locale the host (or a Qt application object) has set for the process: otherwise a
+    /// host in a decimal-comma locale writes "0,76" and reads "0.76" as 0.
+    class CNumericLocale {
+    public:
+        CNumericLocale()
+            : m_previous(uselocale(cLocale()))
+        {
+        }
+        CNumericLocale(const CNumericLocale&) = delete;
+        CNumericLocale& operator=(const CNumericLocale&) = delete;
+        ~CNumericLocale()
+        {
+            if (m_previous != locale_t(0))
+                uselocale(m_previous);
+        }
+
+    private:
+        /// Made once and kept for the life of the process; uselocale with a null locale
+        /// only asks, so a locale that cannot be made leaves the thread as it was.
+        static locale_t cLocale()
+        {
+            static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+            return c;
+        }
+
+        locale_t m_previous;
+    };
 
     enum class FormatResult { Ok, NoMemory, Failed };
 
@@ -337,6 +368,7 @@ VLE_ERROR_CODE VLBaseParameter::toString(char*& text) const
     if (m_name.empty())
         return VLE_NOT_READY;
     text = nullptr;
+    const CNumericLocale cLocale;
     const char* name = m_name.c_str();
     const Storage& v = m_value.v;
     FormatResult result = FormatResult::Failed;
@@ -425,6 +457,7 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
     if (!asciiEqualNoCase(std::string_view(text, std::size_t(separator - text)), m_name))
         return VLE_BAD_ARGUMENT;
     const char* rest = separator + 3;
+    const CNumericLocale cLocale;
 
     // Every field is read into a temporary and stored only when all of them converted, so
     // a damaged line leaves the value as it was. Reals are read in double precision: a
@@ -564,6 +597,12 @@ void VLBaseParameter::setValue(char* value, bool isDefault)
         return; // already held; clearing first would free the adopted buffer
     clearSlot(s);
     s.type = VLPT_STRING;
+    if (value && !*value) {
+        // An empty string is held without a buffer, as the copying setter holds it: it then
+        // writes no text and compares equal to every other empty string.
+        VL_MemFree(value);
+        value = nullptr;
+    }
     s.v.text = value;
 }
 
