@@ -240,8 +240,8 @@ namespace {
         if (!mkdtemp(folder))
             return locale_t(0);
         const std::string dir = folder;
-        const std::string command = "localedef -i de_DE -f UTF-8 " + dir
-            + "/de_DE.UTF-8 >/dev/null 2>&1";
+        const std::string command
+            = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
         locale_t made = locale_t(0);
         if (std::system(command.c_str()) == 0) {
             // Read while the variable is set; the locale keeps its data once made.
@@ -342,6 +342,56 @@ namespace {
         colour->setValue(TRgbQuad<unsigned int> { 1, 2, 3, 4 });
         EXPECT_EQ(colour->fromString("C = (9,9,9)"), VLE_BAD_ARGUMENT);
         EXPECT_EQ(textOf(*colour).text, "C = (1,2,3,4)");
+    }
+
+    TEST(VLBaseParameterTest, ReadingRefusesNumbersOutsideTheirType)
+    {
+        struct Case {
+            const char* label;
+            std::function<void(Parameter&)> set; ///< the value before reading
+            const char* read;
+            VLE_ERROR_CODE rc;
+            const char* after; ///< the text form after reading
+        };
+        const auto int5 = [](Parameter& p) { p.setValue(5); };
+        const auto uint5 = [](Parameter& p) { p.setValue(5u); };
+        const auto point = [](Parameter& p) { p.setValue(VLS_POINT { 1, 2 }); };
+        const Case cases[] = {
+            { "int, largest", int5, "N = 2147483647", VLE_SUCCESS, "N = 2147483647" },
+            { "int, smallest", int5, "N = -2147483648", VLE_SUCCESS, "N = -2147483648" },
+            { "int, one beyond", int5, "N = 2147483648", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int, far beyond", int5, "N = 99999999999", VLE_BAD_ARGUMENT, "N = 5" },
+            { "bool beyond int", [](Parameter& p) { p.setValue(true); }, "N = 4294967296",
+                VLE_BAD_ARGUMENT, "N = 1" },
+            { "unsigned, largest", uint5, "N = 4294967295", VLE_SUCCESS, "N = 4294967295" },
+            { "unsigned, one beyond", uint5, "N = 4294967296", VLE_BAD_ARGUMENT, "N = 5" },
+            { "unsigned, negative", uint5, "N = -1", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int64 beyond", [](Parameter& p) { p.setValue(5LL); }, "N = 9223372036854775808",
+                VLE_BAD_ARGUMENT, "N = 5" },
+            { "uint64 beyond", [](Parameter& p) { p.setValue(5ULL); }, "N = 18446744073709551616",
+                VLE_BAD_ARGUMENT, "N = 5" },
+            { "uint64 negative", [](Parameter& p) { p.setValue(5ULL); }, "N =  -1",
+                VLE_BAD_ARGUMENT, "N = 5" },
+            { "point, second beyond", point, "N = (3,2147483648)", VLE_BAD_ARGUMENT, "N = (1,2)" },
+            { "point, blanks before numbers", point, "N = ( -3, 4)", VLE_SUCCESS, "N = (-3,4)" },
+            { "rect beyond",
+                [](Parameter& p) {
+                    p.setValue(VLS_RECT { 1, 2, 3, 4 });
+                },
+                "N = (0,0,0,-2147483649)", VLE_BAD_ARGUMENT, "N = (1,2,3,4)" },
+            { "colour channel beyond",
+                [](Parameter& p) {
+                    p.setValue(TRgbQuad<unsigned int> { 1, 2, 3, 4 });
+                },
+                "N = (0,0,4294967296,0)", VLE_BAD_ARGUMENT, "N = (1,2,3,4)" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            ParameterPtr p = newParameter("N");
+            c.set(*p);
+            EXPECT_EQ(p->fromString(c.read), c.rc);
+            EXPECT_EQ(textOf(*p).text, c.after);
+        }
     }
 
     TEST(VLBaseParameterTest, ReadingBoolsAndStrings)
