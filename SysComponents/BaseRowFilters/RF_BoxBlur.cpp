@@ -182,14 +182,91 @@ namespace {
         }
     }
 
-    /// One pass over the contiguous row for one-sample pixels, else one per active channel,
-    /// each with its own column-sum block.
+    /// Box Blur over every sample of pixels of kLanes samples, all channels in one pass: the
+    /// column sums of the whole extended row lie side by side in the work buffer, pixel by
+    /// pixel, so that moving them down a row is one run over contiguous samples, and the
+    /// kLanes window sums of a pixel advance together. Sums and means are taken exactly as
+    /// channel by channel.
+    template <class T, class Mean, int kLanes>
+    VLE_ERROR_CODE boxAllSamples(RowFilterContext& context, const Mean& mean)
+    {
+        using Column = typename Mean::Column;
+        using Window = typename Mean::Window;
+        const int aperture = context.getAperture();
+        const int radius = aperture / 2;
+        const int width = context.getExtWidth();
+        const ptrdiff_t samples = ptrdiff_t(width + 2 * radius) * kLanes;
+        const int row = context.getDcuRow();
+        auto inputRow = [&](int offset) -> const T* {
+            const uint8_t* data = context.getInRowData(0, row + offset);
+            return data != nullptr ? reinterpret_cast<const T*>(data) - radius * kLanes : nullptr;
+        };
+        uint8_t* outData = context.getOutRowData(0, row);
+        if (outData == nullptr)
+            return VLE_DATASPEC_MISMATCH;
+        T* out = reinterpret_cast<T*>(outData);
+
+        Column* sums = nullptr;
+        if (context.isFirstRow()) {
+            if (!context.reserveBuffer(size_t(aperture + width + 1) * kLanes * sizeof(Column)))
+                return VLE_ALLOCATOR_FAILED;
+            sums = reinterpret_cast<Column*>(context.getBuffer());
+            for (int k = -radius; k <= radius; ++k) {
+                const T* in = inputRow(k);
+                if (in == nullptr)
+                    return VLE_DATASPEC_MISMATCH;
+                for (ptrdiff_t j = 0; j < samples; ++j)
+                    sums[j] += Column(in[j]);
+            }
+        } else {
+            sums = reinterpret_cast<Column*>(context.getBuffer());
+            const T* entering = inputRow(radius);
+            const T* leaving = inputRow(-radius - 1);
+            if (sums == nullptr)
+                return VLE_ALLOCATOR_FAILED;
+            if (entering == nullptr || leaving == nullptr)
+                return VLE_DATASPEC_MISMATCH;
+            for (ptrdiff_t j = 0; j < samples; ++j)
+                sums[j] += Column(entering[j]) - Column(leaving[j]);
+        }
+
+        Window window[kLanes] = {};
+        for (int j = 0; j < aperture; ++j)
+            for (int c = 0; c < kLanes; ++c)
+                window[c] += Window(sums[j * kLanes + c]);
+        for (int c = 0; c < kLanes; ++c)
+            out[c] = T(mean(window[c]));
+        const Column* entering = sums + 2 * radius * kLanes;
+        for (int x = 1; x < width; ++x) {
+            for (int c = 0; c < kLanes; ++c) {
+                window[c] += Window(entering[x * kLanes + c]) - Window(sums[(x - 1) * kLanes + c]);
+                out[x * kLanes + c] = T(mean(window[c]));
+            }
+        }
+        return VLE_SUCCESS;
+    }
+
+    /// One pass over the contiguous row for one-sample pixels or when every sample of a pixel
+    /// is blurred, else one per active channel, each with its own column-sum block.
     template <class T, class Mean>
     VLE_ERROR_CODE boxRow(RF_BoxBlur::RFC_BoxBlur& context, const Mean& mean)
     {
         const int total = context.getChannelsNumTotal();
         if (total == 1 && context.getActiveChOffset(0) == 0)
             return boxChannelAnyStep<T>(context, 0, 1, mean);
+        // Active channels are distinct samples of the pixel: as many as it has means all.
+        if (context.getChannelsNumActive() == total) {
+            switch (total) {
+            case 2:
+                return boxAllSamples<T, Mean, 2>(context, mean);
+            case 3:
+                return boxAllSamples<T, Mean, 3>(context, mean);
+            case 4:
+                return boxAllSamples<T, Mean, 4>(context, mean);
+            default:
+                break;
+            }
+        }
         for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
             const int position = context.getActiveChOffset(i);
             if (position < 0)
