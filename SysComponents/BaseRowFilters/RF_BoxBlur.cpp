@@ -102,12 +102,14 @@ namespace {
         double m_divisor;
     };
 
-    /// Box Blur over the channel at `position` of pixels of `step` samples (a constant when
-    /// kStep is not 0, so that the column loops vectorise for the common layouts). Column sums
-    /// live in the context's work buffer: rebuilt from the aperture's rows on the first row of
-    /// a pass, then moved down one row per call by the entering and the leaving row.
-    template <class T, class Mean, int kStep>
-    VLE_ERROR_CODE boxChannel(RowFilterContext& context, int position, int step, const Mean& mean)
+    /// Box Blur over kLanes neighbouring samples from `position` in pixels of `step` samples
+    /// (a constant when kStep is not 0, so that the loops vectorise for the common layouts):
+    /// one channel (kLanes 1), or every sample of the pixel (kLanes = kStep). Column sums
+    /// live in the context's work buffer, those of a pixel's lanes side by side: rebuilt from
+    /// the aperture's rows on the first row of a pass, then moved down one row per call by
+    /// the entering and the leaving row. The lanes' window sums advance together.
+    template <class T, class Mean, int kLanes, int kStep>
+    VLE_ERROR_CODE boxSamples(RowFilterContext& context, int position, int step, const Mean& mean)
     {
         using Column = typename Mean::Column;
         using Window = typename Mean::Window;
@@ -130,7 +132,7 @@ namespace {
 
         Column* sums = nullptr;
         if (context.isFirstRow()) {
-            if (!context.reserveBuffer(size_t(aperture + width + 1) * sizeof(Column)))
+            if (!context.reserveBuffer(size_t(aperture + width + 1) * kLanes * sizeof(Column)))
                 return VLE_ALLOCATOR_FAILED;
             sums = reinterpret_cast<Column*>(context.getBuffer());
             for (int k = -radius; k <= radius; ++k) {
@@ -138,7 +140,8 @@ namespace {
                 if (in == nullptr)
                     return VLE_DATASPEC_MISMATCH;
                 for (int j = 0; j < columns; ++j)
-                    sums[j] += Column(in[j * s]);
+                    for (int c = 0; c < kLanes; ++c)
+                        sums[j * kLanes + c] += Column(in[j * s + c]);
             }
         } else {
             sums = reinterpret_cast<Column*>(context.getBuffer());
@@ -150,84 +153,8 @@ namespace {
                 return VLE_DATASPEC_MISMATCH;
             // Unsigned integer sums wrap in step, so the difference lands exactly.
             for (int j = 0; j < columns; ++j)
-                sums[j] += Column(entering[j * s]) - Column(leaving[j * s]);
-        }
-
-        Window window = 0;
-        for (int j = 0; j < aperture; ++j)
-            window += Window(sums[j]);
-        out[0] = T(mean(window));
-        for (int x = 1; x < width; ++x) {
-            window += Window(sums[x + 2 * radius]) - Window(sums[x - 1]);
-            out[x * s] = T(mean(window));
-        }
-        return VLE_SUCCESS;
-    }
-
-    template <class T, class Mean>
-    VLE_ERROR_CODE boxChannelAnyStep(
-        RowFilterContext& context, int position, int step, const Mean& mean)
-    {
-        switch (step) {
-        case 1:
-            return boxChannel<T, Mean, 1>(context, position, step, mean);
-        case 2:
-            return boxChannel<T, Mean, 2>(context, position, step, mean);
-        case 3:
-            return boxChannel<T, Mean, 3>(context, position, step, mean);
-        case 4:
-            return boxChannel<T, Mean, 4>(context, position, step, mean);
-        default:
-            return boxChannel<T, Mean, 0>(context, position, step, mean);
-        }
-    }
-
-    /// Box Blur over every sample of pixels of kLanes samples, all channels in one pass: the
-    /// column sums of the whole extended row lie side by side in the work buffer, pixel by
-    /// pixel, so that moving them down a row is one run over contiguous samples, and the
-    /// kLanes window sums of a pixel advance together. Sums and means are taken exactly as
-    /// channel by channel.
-    template <class T, class Mean, int kLanes>
-    VLE_ERROR_CODE boxAllSamples(RowFilterContext& context, const Mean& mean)
-    {
-        using Column = typename Mean::Column;
-        using Window = typename Mean::Window;
-        const int aperture = context.getAperture();
-        const int radius = aperture / 2;
-        const int width = context.getExtWidth();
-        const ptrdiff_t samples = ptrdiff_t(width + 2 * radius) * kLanes;
-        const int row = context.getDcuRow();
-        auto inputRow = [&](int offset) -> const T* {
-            const uint8_t* data = context.getInRowData(0, row + offset);
-            return data != nullptr ? reinterpret_cast<const T*>(data) - radius * kLanes : nullptr;
-        };
-        uint8_t* outData = context.getOutRowData(0, row);
-        if (outData == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        T* out = reinterpret_cast<T*>(outData);
-
-        Column* sums = nullptr;
-        if (context.isFirstRow()) {
-            if (!context.reserveBuffer(size_t(aperture + width + 1) * kLanes * sizeof(Column)))
-                return VLE_ALLOCATOR_FAILED;
-            sums = reinterpret_cast<Column*>(context.getBuffer());
-            for (int k = -radius; k <= radius; ++k) {
-                const T* in = inputRow(k);
-                if (in == nullptr)
-                    return VLE_DATASPEC_MISMATCH;
-                for (ptrdiff_t j = 0; j < samples; ++j)
-                    sums[j] += Column(in[j]);
-            }
-        } else {
-            sums = reinterpret_cast<Column*>(context.getBuffer());
-            const T* entering = inputRow(radius);
-            const T* leaving = inputRow(-radius - 1);
-            if (sums == nullptr)
-                return VLE_ALLOCATOR_FAILED;
-            if (entering == nullptr || leaving == nullptr)
-                return VLE_DATASPEC_MISMATCH;
-            for (ptrdiff_t j = 0; j < samples; ++j)
-                sums[j] += Column(entering[j]) - Column(leaving[j]);
+                for (int c = 0; c < kLanes; ++c)
+                    sums[j * kLanes + c] += Column(entering[j * s + c]) - Column(leaving[j * s + c]);
         }
 
         Window window[kLanes] = {};
@@ -240,10 +167,28 @@ namespace {
         for (int x = 1; x < width; ++x) {
             for (int c = 0; c < kLanes; ++c) {
                 window[c] += Window(entering[x * kLanes + c]) - Window(sums[(x - 1) * kLanes + c]);
-                out[x * kLanes + c] = T(mean(window[c]));
+                out[x * s + c] = T(mean(window[c]));
             }
         }
         return VLE_SUCCESS;
+    }
+
+    template <class T, class Mean>
+    VLE_ERROR_CODE boxChannelAnyStep(
+        RowFilterContext& context, int position, int step, const Mean& mean)
+    {
+        switch (step) {
+        case 1:
+            return boxSamples<T, Mean, 1, 1>(context, position, step, mean);
+        case 2:
+            return boxSamples<T, Mean, 1, 2>(context, position, step, mean);
+        case 3:
+            return boxSamples<T, Mean, 1, 3>(context, position, step, mean);
+        case 4:
+            return boxSamples<T, Mean, 1, 4>(context, position, step, mean);
+        default:
+            return boxSamples<T, Mean, 1, 0>(context, position, step, mean);
+        }
     }
 
     /// One pass over the contiguous row for one-sample pixels or when every sample of a pixel
@@ -258,11 +203,11 @@ namespace {
         if (context.getChannelsNumActive() == total) {
             switch (total) {
             case 2:
-                return boxAllSamples<T, Mean, 2>(context, mean);
+                return boxSamples<T, Mean, 2, 2>(context, 0, total, mean);
             case 3:
-                return boxAllSamples<T, Mean, 3>(context, mean);
+                return boxSamples<T, Mean, 3, 3>(context, 0, total, mean);
             case 4:
-                return boxAllSamples<T, Mean, 4>(context, mean);
+                return boxSamples<T, Mean, 4, 4>(context, 0, total, mean);
             default:
                 break;
             }
