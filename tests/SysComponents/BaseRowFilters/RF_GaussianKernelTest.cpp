@@ -126,6 +126,7 @@ namespace {
             { "grey 8", VLE_DIB_MODE_GREY, 8, false, true },
             { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true },
             { "BGRA 16, alpha blurred", VLE_DIB_MODE_BGR, 16, true, false },
+            { "RGBA 8, alpha left alone", VLE_DIB_MODE_RGB, 8, true, true },
             { "grey 16", VLE_DIB_MODE_GREY, 16, false, true },
         };
         for (const Layout& layout : layouts) {
@@ -141,8 +142,15 @@ namespace {
                 ASSERT_FALSE(out.isNull());
                 const OwnContext weights;
                 (*weights).applySigma(sigma);
-                EXPECT_EQ(
-                    vt::firstDifference(openCvFiltered(src, *weights), vt::toMat(*out), 1.0), "");
+                cv::Mat expected = openCvFiltered(src, *weights);
+                // An ignored alpha is not written: the executor's zeroed row shows through.
+                if (layout.alpha && layout.ignoreAlpha) {
+                    std::vector<cv::Mat> planes;
+                    cv::split(expected, planes);
+                    planes.back() = cv::Scalar::all(0);
+                    cv::merge(planes, expected);
+                }
+                EXPECT_EQ(vt::firstDifference(expected, vt::toMat(*out), 1.0), "");
             }
         }
     }
