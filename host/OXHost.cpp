@@ -196,6 +196,7 @@ void OXHost::beginRun(int32_t playInfo, const OXHostDescriptor* descriptor)
     m_records.push_back(std::move(run));
     m_recorded.reset();
     m_abortCalls = 0;
+    m_advanceStateCalls = 0;
 }
 
 int16_t OXHost::runFromPrepare()
@@ -342,6 +343,15 @@ int16_t OXHost::advanceState()
     }
     commitOutput();
     m_in = {};
+    const int calls = m_advanceStateCalls++;
+    if (m_options.advanceStateError != 0 && calls >= m_options.advanceStateErrorAfter) {
+        FilterRecord& rec = m_records.back()->record;
+        m_out = {};
+        m_mask = {};
+        rec.inData = rec.outData = rec.maskData = nullptr;
+        rec.inRowBytes = rec.outRowBytes = rec.maskRowBytes = 0;
+        return m_options.advanceStateError;
+    }
     return serveAsked();
 }
 

@@ -48,6 +48,10 @@ struct OXHostOptions {
     double backgroundRgb[3] = { 1.0, 1.0, 1.0 }; ///< `backColor`, in the document's mode
     intptr_t windowHandle = 0; ///< the first member of `platformData`
     int maxContinueCalls = 100000; ///< a plug-in that asks for more is stopped
+    /// When non-zero, `advanceState` answers this code, serving nothing, from the call after
+    /// `advanceStateErrorAfter` calls of the run on (a host that runs out of memory or data).
+    int16_t advanceStateError = 0;
+    int advanceStateErrorAfter = 0;
 };
 
 /// One selector call and its result.
@@ -98,6 +102,8 @@ public:
     const std::vector<OXRect32>& commits() const { return m_commits; }
     const std::vector<std::pair<int32_t, int32_t>>& progress() const { return m_progress; }
     int abortCalls() const { return m_abortCalls; }
+    /// Calls of `advanceState` in the last run.
+    int advanceStateCalls() const { return m_advanceStateCalls; }
     /// The descriptor the plug-in handed over at the last Finish, if any.
     const std::optional<OXHostDescriptor>& recordedDescriptor() const { return m_recorded; }
     /// The record of the last run (its procedures are traps between calls).
@@ -173,6 +179,7 @@ private:
     Served m_mask;
     std::chrono::steady_clock::time_point m_startTime;
     int m_abortCalls = 0;
+    int m_advanceStateCalls = 0;
 
     std::vector<OXHostCall> m_calls;
     std::vector<OXHostServed> m_served;

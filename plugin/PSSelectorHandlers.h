@@ -10,11 +10,24 @@
 
 #include "OXHostInterface.h"
 
+#include <concepts>
 #include <cstdint>
 
 namespace VL {
 
 class Settings;
+
+/// The host image exchange as Start drives it on the plug-in application: check the host's
+/// image mode, read the selection mask and the document, and write the result back (after a
+/// background render when `inBackground`). Each answers false on failure and names the host
+/// code where it knows one. Start uses them once the application offers them; until then it
+/// checks the mode itself and fails with "bad parameters" where the image would be read.
+template <typename App>
+concept PSHostImageExchange = requires(App& app, bool inBackground) {
+    { app.checkImageMode() } -> std::same_as<bool>;
+    { app.setupHostImage() } -> std::same_as<bool>;
+    { app.writeResult(inBackground) } -> std::same_as<bool>;
+};
 
 /// The product's part of Start: binds its scripting keys (PSScriptingBridge.h) to the
 /// persistent settings, replacing earlier bindings; binds nothing when the settings lack the

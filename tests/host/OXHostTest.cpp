@@ -381,6 +381,28 @@ TEST(OXHostTest, AbortEndsTheRunAndRestoresTheDocument)
     }
 }
 
+TEST(OXHostTest, AnAdvanceStateErrorIsAnsweredAfterTheGivenCallsAndTheDocumentRestored)
+{
+    OXHost host;
+    FakePluginConfig config {};
+    config.tile = 2;
+    loadFake(host, config);
+    const OXHostDocument original = patternDocument(OXHostMode::Rgb, 8, 6, 6, false);
+    host.setDocument(original);
+    host.options().advanceStateError = OX_RESULT_MEMORY;
+    host.options().advanceStateErrorAfter = 3;
+
+    EXPECT_EQ(host.runMenu(), OX_RESULT_MEMORY);
+
+    EXPECT_EQ(selectors(host), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(host.advanceStateCalls(), 4);
+    // Three tiles were served; the failing call still committed the third one's output.
+    EXPECT_EQ(servedRects(host, OXHostServed::Kind::In).size(), 3u);
+    EXPECT_EQ(host.commits().size(), 3u);
+    EXPECT_EQ(host.document(), original);
+    EXPECT_FALSE(host.recordedDescriptor());
+}
+
 TEST(OXHostTest, PluginFaultsAreReportedAsProblems)
 {
     struct Case {
