@@ -401,10 +401,6 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
             + ".." + std::to_string(hi) + " of a document with " + std::to_string(doc.planes()));
         return false;
     }
-    // The mask stays put while its rectangle does: a plug-in may keep using it.
-    if (isMask && out.bytes && out.rect == rect)
-        return true;
-
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     const int planes = isMask ? 1 : hi - lo + 1;

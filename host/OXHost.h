@@ -10,10 +10,11 @@
 //
 // Image data: `advanceState` first commits the previous output buffer into the document, then
 // serves the rectangles asked for in fresh buffers (interleaved planes lo..hi, each row padded
-// beyond its pixels). After Start and after each Continue the last output is committed, then the
-// rectangles still asked for are served before the next Continue. The mask buffer stays the same
-// while the mask rectangle does. Outputs are written only inside `filterRect`; with `autoMask`
-// set and a mask selection they are blended with the document through the mask.
+// beyond its pixels); the mask too is served afresh on every call that asks for it, so a plug-in
+// that keeps any served pointer beyond the next call reads freed memory. After Start and after
+// each Continue the last output is committed, then the rectangles still asked for are served
+// before the next Continue. Outputs are written only inside `filterRect`; with `autoMask` set and
+// a mask selection they are blended with the document through the mask.
 //
 // Between selector calls the record's procedures and tables are traps: a plug-in that uses a
 // record after its call returned ends the process with a message. Faults that do not corrupt

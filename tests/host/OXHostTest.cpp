@@ -322,8 +322,9 @@ TEST(OXHostTest, MaskSelectionBlendsThroughTheMaskWhetherHostOrPluginMasks)
             EXPECT_EQ(rec->isFloating, floating ? 1 : 0);
             EXPECT_EQ(rec->bigDocumentData->filterRect32, rect32(0, 1, 4, 6));
             EXPECT_EQ(host.document(), expected);
-            // The whole-image mask is served once and kept while its rectangle stays.
-            EXPECT_EQ(servedRects(host, OXHostServed::Kind::Mask).size(), 1u);
+            // The whole-image mask is served afresh with every tile, after its own first call.
+            EXPECT_EQ(servedRects(host, OXHostServed::Kind::Mask).size(),
+                servedRects(host, OXHostServed::Kind::In).size() + 1);
             EXPECT_TRUE(host.problems().empty());
         }
 }

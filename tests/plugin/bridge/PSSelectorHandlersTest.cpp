@@ -12,8 +12,19 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+/// Descriptors print as their JSON when an expectation fails.
+void PrintTo(const OXHostDescriptor& descriptor, std::ostream* os)
+{
+    *os << descriptor.toJson().toStdString();
+}
+void PrintTo(const OXHostDescriptorItem& item, std::ostream* os)
+{
+    PrintTo(OXHostDescriptor { { item } }, os);
+}
 
 namespace {
 
@@ -212,7 +223,7 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
     }
 }
 
-TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThem)
+TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThemUnlessOneIsMissing)
 {
     ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
     const OXHandle parameters = host().parametersHandle();
@@ -229,6 +240,17 @@ TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThem)
     EXPECT_EQ(dataBytes().at(20), 1) << "Parameters resets them";
     EXPECT_EQ(host().parametersHandle(), parameters) << "and makes no new handles";
     EXPECT_EQ(host().data(), data);
+
+    // A host that lost the parameters: Prepare makes them anew and resets both blocks.
+    host().callSelector(OX_SELECTOR_START);
+    ASSERT_EQ(dataBytes().at(20), 0);
+    record().parameters = nullptr;
+    host().memory().disposeHandle(parameters);
+    EXPECT_EQ(host().callSelector(OX_SELECTOR_PREPARE), 0);
+    EXPECT_NE(host().parametersHandle(), nullptr);
+    EXPECT_EQ(parameterBytes().size(), 6u);
+    EXPECT_EQ(host().data(), data);
+    EXPECT_EQ(dataBytes().at(20), 1) << "the existing data block is reset too";
 }
 
 TEST_F(PluginEntryTest, PrepareMakesMissingHandlesAndStatesItsMemory)
