@@ -520,9 +520,18 @@ int16_t OXHost::procColorServices(OXColorServicesInfo* info)
 
 int16_t OXHost::colorServices(OXColorServicesInfo* info)
 {
-    if (!info || info->infoSize != int32_t(sizeof(OXColorServicesInfo))
-        || info->selector != OX_COLOR_SERVICES_CONVERT)
+    if (!info)
         return OX_RESULT_BAD_PARAMETERS;
+    // A refused conversion leaves garbage in the components, so that a plug-in that uses them
+    // anyway shows it.
+    const auto refuse = [info] {
+        for (int16_t& component : info->colorComponents)
+            component = -1;
+        return int16_t(OX_RESULT_BAD_PARAMETERS);
+    };
+    if (info->infoSize != int32_t(sizeof(OXColorServicesInfo))
+        || info->selector != OX_COLOR_SERVICES_CONVERT)
+        return refuse();
     const auto modeOf = [](int16_t space, OXHostMode& mode) {
         switch (space) {
         case OX_SPACE_RGB:
@@ -543,7 +552,7 @@ int16_t OXHost::colorServices(OXColorServicesInfo* info)
     };
     OXHostMode from, to;
     if (!modeOf(info->sourceSpace, from) || !modeOf(info->resultSpace, to))
-        return OX_RESULT_BAD_PARAMETERS;
+        return refuse();
     uint16_t samples[4];
     for (int i = 0; i < 4; ++i)
         samples[i] = uint16_t(std::clamp<int>(info->colorComponents[i], 0, 255));

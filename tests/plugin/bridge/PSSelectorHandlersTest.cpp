@@ -223,6 +223,18 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
     }
 }
 
+TEST_F(PluginEntryTest, AColourTheHostCannotConvertKeepsItsRgbBytes)
+{
+    // Indexed colour asks for a space of the user's choice, which the host does not convert.
+    ASSERT_EQ(host().callSelector(kUnknownSelector), 0);
+    record().imageMode = OX_MODE_INDEXED;
+    ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
+    const std::vector<uint8_t> data = dataBytes();
+    ASSERT_EQ(data.size(), 96u);
+    const std::vector<uint8_t> table(data.begin() + 8, data.begin() + 20);
+    EXPECT_EQ(table, (std::vector<uint8_t> { 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0 }));
+}
+
 TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThemUnlessOneIsMissing)
 {
     ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
