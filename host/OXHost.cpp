@@ -129,6 +129,8 @@ int16_t OXHost::runReplay(const OXHostDescriptor& descriptor, int32_t playInfo)
 
 int16_t OXHost::runAbout()
 {
+    if (!m_plugin.isLoaded())
+        throw std::logic_error("no plug-in is loaded");
     auto about = std::make_unique<AboutRecord>();
     m_platform.hwnd = m_options.windowHandle;
     about->platformData = &m_platform;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,16 @@ TEST(OXHostTest, RecordedDescriptorReplaysEveryValueTypeThroughAFile)
     EXPECT_EQ(*host.recordedDescriptor(), *loaded);
     host.checkLeaks();
     EXPECT_TRUE(host.problems().empty());
+}
+
+TEST(OXHostTest, RunsWithoutAPlugInAreRefused)
+{
+    OXHost host;
+    host.setDocument(patternDocument(OXHostMode::Rgb, 8, 2, 2, false));
+    EXPECT_THROW(host.runAbout(), std::logic_error);
+    EXPECT_THROW(host.runMenu(), std::logic_error);
+    EXPECT_THROW(host.callSelector(OX_SELECTOR_FINISH), std::logic_error);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST(OXHostTest, AboutGetsTheWindowAndNoFilterRecord)
