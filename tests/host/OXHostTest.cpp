@@ -589,16 +589,26 @@ TEST(OXHostDeathTest, ARecordUsedAfterItsCallReturnedStopsTheProcess)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST(OXHostDeathTest, AStaleInputPointerIsCaughtByAddressSanitizer)
+TEST(OXHostDeathTest, AStalePointerIsCaughtByAddressSanitizer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    OXHost host;
-    FakePluginConfig config {};
-    config.readStaleInput = 1;
-    config.tile = 2;
-    loadFake(host, config);
-    host.setDocument(patternDocument(OXHostMode::Rgb, 8, 4, 2, false));
+    for (const bool mask : { false, true }) {
+        SCOPED_TRACE(mask ? "the first mask" : "the previous tile's input");
+        OXHost host;
+        FakePluginConfig config {};
+        config.readStaleInput = mask ? 0 : 1;
+        config.readStaleMask = mask ? 1 : 0;
+        config.requestMask = mask ? 1 : 0;
+        config.tile = 2;
+        loadFake(host, config);
+        OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 4, 2, false);
+        if (mask) {
+            doc.selection().kind = OXHostSelection::Kind::Mask;
+            doc.selection().mask.assign(4 * 2, 255);
+        }
+        host.setDocument(doc);
 
-    EXPECT_DEATH(host.runMenu(), "heap-use-after-free");
+        EXPECT_DEATH(host.runMenu(), "heap-use-after-free");
+    }
 }
 #endif

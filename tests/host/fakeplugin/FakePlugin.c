@@ -32,6 +32,7 @@ static OXRect32 g_tile;
 /* Whether the host delivered a mask; it is asked for again with every tile, since a served
  * buffer lasts only until the next advanceState. */
 static int g_haveMask;
+static const void* g_firstMask; /* kept only to show a stale read */
 
 static int32_t tileSide(void) { return g_config.tile > 0 ? g_config.tile : 4; }
 
@@ -429,6 +430,7 @@ static int16_t start(FilterRecord* rec, intptr_t* data)
     rec->inLoPlane = rec->outLoPlane = 0;
     rec->inHiPlane = rec->outHiPlane = hiPlane(rec);
     g_haveMask = 0;
+    g_firstMask = NULL;
     if (g_config.requestMask || g_config.selfMask) {
         setRects(rec, none, none, imageRect(rec));
         result = rec->advanceState();
@@ -436,6 +438,7 @@ static int16_t start(FilterRecord* rec, intptr_t* data)
             return result;
         if (rec->haveMask && rec->maskData) {
             g_haveMask = 1;
+            g_firstMask = rec->maskData;
         }
     }
 
@@ -453,6 +456,8 @@ static int16_t start(FilterRecord* rec, intptr_t* data)
             return result;
         if (g_config.readStaleInput && previousInput)
             g_state.extraInteger += *(const volatile uint8_t*)previousInput;
+        if (g_config.readStaleMask && g_firstMask)
+            g_state.extraInteger += *(const volatile uint8_t*)g_firstMask;
         processTile(rec);
         result = afterTile(rec);
         if (result != 0)
