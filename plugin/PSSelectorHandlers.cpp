@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace VL {
 
@@ -252,10 +253,14 @@ namespace {
 
     template <typename App> bool setupHostImage(App& app)
     {
-        if constexpr (PSHostImageExchange<App>)
-            return failUnlessCoded(app.setupHostImage());
-        else
+        if constexpr (!PSHostImageExchange<App>) {
             return failUnlessCoded(false);
+        } else if constexpr (std::is_void_v<decltype(app.setupHostImage())>) {
+            app.setupHostImage();
+            return hostResult() == 0;
+        } else {
+            return failUnlessCoded(app.setupHostImage());
+        }
     }
 
     template <typename App> bool writeResult(App& app, bool inBackground)
