@@ -236,19 +236,19 @@ namespace {
     // until then Start checks the mode here and answers "bad parameters" instead of reporting a
     // render it did not do.
     // Templates, so that the application's steps are looked at only when it has them.
-    template <typename App> bool checkImageMode(App& app, const FilterRecord& record)
-    {
-        if constexpr (PSHostImageExchange<App>)
-            return app.checkImageMode();
-        else
-            return checkHostImageMode(record);
-    }
-
     bool failUnlessCoded(bool ok)
     {
         if (!ok && hostResult() == 0)
             setHostResult(OX_RESULT_BAD_PARAMETERS);
         return ok;
+    }
+
+    template <typename App> bool checkImageMode(App& app, const FilterRecord& record)
+    {
+        if constexpr (PSHostImageExchange<App>)
+            return failUnlessCoded(app.checkImageMode());
+        else
+            return checkHostImageMode(record);
     }
 
     template <typename App> bool setupHostImage(App& app)
