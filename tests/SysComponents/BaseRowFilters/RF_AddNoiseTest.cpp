@@ -172,19 +172,11 @@ namespace {
         const vt::FormatPtr format = vt::makeFormat(c.mode, uint8_t(c.depth));
         const vt::DibPtr source = sourceImage(*format);
         const vt::SettingsPtr settings = noiseSettings(c.noise);
-        const vt::SpecPtr spec = vt::makeSpec({ format }, { format });
         for (const Rect& area : { Rect(0, 0, kWidth, kHeight), Rect(3, 2, 8, 6) }) {
             for (int margin : { 0, 3 }) {
                 SCOPED_TRACE("margin " + std::to_string(margin));
-                RowFilterConfig config;
-                vt::wireUnit(config, "Add Noise", *spec, [&](RowFilterContext& context) {
-                    context.setIODataSpec(spec);
-                    context.setSettings(settings);
-                });
-                vt::RowFilterExecutor executor(config);
-                vt::DibPtr target = vt::makeBlank(*format, kWidth, kHeight);
-                ASSERT_EQ(executor.runArea({ source }, { target }, area, margin), VLE_SUCCESS);
-                const DIBitmap* result = executor.result(0);
+                const vt::AreaRender render("Add Noise", *source, settings, area, margin);
+                const DIBitmap* result = render.result();
                 ASSERT_NE(result, nullptr);
                 for (int y = -margin; y < area.height() + margin; ++y)
                     for (int x = -margin; x < area.width() + margin; ++x)
