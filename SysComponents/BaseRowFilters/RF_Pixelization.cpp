@@ -76,10 +76,16 @@ namespace {
         const int32_t area = cellW * cellH;
         for (int left = -phaseX; left < n; left += cellW) {
             int32_t sum = 0;
-            for (int k = 0; k < cellH; ++k) {
-                const T* in = rows[k];
-                for (int x = left; x < left + cellW; ++x)
-                    sum += in[std::clamp(x, -reach, n - 1 + reach) * step];
+            if (left >= -reach && left + cellW - 1 <= n - 1 + reach) {
+                for (int k = 0; k < cellH; ++k) {
+                    const T* in = rows[k] + ptrdiff_t(left) * step;
+                    for (int x = 0; x < cellW; ++x)
+                        sum += in[x * step];
+                }
+            } else {
+                for (int k = 0; k < cellH; ++k)
+                    for (int x = left; x < left + cellW; ++x)
+                        sum += rows[k][std::clamp(x, -reach, n - 1 + reach) * step];
             }
             const T mean = T((sum + (area >> 1)) / area);
             for (int j = std::max(left, 0); j < std::min(left + cellW, n); ++j) {
