@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -159,22 +160,65 @@ inline std::vector<DibPtr> renderUnit(const char* filter,
 }
 
 /// One unit of `filter` between root and outlet for one input and one output of `format`,
-/// set up with the context's channel choice and settings, then rendered whole and in
-/// strips. Returns the whole-frame output.
-inline DibPtr renderSingle(const char* filter, const DIBitmap& source, const Settings* settings,
-    VLE_DIB_COLOR_CHANNEL channel = VLE_CH_ALL, bool ignoreAlpha = true)
+/// set up with the context's channel choice and settings.
+inline void wireSingle(RowFilterConfig& config, const char* filter, const PixelFormat* format,
+    const Settings* settings, VLE_DIB_COLOR_CHANNEL channel, bool ignoreAlpha)
 {
-    const PixelFormat* format = source.getPixelFormat();
     const SpecPtr spec = makeSpec({ format }, { format });
-    RowFilterConfig config;
     wireUnit(config, filter, *spec, [&](RowFilterContext& c) {
         c.setColorChannel(channel);
         c.setIgnoreAlpha(ignoreAlpha);
         EXPECT_EQ(c.setIODataSpec(spec), VLE_SUCCESS);
         EXPECT_EQ(c.setSettings(settings), VLE_SUCCESS);
     });
+}
+
+/// One unit of `filter` as `wireSingle` makes it, rendered whole and in strips. Returns the
+/// whole-frame output.
+inline DibPtr renderSingle(const char* filter, const DIBitmap& source, const Settings* settings,
+    VLE_DIB_COLOR_CHANNEL channel = VLE_CH_ALL, bool ignoreAlpha = true)
+{
+    const PixelFormat* format = source.getPixelFormat();
+    RowFilterConfig config;
+    wireSingle(config, filter, format, settings, channel, ignoreAlpha);
     std::vector<DibPtr> out = renderWholeAndStrips(config, { &source }, { format }, source.size());
     return out.empty() ? DibPtr() : out[0];
+}
+
+/// One unit of `filter` as `wireSingle` makes it, run once over `area` of the source's frame
+/// with outlet margin `margin`: a window of the frame, its margin included.
+class AreaRender {
+public:
+    AreaRender(const char* filter, const DIBitmap& source, const Settings* settings,
+        const Rect& area, int margin, VLE_DIB_COLOR_CHANNEL channel = VLE_CH_ALL,
+        bool ignoreAlpha = true)
+    {
+        const PixelFormat* format = source.getPixelFormat();
+        wireSingle(m_config, filter, format, settings, channel, ignoreAlpha);
+        m_executor = std::make_unique<RowFilterExecutor>(m_config);
+        DibPtr target = makeBlank(*format, source.width(), source.height());
+        code = m_executor->runArea({ &source }, { target }, area, margin);
+    }
+
+    /// The output viewed at the area, rows and columns from -margin addressable; null when
+    /// the run failed.
+    const DIBitmap* result() const { return code == VLE_SUCCESS ? m_executor->result(0) : nullptr; }
+
+    VLE_ERROR_CODE code = VLE_SUCCESS;
+
+private:
+    RowFilterConfig m_config;
+    std::unique_ptr<RowFilterExecutor> m_executor;
+};
+
+/// Elements of every depth's range that differ from pixel to pixel, row to row and element
+/// to element (full scale 255 at 8 bits, 32768 at 16).
+inline DibPtr mixedImage(const PixelFormat& format, int width, int height)
+{
+    const uint32_t full = format.bitDepth() == 8 ? 255 : 32768;
+    return makeImage(format, width, height, [full](int x, int y, int e) {
+        return uint32_t(x * 7919 + y * 104729 + e * 613 + x * y * 31) % (full + 1);
+    });
 }
 
 } // namespace VL::Test
