@@ -1,12 +1,15 @@
 #include "BuiltInRowFilters.h"
 
+#include "RF_AddNoise.h"
 #include "RF_BoxBlur.h"
 #include "RF_ChannelCombiner.h"
 #include "RF_ChannelSplitter.h"
 #include "RF_Copy.h"
 #include "RF_FormatConverter.h"
 #include "RF_GaussianBlur.h"
+#include "RF_Jitter.h"
 #include "RF_Negative.h"
+#include "RF_Pixelization.h"
 #include "RowFilterRegistry.h"
 #include "VLErrors.h"
 
@@ -37,6 +40,11 @@ void VL_RegisterBuiltInRowFilters()
     registerBuiltIn<RF_BoxBlur>();
     registerBuiltIn<RF_GaussianBlur>();
     registerBuiltIn<RF_Negative>();
+    // The noise and cell filters; Colorize, Blend and Spectrum belong between Add Noise and
+    // Pixelization in the fixed order.
+    registerBuiltIn<RF_AddNoise>();
+    registerBuiltIn<RF_Pixelization>();
+    registerBuiltIn<RF_Jitter>();
 }
 
 } // namespace VL

@@ -24,6 +24,16 @@ bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth)
         && input->equals(*output, false);
 }
 
+VLE_ERROR_CODE VL_CopyCurrentRow(RowFilterContext& context)
+{
+    const uint8_t* in = context.getInRowData(0, context.getDcuRow());
+    uint8_t* out = context.getOutRowData(0, context.getDcuRow());
+    if (in == nullptr || out == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    std::memcpy(out, in, context.getOutRowSize(0));
+    return VLE_SUCCESS;
+}
+
 namespace {
 
     /// (S + floor(D / 2)) / D for sums of samples up to `maxSample`, by a multiplication with
@@ -242,14 +252,8 @@ VLE_ERROR_CODE RF_BoxBlur::TRFD_BoxBlur<T>::operator()(RowFilterContext& context
     if (own == nullptr)
         return VLE_CONTEXT_REJECTED;
     const int aperture = context.getAperture();
-    if (aperture <= 1) {
-        const uint8_t* in = context.getInRowData(0, context.getDcuRow());
-        uint8_t* out = context.getOutRowData(0, context.getDcuRow());
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        std::memcpy(out, in, context.getOutRowSize(0));
-        return VLE_SUCCESS;
-    }
+    if (aperture <= 1)
+        return VL_CopyCurrentRow(context);
     const uint32_t area = uint32_t(aperture) * uint32_t(aperture);
     if constexpr (std::is_same_v<T, double>) {
         return boxRow<T>(*own, RealMean(area));

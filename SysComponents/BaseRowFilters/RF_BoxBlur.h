@@ -15,6 +15,11 @@ class IODataSpec;
 /// single-input filters.
 bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth);
 
+/// Copies the current extended row of input 0 to output 0 byte for byte, every sample
+/// included: 0, or 29 when a row is missing. The pass-through of filters whose settings
+/// leave nothing to do.
+VLE_ERROR_CODE VL_CopyCurrentRow(RowFilterContext& context);
+
 /// "Box Blur": every sample becomes the rounded mean of the aperture x aperture square
 /// around it, channel by channel, at a cost per sample that does not depend on the aperture.
 /// Variants "RFD_BoxBlur_08", "RFD_BoxBlur_16" and "RFD_BoxBlur_64"; one setting, the int

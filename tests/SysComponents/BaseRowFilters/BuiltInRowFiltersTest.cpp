@@ -29,6 +29,9 @@ namespace {
         { "Gaussian Blur", "RFD_GaussianBlur", 1 },
         { "Gaussian blur priv", "RFD_GBlurPriv_08", 2 },
         { "Negative", "RFD_Negative_08", 4 },
+        { "Add Noise", "RFD_AddNoise_08", 3 },
+        { "Pixelization", "RFD_Pixelization_08", 2 },
+        { "Jitter", "RFD_Jitter_08", 2 },
     };
 
     TEST(BuiltInRowFiltersTest, AfterStartUpEachFilterIsFoundByName)
