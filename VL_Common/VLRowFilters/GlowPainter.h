@@ -377,6 +377,8 @@ struct GlowEffect_InnerGlow {
 /// replaces it. Copies take the numbers but not the sampler, so each sampler is deleted once.
 template <typename Effect, typename Sampler> class TGlowPainter {
 public:
+    using SamplerType = Sampler;
+
     /// The set-up record of one layer: an owned sampler (null when the layer is not
     /// coloured), strength and spread 0..1, and the background colour 0..1.
     struct PaintContext {
