@@ -5,10 +5,13 @@
 #include "VLCreate.h"
 #include "VLMemAlloc.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <new>
 
 namespace VL {
@@ -32,6 +35,36 @@ namespace {
             std::memcpy(copy, text, length + 1);
         return copy;
     }
+
+    /// Puts the calling thread in the C locale while it lives. Preset files are shared
+    /// between machines, so reals are written and read with a decimal point whatever
+    /// locale the host (or a Qt application object) has set for the process: otherwise a
+    /// host in a decimal-comma locale writes "0,76" and reads "0.76" as 0.
+    class CNumericLocale {
+    public:
+        CNumericLocale()
+            : m_previous(uselocale(cLocale()))
+        {
+        }
+        CNumericLocale(const CNumericLocale&) = delete;
+        CNumericLocale& operator=(const CNumericLocale&) = delete;
+        ~CNumericLocale()
+        {
+            if (m_previous != locale_t(0))
+                uselocale(m_previous);
+        }
+
+    private:
+        /// Made once and kept for the life of the process; uselocale with a null locale
+        /// only asks, so a locale that cannot be made leaves the thread as it was.
+        static locale_t cLocale()
+        {
+            static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+            return c;
+        }
+
+        locale_t m_previous;
+    };
 
     enum class FormatResult { Ok, NoMemory, Failed };
 
@@ -58,6 +91,40 @@ namespace {
         }
         va_end(again);
         return result;
+    }
+
+    /// sscanf that converted `count` fields, none of them beyond the range of its type. The
+    /// C library narrows a 32-bit field without a word ("99999999999" read with %d gives
+    /// 1215752191), so 32-bit fields are read 64 bits wide and checked by the caller
+    /// (`fitsInt32`, `fitsUInt32`); the 64-bit conversions report overflow through errno.
+    /// The accepted text is the same as with the 32-bit conversions.
+    [[gnu::format(scanf, 3, 4)]] bool scanFields(
+        int count, const char* text, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        errno = 0;
+        const int converted = std::vsscanf(text, format, args);
+        const bool overflow = errno == ERANGE;
+        va_end(args);
+        return converted == count && !overflow;
+    }
+
+    template <typename... V> bool fitsInt32(V... v)
+    {
+        return ((v >= INT32_MIN && v <= INT32_MAX) && ...);
+    }
+
+    /// Also false for negative text, which the unsigned conversion turns into a huge value.
+    template <typename... V> bool fitsUInt32(V... v) { return ((v <= UINT32_MAX) && ...); }
+
+    /// Whether the first field of the text is negative, which the unsigned conversions
+    /// would take for a huge value.
+    bool negativeText(const char* text)
+    {
+        while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+            ++text;
+        return *text == '-';
     }
 
     /// v / tolerance rounded half away from zero. The whole number stays a double: within
@@ -337,6 +404,7 @@ VLE_ERROR_CODE VLBaseParameter::toString(char*& text) const
     if (m_name.empty())
         return VLE_NOT_READY;
     text = nullptr;
+    const CNumericLocale cLocale;
     const char* name = m_name.c_str();
     const Storage& v = m_value.v;
     FormatResult result = FormatResult::Failed;
@@ -425,6 +493,7 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
     if (!asciiEqualNoCase(std::string_view(text, std::size_t(separator - text)), m_name))
         return VLE_BAD_ARGUMENT;
     const char* rest = separator + 3;
+    const CNumericLocale cLocale;
 
     // Every field is read into a temporary and stored only when all of them converted, so
     // a damaged line leaves the value as it was. Reals are read in double precision: a
@@ -433,26 +502,26 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
     bool ok = false;
     switch (m_value.type) {
     case VLPT_INT: {
-        int x;
-        if ((ok = std::sscanf(rest, "%d", &x) == 1))
-            v.i32 = x;
+        long long x;
+        if ((ok = scanFields(1, rest, "%lld", &x) && fitsInt32(x)))
+            v.i32 = int(x);
         break;
     }
     case VLPT_INT64: {
         long long x;
-        if ((ok = std::sscanf(rest, "%lld", &x) == 1))
+        if ((ok = scanFields(1, rest, "%lld", &x)))
             v.i64 = x;
         break;
     }
     case VLPT_UINT: {
-        unsigned int x;
-        if ((ok = std::sscanf(rest, "%u", &x) == 1))
-            v.u32 = x;
+        unsigned long long x;
+        if ((ok = scanFields(1, rest, "%llu", &x) && fitsUInt32(x)))
+            v.u32 = unsigned(x);
         break;
     }
     case VLPT_UINT64: {
         unsigned long long x;
-        if ((ok = std::sscanf(rest, "%llu", &x) == 1))
+        if ((ok = scanFields(1, rest, "%llu", &x) && !negativeText(rest)))
             v.u64 = x;
         break;
     }
@@ -469,8 +538,8 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
         break;
     }
     case VLPT_BOOL: {
-        int x;
-        if ((ok = std::sscanf(rest, "%d", &x) == 1))
+        long long x;
+        if ((ok = scanFields(1, rest, "%lld", &x) && fitsInt32(x)))
             v.b = x != 0;
         break;
     }
@@ -484,15 +553,15 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
         return VLE_SUCCESS;
     }
     case VLPT_SIZE: {
-        VLS_SIZE x;
-        if ((ok = std::sscanf(rest, "(%d,%d)", &x.cx, &x.cy) == 2))
-            v.size = x;
+        long long cx, cy;
+        if ((ok = scanFields(2, rest, "(%lld,%lld)", &cx, &cy) && fitsInt32(cx, cy)))
+            v.size = VLS_SIZE { int32_t(cx), int32_t(cy) };
         break;
     }
     case VLPT_POINT: {
-        VLS_POINT x;
-        if ((ok = std::sscanf(rest, "(%d,%d)", &x.x, &x.y) == 2))
-            v.point = x;
+        long long x, y;
+        if ((ok = scanFields(2, rest, "(%lld,%lld)", &x, &y) && fitsInt32(x, y)))
+            v.point = VLS_POINT { int32_t(x), int32_t(y) };
         break;
     }
     case VLPT_RPOINT: {
@@ -502,15 +571,17 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
         break;
     }
     case VLPT_RECT: {
-        VLS_RECT x;
-        if ((ok = std::sscanf(rest, "(%d,%d,%d,%d)", &x.left, &x.top, &x.right, &x.bottom) == 4))
-            v.rect = x;
+        long long l, t, r, b;
+        if ((ok = scanFields(4, rest, "(%lld,%lld,%lld,%lld)", &l, &t, &r, &b)
+                    && fitsInt32(l, t, r, b)))
+            v.rect = VLS_RECT { int32_t(l), int32_t(t), int32_t(r), int32_t(b) };
         break;
     }
     case VLPT_COLOR: {
-        TRgbQuad<unsigned int> x;
-        if ((ok = std::sscanf(rest, "(%u,%u,%u,%u)", &x.r, &x.g, &x.b, &x.a) == 4))
-            v.color = x;
+        unsigned long long r, g, b, a;
+        if ((ok = scanFields(4, rest, "(%llu,%llu,%llu,%llu)", &r, &g, &b, &a)
+                    && fitsUInt32(r, g, b, a)))
+            v.color = TRgbQuad<unsigned int> { unsigned(r), unsigned(g), unsigned(b), unsigned(a) };
         break;
     }
     case VLPT_RCOLOR: {
@@ -564,6 +635,12 @@ void VLBaseParameter::setValue(char* value, bool isDefault)
         return; // already held; clearing first would free the adopted buffer
     clearSlot(s);
     s.type = VLPT_STRING;
+    if (value && !*value) {
+        // An empty string is held without a buffer, as the copying setter holds it: it then
+        // writes no text and compares equal to every other empty string.
+        VL_MemFree(value);
+        value = nullptr;
+    }
     s.v.text = value;
 }
 

@@ -112,12 +112,14 @@ namespace {
         double m_divisor;
     };
 
-    /// Box Blur over the channel at `position` of pixels of `step` samples (a constant when
-    /// kStep is not 0, so that the column loops vectorise for the common layouts). Column sums
-    /// live in the context's work buffer: rebuilt from the aperture's rows on the first row of
-    /// a pass, then moved down one row per call by the entering and the leaving row.
-    template <class T, class Mean, int kStep>
-    VLE_ERROR_CODE boxChannel(RowFilterContext& context, int position, int step, const Mean& mean)
+    /// Box Blur over kLanes neighbouring samples from `position` in pixels of `step` samples
+    /// (a constant when kStep is not 0, so that the loops vectorise for the common layouts):
+    /// one channel (kLanes 1), or every sample of the pixel (kLanes = kStep). Column sums
+    /// live in the context's work buffer, those of a pixel's lanes side by side: rebuilt from
+    /// the aperture's rows on the first row of a pass, then moved down one row per call by
+    /// the entering and the leaving row. The lanes' window sums advance together.
+    template <class T, class Mean, int kLanes, int kStep>
+    VLE_ERROR_CODE boxSamples(RowFilterContext& context, int position, int step, const Mean& mean)
     {
         using Column = typename Mean::Column;
         using Window = typename Mean::Window;
@@ -140,7 +142,7 @@ namespace {
 
         Column* sums = nullptr;
         if (context.isFirstRow()) {
-            if (!context.reserveBuffer(size_t(aperture + width + 1) * sizeof(Column)))
+            if (!context.reserveBuffer(size_t(aperture + width + 1) * kLanes * sizeof(Column)))
                 return VLE_ALLOCATOR_FAILED;
             sums = reinterpret_cast<Column*>(context.getBuffer());
             for (int k = -radius; k <= radius; ++k) {
@@ -148,7 +150,8 @@ namespace {
                 if (in == nullptr)
                     return VLE_DATASPEC_MISMATCH;
                 for (int j = 0; j < columns; ++j)
-                    sums[j] += Column(in[j * s]);
+                    for (int c = 0; c < kLanes; ++c)
+                        sums[j * kLanes + c] += Column(in[j * s + c]);
             }
         } else {
             sums = reinterpret_cast<Column*>(context.getBuffer());
@@ -160,16 +163,22 @@ namespace {
                 return VLE_DATASPEC_MISMATCH;
             // Unsigned integer sums wrap in step, so the difference lands exactly.
             for (int j = 0; j < columns; ++j)
-                sums[j] += Column(entering[j * s]) - Column(leaving[j * s]);
+                for (int c = 0; c < kLanes; ++c)
+                    sums[j * kLanes + c] += Column(entering[j * s + c]) - Column(leaving[j * s + c]);
         }
 
-        Window window = 0;
+        Window window[kLanes] = {};
         for (int j = 0; j < aperture; ++j)
-            window += Window(sums[j]);
-        out[0] = T(mean(window));
+            for (int c = 0; c < kLanes; ++c)
+                window[c] += Window(sums[j * kLanes + c]);
+        for (int c = 0; c < kLanes; ++c)
+            out[c] = T(mean(window[c]));
+        const Column* entering = sums + 2 * radius * kLanes;
         for (int x = 1; x < width; ++x) {
-            window += Window(sums[x + 2 * radius]) - Window(sums[x - 1]);
-            out[x * s] = T(mean(window));
+            for (int c = 0; c < kLanes; ++c) {
+                window[c] += Window(entering[x * kLanes + c]) - Window(sums[(x - 1) * kLanes + c]);
+                out[x * s + c] = T(mean(window[c]));
+            }
         }
         return VLE_SUCCESS;
     }
@@ -180,26 +189,39 @@ namespace {
     {
         switch (step) {
         case 1:
-            return boxChannel<T, Mean, 1>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 1>(context, position, step, mean);
         case 2:
-            return boxChannel<T, Mean, 2>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 2>(context, position, step, mean);
         case 3:
-            return boxChannel<T, Mean, 3>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 3>(context, position, step, mean);
         case 4:
-            return boxChannel<T, Mean, 4>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 4>(context, position, step, mean);
         default:
-            return boxChannel<T, Mean, 0>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 0>(context, position, step, mean);
         }
     }
 
-    /// One pass over the contiguous row for one-sample pixels, else one per active channel,
-    /// each with its own column-sum block.
+    /// One pass over the contiguous row for one-sample pixels or when every sample of a pixel
+    /// is blurred, else one per active channel, each with its own column-sum block.
     template <class T, class Mean>
     VLE_ERROR_CODE boxRow(RF_BoxBlur::RFC_BoxBlur& context, const Mean& mean)
     {
         const int total = context.getChannelsNumTotal();
         if (total == 1 && context.getActiveChOffset(0) == 0)
             return boxChannelAnyStep<T>(context, 0, 1, mean);
+        // Active channels are distinct samples of the pixel: as many as it has means all.
+        if (context.getChannelsNumActive() == total) {
+            switch (total) {
+            case 2:
+                return boxSamples<T, Mean, 2, 2>(context, 0, total, mean);
+            case 3:
+                return boxSamples<T, Mean, 3, 3>(context, 0, total, mean);
+            case 4:
+                return boxSamples<T, Mean, 4, 4>(context, 0, total, mean);
+            default:
+                break;
+            }
+        }
         for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
             const int position = context.getActiveChOffset(i);
             if (position < 0)

@@ -19,14 +19,20 @@ constexpr int32_t kOne = int32_t(1) << kShift;
 constexpr int32_t kHalf = kOne / 2;
 constexpr int kLargestSeparable = 15;
 
-template <class T>
-void kernel3x3(const RF_GBlurPriv::GBlurPrivContext& c, const T* up, const T* mid,
-    const T* down, T* out, int width, ptrdiff_t s)
+// The kernels walk the samples of a row, `s` samples per pixel, from a channel's first
+// sample: one channel steps a whole pixel at a time (kAll false); when every sample of the
+// pixel is blurred they step one sample at a time (kAll true), a pixel's neighbours still `s`
+// samples away, so that the loops run over contiguous samples.
+
+template <class T, bool kAll>
+void kernel3x3(const RF_GBlurPriv::GBlurPrivContext& c, const T* up, const T* mid, const T* down,
+    T* out, int width, ptrdiff_t s)
 {
+    const ptrdiff_t advance = kAll ? 1 : s;
     const int32_t corner = c.cornerWeight();
     const int32_t edge = c.edgeWeight();
     const int32_t center = c.centerWeight();
-    for (ptrdiff_t i = 0; i < width * s; i += s) {
+    for (ptrdiff_t i = 0; i < width * s; i += advance) {
         const int32_t corners = int32_t(up[i - s]) + up[i + s] + down[i - s] + down[i + s];
         const int32_t edges = int32_t(mid[i - s]) + mid[i + s] + up[i] + down[i];
         out[i] = T((corner * corners + edge * edges + center * int32_t(mid[i]) + kHalf) >> kShift);
@@ -34,35 +40,37 @@ void kernel3x3(const RF_GBlurPriv::GBlurPrivContext& c, const T* up, const T* mi
 }
 
 /// Vertical pass into the work row (rounded back to sample values), then horizontal pass.
-/// `rows[k]` is input row offset k - radius at the channel's first extended pixel.
-template <class T>
-void separable(const int32_t* taps, int radius, const T* const* rows, int32_t* vertical,
-    T* out, int width, ptrdiff_t s)
+/// `rows[k]` is input row offset k - radius at the channel's first extended sample; the work
+/// row holds a value per sample of the row, `radius` pixels on either side included.
+template <class T, bool kAll>
+void separable(const int32_t* taps, int radius, const T* const* rows, int32_t* vertical, T* out,
+    int width, ptrdiff_t s)
 {
-    const int columns = width + 2 * radius;
+    const ptrdiff_t advance = kAll ? 1 : s;
+    const ptrdiff_t samples = ptrdiff_t(width + 2 * radius) * s;
     const T* centre = rows[radius] - radius * s;
-    for (int j = 0; j < columns; ++j)
-        vertical[j] = taps[0] * int32_t(centre[j * s]);
+    for (ptrdiff_t j = 0; j < samples; j += advance)
+        vertical[j] = taps[0] * int32_t(centre[j]);
     for (int k = 1; k <= radius; ++k) {
         const T* above = rows[radius - k] - radius * s;
         const T* below = rows[radius + k] - radius * s;
         const int32_t tap = taps[k];
-        for (int j = 0; j < columns; ++j)
-            vertical[j] += tap * (int32_t(above[j * s]) + int32_t(below[j * s]));
+        for (ptrdiff_t j = 0; j < samples; j += advance)
+            vertical[j] += tap * (int32_t(above[j]) + int32_t(below[j]));
     }
-    for (int j = 0; j < columns; ++j)
+    for (ptrdiff_t j = 0; j < samples; j += advance)
         vertical[j] = (vertical[j] + kHalf) >> kShift;
-    for (int x = 0; x < width; ++x) {
-        const int32_t* v = vertical + x + radius;
+    for (ptrdiff_t i = 0; i < width * s; i += advance) {
+        const int32_t* v = vertical + i + radius * s;
         int32_t sum = taps[0] * v[0];
         for (int k = 1; k <= radius; ++k)
-            sum += taps[k] * (v[-k] + v[k]);
-        out[x * s] = T((sum + kHalf) >> kShift);
+            sum += taps[k] * (v[-k * s] + v[k * s]);
+        out[i] = T((sum + kHalf) >> kShift);
     }
 }
 
-template <class T>
-VLE_ERROR_CODE gaussChannel(RF_GBlurPriv::GBlurPrivContext& c, int position, ptrdiff_t s)
+template <class T, bool kAll>
+VLE_ERROR_CODE gaussSamples(RF_GBlurPriv::GBlurPrivContext& c, int position, ptrdiff_t s)
 {
     const int aperture = c.getAperture();
     const int radius = aperture / 2;
@@ -81,15 +89,16 @@ VLE_ERROR_CODE gaussChannel(RF_GBlurPriv::GBlurPrivContext& c, int position, ptr
     T* out = reinterpret_cast<T*>(outData) + position;
 
     if (aperture == 3) {
-        kernel3x3(c, rows[0], rows[1], rows[2], out, width, s);
+        kernel3x3<T, kAll>(c, rows[0], rows[1], rows[2], out, width, s);
         return VLE_SUCCESS;
     }
-    if (c.isFirstRow() && !c.reserveBuffer(size_t(aperture + width + 1) * sizeof(int32_t)))
+    if (c.isFirstRow()
+        && !c.reserveBuffer(size_t(aperture + width + 1) * size_t(s) * sizeof(int32_t)))
         return VLE_ALLOCATOR_FAILED;
     auto* vertical = reinterpret_cast<int32_t*>(c.getBuffer());
     if (vertical == nullptr)
         return VLE_ALLOCATOR_FAILED;
-    separable(c.taps(), radius, rows, vertical, out, width, s);
+    separable<T, kAll>(c.taps(), radius, rows, vertical, out, width, s);
     return VLE_SUCCESS;
 }
 
@@ -191,12 +200,15 @@ VLE_ERROR_CODE RF_GBlurPriv::TRFD_GBlurPriv<T>::operator()(RowFilterContext& con
         return VLE_UNSUPPORTED;
     const int total = own->getChannelsNumTotal();
     if (total == 1 && own->getActiveChOffset(0) == 0)
-        return gaussChannel<T>(*own, 0, 1);
+        return gaussSamples<T, true>(*own, 0, 1);
+    // Active channels are distinct samples of the pixel: as many as it has means all.
+    if (own->getChannelsNumActive() == total)
+        return gaussSamples<T, true>(*own, 0, total);
     for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
         const int position = own->getActiveChOffset(i);
         if (position < 0)
             continue;
-        if (const VLE_ERROR_CODE code = gaussChannel<T>(*own, position, total))
+        if (const VLE_ERROR_CODE code = gaussSamples<T, false>(*own, position, total))
             return code;
     }
     return VLE_SUCCESS;

@@ -8,6 +8,7 @@
 // first (its teardown deletes the factories and frees the framework's memory), then the host
 // memory allocator, which was made before the application and so outlives it.
 
+#include "BuiltInRowFilters.h"
 #include "ModuleServices.h"
 #include "OXHostInterface.h"
 #include "OXHostScriptingBinder.h"
@@ -31,6 +32,9 @@ void runLoadSequence()
     // The allocator first: the application's memory manager takes its blocks from it, and it
     // must be destroyed after the application at unload.
     PSMemAllocator::instance();
+    // The built-in row filters register after the framework's factories and before the
+    // application's hooks, whose effect filters are built from them.
+    VL_SetBuiltInRowFilterRegistration(&VL_RegisterBuiltInRowFilters);
     VLBaseApp* app = nullptr;
     try {
         // Builds the product's application object on the plug-in application.

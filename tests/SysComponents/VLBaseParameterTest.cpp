@@ -6,10 +6,17 @@
 #include "VLMemAlloc.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <locale.h>
 #include <string>
+#include <unistd.h>
 
 namespace VL {
 namespace {
@@ -220,6 +227,79 @@ namespace {
         EXPECT_EQ(rp.y, 0.3);
     }
 
+    /// A numeric locale whose decimal separator is a comma, or null when this machine has
+    /// none: an installed one, else one compiled into a temporary folder when the locale
+    /// sources are there.
+    locale_t decimalCommaLocale()
+    {
+        for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8" }) {
+            if (locale_t l = newlocale(LC_NUMERIC_MASK, name, locale_t(0)))
+                return l;
+        }
+        char folder[] = "/tmp/vlLocaleXXXXXX";
+        if (!mkdtemp(folder))
+            return locale_t(0);
+        const std::string dir = folder;
+        const std::string command
+            = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+        locale_t made = locale_t(0);
+        if (std::system(command.c_str()) == 0) {
+            // Read while the variable is set; the locale keeps its data once made.
+#if defined(__SANITIZE_ADDRESS__)
+            // The C library keeps the search path it read from the variable for good.
+            __lsan::ScopedDisabler keptByTheCLibrary;
+#endif
+            setenv("LOCPATH", dir.c_str(), 1);
+            made = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(0));
+            unsetenv("LOCPATH");
+        }
+        std::system(("rm -rf " + dir).c_str());
+        return made;
+    }
+
+    TEST(VLBaseParameterTest, RealsUseADecimalPointWhateverTheLocale)
+    {
+        const locale_t comma = decimalCommaLocale();
+        if (comma == locale_t(0))
+            GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        const locale_t previous = uselocale(comma);
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%g", 0.5);
+        const bool isComma = std::string(probe) == "0,5";
+
+        ParameterPtr scalar = newParameter("Balance x");
+        scalar->setValue(0.76);
+        const Text written = textOf(*scalar);
+        scalar->setValue(0.0);
+        const VLE_ERROR_CODE read = scalar->fromString("Balance x = 0.25");
+        double value = 0.0;
+        scalar->getValue(value);
+
+        ParameterPtr point = newParameter("P");
+        point->setValue(VLS_RPOINT { 0, 0 });
+        const VLE_ERROR_CODE readPoint = point->fromString("P = (0.5,-1.25)");
+        VLS_RPOINT rp {};
+        point->getValue(rp);
+        ParameterPtr colour = newParameter("C");
+        colour->setValue(TRgbQuad<double> { 0.5, 0.25, 1, 0.125 });
+        const Text colourText = textOf(*colour);
+        ParameterPtr single = newParameter("F");
+        single->setValue(1.5f);
+        const Text floatText = textOf(*single);
+
+        uselocale(previous);
+        freelocale(comma);
+        ASSERT_TRUE(isComma) << "the probe locale writes " << probe;
+        EXPECT_EQ(written.text, "Balance x = 0.76");
+        EXPECT_EQ(read, VLE_SUCCESS);
+        EXPECT_EQ(value, 0.25);
+        EXPECT_EQ(readPoint, VLE_SUCCESS);
+        EXPECT_EQ(rp.x, 0.5);
+        EXPECT_EQ(rp.y, -1.25);
+        EXPECT_EQ(colourText.text, "C = (0.5,0.25,1,0.125)");
+        EXPECT_EQ(floatText.text, "F = 1.5");
+    }
+
     struct ReadCase {
         const char* label;
         const char* text;
@@ -262,6 +342,56 @@ namespace {
         colour->setValue(TRgbQuad<unsigned int> { 1, 2, 3, 4 });
         EXPECT_EQ(colour->fromString("C = (9,9,9)"), VLE_BAD_ARGUMENT);
         EXPECT_EQ(textOf(*colour).text, "C = (1,2,3,4)");
+    }
+
+    TEST(VLBaseParameterTest, ReadingRefusesNumbersOutsideTheirType)
+    {
+        struct Case {
+            const char* label;
+            std::function<void(Parameter&)> set; ///< the value before reading
+            const char* read;
+            VLE_ERROR_CODE rc;
+            const char* after; ///< the text form after reading
+        };
+        const auto int5 = [](Parameter& p) { p.setValue(5); };
+        const auto uint5 = [](Parameter& p) { p.setValue(5u); };
+        const auto point = [](Parameter& p) { p.setValue(VLS_POINT { 1, 2 }); };
+        const Case cases[] = {
+            { "int, largest", int5, "N = 2147483647", VLE_SUCCESS, "N = 2147483647" },
+            { "int, smallest", int5, "N = -2147483648", VLE_SUCCESS, "N = -2147483648" },
+            { "int, one beyond", int5, "N = 2147483648", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int, far beyond", int5, "N = 99999999999", VLE_BAD_ARGUMENT, "N = 5" },
+            { "bool beyond int", [](Parameter& p) { p.setValue(true); }, "N = 4294967296",
+                VLE_BAD_ARGUMENT, "N = 1" },
+            { "unsigned, largest", uint5, "N = 4294967295", VLE_SUCCESS, "N = 4294967295" },
+            { "unsigned, one beyond", uint5, "N = 4294967296", VLE_BAD_ARGUMENT, "N = 5" },
+            { "unsigned, negative", uint5, "N = -1", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int64 beyond", [](Parameter& p) { p.setValue(5LL); }, "N = 9223372036854775808",
+                VLE_BAD_ARGUMENT, "N = 5" },
+            { "uint64 beyond", [](Parameter& p) { p.setValue(5ULL); }, "N = 18446744073709551616",
+                VLE_BAD_ARGUMENT, "N = 5" },
+            { "uint64 negative", [](Parameter& p) { p.setValue(5ULL); }, "N =  -1",
+                VLE_BAD_ARGUMENT, "N = 5" },
+            { "point, second beyond", point, "N = (3,2147483648)", VLE_BAD_ARGUMENT, "N = (1,2)" },
+            { "point, blanks before numbers", point, "N = ( -3, 4)", VLE_SUCCESS, "N = (-3,4)" },
+            { "rect beyond",
+                [](Parameter& p) {
+                    p.setValue(VLS_RECT { 1, 2, 3, 4 });
+                },
+                "N = (0,0,0,-2147483649)", VLE_BAD_ARGUMENT, "N = (1,2,3,4)" },
+            { "colour channel beyond",
+                [](Parameter& p) {
+                    p.setValue(TRgbQuad<unsigned int> { 1, 2, 3, 4 });
+                },
+                "N = (0,0,4294967296,0)", VLE_BAD_ARGUMENT, "N = (1,2,3,4)" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            ParameterPtr p = newParameter("N");
+            c.set(*p);
+            EXPECT_EQ(p->fromString(c.read), c.rc);
+            EXPECT_EQ(textOf(*p).text, c.after);
+        }
     }
 
     TEST(VLBaseParameterTest, ReadingBoolsAndStrings)
@@ -391,6 +521,20 @@ namespace {
         p->setValue(buffer); // adopting the held buffer again keeps it
         p->getValue(stored);
         EXPECT_STREQ(stored, "own");
+
+        // An adopted empty buffer is an empty string like any other: no text, no buffer.
+        char* empty = VL_MemAlloc<char>(1);
+        ASSERT_NE(empty, nullptr);
+        empty[0] = '\0';
+        p->setValue(empty);
+        EXPECT_EQ(p->getType(), VLPT_STRING);
+        stored = "unchanged";
+        p->getValue(stored);
+        EXPECT_EQ(stored, nullptr);
+        EXPECT_TRUE(textOf(*p).isNull);
+        ParameterPtr copied = newParameter("S");
+        copied->setValue("");
+        EXPECT_TRUE(p->isEqual(*copied));
         // The parameter frees the adopted buffer: the leak checker would report it otherwise.
     }
 

@@ -9,7 +9,8 @@
 //
 // Text form, used by preset files and therefore kept byte-exact: the name, " = " and the value
 // in the format of its type ("Scale = 2", "Curve color = (255,179,2,255)"). Names compare
-// ignoring ASCII case when text is read.
+// ignoring ASCII case when text is read. Reals always use a decimal point, whatever locale
+// the process runs in.
 //
 // A parameter has no lock: callers serialise access.
 

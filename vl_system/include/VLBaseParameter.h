@@ -25,8 +25,8 @@ public:
     /// 8 when the text cannot be allocated; 0 with a null text for an empty string.
     VLE_ERROR_CODE toString(char*& text) const override;
     /// Reads a text form into the current value's type. 4 without a name; 16 for a missing
-    /// " = ", another name, a field that does not convert, type 15 or no value; the value is
-    /// then unchanged.
+    /// " = ", another name, a field that does not convert or does not fit its type, type 15
+    /// or no value; the value is then unchanged.
     VLE_ERROR_CODE fromString(const char* text) override;
 
     Parameter& copy(const Parameter& other) override;

@@ -37,6 +37,19 @@ inline int matDepth(int bitDepth)
     }
 }
 
+/// A matrix of random elements over the full scale of `depth` (255, 32768, 2^30; reals in
+/// 0..1), the same for the same seed.
+inline cv::Mat randomMat(int rows, int cols, int depth, int channels, uint64_t seed)
+{
+    cv::Mat mat(rows, cols, CV_MAKETYPE(matDepth(depth), channels));
+    cv::RNG rng(seed);
+    if (depth == 64)
+        rng.fill(mat, cv::RNG::UNIFORM, 0.0, 1.0);
+    else
+        rng.fill(mat, cv::RNG::UNIFORM, 0, depth == 8 ? 256 : depth == 16 ? 32769 : 1 << 30);
+    return mat;
+}
+
 /// The bitmap's view as a matrix of the same elements (a copy).
 inline cv::Mat toMat(const DIBitmap& dib)
 {
@@ -123,6 +136,26 @@ inline std::vector<DibPtr> renderWholeAndStrips(RowFilterConfig& config,
     for (size_t k = 0; k < whole.size(); ++k)
         EXPECT_EQ(compareImages(*whole[k], *strips[k]), "") << "output " << k;
     return whole;
+}
+
+/// One unit of `filter` for the formats of `inputs` and `outputs` between root and outlet,
+/// its context given the channel choice, then rendered whole and in strips. Returns the
+/// whole-frame outputs.
+inline std::vector<DibPtr> renderUnit(const char* filter,
+    const std::vector<const DIBitmap*>& inputs, const std::vector<const PixelFormat*>& outputs,
+    VLE_DIB_COLOR_CHANNEL channel = VLE_CH_ALL, bool ignoreAlpha = true)
+{
+    std::vector<const PixelFormat*> inputFormats;
+    for (const DIBitmap* input : inputs)
+        inputFormats.push_back(input->getPixelFormat());
+    const SpecPtr spec = makeSpec(inputFormats, outputs);
+    RowFilterConfig config;
+    wireUnit(config, filter, *spec, [&](RowFilterContext& c) {
+        c.setColorChannel(channel);
+        c.setIgnoreAlpha(ignoreAlpha);
+        EXPECT_EQ(c.setIODataSpec(spec), VLE_SUCCESS);
+    });
+    return renderWholeAndStrips(config, inputs, outputs, inputs.at(0)->size());
 }
 
 /// One unit of `filter` between root and outlet for one input and one output of `format`,

@@ -167,6 +167,31 @@ namespace {
                     << x << ", " << y;
     }
 
+    TEST(RowFilterExecutorTest, AnAreaReadsItsNeighboursInsideTheFrameAndEdgesBeyondIt)
+    {
+        // Areas touching no edge, the left edge and the right edge, each with an outlet
+        // margin that reaches beyond the frame on that side.
+        const Rect areas[] = { Rect(2, 1, 5, 4), Rect(0, 2, 3, 6), Rect(4, 0, kWidth, 3) };
+        for (int depth : { 8, 16 }) {
+            for (const Rect& area : areas) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", area from ("
+                    + std::to_string(area.left()) + ", " + std::to_string(area.top()) + ")");
+                Graph s(depth);
+                vt::addChain(s.config, s.parent, { "Test Box3", "Test Row Above" }, s.format);
+                vt::RowFilterExecutor executor(s.config);
+                DibPtr out = s.blank();
+                ASSERT_EQ(executor.runArea({ s.source }, { out }, area, 3), VLE_SUCCESS);
+                const Plane full = rowAbove(box3(clampedSource(depth)));
+                const Plane expected = [&](int x, int y) { return full(x + area.left(), y + area.top()); };
+                ASSERT_NE(executor.result(0), nullptr);
+                const DIBitmap& view = *executor.result(0);
+                EXPECT_EQ(view.width(), area.width());
+                EXPECT_EQ(view.height(), area.height());
+                EXPECT_EQ(compareToPlane(view, 3, expected), "");
+            }
+        }
+    }
+
     TEST(RowFilterExecutorTest, StopsAtTheFirstFailingRow)
     {
         Graph s(8);

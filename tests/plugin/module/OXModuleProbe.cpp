@@ -10,7 +10,9 @@
 #include "Qt_VLSettings.h"
 #include "Qt_VLThread.h"
 #include "Qt_VLTime.h"
+#include "RowFilterRegistry.h"
 #include "VLBaseApp.h"
+#include "VLErrors.h"
 #include "VLMemAlloc.h"
 #include "VLMemoryManager.h"
 
@@ -68,4 +70,17 @@ OX_PROBE_EXPORT int32_t OXModuleProbe_allocateInFilterCall(
         VL_MemAlloc<char>(64); // left to the exit sequence
     allocator.endFilterCall();
     return int32_t(allocator.hostBlockCount() - before);
+}
+
+OX_PROBE_EXPORT int32_t OXModuleProbe_findRowFilter(const char* name)
+{
+    using namespace VL;
+    if (VL_ModuleHandle() == nullptr)
+        return -1;
+    try {
+        findRowFilter(name);
+        return 0;
+    } catch (const VLSysException& e) {
+        return e.code;
+    }
 }

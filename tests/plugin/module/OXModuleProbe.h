@@ -27,7 +27,12 @@ typedef void (*OXModuleProbeFactsProc)(OXModuleProbeFacts* facts);
  * many came from the host. Nothing (-1) before loading. */
 typedef int32_t (*OXModuleProbeAllocateProc)(const FilterRecord* record, int32_t count);
 
+/* 0 when the module's row-filter registry knows `name`, else the lookup's error code; -1
+ * before loading. */
+typedef int32_t (*OXModuleProbeFindRowFilterProc)(const char* name);
+
 #define OX_MODULE_PROBE_FACTS "OXModuleProbe_facts"
+#define OX_MODULE_PROBE_FIND_ROW_FILTER "OXModuleProbe_findRowFilter"
 #define OX_MODULE_PROBE_ALLOCATE "OXModuleProbe_allocateInFilterCall"
 
 #ifdef __cplusplus

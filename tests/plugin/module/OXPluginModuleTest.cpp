@@ -160,6 +160,23 @@ TEST(OXPluginModuleTest, TheFirstEntryCallRunsTheLoadSequence)
     }
 }
 
+TEST(OXPluginModuleTest, LoadingRegistersTheBuiltInRowFilters)
+{
+    Module probe(OX_PROBE_PATH);
+    auto find = probe.symbol<OXModuleProbeFindRowFilterProc>(OX_MODULE_PROBE_FIND_ROW_FILTER);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find("Copy"), -1);
+    probe.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME)();
+    for (const char* name : { "Copy", "Format Converter", "Channel Splitter", "Channel Combiner",
+             "Box Blur", "Gaussian Blur", "Gaussian blur priv", "Negative" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(find(name), 0);
+    }
+    // A complete filter class that is deliberately never registered.
+    EXPECT_EQ(find("Brightness/Contrast"), 22);
+    EXPECT_EQ(factsOf(probe).lastError, 0);
+}
+
 /// A host's buffer procedures for the exit test: they record every call, and keep the
 /// buffers, which stay the host's.
 struct ExitHost {

@@ -294,7 +294,9 @@ namespace {
                 Size(area.cx() + 2 * m, area.cy() + 2 * m), &format, nullptr, nullptr, 0, true);
             require(pixels != nullptr, VLE_INSTANTIATION_ERROR);
             buffer.members[0]->setBitmap(pixels);
-            std::memset(pixels->getData(), 0, size_t(pixels->stride()) * (area.cy() + 2 * m));
+            // Graph inputs are filled whole from the frame; every other buffer starts at 0.
+            if (buffer.graphInput < 0)
+                std::memset(pixels->getData(), 0, size_t(pixels->stride()) * (area.cy() + 2 * m));
             const Rect view(m, m, m + area.cx(), m + area.cy());
             check(pixels->setViewRect(&view));
             for (size_t i = 1; i < buffer.members.size(); ++i)
@@ -319,19 +321,30 @@ namespace {
         static DIBitmap* makeView(const Buffer& buffer) { return makeView(buffer, buffer.pixels); }
 
         /// The frame around the area, edge pixels repeated beyond the frame.
+        /// Each buffer row is the frame row, clamped to the frame, from the first to the last
+        /// column it covers: its columns inside the frame in one copy, the first and last
+        /// frame pixel repeated to the left and to the right of them.
         static void replicate(
             const DIBitmap& source, Buffer& buffer, const Rect& area, const Size& frame)
         {
             const int m = buffer.margin;
             const size_t pixelBytes = source.getPixelFormat()->bitsPP() / 8;
+            const int first = area.left() - m; // frame column of buffer column -m
+            const int last = area.right() - 1 + m;
+            const int inFirst = std::max(first, 0);
+            const int inLast = std::min(last, frame.cx() - 1);
             for (int row = -m; row < area.height() + m; ++row) {
                 const int y = std::clamp(area.top() + row, 0, frame.cy() - 1);
                 uint8_t* out = buffer.pixels->pixelAddress(row, -m);
-                for (int column = -m; column < area.width() + m; ++column) {
-                    const int x = std::clamp(area.left() + column, 0, frame.cx() - 1);
-                    std::memcpy(out, source.pixelAddress(y, x), pixelBytes);
-                    out += pixelBytes;
+                for (int x = first; x < inFirst; ++x, out += pixelBytes)
+                    std::memcpy(out, source.pixelAddress(y, 0), pixelBytes);
+                if (inFirst <= inLast) {
+                    const size_t bytes = size_t(inLast - inFirst + 1) * pixelBytes;
+                    std::memcpy(out, source.pixelAddress(y, inFirst), bytes);
+                    out += bytes;
                 }
+                for (int x = std::max(inLast + 1, first); x <= last; ++x, out += pixelBytes)
+                    std::memcpy(out, source.pixelAddress(y, frame.cx() - 1), pixelBytes);
             }
         }
 
