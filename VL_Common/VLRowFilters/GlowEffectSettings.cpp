@@ -2,6 +2,7 @@
 // repair step, the per-layer record and the filter's context.
 #include "RF_GlowEffect.h"
 
+#include "GlowEffect_p.h"
 #include "MutexLocker.h"
 #include "Parameter.h"
 #include "RF_Jitter.h"
@@ -19,8 +20,6 @@ namespace VL {
 namespace {
 
     constexpr TRgbQuad<double> kDefaultColor { 1.0, 0.8, 0.5, 1.0 };
-    constexpr const char* kDefaultPatternId = "52d7e6adb14c764daf7dba246b88902a";
-    constexpr const char* kDefaultGradientId = "517b4212e8b5416d8f45a33bd17ad43f";
     constexpr const char* kShapeFilterNames[] = { "Pixelization", "Jitter" };
 
     /// Adds a parameter the node owns from then on; gives it back when refused.
@@ -51,14 +50,6 @@ namespace {
     {
         if (child != nullptr && node.addChild(id, key, child) != VLE_SUCCESS)
             VL_DisposeComponent(child);
-    }
-
-    template <typename T> T read(const Settings* node, int id, T fallback)
-    {
-        const Parameter* parameter = node != nullptr ? node->getParameter(id) : nullptr;
-        if (parameter != nullptr)
-            parameter->getValue(fallback);
-        return fallback;
     }
 
     int layerTypeOf(const Settings& layer)
@@ -138,8 +129,8 @@ void GlowLayerTemplate::declareLayer()
         colour->setEnabled(false);
         declare(*colour, 0, "Color source", int(GCS_Color));
         declare(*colour, 1, "Color", kDefaultColor);
-        declareText(*colour, 2, "Pattern", kDefaultPatternId);
-        declareText(*colour, 3, "Gradient", kDefaultGradientId);
+        declareText(*colour, 2, "Pattern", GlowDefaults::kPatternId);
+        declareText(*colour, 3, "Gradient", GlowDefaults::kGradientId);
         declare(*colour, 4, "Pattern scale", 100);
         declare(*colour, 5, "Pattern smooth scaling", true);
         declare(*colour, 6, "Color source opacity", 255);
@@ -295,7 +286,7 @@ void RF_GlowEffect::RFC_GlowEffect::__GECtx::fromSettings(const Settings* layerN
 {
     glowSettings = layerNode;
     enabled = layerNode != nullptr && layerNode->isEnabled();
-    glowSize = read(layerNode, 18, 20);
+    glowSize = GlowDefaults::read(layerNode, 18, 20);
     if (proxySettings == nullptr) {
         proxySettings = VL_CreateSettings();
         if (proxySettings != nullptr)
@@ -305,14 +296,14 @@ void RF_GlowEffect::RFC_GlowEffect::__GECtx::fromSettings(const Settings* layerN
         if (Parameter* sigma = proxySettings->getParameter(0))
             sigma->setValue(glowSize * 0.5);
     }
-    glowType = decodeGlowType(read(layerNode, 17, 2));
-    strength = read(layerNode, 19, 100);
+    glowType = decodeGlowType(GlowDefaults::read(layerNode, 17, 2));
+    strength = GlowDefaults::read(layerNode, 19, 100);
 
     // A layer without its colour or shape node reads them as switched off.
     const Settings* colour = layerNode != nullptr ? layerNode->getChild(1, 0) : nullptr;
     const Settings* shape = layerNode != nullptr ? layerNode->getChild(0, 0) : nullptr;
     colorize = colour != nullptr && colour->isEnabled();
-    colorSource = decodeGlowColorSource(read(colour, 0, int(GCS_Color)));
+    colorSource = decodeGlowColorSource(GlowDefaults::read(colour, 0, int(GCS_Color)));
     distortGlowShape = shape != nullptr && shape->isEnabled();
     const char* filter = kShapeFilterNames[0];
     if (const Parameter* parameter = shape != nullptr ? shape->getParameter(0) : nullptr)
@@ -340,7 +331,8 @@ VLE_ERROR_CODE RF_GlowEffect::RFC_GlowEffect::setSettings(const Settings* settin
         }
     }
     m_backgroundColor = kDefaultColor;
-    if (const Parameter* colour = settings != nullptr ? settings->getParameter("Background color") : nullptr)
+    if (const Parameter* colour
+        = settings != nullptr ? settings->getParameter("Background color") : nullptr)
         colour->getValue(m_backgroundColor);
     return RowFilterContext::setSettings(settings);
 }
@@ -350,7 +342,8 @@ bool RF_GlowEffect::RFC_GlowEffect::skipEffect(unsigned i) const
     const __GECtx& layer = getDECtx(i);
     if (layer.glowType != -1)
         return !(layer.enabled && layer.strength != 0);
-    return layer.glowSize == 0 && layer.strength == 100 && !layer.colorize && !layer.distortGlowShape;
+    return layer.glowSize == 0 && layer.strength == 100 && !layer.colorize
+        && !layer.distortGlowShape;
 }
 
 bool RF_GlowEffect::RFC_GlowEffect::skipAll() const

@@ -128,7 +128,10 @@ namespace GlowDetail {
     };
 
     inline Pixel3 channels(const GlowQuad& q) { return { { int(q.r), int(q.g), int(q.b) } }; }
-    inline int channel(const GlowQuad& q, int k) { return int(k == 0 ? q.r : (k == 1 ? q.g : q.b)); }
+    inline int channel(const GlowQuad& q, int k)
+    {
+        return int(k == 0 ? q.r : (k == 1 ? q.g : q.b));
+    }
     inline int luminance(const Pixel3& p) { return A::luminance(p.v[0], p.v[1], p.v[2]); }
     inline void store(const Pixel3& p, GlowQuad& out)
     {
@@ -146,7 +149,10 @@ struct GlowPaintState {
     int bg[3] = { 0, 0, 0 }; ///< background colour, 0..0x8000
 
     /// H + ((gain * (x - H)) >> 8), not clamped.
-    int stretch(int x) const { return GlowDetail::A::mid() + ((gain * (x - GlowDetail::A::mid())) >> 8); }
+    int stretch(int x) const
+    {
+        return GlowDetail::A::mid() + ((gain * (x - GlowDetail::A::mid())) >> 8);
+    }
     /// lim((gain * x) >> 8).
     int amplify(int x) const { return GlowDetail::A::lim((gain * x) >> 8); }
 };
@@ -158,7 +164,10 @@ struct GlowEffect_Background {
     static constexpr double spreadPoints[3] = { 100.0, 50.0, 5.0 };
     using Pixel3 = GlowDetail::Pixel3;
 
-    static int over(const GlowPaintState& st, int k, int v) { return st.bg[k] + (((v - st.bg[k]) * st.str) >> 15); }
+    static int over(const GlowPaintState& st, int k, int v)
+    {
+        return st.bg[k] + (((v - st.bg[k]) * st.str) >> 15);
+    }
 
     static void paint(const GlowPaintState& st, const Pixel3&, const Pixel3& g, Pixel3& out)
     {
@@ -166,7 +175,8 @@ struct GlowEffect_Background {
             out.v[k] = over(st, k, g.v[k]);
     }
     template <typename Sampler>
-    static void paintc(const GlowPaintState& st, Sampler& sampler, const Pixel3&, const Pixel3& g, Pixel3& out)
+    static void paintc(
+        const GlowPaintState& st, Sampler& sampler, const Pixel3&, const Pixel3& g, Pixel3& out)
     {
         const int t = GlowDetail::luminance(g);
         GlowQuad c;
@@ -184,7 +194,8 @@ struct GlowEffect_Background {
         }
     }
     template <typename Sampler>
-    static void paintcBgnd(const GlowPaintState& st, Sampler& sampler, const Pixel3&, const Pixel3& g, Pixel3& out)
+    static void paintcBgnd(
+        const GlowPaintState& st, Sampler& sampler, const Pixel3&, const Pixel3& g, Pixel3& out)
     {
         const int t = GlowDetail::luminance(g);
         GlowQuad c;
@@ -220,14 +231,16 @@ struct GlowEffect_SoftGlow {
     }
     /// The colour takes no part: a usable source only selects the luminance form.
     template <typename Sampler>
-    static void paintc(const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintc(
+        const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         const int m = GlowDetail::A::clamp(st.stretch(GlowDetail::luminance(g)));
         for (int k = 0; k < 3; ++k)
             out.v[k] = diff(st, k, m, s.v[k]);
     }
     template <typename Sampler>
-    static void paintcBgnd(const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintcBgnd(
+        const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         paint(st, s, g, out);
     }
@@ -252,14 +265,16 @@ struct GlowEffect_SharpGlow {
     }
     /// The colour takes no part: a usable source only selects the luminance form.
     template <typename Sampler>
-    static void paintc(const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintc(
+        const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         const int e = st.stretch(GlowDetail::luminance(g));
         for (int k = 0; k < 3; ++k)
             out.v[k] = diff(st, s.v[k], e);
     }
     template <typename Sampler>
-    static void paintcBgnd(const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintcBgnd(
+        const GlowPaintState& st, Sampler&, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         paint(st, s, g, out);
     }
@@ -303,7 +318,8 @@ struct GlowEffect_OuterGlow {
     {
         return GlowDetail::A::cap(0x8000 + (((((0x8000 - s) * a) >> 15) * st.str) >> 15));
     }
-    static void tinted(const GlowPaintState& st, const GlowQuad& c, int w, const Pixel3& s, Pixel3& out)
+    static void tinted(
+        const GlowPaintState& st, const GlowQuad& c, int w, const Pixel3& s, Pixel3& out)
     {
         for (int k = 0; k < 3; ++k)
             out.v[k] = diff(st, s.v[k], (GlowDetail::channel(c, k) * w) >> 15);
@@ -314,7 +330,8 @@ struct GlowEffect_OuterGlow {
             out.v[k] = diff(st, s.v[k], st.amplify(g.v[k]));
     }
     template <typename Sampler>
-    static void paintc(const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintc(
+        const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         GlowQuad c;
         int w;
@@ -322,7 +339,8 @@ struct GlowEffect_OuterGlow {
         tinted(st, c, w, s, out);
     }
     template <typename Sampler>
-    static void paintcBgnd(const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintcBgnd(
+        const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         Pixel3 m;
         for (int k = 0; k < 3; ++k)
@@ -341,11 +359,16 @@ struct GlowEffect_InnerGlow {
     using Pixel3 = GlowDetail::Pixel3;
 
     /// 0x8000 - (x * str) >> 15, flooring towards minus infinity, capped at 0xFFFF.
-    static int darken(const GlowPaintState& st, int x) { return GlowDetail::A::cap(0x8000 + ((-x * st.str) >> 15)); }
-    static void tinted(const GlowPaintState& st, const GlowQuad& c, int w, const Pixel3& s, Pixel3& out)
+    static int darken(const GlowPaintState& st, int x)
+    {
+        return GlowDetail::A::cap(0x8000 + ((-x * st.str) >> 15));
+    }
+    static void tinted(
+        const GlowPaintState& st, const GlowQuad& c, int w, const Pixel3& s, Pixel3& out)
     {
         for (int k = 0; k < 3; ++k)
-            out.v[k] = darken(st, ((((0x8000 - GlowDetail::channel(c, k)) * w) >> 15) * s.v[k]) >> 15);
+            out.v[k]
+                = darken(st, ((((0x8000 - GlowDetail::channel(c, k)) * w) >> 15) * s.v[k]) >> 15);
     }
     static void paint(const GlowPaintState& st, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
@@ -353,7 +376,8 @@ struct GlowEffect_InnerGlow {
             out.v[k] = darken(st, (s.v[k] * st.amplify(0x8000 - g.v[k])) >> 15);
     }
     template <typename Sampler>
-    static void paintc(const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintc(
+        const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         GlowQuad c;
         int w;
@@ -361,7 +385,8 @@ struct GlowEffect_InnerGlow {
         tinted(st, c, w, s, out);
     }
     template <typename Sampler>
-    static void paintcBgnd(const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
+    static void paintcBgnd(
+        const GlowPaintState& st, Sampler& sampler, const Pixel3& s, const Pixel3& g, Pixel3& out)
     {
         Pixel3 m;
         for (int k = 0; k < 3; ++k)
@@ -390,8 +415,8 @@ public:
 
     TGlowPainter()
     {
-        m_spreadCurve.fromPointSet({ 0.0, Effect::spreadPoints[0] }, { 0.5, Effect::spreadPoints[1] },
-            { 1.0, Effect::spreadPoints[2] });
+        m_spreadCurve.fromPointSet({ 0.0, Effect::spreadPoints[0] },
+            { 0.5, Effect::spreadPoints[1] }, { 1.0, Effect::spreadPoints[2] });
     }
     TGlowPainter(const TGlowPainter& other)
         : m_state(other.m_state)
@@ -460,7 +485,8 @@ public:
     void paintc_bgnd(const GlowQuad& s, const GlowQuad& g, GlowQuad& out)
     {
         GlowDetail::Pixel3 o;
-        Effect::paintcBgnd(m_state, *m_sampler, GlowDetail::channels(s), GlowDetail::channels(g), o);
+        Effect::paintcBgnd(
+            m_state, *m_sampler, GlowDetail::channels(s), GlowDetail::channels(g), o);
         GlowDetail::store(o, out);
     }
 

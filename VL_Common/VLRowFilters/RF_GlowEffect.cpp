@@ -2,6 +2,7 @@
 // functors, which add the layers' changes to the base layer.
 #include "RF_GlowEffect.h"
 
+#include "GlowEffect_p.h"
 #include "IODataSpec.h"
 #include "PixelFormat.h"
 #include "RF_GlowEffectPriv.h"
@@ -23,22 +24,20 @@ namespace {
     using FormatPtr = SysCompAutoPtr<PixelFormat>;
     using Glow = RF_GlowEffect::RFC_GlowEffect;
 
-    bool isRgbMode(VLE_DIB_MODE mode) { return mode == VLE_DIB_MODE_RGB || mode == VLE_DIB_MODE_BGR; }
-
     /// The "Gaussian Blur" units of one design run, shared by the layers of equal glow size:
     /// within a run every cached layer reads the same source in the same format, so the size
     /// and the format are the whole key.
     class GlowBlurCache {
     public:
-        uint32_t acquire(RowFilterConfig& config, const Glow& glow, unsigned layer, const PixelFormat& format,
-            uint32_t source)
+        uint32_t acquire(RowFilterConfig& config, const Glow& glow, unsigned layer,
+            const PixelFormat& format, uint32_t source)
         {
             const int size = glow.glowSize(layer);
             for (const Entry& e : m_entries)
                 if (e.glowSize == size && e.format->equals(format, false))
                     return e.unit;
-            const uint32_t unit
-                = config.addFilter(glow, "Gaussian Blur", glow.proxySettings(layer), &format, &format, source, false);
+            const uint32_t unit = config.addFilter(
+                glow, "Gaussian Blur", glow.proxySettings(layer), &format, &format, source, false);
             m_entries.push_back({ size, FormatPtr(format.clone()), unit });
             return unit;
         }
@@ -54,25 +53,30 @@ namespace {
 
     /// Adds the units of one layer: the optional blur and distortion of the glow shape, then
     /// the layer's painter. Returns the painter unit.
-    uint32_t buildLayer(RowFilterConfig& config, const Glow& glow, unsigned layer, const PixelFormat& format,
-        const PixelFormat& work, uint32_t source, GlowBlurCache* cache)
+    uint32_t buildLayer(RowFilterConfig& config, const Glow& glow, unsigned layer,
+        const PixelFormat& format, const PixelFormat& work, uint32_t source, GlowBlurCache* cache)
     {
         uint32_t shape = source;
         if (glow.glowSize(layer) != 0) {
             shape = cache != nullptr
                 ? cache->acquire(config, glow, layer, format, source)
-                : config.addFilter(glow, "Gaussian Blur", glow.proxySettings(layer), &format, &format, source, false);
+                : config.addFilter(glow, "Gaussian Blur", glow.proxySettings(layer), &format,
+                    &format, source, false);
         }
         if (glow.distortGlowShape(layer) != 0) {
             // A layer without the shape node or the chosen filter's node is not distorted.
-            const Settings* shapes = glow.glowSettings(layer) != nullptr ? glow.glowSettings(layer)->getChild(0, 0) : nullptr;
+            const Settings* shapes = glow.glowSettings(layer) != nullptr
+                ? glow.glowSettings(layer)->getChild(0, 0)
+                : nullptr;
             const GlowShapeFilter filter = glow.glowShapeFilter(layer);
-            const Settings* settings = shapes != nullptr ? shapes->getChild(int(filter), 0) : nullptr;
+            const Settings* settings
+                = shapes != nullptr ? shapes->getChild(int(filter), 0) : nullptr;
             if (settings != nullptr)
-                shape = config.addFilter(glow, glowShapeFilterName(filter), settings, &format, &format, shape, false);
+                shape = config.addFilter(
+                    glow, glowShapeFilterName(filter), settings, &format, &format, shape, false);
         }
-        return config.addFilter2(
-            glow, "Glow effect priv", glow.glowSettings(layer), &format, &format, &work, { source, shape }, false);
+        return config.addFilter2(glow, "Glow effect priv", glow.glowSettings(layer), &format,
+            &format, &work, { source, shape }, false);
     }
 
     bool glowMixSpecCheck(const IODataSpec& spec, int outDepth)
@@ -83,7 +87,7 @@ namespace {
         const FormatPtr in0(spec.getFormat(true, 0));
         const FormatPtr out(spec.getFormat(false, 0));
         if (in0.isNull() || out.isNull() || in0->bitDepth() != 16 || out->bitDepth() != outDepth
-            || !isRgbMode(in0->mode()) || !isRgbMode(out->mode()))
+            || !GlowDefaults::isRgbMode(in0->mode()) || !GlowDefaults::isRgbMode(out->mode()))
             return false;
         for (int i = 1; i < n; ++i) {
             const FormatPtr in(spec.getFormat(true, i));
@@ -94,11 +98,15 @@ namespace {
     }
 
     /// Whether a format stores alpha before the colour samples.
-    bool leadingAlpha(const PixelFormat& format) { return format.hasAlpha() && !format.trailingAlpha(); }
+    bool leadingAlpha(const PixelFormat& format)
+    {
+        return format.hasAlpha() && !format.trailingAlpha();
+    }
 
 } // namespace
 
-VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(RowFilterConfig& config, const RowFilterContext& context)
+VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(
+    RowFilterConfig& config, const RowFilterContext& context)
 {
     const auto* glow = dynamic_cast<const RFC_GlowEffect*>(&context);
     if (glow == nullptr)
@@ -124,7 +132,8 @@ VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(RowFilterConfig& co
         source = config.addFilter(*glow, "Format Converter", nullptr, in, f16, source, false);
         in = std::move(f16);
     }
-    const FormatPtr work(VL_CreatePixelFormat(out->mode(), 16, in->hasAlpha(), in->premulAlpha(), in->trailingAlpha()));
+    const FormatPtr work(VL_CreatePixelFormat(
+        out->mode(), 16, in->hasAlpha(), in->premulAlpha(), in->trailingAlpha()));
     if (work.isNull())
         return VLE_INSTANTIATION_ERROR;
 
@@ -138,8 +147,8 @@ VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(RowFilterConfig& co
     uint32_t last = ids[0];
     if (count != 1) {
         std::vector<const PixelFormat*> formats(size_t(count), work.operator->());
-        last = config.addFilterN(
-            *glow, "Glow effect", glow->getSettings(), count, formats.data(), out, ids.data(), false);
+        last = config.addFilterN(*glow, "Glow effect", glow->getSettings(), count, formats.data(),
+            out, ids.data(), false);
     } else if (out->bitDepth() != 16) {
         last = config.addFilter(*glow, "Format Converter", nullptr, work, out, ids[0], false);
     }
@@ -156,7 +165,8 @@ bool RF_GlowEffect::RFD_GlowEffectDesigner::supportedIODataSpec(const IODataSpec
     if (in.isNull() || out.isNull())
         return false;
     return (in->bitDepth() == 8 || in->bitDepth() == 16)
-        && (in->mode() == VLE_DIB_MODE_GREY || isRgbMode(in->mode())) && isRgbMode(out->mode());
+        && (in->mode() == VLE_DIB_MODE_GREY || GlowDefaults::isRgbMode(in->mode()))
+        && GlowDefaults::isRgbMode(out->mode());
 }
 
 template <int OutDepth>

@@ -1,5 +1,6 @@
 #include "RF_GlowEffectPriv.h"
 
+#include "GlowEffect_p.h"
 #include "IODataSpec.h"
 #include "Parameter.h"
 #include "Pixel.h"
@@ -18,19 +19,8 @@ namespace VL {
 
 namespace {
 
-    constexpr const char* kDefaultPatternId = "52d7e6adb14c764daf7dba246b88902a";
-    constexpr const char* kDefaultGradientId = "517b4212e8b5416d8f45a33bd17ad43f";
-
     /// An int percentage 0..100 as 0..1.
     double percentToUnit(int percent) { return std::clamp(percent, 0, 100) / 100.0; }
-
-    template <typename T> T read(const Settings* node, int id, T fallback)
-    {
-        const Parameter* parameter = node != nullptr ? node->getParameter(id) : nullptr;
-        if (parameter != nullptr)
-            parameter->getValue(fallback);
-        return fallback;
-    }
 
     /// Colour resources by id are colour sources; null when the application has none.
     RgbPattern_u32* resource(const TUid<16>& id)
@@ -38,8 +28,6 @@ namespace {
         VLBaseApp* app = appInstance();
         return app != nullptr ? static_cast<RgbPattern_u32*>(app->Sys_GetResource(id)) : nullptr;
     }
-
-    bool isRgbMode(VLE_DIB_MODE mode) { return mode == VLE_DIB_MODE_RGB || mode == VLE_DIB_MODE_BGR; }
 
     /// Two 16-bit inputs of the wanted kind and one 16-bit RGB output.
     bool glowPrivSpecCheck(const IODataSpec& spec, bool rgbInputs)
@@ -51,10 +39,11 @@ namespace {
         const SysCompAutoPtr<PixelFormat> out(spec.getFormat(false, 0));
         if (in0.isNull() || in1.isNull() || out.isNull())
             return false;
-        if (in0->bitDepth() != 16 || in1->bitDepth() != 16 || out->bitDepth() != 16 || !isRgbMode(out->mode()))
+        if (in0->bitDepth() != 16 || in1->bitDepth() != 16 || out->bitDepth() != 16
+            || !GlowDefaults::isRgbMode(out->mode()))
             return false;
         if (rgbInputs)
-            return isRgbMode(in0->mode()) && isRgbMode(in1->mode());
+            return GlowDefaults::isRgbMode(in0->mode()) && GlowDefaults::isRgbMode(in1->mode());
         return in0->mode() == VLE_DIB_MODE_GREY && in1->mode() == VLE_DIB_MODE_GREY;
     }
 
@@ -140,7 +129,7 @@ template <class S> std::unique_ptr<S> RF_GlowEffectPriv::GlowEffectPrivContext::
     if constexpr (std::is_same_v<S, ColorPatternSampler>) {
         TUid<16> id = VL_ParseGlowUid(patternId);
         if (id.isNull())
-            id = VL_ParseGlowUid(kDefaultPatternId);
+            id = VL_ParseGlowUid(GlowDefaults::kPatternId);
         const RgbPattern_u32* found = resource(id);
         if (found == nullptr)
             return nullptr;
@@ -156,15 +145,16 @@ template <class S> std::unique_ptr<S> RF_GlowEffectPriv::GlowEffectPrivContext::
     } else if constexpr (std::is_same_v<S, ColorGradientSampler>) {
         TUid<16> id = VL_ParseGlowUid(gradientId);
         if (id.isNull())
-            id = VL_ParseGlowUid(kDefaultGradientId);
+            id = VL_ParseGlowUid(GlowDefaults::kGradientId);
         const RgbPattern_u32* found = resource(id);
         if (found == nullptr)
-            found = resource(VL_ParseGlowUid(kDefaultGradientId));
+            found = resource(VL_ParseGlowUid(GlowDefaults::kGradientId));
         if (found == nullptr)
             return nullptr;
         const auto* gradient = VL_SourceCast<VLColorGradient>(found);
-        auto sampler = std::make_unique<ColorGradientSampler>(
-            gradient != nullptr ? std::make_unique<VLColorGradient>(*gradient) : std::make_unique<VLColorGradient>());
+        auto sampler = std::make_unique<ColorGradientSampler>(gradient != nullptr
+                ? std::make_unique<VLColorGradient>(*gradient)
+                : std::make_unique<VLColorGradient>());
         sampler->source->setBitDepth(16);
         sampler->source->setOpacity(opacity / 255.0);
         return sampler;
@@ -179,7 +169,7 @@ template <class S> std::unique_ptr<S> RF_GlowEffectPriv::GlowEffectPrivContext::
 void RF_GlowEffectPriv::GlowEffectPrivContext::fromSettings(const Settings* layerNode)
 {
     __GECtx::fromSettings(layerNode);
-    spread = read(layerNode, 20, 0);
+    spread = GlowDefaults::read(layerNode, 20, 0);
     color = { 1.0, 0.8, 0.5, 1.0 };
     patternId = nullptr;
     gradientId = nullptr;
@@ -198,9 +188,9 @@ void RF_GlowEffectPriv::GlowEffectPrivContext::fromSettings(const Settings* laye
             parameter->getValue(color);
         }
     }
-    opacity = read(colour, 6, 255);
-    patternScale = read(colour, 4, 100);
-    smooth = read(colour, 5, true);
+    opacity = GlowDefaults::read(colour, 6, 255);
+    patternScale = GlowDefaults::read(colour, 4, 100);
+    smooth = GlowDefaults::read(colour, 5, true);
 
     background = { 1.0, 0.8, 0.5, 1.0 };
     if (glowType == -1 && layerNode != nullptr) {

@@ -21,7 +21,8 @@ public:
     /// Reads one layer node and sets up the painter of its glow type and colour source. Pattern
     /// and gradient sources are the application's resources by id; a missing resource leaves
     /// the layer without colour source.
-    class GlowEffectPrivContext : public RFContext_SingleIO, public RF_GlowEffect::RFC_GlowEffect::__GECtx {
+    class GlowEffectPrivContext : public RFContext_SingleIO,
+                                  public RF_GlowEffect::RFC_GlowEffect::__GECtx {
     public:
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
         void fromSettings(const Settings* layerNode) override;
