@@ -129,6 +129,8 @@ int16_t OXHost::runReplay(const OXHostDescriptor& descriptor, int32_t playInfo)
 
 int16_t OXHost::runAbout()
 {
+    if (!m_plugin.isLoaded())
+        throw std::logic_error("no plug-in is loaded");
     auto about = std::make_unique<AboutRecord>();
     m_platform.hwnd = m_options.windowHandle;
     about->platformData = &m_platform;
@@ -196,6 +198,7 @@ void OXHost::beginRun(int32_t playInfo, const OXHostDescriptor* descriptor)
     m_records.push_back(std::move(run));
     m_recorded.reset();
     m_abortCalls = 0;
+    m_advanceStateCalls = 0;
 }
 
 int16_t OXHost::runFromPrepare()
@@ -342,6 +345,15 @@ int16_t OXHost::advanceState()
     }
     commitOutput();
     m_in = {};
+    const int calls = m_advanceStateCalls++;
+    if (m_options.advanceStateError != 0 && calls >= m_options.advanceStateErrorAfter) {
+        FilterRecord& rec = m_records.back()->record;
+        m_out = {};
+        m_mask = {};
+        rec.inData = rec.outData = rec.maskData = nullptr;
+        rec.inRowBytes = rec.outRowBytes = rec.maskRowBytes = 0;
+        return m_options.advanceStateError;
+    }
     return serveAsked();
 }
 
@@ -391,10 +403,6 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
             + ".." + std::to_string(hi) + " of a document with " + std::to_string(doc.planes()));
         return false;
     }
-    // The mask stays put while its rectangle does: a plug-in may keep using it.
-    if (isMask && out.bytes && out.rect == rect)
-        return true;
-
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     const int planes = isMask ? 1 : hi - lo + 1;
@@ -514,9 +522,18 @@ int16_t OXHost::procColorServices(OXColorServicesInfo* info)
 
 int16_t OXHost::colorServices(OXColorServicesInfo* info)
 {
-    if (!info || info->infoSize != int32_t(sizeof(OXColorServicesInfo))
-        || info->selector != OX_COLOR_SERVICES_CONVERT)
+    if (!info)
         return OX_RESULT_BAD_PARAMETERS;
+    // A refused conversion leaves garbage in the components, so that a plug-in that uses them
+    // anyway shows it.
+    const auto refuse = [info] {
+        for (int16_t& component : info->colorComponents)
+            component = -1;
+        return int16_t(OX_RESULT_BAD_PARAMETERS);
+    };
+    if (info->infoSize != int32_t(sizeof(OXColorServicesInfo))
+        || info->selector != OX_COLOR_SERVICES_CONVERT)
+        return refuse();
     const auto modeOf = [](int16_t space, OXHostMode& mode) {
         switch (space) {
         case OX_SPACE_RGB:
@@ -537,7 +554,7 @@ int16_t OXHost::colorServices(OXColorServicesInfo* info)
     };
     OXHostMode from, to;
     if (!modeOf(info->sourceSpace, from) || !modeOf(info->resultSpace, to))
-        return OX_RESULT_BAD_PARAMETERS;
+        return refuse();
     uint16_t samples[4];
     for (int i = 0; i < 4; ++i)
         samples[i] = uint16_t(std::clamp<int>(info->colorComponents[i], 0, 255));

@@ -10,10 +10,11 @@
 //
 // Image data: `advanceState` first commits the previous output buffer into the document, then
 // serves the rectangles asked for in fresh buffers (interleaved planes lo..hi, each row padded
-// beyond its pixels). After Start and after each Continue the last output is committed, then the
-// rectangles still asked for are served before the next Continue. The mask buffer stays the same
-// while the mask rectangle does. Outputs are written only inside `filterRect`; with `autoMask`
-// set and a mask selection they are blended with the document through the mask.
+// beyond its pixels); the mask too is served afresh on every call that asks for it, so a plug-in
+// that keeps any served pointer beyond the next call reads freed memory. After Start and after
+// each Continue the last output is committed, then the rectangles still asked for are served
+// before the next Continue. Outputs are written only inside `filterRect`; with `autoMask` set and
+// a mask selection they are blended with the document through the mask.
 //
 // Between selector calls the record's procedures and tables are traps: a plug-in that uses a
 // record after its call returned ends the process with a message. Faults that do not corrupt
@@ -48,6 +49,10 @@ struct OXHostOptions {
     double backgroundRgb[3] = { 1.0, 1.0, 1.0 }; ///< `backColor`, in the document's mode
     intptr_t windowHandle = 0; ///< the first member of `platformData`
     int maxContinueCalls = 100000; ///< a plug-in that asks for more is stopped
+    /// When non-zero, `advanceState` answers this code, serving nothing, from the call after
+    /// `advanceStateErrorAfter` calls of the run on (a host that runs out of memory or data).
+    int16_t advanceStateError = 0;
+    int advanceStateErrorAfter = 0;
 };
 
 /// One selector call and its result.
@@ -98,6 +103,8 @@ public:
     const std::vector<OXRect32>& commits() const { return m_commits; }
     const std::vector<std::pair<int32_t, int32_t>>& progress() const { return m_progress; }
     int abortCalls() const { return m_abortCalls; }
+    /// Calls of `advanceState` in the last run.
+    int advanceStateCalls() const { return m_advanceStateCalls; }
     /// The descriptor the plug-in handed over at the last Finish, if any.
     const std::optional<OXHostDescriptor>& recordedDescriptor() const { return m_recorded; }
     /// The record of the last run (its procedures are traps between calls).
@@ -173,6 +180,7 @@ private:
     Served m_mask;
     std::chrono::steady_clock::time_point m_startTime;
     int m_abortCalls = 0;
+    int m_advanceStateCalls = 0;
 
     std::vector<OXHostCall> m_calls;
     std::vector<OXHostServed> m_served;

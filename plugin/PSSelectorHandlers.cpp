@@ -2,12 +2,16 @@
 
 #include "PSHostCallState.h"
 #include "PSScriptingBridge.h"
+#include "Settings.h"
+#include "SysCompAutoPtr.h"
 #include "VLErrors.h"
 #include "VLPluginApp.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace VL {
 
@@ -202,10 +206,8 @@ namespace {
     }
 
     // The image modes the host bridge exchanges; the others are refused before anything is
-    // read.
-    // TODO: this check moves into the plug-in application's `checkImageMode` when the host
-    // image exchange is built there; until then Start checks here.
-    bool checkHostImageMode(const FilterRecord& record)
+    // read. Used until the plug-in application checks the mode itself.
+    [[maybe_unused]] bool checkHostImageMode(const FilterRecord& record)
     {
         if (record.planes == 0) {
             setHostResult(OX_RESULT_BAD_PARAMETERS);
@@ -227,16 +229,72 @@ namespace {
         }
     }
 
-    // Start's image work: read the selection mask and the source image from the host, show the
-    // window when it is wanted, render in the background unless the window already rendered
-    // everything, and write the result back; the host result tells how it went.
-    // TODO: the host image exchange and the background render are not built yet. Until they
-    // are, Start answers "bad parameters" instead of reporting a render it did not do.
-    void exchangeHostImage(VLPluginApp& app, bool showDialog)
+    // Start's image steps, taken from the plug-in application when it carries the host image
+    // exchange. A step that fails without naming a code still fails Start: an image that was
+    // not read or written is never answered with success.
+    // TODO: the fallbacks go once the plug-in application offers the exchange in every build;
+    // until then Start checks the mode here and answers "bad parameters" instead of reporting a
+    // render it did not do.
+    // Templates, so that the application's steps are looked at only when it has them.
+    bool failUnlessCoded(bool ok)
     {
-        (void)app;
-        (void)showDialog;
-        setHostResult(OX_RESULT_BAD_PARAMETERS);
+        if (!ok && hostResult() == 0)
+            setHostResult(OX_RESULT_BAD_PARAMETERS);
+        return ok;
+    }
+
+    template <typename App> bool checkImageMode(App& app, const FilterRecord& record)
+    {
+        if constexpr (PSHostImageExchange<App>)
+            return failUnlessCoded(app.checkImageMode());
+        else
+            return checkHostImageMode(record);
+    }
+
+    template <typename App> bool setupHostImage(App& app)
+    {
+        if constexpr (!PSHostImageExchange<App>) {
+            return failUnlessCoded(false);
+        } else if constexpr (std::is_void_v<decltype(app.setupHostImage())>) {
+            app.setupHostImage();
+            return hostResult() == 0;
+        } else {
+            return failUnlessCoded(app.setupHostImage());
+        }
+    }
+
+    template <typename App> bool writeResult(App& app, bool inBackground)
+    {
+        if constexpr (PSHostImageExchange<App>)
+            return failUnlessCoded(app.writeResult(inBackground));
+        else
+            return failUnlessCoded(false);
+    }
+
+    // The persistent values as the store gave them before the descriptor was read, put back
+    // once Finish has recorded the values of the run (at once when Start fails, or at the next
+    // Start when the host never called Finish). Reading the store keeps a value the store
+    // lacks, so without this a replay's values would outlive their render, and be rendered and
+    // recorded again by later runs, on a machine whose store does not hold every value.
+    Settings* s_storedValues = nullptr;
+
+    void keepStoredValues(const VLPluginApp& app)
+    {
+        if (s_storedValues != nullptr || app.appSettings() == nullptr)
+            return;
+        s_storedValues = app.appSettings()->clone();
+    }
+
+    // The bindings point into the persistent settings: they go first.
+    void restoreStoredValues(VLPluginApp& app)
+    {
+        if (s_storedValues == nullptr)
+            return;
+        clearScriptingBindings();
+        const SysCompAutoPtr<Settings> stored(s_storedValues);
+        s_storedValues = nullptr;
+        if (Settings* persistent = app.appSettings())
+            persistent->copy(*stored);
     }
 
     int16_t hostCodeOf(VLE_ERROR_CODE code)
@@ -269,13 +327,13 @@ namespace {
 
     void doStart(FilterRecord& record, HandleLocks& locks, PSScriptingKeyRegistrar registerKeys)
     {
-        if (!checkHostImageMode(record) || !lockHandles(record, locks))
-            return;
         VLPluginApp* app = pluginApp();
         if (app == nullptr) {
             setHostResult(OX_RESULT_BAD_PARAMETERS);
             return;
         }
+        if (!checkImageMode(*app, record) || !lockHandles(record, locks))
+            return;
         PSHostCallState& state = hostCallState();
         uint8_t* params = state.parameterBlock;
         const int16_t savedFirst = get<int16_t>(params, kParamFirst);
@@ -284,27 +342,37 @@ namespace {
 
         bool showDialog = false;
         guarded([&] {
+            // A run that the host ended before Finish left a replay's values in place.
+            restoreStoredValues(*app);
+            // Only this Start's own render (the window's or the background one) counts.
+            app->setResultReady(false);
             app->loadAppSettings();
             if (registerKeys != nullptr && app->appSettings() != nullptr)
                 registerKeys(*app->appSettings());
+            keepStoredValues(*app);
             // Its code stays inside: a descriptor that cannot be read leaves the stored values.
             readScriptingDescriptor(&showDialog);
-            exchangeHostImage(*app, showDialog);
+            // The carrier dialog sets the host result: 0, or user cancelled.
+            if (setupHostImage(*app) && showDialog)
+                app->runMainSession();
         });
         state.dataBlock[kShowDialogOffset] = 0;
 
-        if (hostResult() == 0) {
-            // The window saves what it rendered into the store, so Finish records the values of
-            // the store after a window run; after a run without the window, what was rendered is
-            // already in the persistent settings (replayed values included).
-            if (showDialog)
-                guarded([&] { app->loadAppSettings(); });
+        if (hostResult() == 0)
+            guarded([&] {
+                // The window saved what it rendered into the store: Finish records that. After
+                // a run without the window the persistent settings already hold what was
+                // rendered, replayed values included, and Finish records those.
+                if (writeResult(*app, !app->isResultReady()) && showDialog)
+                    app->loadAppSettings();
+            });
+        if (hostResult() == 0)
             return;
-        }
         put<int16_t>(params, kParamFirst, savedFirst);
         put<int16_t>(params, kParamColorIndex, savedIndex);
         put<uint8_t>(params, kParamFlag, savedFlag);
         clearScriptingBindings();
+        guarded([&] { restoreStoredValues(*app); });
     }
 
     void doContinue()
@@ -321,6 +389,9 @@ namespace {
         // Its code stays inside: Finish leaves the host result as it was.
         writeScriptingDescriptor();
         clearScriptingBindings();
+        // A replay's values were recorded: the persistent settings mirror the store again.
+        if (VLPluginApp* app = pluginApp())
+            restoreStoredValues(*app);
     }
 
     void doAbout()

@@ -58,7 +58,9 @@ namespace {
     static_assert(TYCbCrCoefficients<int32_t>::inverse[2][1] == 1815);
 
     // The 16- and 32-bit conversions: one formula, coefficients and sums in the depth's signed
-    // type (32 bits for 16-bit channels, 64 bits for 32-bit channels).
+    // type (32 bits for 16-bit channels, 64 bits for 32-bit channels). Chroma sums are often
+    // negative; `>>` on a negative signed value is an arithmetic shift (rounds toward minus
+    // infinity), which the formulas rely on. The coefficients themselves truncate toward zero.
     template <typename T> void rgbToYCbCrFixed(T r, T g, T b, T& y, T& cb, T& cr)
     {
         using D = cs::TChannelDepth<T>;
@@ -92,6 +94,7 @@ namespace {
 
 void initYCbCrTables() { mulTables(); }
 
+// The 8-bit sums may be negative before the offset is added: arithmetic shifts, as above.
 void VL_RgbToYCbCr_08(uint8_t r, uint8_t g, uint8_t b, uint8_t& y, uint8_t& cb, uint8_t& cr)
 {
     const YCbCrMulTables& t = mulTables();

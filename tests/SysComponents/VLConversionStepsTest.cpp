@@ -2,6 +2,9 @@
 // alpha steps, round trips and agreement between depths.
 #include "VLBasePixFormatConverter.h"
 
+#include "CS_Cmyk.h"
+#include "CS_HSV.h"
+#include "CS_YCbCr.h"
 #include "ConverterTestSupport_p.h"
 #include "PixelFormat.h"
 #include "PixelInterpolator.h"
@@ -228,6 +231,113 @@ TEST(ConversionStepsTest, ModePlannerRefusesWhatItDoesNotServe)
         EXPECT_EQ(modes->planStep(*from, *to, pixelFn, rowFn), c.answer);
         EXPECT_EQ(pixelFn, nullptr);
         EXPECT_EQ(rowFn, nullptr);
+    }
+}
+
+// ---- mode steps against their colour-space functions ------------------------------------
+
+using Channels = std::vector<double>;
+using SpaceFn = Channels (*)(const Channels&);
+
+/// The colour-space function Fn of In channels to Out channels, on values of type T.
+template <class T, int In, int Out, auto Fn> Channels applyFn(const Channels& v)
+{
+    T o[4] = {};
+    if constexpr (In == 4)
+        Fn(T(v[0]), T(v[1]), T(v[2]), T(v[3]), o[0], o[1], o[2]);
+    else if constexpr (Out == 4)
+        Fn(T(v[0]), T(v[1]), T(v[2]), o[0], o[1], o[2], o[3]);
+    else
+        Fn(T(v[0]), T(v[1]), T(v[2]), o[0], o[1], o[2]);
+    return Channels(o, o + Out);
+}
+
+struct SpaceCase {
+    VLE_DIB_MODE mode;
+    uint8_t depth;
+    SpaceFn fromRgb;
+    SpaceFn toRgb;
+};
+
+// clang-format off
+const SpaceCase kSpaceCases[] = {
+    { CMYK, 8, applyFn<uint8_t, 3, 4, VL_RgbToCmyk_08>, applyFn<uint8_t, 4, 3, VL_CmykToRgb_08> },
+    { CMYK, 16, applyFn<uint16_t, 3, 4, VL_RgbToCmyk_16>, applyFn<uint16_t, 4, 3, VL_CmykToRgb_16> },
+    { CMYK, 32, applyFn<uint32_t, 3, 4, VL_RgbToCmyk_32>, applyFn<uint32_t, 4, 3, VL_CmykToRgb_32> },
+    { CMYK, 64, applyFn<double, 3, 4, VL_RgbToCmyk_64>, applyFn<double, 4, 3, VL_CmykToRgb_64> },
+    { YCC, 8, applyFn<uint8_t, 3, 3, VL_RgbToYCbCr_08>, applyFn<uint8_t, 3, 3, VL_YCbCrToRgb_08> },
+    { YCC, 16, applyFn<uint16_t, 3, 3, VL_RgbToYCbCr_16>, applyFn<uint16_t, 3, 3, VL_YCbCrToRgb_16> },
+    { YCC, 32, applyFn<uint32_t, 3, 3, VL_RgbToYCbCr_32>, applyFn<uint32_t, 3, 3, VL_YCbCrToRgb_32> },
+    { YCC, 64, applyFn<double, 3, 3, VL_RgbToYCbCr_64>, applyFn<double, 3, 3, VL_YCbCrToRgb_64> },
+    { HSV, 8, applyFn<uint8_t, 3, 3, VL_RgbToHsv_08>, applyFn<uint8_t, 3, 3, VL_HsvToRgb_08> },
+    { HSV, 16, applyFn<uint16_t, 3, 3, VL_RgbToHsv_16>, applyFn<uint16_t, 3, 3, VL_HsvToRgb_16> },
+    { HSV, 32, applyFn<uint32_t, 3, 3, VL_RgbToHsv_32>, applyFn<uint32_t, 3, 3, VL_HsvToRgb_32> },
+    { HSV, 64, applyFn<double, 3, 3, VL_RgbToHsv_64>, applyFn<double, 3, 3, VL_HsvToRgb_64> },
+};
+// clang-format on
+
+/// Converts `count` pixels of random colour (and alpha) from `from` to `to` and checks every
+/// target pixel against `fn` applied to the source pixel's channels in colour order.
+void expectModeStepApplies(const Fmt& from, const Fmt& to, SpaceFn fn, std::mt19937& rng)
+{
+    constexpr int kCount = 48;
+    const double full = VL::Test::fullScale(from.depth);
+    auto randomValue = [&] {
+        if (from.depth == 64)
+            return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+        return double(std::uniform_int_distribution<uint32_t>(0, uint32_t(full))(rng));
+    };
+    const auto inChannels = VL::Test::colourChannels(from.mode);
+    const auto outChannels = VL::Test::colourChannels(to.mode);
+    Row source(from, kCount);
+    Row target(to, kCount);
+    std::vector<Channels> inputs(kCount);
+    std::vector<double> alphas(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        for (VLE_DIB_COLOR_CHANNEL channel : inChannels) {
+            inputs[i].push_back(randomValue());
+            source.set(i, channel, inputs[i].back());
+        }
+        if (from.alpha) {
+            alphas[i] = randomValue();
+            source.set(i, A, alphas[i]);
+        }
+    }
+    ASSERT_EQ(VL::Test::convertAll(source, target), VLE_SUCCESS);
+    const double tolerance = from.depth == 64 ? 1e-12 : 0.0;
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "pixel " << i);
+        const Channels expected = fn(inputs[i]);
+        for (size_t k = 0; k < outChannels.size(); ++k)
+            EXPECT_NEAR(target.get(i, outChannels[k]), expected[k], tolerance) << "channel " << k;
+        if (to.alpha) {
+            EXPECT_EQ(target.get(i, A), alphas[i]);
+        }
+    }
+}
+
+TEST(ConversionStepsTest, ModeStepsApplyTheirColourFunctionToEveryChannel)
+{
+    // The channel flow of every CMYK, YCbCr and HSV step, both ways, both RGB storage orders,
+    // with and without alpha (leading on one side, trailing on the other): each target pixel
+    // is the colour-space function of its source pixel, channel for channel. Round trips
+    // cannot show a pair of channels swapped consistently both ways; this does.
+    std::mt19937 rng(20240611u);
+    for (const SpaceCase& c : kSpaceCases) {
+        for (const VLE_DIB_MODE order : { RGB, BGR }) {
+            for (const bool alpha : { false, true }) {
+                const Fmt rgb { order, c.depth, alpha, false, false };
+                const Fmt space { c.mode, c.depth, alpha, false, true };
+                {
+                    SCOPED_TRACE(VL::Test::describe(rgb) + " -> " + VL::Test::describe(space));
+                    expectModeStepApplies(rgb, space, c.fromRgb, rng);
+                }
+                {
+                    SCOPED_TRACE(VL::Test::describe(space) + " -> " + VL::Test::describe(rgb));
+                    expectModeStepApplies(space, rgb, c.toRgb, rng);
+                }
+            }
+        }
     }
 }
 
@@ -463,6 +573,49 @@ TEST(ConversionStepsTest, ModelPairsUseTheCachedInterpolators)
         ASSERT_NE(interpolator, nullptr);
         ASSERT_EQ(interpolator->transformRow(source.at(0), reference.at(0), kCount), VLE_SUCCESS);
         for (int i = 0; i < kCount; ++i) {
+            for (VLE_DIB_COLOR_CHANNEL ch : VL::Test::colourChannels(c.target.mode))
+                ASSERT_EQ(converted.get(i, ch), reference.get(i, ch)) << i;
+            if (c.target.alpha) {
+                ASSERT_EQ(converted.get(i, A), source.get(i, A)) << i;
+            }
+        }
+    }
+}
+
+// 32 bits have no interpolator: the step evaluates the model functor for every pixel, in
+// either RGB storage order and with the alpha carried.
+TEST(ConversionStepsTest, ThirtyTwoBitModelPairsEvaluateTheirFunctors)
+{
+    using CI = VLColorInterpolators;
+    struct Case {
+        Fmt source;
+        Fmt target;
+        const PixelInterpolator::PixelFunctor* functor;
+    };
+    const Case cases[] = {
+        { { RGB, 32, true }, { LAB, 32, true }, CI::getFn32_sRGB_Lab() },
+        { { LAB, 32 }, { BGR, 32 }, CI::getFn32_Lab_sRGB() },
+        { { BGR, 32 }, { GREY, 32 }, CI::getFn32_sRGB_Greyscale() },
+        { { GREY, 32, true }, { LAB, 32, true, false, false }, CI::getFn32_Greyscale_Lab() },
+        { { LAB, 32 }, { GREY, 32 }, CI::getFn32_Lab_Greyscale() },
+    };
+    std::mt19937 random(17);
+    std::uniform_int_distribution<uint32_t> value(0, 1u << 30);
+    constexpr int kCount = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(VL::Test::describe(c.source) + " -> " + VL::Test::describe(c.target));
+        Row source(c.source, kCount);
+        for (int i = 0; i < kCount; ++i) {
+            for (VLE_DIB_COLOR_CHANNEL ch : VL::Test::colourChannels(c.source.mode))
+                source.set(i, ch, value(random));
+            if (c.source.alpha)
+                source.set(i, A, value(random));
+        }
+        Row converted(c.target, kCount);
+        Row reference(c.target, kCount);
+        ASSERT_EQ(VL::Test::convertAll(source, converted), VLE_SUCCESS);
+        for (int i = 0; i < kCount; ++i) {
+            ASSERT_EQ((*c.functor)(source.at(i), reference.at(i)), VLE_SUCCESS);
             for (VLE_DIB_COLOR_CHANNEL ch : VL::Test::colourChannels(c.target.mode))
                 ASSERT_EQ(converted.get(i, ch), reference.get(i, ch)) << i;
             if (c.target.alpha) {

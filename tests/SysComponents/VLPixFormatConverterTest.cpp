@@ -213,7 +213,7 @@ TEST(PixFormatConverterTest, EveryPairKeepsWhiteBlackAndOpaque)
             ++converted;
 
             // 8-bit Lab and YCbCr hold neutral chroma only to half a step; Lab to RGB at 8
-            // and 16 bits interpolates between 20 nodes per channel, whose nodes next to
+            // and 16 bits interpolates between 21 nodes per channel, whose nodes next to
             // black and white lie outside the RGB gamut and are clipped.
             const bool interpolatedLab = s.mode == LAB && sDepth != 32 && sDepth != 64;
             const double tolerance = tf * (interpolatedLab ? 0.05 : 0.02);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,16 @@ TEST(OXHostTest, RecordedDescriptorReplaysEveryValueTypeThroughAFile)
     EXPECT_TRUE(host.problems().empty());
 }
 
+TEST(OXHostTest, RunsWithoutAPlugInAreRefused)
+{
+    OXHost host;
+    host.setDocument(patternDocument(OXHostMode::Rgb, 8, 2, 2, false));
+    EXPECT_THROW(host.runAbout(), std::logic_error);
+    EXPECT_THROW(host.runMenu(), std::logic_error);
+    EXPECT_THROW(host.callSelector(OX_SELECTOR_FINISH), std::logic_error);
+    EXPECT_TRUE(host.calls().empty());
+}
+
 TEST(OXHostTest, AboutGetsTheWindowAndNoFilterRecord)
 {
     OXHost host;
@@ -322,8 +333,9 @@ TEST(OXHostTest, MaskSelectionBlendsThroughTheMaskWhetherHostOrPluginMasks)
             EXPECT_EQ(rec->isFloating, floating ? 1 : 0);
             EXPECT_EQ(rec->bigDocumentData->filterRect32, rect32(0, 1, 4, 6));
             EXPECT_EQ(host.document(), expected);
-            // The whole-image mask is served once and kept while its rectangle stays.
-            EXPECT_EQ(servedRects(host, OXHostServed::Kind::Mask).size(), 1u);
+            // The whole-image mask is served afresh with every tile, after its own first call.
+            EXPECT_EQ(servedRects(host, OXHostServed::Kind::Mask).size(),
+                servedRects(host, OXHostServed::Kind::In).size() + 1);
             EXPECT_TRUE(host.problems().empty());
         }
 }
@@ -379,6 +391,28 @@ TEST(OXHostTest, AbortEndsTheRunAndRestoresTheDocument)
         EXPECT_EQ(host.document(), original);
         EXPECT_FALSE(host.recordedDescriptor());
     }
+}
+
+TEST(OXHostTest, AnAdvanceStateErrorIsAnsweredAfterTheGivenCallsAndTheDocumentRestored)
+{
+    OXHost host;
+    FakePluginConfig config {};
+    config.tile = 2;
+    loadFake(host, config);
+    const OXHostDocument original = patternDocument(OXHostMode::Rgb, 8, 6, 6, false);
+    host.setDocument(original);
+    host.options().advanceStateError = OX_RESULT_MEMORY;
+    host.options().advanceStateErrorAfter = 3;
+
+    EXPECT_EQ(host.runMenu(), OX_RESULT_MEMORY);
+
+    EXPECT_EQ(selectors(host), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(host.advanceStateCalls(), 4);
+    // Three tiles were served; the failing call still committed the third one's output.
+    EXPECT_EQ(servedRects(host, OXHostServed::Kind::In).size(), 3u);
+    EXPECT_EQ(host.commits().size(), 3u);
+    EXPECT_EQ(host.document(), original);
+    EXPECT_FALSE(host.recordedDescriptor());
 }
 
 TEST(OXHostTest, PluginFaultsAreReportedAsProblems)
@@ -555,16 +589,26 @@ TEST(OXHostDeathTest, ARecordUsedAfterItsCallReturnedStopsTheProcess)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST(OXHostDeathTest, AStaleInputPointerIsCaughtByAddressSanitizer)
+TEST(OXHostDeathTest, AStalePointerIsCaughtByAddressSanitizer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    OXHost host;
-    FakePluginConfig config {};
-    config.readStaleInput = 1;
-    config.tile = 2;
-    loadFake(host, config);
-    host.setDocument(patternDocument(OXHostMode::Rgb, 8, 4, 2, false));
+    for (const bool mask : { false, true }) {
+        SCOPED_TRACE(mask ? "the first mask" : "the previous tile's input");
+        OXHost host;
+        FakePluginConfig config {};
+        config.readStaleInput = mask ? 0 : 1;
+        config.readStaleMask = mask ? 1 : 0;
+        config.requestMask = mask ? 1 : 0;
+        config.tile = 2;
+        loadFake(host, config);
+        OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 4, 2, false);
+        if (mask) {
+            doc.selection().kind = OXHostSelection::Kind::Mask;
+            doc.selection().mask.assign(4 * 2, 255);
+        }
+        host.setDocument(doc);
 
-    EXPECT_DEATH(host.runMenu(), "heap-use-after-free");
+        EXPECT_DEATH(host.runMenu(), "heap-use-after-free");
+    }
 }
 #endif

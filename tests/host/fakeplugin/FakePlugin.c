@@ -29,8 +29,10 @@ static OXAdvanceStateProc g_storedAdvance;
 static OXRect32 g_area;
 static int32_t g_tileTop, g_tileLeft;
 static OXRect32 g_tile;
-static const uint8_t* g_mask;
-static int32_t g_maskRowBytes;
+/* Whether the host delivered a mask; it is asked for again with every tile, since a served
+ * buffer lasts only until the next advanceState. */
+static int g_haveMask;
+static const void* g_firstMask; /* kept only to show a stale read */
 
 static int32_t tileSide(void) { return g_config.tile > 0 ? g_config.tile : 4; }
 
@@ -276,8 +278,9 @@ static void processTile(FilterRecord* rec)
                     v = w;
                 }
                 result = g_state.invert ? fullScale - v : v;
-                if (g_config.selfMask && g_mask) {
-                    const uint32_t m = g_mask[(size_t)(g_tile.top + y) * (size_t)g_maskRowBytes
+                if (g_config.selfMask && g_haveMask && rec->maskData) {
+                    const uint32_t m = ((const uint8_t*)rec->maskData)[
+                        (size_t)(g_tile.top + y) * (size_t)rec->maskRowBytes
                         + (size_t)(g_tile.left + x)];
                     result = (v * (255 - m) + result * m + 127) / 255;
                 }
@@ -307,7 +310,7 @@ static int setTile(FilterRecord* rec)
     g_tile.left = g_tileLeft;
     g_tile.bottom = g_tileTop + tileSide() < g_area.bottom ? g_tileTop + tileSide() : g_area.bottom;
     g_tile.right = g_tileLeft + tileSide() < g_area.right ? g_tileLeft + tileSide() : g_area.right;
-    if (g_mask)
+    if (g_haveMask)
         mask = imageRect(rec);
     if (g_config.askOutsideImage) {
         OXRect32 beyond = g_tile;
@@ -426,15 +429,16 @@ static int16_t start(FilterRecord* rec, intptr_t* data)
     rec->autoMask = (OXBool)!g_config.selfMask;
     rec->inLoPlane = rec->outLoPlane = 0;
     rec->inHiPlane = rec->outHiPlane = hiPlane(rec);
-    g_mask = NULL;
+    g_haveMask = 0;
+    g_firstMask = NULL;
     if (g_config.requestMask || g_config.selfMask) {
         setRects(rec, none, none, imageRect(rec));
         result = rec->advanceState();
         if (result != 0)
             return result;
         if (rec->haveMask && rec->maskData) {
-            g_mask = (const uint8_t*)rec->maskData;
-            g_maskRowBytes = rec->maskRowBytes;
+            g_haveMask = 1;
+            g_firstMask = rec->maskData;
         }
     }
 
@@ -452,6 +456,8 @@ static int16_t start(FilterRecord* rec, intptr_t* data)
             return result;
         if (g_config.readStaleInput && previousInput)
             g_state.extraInteger += *(const volatile uint8_t*)previousInput;
+        if (g_config.readStaleMask && g_firstMask)
+            g_state.extraInteger += *(const volatile uint8_t*)g_firstMask;
         processTile(rec);
         result = afterTile(rec);
         if (result != 0)

@@ -29,6 +29,7 @@ typedef struct FakePluginConfig {
     int32_t unlockTwice; /* the data handle is unlocked once more than locked at Start */
     int32_t writePadding; /* one byte past the pixels of the first row of each output tile */
     int32_t readStaleInput; /* reads the previous tile's input after asking for the next */
+    int32_t readStaleMask; /* keeps the first mask served and reads it after later calls */
     int32_t advanceInFinish; /* calls advanceState during Finish */
     int32_t askOutsideImage; /* asks for an input rectangle one pixel beyond the image */
     int32_t keepRecord; /* remembers the Start record for FakePluginUseStoredRecord */

@@ -2,6 +2,8 @@
 
 #include "OXHost.h"
 #include "OXHostColor.h"
+#include "PSSelectorHandlers.h"
+#include "VLPluginApp.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,19 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+/// Descriptors print as their JSON when an expectation fails.
+void PrintTo(const OXHostDescriptor& descriptor, std::ostream* os)
+{
+    *os << descriptor.toJson().toStdString();
+}
+void PrintTo(const OXHostDescriptorItem& item, std::ostream* os)
+{
+    PrintTo(OXHostDescriptor { { item } }, os);
+}
 
 namespace {
 
@@ -46,6 +59,50 @@ uint32_t key(const char* code)
     return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
         | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
+
+/// The product's keys in registration order, each with a value for a replay (none is its
+/// default) in the form the library writes it.
+const OXHostDescriptorItem kReplayed[] = {
+    { key("c1Fx"), OX_DESCRIPTOR_FLOAT, 0, 0, 3.5, false, {} },
+    { key("c2Fx"), OX_DESCRIPTOR_FLOAT, 0, 0, 1.5, false, {} },
+    { key("c1Fy"), OX_DESCRIPTOR_FLOAT, 0, 0, 2.5, false, {} },
+    { key("c2Fy"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.5, false, {} },
+    { key("c1Px"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.25, false, {} },
+    { key("c2Px"), OX_DESCRIPTOR_FLOAT, 0, 0, -0.5, false, {} },
+    { key("c1Py"), OX_DESCRIPTOR_FLOAT, 0, 0, 1.0, false, {} },
+    { key("c2Py"), OX_DESCRIPTOR_FLOAT, 0, 0, -1.0, false, {} },
+    { key("c1Sw"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.125, false, {} },
+    { key("c2Sw"), OX_DESCRIPTOR_FLOAT, 0, 0, -0.25, false, {} },
+    { key("c1Sd"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.375, false, {} },
+    { key("c2Sd"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.625, false, {} },
+    { key("c1Av"), OX_DESCRIPTOR_BOOLEAN, 0, 0, 0, true, {} },
+    { key("c2Av"), OX_DESCRIPTOR_BOOLEAN, 0, 0, 0, false, {} },
+    { key("balX"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.2, false, {} },
+    { key("balY"), OX_DESCRIPTOR_FLOAT, 0, 0, -0.3, false, {} },
+    { key("bend"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.7, false, {} },
+    { key("shap"), OX_DESCRIPTOR_INTEGER, 1, 0, 0, false, {} },
+    { key("fuzz"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.5, false, {} },
+    { key("Scl "), OX_DESCRIPTOR_FLOAT, 0, 0, 0.8, false, {} },
+    { key("Intn"), OX_DESCRIPTOR_INTEGER, 5, 0, 0, false, {} },
+    { key("clrB"), OX_DESCRIPTOR_FLOAT, 0, 0, 0.5, false, {} },
+    { key("crvC"), OX_DESCRIPTOR_TEXT, 0, 0, 0, false, "Curve color = (200,100,50,255)" },
+    { key("bgnC"), OX_DESCRIPTOR_TEXT, 0, 0, 0, false, "Background color = (10,20,30,255)" },
+    { key("czBg"), OX_DESCRIPTOR_BOOLEAN, 0, 0, 0, true, {} },
+    { key("trBg"), OX_DESCRIPTOR_BOOLEAN, 0, 0, 0, true, {} },
+    { key("prop"), OX_DESCRIPTOR_INTEGER, 1, 0, 0, false, {} },
+};
+
+std::vector<uint32_t> productKeys()
+{
+    std::vector<uint32_t> keys;
+    for (const OXHostDescriptorItem& item : kReplayed)
+        keys.push_back(item.key);
+    return keys;
+}
+
+/// Whether this build's plug-in application reads and writes the host's image, so that Start
+/// can succeed.
+constexpr bool kImageExchangeBuilt = VL::PSHostImageExchange<VL::VLPluginApp>;
 
 template <typename T> T at(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -134,10 +191,7 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
         SCOPED_TRACE(c.name);
         newHost(OXHostDocument(c.mode, c.depth, 8, 4, false));
         host().options().backgroundRgb[0] = 0.25;
-        ASSERT_EQ(host().runMenu(), OX_RESULT_BAD_PARAMETERS) << "Start renders nothing yet";
-        ASSERT_EQ(host().calls().size(), 3u);
-        EXPECT_EQ(host().calls()[0].selector, OX_SELECTOR_PARAMETERS);
-        EXPECT_EQ(host().calls()[0].result, 0);
+        ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
 
         const std::vector<uint8_t> params = parameterBytes();
         ASSERT_EQ(params.size(), 6u);
@@ -160,7 +214,7 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
                     << "component " << i;
         }
         EXPECT_EQ(0, std::memcmp(data.data(), data.data() + 8, 4)) << "current colour is entry 1";
-        EXPECT_EQ(data[20], 0) << "Start clears the show-dialog flag";
+        EXPECT_EQ(data[20], 1) << "the show-dialog flag";
         EXPECT_EQ(std::vector<uint8_t>(data.begin() + 24, data.begin() + 56),
             std::vector<uint8_t>(32, 0));
         EXPECT_EQ(at<float>(data, 56), 1.0f);
@@ -169,7 +223,19 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
     }
 }
 
-TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThem)
+TEST_F(PluginEntryTest, AColourTheHostCannotConvertKeepsItsRgbBytes)
+{
+    // Indexed colour asks for a space of the user's choice, which the host does not convert.
+    ASSERT_EQ(host().callSelector(kUnknownSelector), 0);
+    record().imageMode = OX_MODE_INDEXED;
+    ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
+    const std::vector<uint8_t> data = dataBytes();
+    ASSERT_EQ(data.size(), 96u);
+    const std::vector<uint8_t> table(data.begin() + 8, data.begin() + 20);
+    EXPECT_EQ(table, (std::vector<uint8_t> { 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0 }));
+}
+
+TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThemUnlessOneIsMissing)
 {
     ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
     const OXHandle parameters = host().parametersHandle();
@@ -186,6 +252,17 @@ TEST_F(PluginEntryTest, ParametersResetsExistingBlocksAndPrepareKeepsThem)
     EXPECT_EQ(dataBytes().at(20), 1) << "Parameters resets them";
     EXPECT_EQ(host().parametersHandle(), parameters) << "and makes no new handles";
     EXPECT_EQ(host().data(), data);
+
+    // A host that lost the parameters: Prepare makes them anew and resets both blocks.
+    host().callSelector(OX_SELECTOR_START);
+    ASSERT_EQ(dataBytes().at(20), 0);
+    record().parameters = nullptr;
+    host().memory().disposeHandle(parameters);
+    EXPECT_EQ(host().callSelector(OX_SELECTOR_PREPARE), 0);
+    EXPECT_NE(host().parametersHandle(), nullptr);
+    EXPECT_EQ(parameterBytes().size(), 6u);
+    EXPECT_EQ(host().data(), data);
+    EXPECT_EQ(dataBytes().at(20), 1) << "the existing data block is reset too";
 }
 
 TEST_F(PluginEntryTest, PrepareMakesMissingHandlesAndStatesItsMemory)
@@ -269,21 +346,88 @@ TEST_F(PluginEntryTest, AFailedStartRegisteredTheKeysThenDropsThem)
     const std::vector<uint8_t> paramsBefore = parameterBytes();
 
     // Start registers the product's keys and opens the replayed descriptor with them, then
-    // fails in the image exchange, which is not built yet.
-    EXPECT_EQ(host().runReplay(descriptor, OX_PLAY_NO_DIALOG), OX_RESULT_BAD_PARAMETERS);
-    const char* const codes[] = { "c1Fx", "c2Fx", "c1Fy", "c2Fy", "c1Px", "c2Px", "c1Py", "c2Py",
-        "c1Sw", "c2Sw", "c1Sd", "c2Sd", "c1Av", "c2Av", "balX", "balY", "bend", "shap", "fuzz",
-        "Scl ", "Intn", "clrB", "crvC", "bgnC", "czBg", "trBg", "prop" };
-    std::vector<uint32_t> expected;
-    for (const char* code : codes)
-        expected.push_back(key(code));
-    EXPECT_EQ(host().descriptors().lastKeyArray(), expected);
+    // fails where the host's image data is read.
+    host().options().advanceStateError = OX_RESULT_MEMORY;
+    EXPECT_NE(host().runReplay(descriptor, OX_PLAY_NO_DIALOG), 0);
+    EXPECT_EQ(host().calls().back().selector, OX_SELECTOR_START);
+    EXPECT_EQ(host().descriptors().lastKeyArray(), productKeys());
     EXPECT_EQ(parameterBytes(), paramsBefore);
+    EXPECT_EQ(dataBytes().at(20), 0) << "the show-dialog flag is cleared whatever the outcome";
 
     // The failed Start cleared the bindings: Finish records nothing.
     const std::optional<OXHostDescriptor> written = finish();
     ASSERT_TRUE(written.has_value());
     EXPECT_TRUE(written->items.empty());
+}
+
+TEST_F(PluginEntryTest, MenuRunRecordsEveryProductKeyInOrder)
+{
+    if (!kImageExchangeBuilt)
+        GTEST_SKIP() << "Start cannot read the host's image in this build";
+    newHost(OXHostDocument(OXHostMode::Rgb, 8, 8, 6, false));
+    ASSERT_EQ(host().runMenu(), 0);
+
+    const std::vector<OXHostCall>& calls = host().calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0].selector, OX_SELECTOR_PARAMETERS);
+    EXPECT_EQ(calls[1].selector, OX_SELECTOR_PREPARE);
+    EXPECT_EQ(calls[2].selector, OX_SELECTOR_START);
+    for (size_t i = 3; i + 1 < calls.size(); ++i)
+        EXPECT_EQ(calls[i].selector, OX_SELECTOR_CONTINUE);
+    EXPECT_EQ(calls.back().selector, OX_SELECTOR_FINISH);
+    EXPECT_EQ(host().descriptors().lastKeyArray(), std::vector<uint32_t> {})
+        << "a menu run hands over no descriptor to open";
+
+    ASSERT_TRUE(host().recordedDescriptor().has_value());
+    const OXHostDescriptor& recorded = *host().recordedDescriptor();
+    ASSERT_EQ(recorded.items.size(), std::size(kReplayed));
+    for (size_t i = 0; i < recorded.items.size(); ++i) {
+        SCOPED_TRACE(oxhostKeyText(kReplayed[i].key));
+        EXPECT_EQ(recorded.items[i].key, kReplayed[i].key);
+        EXPECT_EQ(recorded.items[i].type, kReplayed[i].type);
+    }
+}
+
+TEST_F(PluginEntryTest, AReplayRendersAndRecordsItsValuesForItsOwnRunOnly)
+{
+    if (!kImageExchangeBuilt)
+        GTEST_SKIP() << "Start cannot read the host's image in this build";
+    OXHostDescriptor replayed;
+    replayed.items.assign(std::begin(kReplayed), std::end(kReplayed));
+    const OXHostDocument original(OXHostMode::Rgb, 8, 8, 6, false);
+    for (const int32_t playInfo : { int32_t(OX_PLAY_NO_DIALOG), int32_t(OX_PLAY_SHOW_DIALOG) }) {
+        SCOPED_TRACE(playInfo == OX_PLAY_NO_DIALOG ? "silent replay" : "replay with the dialog");
+        newHost(original);
+        ASSERT_EQ(host().runMenu(), 0);
+        ASSERT_TRUE(host().recordedDescriptor().has_value());
+        const OXHostDescriptor stored = *host().recordedDescriptor();
+        const OXHostDocument storedImage = host().document();
+        const intptr_t data = host().data();
+        const OXHandle parameters = host().parametersHandle();
+
+        host().setDocument(original);
+        const size_t before = host().calls().size();
+        ASSERT_EQ(host().runReplay(replayed, playInfo), 0);
+        EXPECT_EQ(host().calls().at(before).selector, OX_SELECTOR_PREPARE) << "no Parameters";
+        EXPECT_EQ(host().descriptors().lastKeyArray(), productKeys());
+        EXPECT_EQ(host().data(), data);
+        EXPECT_EQ(host().parametersHandle(), parameters);
+        EXPECT_NE(host().document(), storedImage) << "the replayed values were rendered";
+        ASSERT_TRUE(host().recordedDescriptor().has_value());
+        const OXHostDescriptor& recorded = *host().recordedDescriptor();
+        ASSERT_EQ(recorded.items.size(), replayed.items.size());
+        for (size_t i = 0; i < recorded.items.size(); ++i) {
+            SCOPED_TRACE(oxhostKeyText(replayed.items[i].key));
+            EXPECT_EQ(recorded.items[i], replayed.items[i]);
+        }
+
+        // A repeat starts again from the stored values, not from the replay's.
+        host().setDocument(original);
+        ASSERT_EQ(host().runRepeat(), 0);
+        ASSERT_TRUE(host().recordedDescriptor().has_value());
+        EXPECT_EQ(*host().recordedDescriptor(), stored);
+        EXPECT_EQ(host().document(), storedImage);
+    }
 }
 
 TEST_F(PluginEntryTest, ContinueEmptiesTheAskedRectanglesInTheFormInUse)
