@@ -1,12 +1,15 @@
 #include "BuiltInRowFilters.h"
 
+#include "RF_Blend.h"
 #include "RF_BoxBlur.h"
 #include "RF_ChannelCombiner.h"
 #include "RF_ChannelSplitter.h"
+#include "RF_Colorize.h"
 #include "RF_Copy.h"
 #include "RF_FormatConverter.h"
 #include "RF_GaussianBlur.h"
 #include "RF_Negative.h"
+#include "RF_Spectrum.h"
 #include "RowFilterRegistry.h"
 #include "VLErrors.h"
 
@@ -28,8 +31,8 @@ namespace {
 
 void VL_RegisterBuiltInRowFilters()
 {
-    // TODO: Add Noise, Colorize, Blend, Spectrum, Pixelization and Jitter join here, in this
-    // order after Negative, as they are written.
+    // TODO: Add Noise (before Colorize), Pixelization and Jitter (after Spectrum) join here
+    // as they are written.
     registerBuiltIn<RF_Copy>();
     registerBuiltIn<RF_FormatConverter>();
     registerBuiltIn<RF_ChannelSplitter>();
@@ -37,6 +40,9 @@ void VL_RegisterBuiltInRowFilters()
     registerBuiltIn<RF_BoxBlur>();
     registerBuiltIn<RF_GaussianBlur>();
     registerBuiltIn<RF_Negative>();
+    registerBuiltIn<RF_Colorize>();
+    registerBuiltIn<RF_Blend>();
+    registerBuiltIn<RF_Spectrum>();
 }
 
 } // namespace VL

@@ -29,6 +29,9 @@ namespace {
         { "Gaussian Blur", "RFD_GaussianBlur", 1 },
         { "Gaussian blur priv", "RFD_GBlurPriv_08", 2 },
         { "Negative", "RFD_Negative_08", 4 },
+        { "Colorize", "RFD_Colorize_Grey08", 9 },
+        { "Blend", "RFD_Blend_08", 4 },
+        { "Spectrum", "RFD_Spectrum_RGB", 1 },
     };
 
     TEST(BuiltInRowFiltersTest, AfterStartUpEachFilterIsFoundByName)
