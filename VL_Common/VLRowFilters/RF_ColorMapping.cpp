@@ -58,25 +58,54 @@ namespace {
         return true;
     }
 
-    template <class In, class Out, class Layout>
+    /// The three channel tables of the output, one entry per input value.
+    struct ChannelTables {
+        const uint16_t* c[3];
+        unsigned int last;
+    };
+
+    /// Input values beyond the table (16-bit samples above full scale) read its last entry.
+    template <class In> unsigned int index(In v, unsigned int last)
+    {
+        if constexpr (sizeof(In) == 1)
+            return v;
+        else
+            return v <= last ? v : last;
+    }
+
+    /// `InStep` and `OutStep` are the pixel sizes in samples when known at compile time (0:
+    /// take them from the layout); known sizes let the compiler unroll and schedule the loop.
+    template <class In, class Out, bool Grey, int InStep, int OutStep, class Layout>
     void mapSamples(const uint8_t* inRow, uint8_t* outRow, int width, const Layout& layout,
-        bool grey, const TRgbQuad<unsigned int>* table, unsigned int last)
+        const ChannelTables& t)
     {
         const In* in = reinterpret_cast<const In*>(inRow);
         Out* out = reinterpret_cast<Out*>(outRow);
-        for (int i = 0; i < width; ++i, in += layout.inStep, out += layout.outStep) {
-            if (grey) {
-                const TRgbQuad<unsigned int>& row
-                    = table[std::min<unsigned int>(in[layout.in[0]], last)];
-                out[layout.out[0]] = Out(row.r);
-                out[layout.out[1]] = Out(row.g);
-                out[layout.out[2]] = Out(row.b);
-            } else {
-                out[layout.out[0]] = Out(table[std::min<unsigned int>(in[layout.in[0]], last)].r);
-                out[layout.out[1]] = Out(table[std::min<unsigned int>(in[layout.in[1]], last)].g);
-                out[layout.out[2]] = Out(table[std::min<unsigned int>(in[layout.in[2]], last)].b);
-            }
+        const int inStep = InStep != 0 ? InStep : layout.inStep;
+        const int outStep = OutStep != 0 ? OutStep : layout.outStep;
+        const int in0 = layout.in[0];
+        const int in1 = Grey ? in0 : layout.in[1];
+        const int in2 = Grey ? in0 : layout.in[2];
+        const int out0 = layout.out[0];
+        const int out1 = layout.out[1];
+        const int out2 = layout.out[2];
+        for (int i = 0; i < width; ++i, in += inStep, out += outStep) {
+            out[out0] = Out(t.c[0][index(in[in0], t.last)]);
+            out[out1] = Out(t.c[1][index(in[in1], t.last)]);
+            out[out2] = Out(t.c[2][index(in[in2], t.last)]);
         }
+    }
+
+    template <class In, class Out, class Layout>
+    void mapSamples(const uint8_t* inRow, uint8_t* outRow, int width, const Layout& layout,
+        bool grey, const ChannelTables& t)
+    {
+        if (grey)
+            mapSamples<In, Out, true, 0, 0>(inRow, outRow, width, layout, t);
+        else if (layout.inStep == 3 && layout.outStep == 3)
+            mapSamples<In, Out, false, 3, 3>(inRow, outRow, width, layout, t);
+        else
+            mapSamples<In, Out, false, 0, 0>(inRow, outRow, width, layout, t);
     }
 
 } // namespace
@@ -155,12 +184,17 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::setSettings(const Settings* se
     const int tableOut = m_outScale == kScale08 ? kScale08 : kScale16;
     const double m = tableIn == kScale08 ? 255.0 : 32768.0;
     const double f = tableOut == kScale08 ? 255.9999 : 32768.9999;
-    m_table.assign(size_t(tableIn) + 1, Row {});
-    for (size_t v = 0; v < m_table.size(); ++v) {
+    const size_t rows = size_t(tableIn) + 1;
+    m_table.assign(rows, Row {});
+    for (std::vector<uint16_t>& channel : m_channels)
+        channel.assign(rows, 0);
+    for (size_t v = 0; v < rows; ++v) {
         const double x = invert ? (m - double(v)) / m : double(v) / m;
         unsigned int* c[3] = { &m_table[v].r, &m_table[v].g, &m_table[v].b };
-        for (int j = 0; j < 3; ++j)
+        for (int j = 0; j < 3; ++j) {
             *c[j] = static_cast<unsigned int>(f / (1.0 + std::exp(-k * (x - shift[j]))));
+            m_channels[j][v] = uint16_t(*c[j]);
+        }
     }
     m_tableInScale = tableIn;
     m_tableOutScale = tableOut;
@@ -196,16 +230,16 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::mapRow()
     if (in == nullptr || out == nullptr)
         return VLE_DATASPEC_MISMATCH;
     const int width = getExtWidth();
-    const Row* table = m_table.data();
-    const auto last = static_cast<unsigned int>(m_table.size() - 1);
+    const ChannelTables t { { m_channels[0].data(), m_channels[1].data(), m_channels[2].data() },
+        static_cast<unsigned int>(m_table.size() - 1) };
     if (m_inDepth == 8 && m_outDepth == 8)
-        mapSamples<uint8_t, uint8_t>(in, out, width, m_layout, m_greyInput, table, last);
+        mapSamples<uint8_t, uint8_t>(in, out, width, m_layout, m_greyInput, t);
     else if (m_inDepth == 8)
-        mapSamples<uint8_t, uint16_t>(in, out, width, m_layout, m_greyInput, table, last);
+        mapSamples<uint8_t, uint16_t>(in, out, width, m_layout, m_greyInput, t);
     else if (m_outDepth == 8)
-        mapSamples<uint16_t, uint8_t>(in, out, width, m_layout, m_greyInput, table, last);
+        mapSamples<uint16_t, uint8_t>(in, out, width, m_layout, m_greyInput, t);
     else
-        mapSamples<uint16_t, uint16_t>(in, out, width, m_layout, m_greyInput, table, last);
+        mapSamples<uint16_t, uint16_t>(in, out, width, m_layout, m_greyInput, t);
     return VLE_SUCCESS;
 }
 

@@ -83,6 +83,8 @@ public:
         };
 
         std::vector<Row> m_table;
+        /// The table's columns as samples, for the row kernel.
+        std::vector<uint16_t> m_channels[3];
         Layout m_layout;
         int m_inDepth = 0;
         int m_outDepth = 0;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -247,6 +248,21 @@ namespace {
         EXPECT_EQ(vt::element(*mapped, 0, 0, 0), 245u);
         EXPECT_EQ(vt::element(*mapped, 0, 0, 1), 190u);
         EXPECT_EQ(vt::element(*mapped, 0, 0, 2), 28u);
+
+        // 16-bit samples beyond full scale read the last row.
+        const vt::FormatPtr grey16 = vt::makeFormat(VLE_DIB_MODE_GREY, 16);
+        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
+        Mapping wide(*grey16, *rgb16, settings);
+        const uint32_t samples[] = { 0, 20000, 32768, 40000, 65535 };
+        const vt::DibPtr high
+            = vt::makeImage(*grey16, 5, 1, [&](int x, int, int) { return samples[x]; });
+        const vt::DibPtr out16 = render(*high, *rgb16, settings);
+        for (int x = 0; x < 5; ++x) {
+            const Row want = wide.row(std::min(samples[x], 32768u));
+            EXPECT_EQ(vt::element(*out16, x, 0, 0), want.r) << samples[x];
+            EXPECT_EQ(vt::element(*out16, x, 0, 1), want.g) << samples[x];
+            EXPECT_EQ(vt::element(*out16, x, 0, 2), want.b) << samples[x];
+        }
     }
 
     TEST(RF_ColorMappingTest, RowsNeedATableBuiltForTheCurrentDepths)
