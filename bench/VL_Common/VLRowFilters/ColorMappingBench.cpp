@@ -146,10 +146,11 @@ void BM_Memcpy_RGB08(benchmark::State& state)
 BENCHMARK(BM_Memcpy_RGB08)->Unit(benchmark::kMillisecond);
 
 #ifdef VL_HAVE_OPENCV
-/// OpenCV's lookup with the filter's own tables; its result is checked once against the
-/// filter's before timing.
+/// OpenCV's lookup with the filter's own tables, on one thread like the kernel; its result is
+/// checked once against the filter's before timing.
 void BM_CvLut_RGB08(benchmark::State& state)
 {
+    cv::setNumThreads(1);
     Frame& f = frame();
     RF_ColorMapping::RFC_ColorMapping context;
     const PixelFormat* formats[] = { f.rgb };
