@@ -32,6 +32,7 @@ public:
         double getSaturation() const { return m_saturation; }
         /// The interpolator, or null; the context keeps it.
         PixelInterpolator* getPixelInterpolator() const { return m_interpolator; }
+        /// The functor the real-depth RGB kernel applies to every pixel.
         const ColorizeFunctor_RGB64& realFunctor() const { return m_functor64; }
 
     private:
