@@ -1,15 +1,18 @@
 #include "BuiltInRowFilters.h"
 
 #include "RF_AddNoise.h"
+#include "RF_Blend.h"
 #include "RF_BoxBlur.h"
 #include "RF_ChannelCombiner.h"
 #include "RF_ChannelSplitter.h"
+#include "RF_Colorize.h"
 #include "RF_Copy.h"
 #include "RF_FormatConverter.h"
 #include "RF_GaussianBlur.h"
 #include "RF_Jitter.h"
 #include "RF_Negative.h"
 #include "RF_Pixelization.h"
+#include "RF_Spectrum.h"
 #include "RowFilterRegistry.h"
 #include "VLErrors.h"
 
@@ -31,8 +34,6 @@ namespace {
 
 void VL_RegisterBuiltInRowFilters()
 {
-    // TODO: Add Noise, Colorize, Blend, Spectrum, Pixelization and Jitter join here, in this
-    // order after Negative, as they are written.
     registerBuiltIn<RF_Copy>();
     registerBuiltIn<RF_FormatConverter>();
     registerBuiltIn<RF_ChannelSplitter>();
@@ -40,9 +41,10 @@ void VL_RegisterBuiltInRowFilters()
     registerBuiltIn<RF_BoxBlur>();
     registerBuiltIn<RF_GaussianBlur>();
     registerBuiltIn<RF_Negative>();
-    // The noise and cell filters; Colorize, Blend and Spectrum belong between Add Noise and
-    // Pixelization in the fixed order.
     registerBuiltIn<RF_AddNoise>();
+    registerBuiltIn<RF_Colorize>();
+    registerBuiltIn<RF_Blend>();
+    registerBuiltIn<RF_Spectrum>();
     registerBuiltIn<RF_Pixelization>();
     registerBuiltIn<RF_Jitter>();
 }

@@ -30,6 +30,9 @@ namespace {
         { "Gaussian blur priv", "RFD_GBlurPriv_08", 2 },
         { "Negative", "RFD_Negative_08", 4 },
         { "Add Noise", "RFD_AddNoise_08", 3 },
+        { "Colorize", "RFD_Colorize_Grey08", 9 },
+        { "Blend", "RFD_Blend_08", 4 },
+        { "Spectrum", "RFD_Spectrum_RGB", 1 },
         { "Pixelization", "RFD_Pixelization_08", 2 },
         { "Jitter", "RFD_Jitter_08", 2 },
     };

@@ -1,5 +1,6 @@
 #include "RF_GlowEffect.h"
 
+#include "EffectRowFilters.h"
 #include "RF_GlowEffectPriv.h"
 #include "RowFilterTestGraph.h"
 #include "VLHash.h"
@@ -17,11 +18,11 @@ namespace {
     using Glow = RF_GlowEffect::RFC_GlowEffect;
     constexpr int kLayer = RF_GlowEffect::kLayerId;
 
-    /// "Glow effect" joins the registry with the other effect filters at start-up; these tests
-    /// register it themselves.
+    /// The effect filters join the registry through the application's start-up hook, which
+    /// the test application does not run.
     RowFilter* glowFilter()
     {
-        static const bool registered = (VL_RegisterNewRowFilter<RF_GlowEffect>(), true);
+        static const bool registered = (VL_RegisterEffectRowFilters(), true);
         (void)registered;
         return findRowFilter("Glow effect");
     }

@@ -1,0 +1,71 @@
+#include "ColorFilterSupport_p.h"
+
+#include "Pixel.h"
+#include "PixelFormat.h"
+#include "RowFilterContext.h"
+#include "VLCreate.h"
+
+namespace VL {
+
+namespace {
+
+    constexpr int32_t kSamplesPerChannel = 20;
+
+    bool sameModeAndDepth(const PixelFormat* a, const PixelFormat& b)
+    {
+        return a != nullptr && a->equals(b, true);
+    }
+
+} // namespace
+
+SysCompAutoPtr<PixelFormat> VL_MakePlainFormat(VLE_DIB_MODE mode, uint8_t depth)
+{
+    try {
+        return SysCompAutoPtr<PixelFormat>(VL_CreatePixelFormat(mode, depth, false, false, true));
+    } catch (const VLSysException&) {
+        return SysCompAutoPtr<PixelFormat>();
+    }
+}
+
+void VL_ReleaseInterpolator(PixelInterpolator*& interpolator)
+{
+    if (interpolator != nullptr)
+        VL_DisposeComponent(interpolator);
+    interpolator = nullptr;
+}
+
+void VL_UpdateInterpolator(PixelInterpolator*& interpolator, const PixelFormat& in,
+    const PixelFormat& out, const PixelInterpolator::PixelFunctor& functor, bool refill)
+{
+    if (interpolator != nullptr
+        && !(sameModeAndDepth(interpolator->getInputFormat(), in)
+            && sameModeAndDepth(interpolator->getOutputFormat(), out)))
+        VL_ReleaseInterpolator(interpolator);
+    if (interpolator != nullptr) {
+        if (refill && interpolator->updateLUT() != VLE_SUCCESS)
+            VL_ReleaseInterpolator(interpolator);
+        return;
+    }
+    try {
+        interpolator = VL_CreatePixelInterpolator(&in, &out, kSamplesPerChannel, functor);
+    } catch (const VLSysException&) {
+        interpolator = nullptr;
+    }
+}
+
+VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, RowFilterContext& context)
+{
+    if (interpolator == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    const int row = context.getDcuRow();
+    Pixel* in = context.getInRowPixel(0, row);
+    Pixel* out = context.getOutRowPixel(0, row);
+    if (in == nullptr || out == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    const int width = context.getExtWidth();
+    if (width > 0)
+        interpolator->transformRow(*in, *out, uint32_t(width));
+    return VLE_SUCCESS;
+}
+
+} // namespace VL
