@@ -1,0 +1,49 @@
+#include "EffectRowFilters.h"
+
+#include "RF_BlackAndWhite.h"
+#include "RF_FilmGrain.h"
+#include "RF_Vignetting.h"
+#include "RowFilterRegistry.h"
+#include "VLErrors.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace VL {
+
+namespace {
+
+    /// One bit per effect filter: each is made and registered at most once per process,
+    /// however often the hook runs.
+    std::atomic<uint32_t> g_registered { 0 };
+
+    /// False when making or registering the filter threw; its bit is cleared again so that
+    /// a later call tries once more.
+    template <class F> bool registerOnce(uint32_t bit)
+    {
+        if (g_registered.fetch_or(bit) & bit)
+            return true;
+        try {
+            VL_RegisterNewRowFilter<F>();
+            return true;
+        } catch (const VLSysException&) {
+            // Recorded as the application's last error by the memory manager.
+            g_registered.fetch_and(~bit);
+            return false;
+        }
+    }
+
+} // namespace
+
+void VL_RegisterEffectRowFilters()
+{
+    // In this fixed order; a failure stops the ones after it. The exception stays here: the
+    // hook runs while the module loads, where nothing could catch it.
+    if (!registerOnce<RF_FilmGrain>(1u << 0) || !registerOnce<RF_BlackAndWhite>(1u << 1))
+        return;
+    // TODO: "Color mapping" (bit 2) joins here when its branch is merged.
+    // TODO: "Glow effect" (bit 3) joins here when its branch is merged.
+    registerOnce<Vignetting::RF_Vignetting>(1u << 4);
+}
+
+} // namespace VL
