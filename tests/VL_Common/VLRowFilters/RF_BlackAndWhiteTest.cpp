@@ -27,10 +27,6 @@ namespace {
         }
     }
 
-#define SKIP_WITHOUT_SPECTRUM()                                                                    \
-    if (!spectrumRegistered())                                                                     \
-    GTEST_SKIP() << "\"Spectrum\" is not registered in this build"
-
     /// The Black&White settings of a fresh command context with the stages switched as asked.
     vt::SettingsPtr bwSettings(bool spectrum, bool filmGrain, int granularity = 10, int scale = 65)
     {
@@ -168,7 +164,8 @@ namespace {
 
     TEST_F(BlackAndWhiteTest, DesignsTheSpectrumStage)
     {
-        SKIP_WITHOUT_SPECTRUM();
+        if (!spectrumRegistered())
+            GTEST_SKIP() << "\"Spectrum\" is not registered in this build";
         const ShapeCase cases[] = {
             { "spectrum", true, false, 8, "in -> RFD_Spectrum_RGB -> out" },
             { "spectrum, 16-bit out", true, false, 16,

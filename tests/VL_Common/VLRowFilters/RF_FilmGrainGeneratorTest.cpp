@@ -246,8 +246,9 @@ namespace {
                  Case { "no input format", false, true, 702 } }) {
             SCOPED_TRACE(c.name);
             vt::ContextPtr context(findRowFilter("Film Grain Generator")->createContext(nullptr));
-            if (c.withSpec)
+            if (c.withSpec) {
                 ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
+            }
             try {
                 context->setSettings(c.withSettings ? settings.operator->() : nullptr);
                 ADD_FAILURE() << "accepted";

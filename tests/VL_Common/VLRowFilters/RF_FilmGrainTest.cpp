@@ -117,8 +117,9 @@ namespace {
                 } else {
                     EXPECT_EQ(inner.getScaleFactor(), c.scaleFactor);
                 }
-                if (const auto* generator = dynamic_cast<const Generator*>(&inner))
+                if (const auto* generator = dynamic_cast<const Generator*>(&inner)) {
                     EXPECT_EQ(generator->seed(), 4);
+                }
             }
         }
     }
