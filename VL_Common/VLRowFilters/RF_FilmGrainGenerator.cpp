@@ -34,10 +34,11 @@ namespace {
     /// Position noise along one frame row.
     class RowNoise {
     public:
-        RowNoise(int seed, int frameX, int frameY)
+        RowNoise(
+            const RF_FilmGrainGenerator::RFC_FilmGrainGenerator& context, int frameX, int frameY)
             : m_frameX(frameX)
         {
-            m_generator.setSeed(seed);
+            m_generator.setSeed(context.seed());
             m_generator.setRow(frameY);
         }
         int operator()(ptrdiff_t i) const { return m_generator.noise(m_frameX + int(i)); }
@@ -124,12 +125,7 @@ namespace {
         const ptrdiff_t width = context.getExtWidth();
         const Point origin = context.getOrigin();
         const int frameY = origin.y() + row;
-        const Noise noise = [&] {
-            if constexpr (std::is_same_v<Noise, RowNoise>)
-                return RowNoise(context.seed(), origin.x(), frameY);
-            else
-                return ScaledNoise(context, origin.x(), frameY);
-        }();
+        const Noise noise(context, origin.x(), frameY);
         const int total = context.getChannelsNumTotal();
         if (total == 1 && context.getActiveChOffset(0) == 0) {
             grainSamples(context, in, out, width, 1, noise);

@@ -5,7 +5,7 @@
 #include "BWCmdContext.h"
 #include "EffectTestSupport_p.h"
 #include "FilmGrainGenerator.h"
-#include "FilmGrainTestData_p.h"
+#include "FilmGrainTestData.h"
 
 #include <gtest/gtest.h>
 

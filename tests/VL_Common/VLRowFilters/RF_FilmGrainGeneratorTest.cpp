@@ -4,7 +4,7 @@
 
 #include "EffectTestSupport_p.h"
 #include "FilmGrainGenerator.h"
-#include "FilmGrainTestData_p.h"
+#include "FilmGrainTestData.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "EffectTestSupport_p.h"
 #include "FilmGrainCmdContext.h"
 #include "FilmGrainGenerator.h"
-#include "FilmGrainTestData_p.h"
+#include "FilmGrainTestData.h"
 #include "RF_FilmGrainGenerator.h"
 #include "RF_GaussianBlur.h"
 

@@ -1,4 +1,4 @@
-#include "FilmGrainTestData_p.h"
+#include "FilmGrainTestData.h"
 
 #include "PixelNoiseGenerator.h"
 #include "VLTestApp.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Synthetic "film grain data" for the film grain tests, supplied through the test
+// Synthetic "film grain data" for the film grain tests and benchmarks, supplied through the test
 // application's resources.
 //
 // Model: a pixel of density level L (0..127) at octave k holds n = 2^k grains, each developed
