@@ -9,6 +9,8 @@
 #include "FilmGrainTestData.h"
 #include "RF_FilmGrainGenerator.h"
 #include "RF_GaussianBlur.h"
+#include "TUid.h"
+#include "VLTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,25 @@ namespace {
         EXPECT_EQ(vt::managedBytes(), before) << "filters were made again";
         for (size_t i = 0; i < registered.size(); ++i)
             EXPECT_EQ(findRowFilter(names[i]), registered[i]) << names[i];
+    }
+
+    TEST(TestApplicationTest, SuppliesResourcesByNameAndById)
+    {
+        int byName = 1;
+        int byId = 2;
+        TUid<16> id;
+        id.bytes[3] = 0x5A;
+        vt::VLTestApp& app = vt::testApp();
+        app.setResource("test resource", &byName);
+        app.setResource(id, &byId);
+        EXPECT_EQ(appInstance()->Sys_GetResource("test resource"), &byName);
+        EXPECT_EQ(appInstance()->Sys_GetResource(id), &byId);
+        EXPECT_EQ(appInstance()->Sys_GetResource("other"), nullptr);
+        EXPECT_EQ(appInstance()->Sys_GetResource(TUid<16> {}), nullptr);
+        app.setResource("test resource", nullptr);
+        app.setResource(id, nullptr);
+        EXPECT_EQ(appInstance()->Sys_GetResource("test resource"), nullptr);
+        EXPECT_EQ(appInstance()->Sys_GetResource(id), nullptr);
     }
 
     TEST(FilmGrainCmdContextTest, DeclaresItsSettingsAndPreviewHint)
