@@ -181,6 +181,25 @@ namespace {
         }
     }
 
+    TEST_F(BlackAndWhiteTest, SpectrumStageRunsAtTheOutputDepth)
+    {
+        if (!spectrumRegistered())
+            GTEST_SKIP() << "\"Spectrum\" is not registered in this build";
+        // 8-bit RGB to 16-bit grey: the depth-only conversion, then the spectrum at 16 bits.
+        const vt::FormatPtr rgb8 = vt::makeFormat(VLE_DIB_MODE_RGB, 8);
+        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
+        const vt::FormatPtr grey16 = vt::makeFormat(VLE_DIB_MODE_GREY, 16);
+        const vt::DibPtr source = vt::makeImage(*rgb8, 12, 7,
+            [](int x, int y, int e) { return uint32_t(20 * x + 31 * y + 70 * e) % 256; });
+        const vt::SettingsPtr settings = bwSettings(true, false);
+        const vt::DibPtr wide = vt::renderFilter("Format Converter", *source, *rgb16, nullptr);
+        const vt::DibPtr expected
+            = vt::renderFilter("Spectrum", *wide, *grey16, settings->getChild(0, -1));
+        const vt::DibPtr result = vt::renderFilter("Black&White", *source, *grey16, settings);
+        EXPECT_EQ(vt::compareImages(*expected, *result), "");
+        EXPECT_NE(vt::compareImages(*vt::makeBlank(*grey16, 12, 7), *result), "") << "all black";
+    }
+
     TEST_F(BlackAndWhiteTest, GrainStageRunsThroughThreeLevelsOfDesigners)
     {
         // Black&White designs Film Grain, which designs a Gaussian Blur, which designs its
