@@ -2,6 +2,7 @@
 
 #include "DIBCmdProcessor.h"
 #include "DIBitmap.h"
+#include "EffectRowFilters.h"
 #include "ModuleServices.h"
 #include "PSMemAllocator.h"
 #include "Parameter.h"
@@ -169,9 +170,7 @@ void VLPluginApp::registerQtFactories()
     VL_RegisterQtFactories(*this);
 }
 
-// TODO: register the five effect row filters (film grain, black and white, colour mapping,
-// glow effect, vignetting) here once the row-filter engine and the effect filters exist.
-void VLPluginApp::Sys_RegisterExternalRowFilters() { }
+void VLPluginApp::Sys_RegisterExternalRowFilters() { VL_RegisterEffectRowFilters(); }
 
 wchar_t* VLPluginApp::appDataFolder() { return VL_AppDataFolder(); }
 

@@ -4,15 +4,55 @@
 #include "VLStartup.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 namespace VL::Test {
 
+namespace {
+
+    std::atomic<VLTestApp::RowFilterRegistration> g_externalRowFilters { nullptr };
+
+    std::string keyOf(const TUid<16>& id)
+    {
+        return std::string(reinterpret_cast<const char*>(id.bytes), sizeof(id.bytes));
+    }
+
+} // namespace
+
+struct VLTestApp::Resources {
+    std::mutex mutex;
+    std::map<std::string, void*> byName;
+    std::map<std::string, void*> byId;
+
+    void* find(const std::map<std::string, void*>& map, const std::string& key)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = map.find(key);
+        return found != map.end() ? found->second : nullptr;
+    }
+    void set(std::map<std::string, void*>& map, const std::string& key, void* data)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (data != nullptr)
+            map[key] = data;
+        else
+            map.erase(key);
+    }
+};
+
 VLTestApp::VLTestApp(MemoryAllocator* allocator)
     : VLBaseApp(allocator)
+    , m_resources(std::make_unique<Resources>())
 {
+}
+
+void VLTestApp::setExternalRowFilterRegistration(RowFilterRegistration registration)
+{
+    g_externalRowFilters.store(registration);
 }
 
 VLTestApp::~VLTestApp() = default;
@@ -30,6 +70,33 @@ const char* VLTestApp::getSupportPage() { return "https://example.invalid/suppor
 const char* VLTestApp::getLegalNotice() { return "Test application."; }
 
 void VLTestApp::Sys_RegisterExternalFactories() { registerStdSystemFactories(*this); }
+
+void VLTestApp::Sys_RegisterExternalRowFilters()
+{
+    if (const RowFilterRegistration registration = g_externalRowFilters.load())
+        registration();
+}
+
+void* VLTestApp::Sys_GetResource(const char* name)
+{
+    return name != nullptr ? m_resources->find(m_resources->byName, name) : nullptr;
+}
+
+void* VLTestApp::Sys_GetResource(const TUid<16>& id)
+{
+    return m_resources->find(m_resources->byId, keyOf(id));
+}
+
+void VLTestApp::setResource(const char* name, void* data)
+{
+    if (name != nullptr)
+        m_resources->set(m_resources->byName, name, data);
+}
+
+void VLTestApp::setResource(const TUid<16>& id, void* data)
+{
+    m_resources->set(m_resources->byId, keyOf(id), data);
+}
 
 namespace {
 
@@ -57,6 +124,8 @@ namespace {
     std::mutex g_buildMutex;
 
 } // namespace
+
+VLTestApp& testApp() { return static_cast<VLTestApp&>(*appInstance()); }
 
 } // namespace VL::Test
 

@@ -1,0 +1,104 @@
+#include "FilmGrainGenerator.h"
+
+#include "VLBaseApp.h"
+#include "VLErrors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+namespace VL {
+
+namespace {
+
+    constexpr const char* kSource = "VL_Common/VLRowFilters/RF_FilmGrain";
+    constexpr int kWeightOne = 4096;
+    constexpr int kTopOctave = RandomMixGenerator::kOctaves - 1;
+    constexpr double kMaxFactor = 16384.0;
+
+    std::atomic<bool> g_made { false };
+
+    int capOctave(int octave) { return std::min(octave, kTopOctave); }
+
+} // namespace
+
+void OctaveBlend::set(double c)
+{
+    // Not a number counts as the finest grain factor rather than reaching the int casts.
+    c = c >= 1.0 ? std::min(c, kMaxFactor) : 1.0;
+    const int n = int(std::floor(c));
+    if (n >= int(kMaxFactor)) {
+        lowOctave = highOctave = kTopOctave;
+        lowWeight = kWeightOne;
+        highWeight = 0;
+        return;
+    }
+    int i = 0;
+    while (i < 15 && (1 << i) <= n)
+        ++i;
+    lowOctave = i - 1;
+    highOctave = i;
+    const double high = double(1 << i);
+    const double w = (high - c) * kWeightOne / (high - high / 2);
+    lowWeight = int(w >= 0.0 ? w + 0.5 : w - 0.5);
+    highWeight = kWeightOne - lowWeight;
+}
+
+int RandomMixGenerator::sampleClass(const OctaveBlend& blend, int r) const
+{
+    const int high = m_tables[capOctave(blend.highOctave)].classOf(r);
+    const int low = m_tables[capOctave(blend.lowOctave)].classOf(r);
+    return (high * blend.highWeight + low * blend.lowWeight + 2048) >> 12;
+}
+
+int RandomMixGenerator::sampleIndex(const OctaveBlend& blend, int r) const
+{
+    const int high = m_tables[capOctave(blend.highOctave)].indexOf(r);
+    const int low = m_tables[capOctave(blend.lowOctave)].indexOf(r);
+    return (high * blend.highWeight + low * blend.lowWeight + 2048) >> 12;
+}
+
+FilmGrainGenerator::FilmGrainGenerator()
+{
+    try {
+        m_mixers = std::make_unique<RandomMixGenerator[]>(kLevels);
+        m_data = appInstance()->Sys_GetResource(kResourceName);
+        if (m_data == nullptr)
+            throw VLSysException("Failed to load film grain data", kSource, 263, VLE_NO_RESOURCE);
+        m_notLoaded = false;
+        auto* bytes = static_cast<uint8_t*>(m_data);
+        for (int level = 0; level < kLevels; ++level)
+            for (int octave = 0; octave < RandomMixGenerator::kOctaves; ++octave)
+                m_mixers[level].table(octave).loadTable(
+                    bytes + (size_t(level) * RandomMixGenerator::kOctaves + octave) * 3072);
+    } catch (const VLSysException& e) {
+        m_mixers.reset();
+        throw VLSysException("Film grain generator error.", kSource, 299, e.code);
+    } catch (...) {
+        m_mixers.reset();
+        throw VLSysException("Film grain generator error.", kSource, 301, VLE_UNKNOWN_EXCEPTION);
+    }
+}
+
+FilmGrainGenerator::~FilmGrainGenerator() = default;
+
+FilmGrainGenerator& FilmGrainGenerator::instance()
+{
+    static FilmGrainGenerator generator;
+    g_made.store(true, std::memory_order_release);
+    return generator;
+}
+
+bool FilmGrainGenerator::hasInstance() { return g_made.load(std::memory_order_acquire); }
+
+void FilmGrainGenerator::blendLevel(
+    const OctaveBlend& blend, int level, PixelNoiseGenerator& target) const
+{
+    const RandomMixGenerator& mixer = m_mixers[level];
+    target.blendTables(mixer.table(capOctave(blend.lowOctave)),
+        mixer.table(capOctave(blend.highOctave)), blend.highWeight / double(kWeightOne));
+}
+
+} // namespace VL
