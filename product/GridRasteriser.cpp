@@ -52,6 +52,7 @@ namespace {
             , m_ramp(ramp)
             , m_f2(f * f)
             , m_q(f * f / 4.0f)
+            , m_tableStep(1.0f / float(grid.steps()))
         {
         }
 
@@ -61,9 +62,17 @@ namespace {
         {
             const float hmax = std::max(c.top, c.bottom);
             const float vmax = std::max(c.left, c.right);
-            if (hmax > m_f2 || vmax > m_f2)
-                split(c, e);
-            else if (hmax <= m_q && vmax <= m_q)
+            if (hmax > m_f2 || vmax > m_f2) {
+                const CellCut cut = chooseCut(c.left, c.top, c.right, c.bottom);
+                if (canRefine(c, cut)) {
+                    split(c, cut, e);
+                    return;
+                }
+                // The interpolation cannot place a point between these corners any more: a
+                // cut would hand back a half equal to this cell, and recurse without end on
+                // grids stretched beyond the table's resolution. Deposit the cell instead.
+            }
+            if (hmax <= m_q && vmax <= m_q)
                 onePoint(c, e);
             else if (hmax <= m_q)
                 twoAboveEachOther(c, e);
@@ -74,10 +83,20 @@ namespace {
         }
 
     private:
-        void split(const Cell& c, float e)
+        /// Whether the cut's new points can differ from the corners: the cut edges must span
+        /// more than one step of the interpolation tables in source space. Sources are dyadic
+        /// fractions of grid indices, so the differences are exact.
+        bool canRefine(const Cell& c, CellCut cut) const
+        {
+            const float extent = cut == CellCut::TopAndBottom ? c.tr->source.x() - c.tl->source.x()
+                                                              : c.bl->source.y() - c.tl->source.y();
+            return extent > m_tableStep;
+        }
+
+        void split(const Cell& c, CellCut cut, float e)
         {
             const float half = e / 2.0f;
-            if (chooseCut(c.left, c.top, c.right, c.bottom) == CellCut::TopAndBottom) {
+            if (cut == CellCut::TopAndBottom) {
                 const PointMapping t = midpoint(m_grid, *c.tl, *c.tr);
                 const PointMapping b = midpoint(m_grid, *c.bl, *c.br);
                 const float mid = squaredLength(t, b);
@@ -170,6 +189,7 @@ namespace {
         const Ramp& m_ramp;
         float m_f2;
         float m_q;
+        float m_tableStep;
         uint64_t m_deposits = 0;
     };
 

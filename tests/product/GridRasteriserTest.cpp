@@ -186,6 +186,21 @@ TEST(GridRasteriserTest, HigherQualitySplitsLongCellsFiner)
     }
 }
 
+TEST(GridRasteriserTest, CellsStretchedBeyondTheTableResolutionStopSplitting)
+{
+    // A cell 30000 pixels wide at quality 3: after eleven cuts a piece spans one table step
+    // (1/2048 of the cell, 14.6 pixels) and no cut can place a new point inside it, so each
+    // piece is deposited as four points instead of being cut again without end.
+    PointGrid grid = affineGrid(6, 6, 1, 2, 30000, 1);
+    RasterRun r(30002, 5, 3, 0.1f);
+    uint64_t deposits = 0;
+    r.params.depositCount = &deposits;
+    ASSERT_TRUE(r.run(grid));
+    EXPECT_EQ(deposits, 2048u * 4u);
+    const double energy = 30002.0 * 5 * 0.1 * 65280;
+    EXPECT_NEAR(double(total(r.buffer)), energy, energy * 1e-3);
+}
+
 TEST(GridRasteriserTest, TheRampWeightsEveryDeposit)
 {
     // Square area, fuzz 1: the single cell's point has source (2.5, 2.5), half a step inside
