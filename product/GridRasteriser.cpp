@@ -7,6 +7,10 @@
 #include "OXProgress.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace VL {
 
@@ -44,7 +48,7 @@ namespace {
     /// Splats cells into the buffer through one ramp. Splitting recurses depth first, so the
     /// two new points of every split live in the caller's frame for exactly as long as the
     /// halves that use them; no heap allocation per cell.
-    template <typename Ramp> class Splatter {
+    template <typename Ramp, bool Shared> class Splatter {
     public:
         Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f)
             : m_grid(grid)
@@ -121,7 +125,10 @@ namespace {
 
         void deposit(float x, float y, float u, float v, float e)
         {
-            m_buffer.deposit(x, y, m_ramp.weight(e, u, v));
+            if constexpr (Shared)
+                m_buffer.depositShared(x, y, m_ramp.weight(e, u, v));
+            else
+                m_buffer.deposit(x, y, m_ramp.weight(e, u, v));
             ++m_deposits;
         }
 
@@ -193,40 +200,47 @@ namespace {
         uint64_t m_deposits = 0;
     };
 
+    /// Splats the cells of grid row k, those between rows k - 1 and k. Only the points of
+    /// rows and columns 2..n + 1 form cells.
+    template <typename S>
+    void splatRow(S& splatter, const PointGrid& grid, int32_t k, float w, float h, float energy)
+    {
+        const int32_t cols = grid.width() - 5;
+        const PointMapping* upper = grid.rowPtr(k - 1);
+        const PointMapping* lower = grid.rowPtr(k);
+        for (int32_t j = 0; j < cols; ++j) {
+            const PointMapping& tl = upper[j + 2];
+            const PointMapping& tr = upper[j + 3];
+            const PointMapping& bl = lower[j + 2];
+            const PointMapping& br = lower[j + 3];
+            const float left = std::min(
+                std::min(tl.target.x(), tr.target.x()), std::min(bl.target.x(), br.target.x()));
+            const float right = std::max(
+                std::max(tl.target.x(), tr.target.x()), std::max(bl.target.x(), br.target.x()));
+            const float top = std::min(
+                std::min(tl.target.y(), tr.target.y()), std::min(bl.target.y(), br.target.y()));
+            const float bottom = std::max(
+                std::max(tl.target.y(), tr.target.y()), std::max(bl.target.y(), br.target.y()));
+            if (right >= 0.0f && bottom >= 0.0f && left < w && top < h) {
+                splatter.splat(
+                    Cell { &tl, &tr, &bl, &br, squaredLength(tl, bl), squaredLength(tl, tr),
+                        squaredLength(tr, br), squaredLength(bl, br) },
+                    energy);
+            }
+        }
+    }
+
     template <typename Ramp>
     bool rasteriseRows(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
     {
         DG_RenderingBuffer& buffer = *p.buffer;
-        Splatter<Ramp> splatter(grid, buffer, ramp, rasterFootprint(p.quality));
-        const int32_t cols = grid.width() - 5;
+        Splatter<Ramp, false> splatter(grid, buffer, ramp, rasterFootprint(p.quality));
         const int32_t rows = grid.height() - 5;
         const float w = float(buffer.width());
         const float h = float(buffer.height());
         bool cancelled = false;
-        // Only the points of rows and columns 2..n + 1 form cells.
         for (int32_t k = 3; k <= rows + 2; ++k) {
-            const PointMapping* upper = grid.rowPtr(k - 1);
-            const PointMapping* lower = grid.rowPtr(k);
-            for (int32_t j = 0; j < cols; ++j) {
-                const PointMapping& tl = upper[j + 2];
-                const PointMapping& tr = upper[j + 3];
-                const PointMapping& bl = lower[j + 2];
-                const PointMapping& br = lower[j + 3];
-                const float left = std::min(
-                    std::min(tl.target.x(), tr.target.x()), std::min(bl.target.x(), br.target.x()));
-                const float right = std::max(
-                    std::max(tl.target.x(), tr.target.x()), std::max(bl.target.x(), br.target.x()));
-                const float top = std::min(
-                    std::min(tl.target.y(), tr.target.y()), std::min(bl.target.y(), br.target.y()));
-                const float bottom = std::max(
-                    std::max(tl.target.y(), tr.target.y()), std::max(bl.target.y(), br.target.y()));
-                if (right >= 0.0f && bottom >= 0.0f && left < w && top < h) {
-                    splatter.splat(
-                        Cell { &tl, &tr, &bl, &br, squaredLength(tl, bl), squaredLength(tl, tr),
-                            squaredLength(tr, br), squaredLength(bl, br) },
-                        energy);
-                }
-            }
+            splatRow(splatter, grid, k, w, h, energy);
             if (p.watch != nullptr && p.watch->progressRelative(1) != 0) {
                 cancelled = true;
                 break;
@@ -235,6 +249,90 @@ namespace {
         if (p.depositCount != nullptr)
             *p.depositCount = splatter.deposits();
         return !cancelled;
+    }
+
+    /// The rows of cells shared out among threads that take the next row as they finish one.
+    /// Deposits go into the buffer by atomic saturating additions, which give the serial
+    /// counts in any order.
+    template <typename Ramp>
+    bool rasteriseRowsShared(
+        const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
+    {
+        DG_RenderingBuffer& buffer = *p.buffer;
+        const float f = rasterFootprint(p.quality);
+        const int32_t rows = grid.height() - 5;
+        const int32_t lastRow = rows + 2;
+        const float w = float(buffer.width());
+        const float h = float(buffer.height());
+        std::atomic<int32_t> nextRow { 3 };
+        std::atomic<int32_t> finishedRows { 0 };
+        std::atomic<bool> stop { false };
+        std::atomic<uint64_t> deposits { 0 };
+
+        // Draws rows until none is left or the run stops; `afterRow` runs after each one.
+        const auto work = [&](const auto& afterRow) {
+            Splatter<Ramp, true> splatter(grid, buffer, ramp, f);
+            while (!stop.load(std::memory_order_relaxed)) {
+                const int32_t k = nextRow.fetch_add(1, std::memory_order_relaxed);
+                if (k > lastRow)
+                    break;
+                splatRow(splatter, grid, k, w, h, energy);
+                finishedRows.fetch_add(1, std::memory_order_relaxed);
+                afterRow();
+            }
+            deposits.fetch_add(splatter.deposits(), std::memory_order_relaxed);
+        };
+
+        std::vector<std::thread> helpers;
+        // Helpers finish their current row and are joined on every way out.
+        struct Joiner {
+            std::vector<std::thread>& threads;
+            std::atomic<bool>& stop;
+            ~Joiner()
+            {
+                stop.store(true, std::memory_order_relaxed);
+                for (std::thread& t : threads)
+                    t.join();
+            }
+        } joiner { helpers, stop };
+        try {
+            for (int32_t i = 1; i < p.threads && i < rows; ++i)
+                helpers.emplace_back([&] { work([] {}); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the rows are shared among those that started.
+        }
+
+        // The calling thread draws too and alone reports to the watch: one step for every
+        // row finished by any thread since its last report.
+        int32_t reported = 0;
+        bool cancelled = false;
+        const auto report = [&](int32_t finished) {
+            for (; reported < finished && !cancelled; ++reported) {
+                if (p.watch->progressRelative(1) != 0) {
+                    cancelled = true;
+                    stop.store(true, std::memory_order_relaxed);
+                }
+            }
+        };
+        if (p.watch != nullptr)
+            work([&] { report(finishedRows.load(std::memory_order_relaxed)); });
+        else
+            work([] {});
+        for (std::thread& t : helpers)
+            t.join();
+        helpers.clear();
+        if (p.watch != nullptr)
+            report(finishedRows.load(std::memory_order_relaxed));
+        if (p.depositCount != nullptr)
+            *p.depositCount = deposits.load(std::memory_order_relaxed);
+        return !cancelled;
+    }
+
+    template <typename Ramp>
+    bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
+    {
+        return p.threads > 1 ? rasteriseRowsShared(grid, p, ramp, energy)
+                             : rasteriseRows(grid, p, ramp, energy);
     }
 
 } // namespace
@@ -293,10 +391,10 @@ bool rasteriseGrid(DG_Grid2D& grid2D, const RasterParams& p)
     // The ramp classes are final, so each instantiation calls its ramp directly.
     const AbstractIntensityRamp* r = ramp.get();
     if (auto* identity = dynamic_cast<const IdentityIntensityRamp*>(r))
-        return rasteriseRows(grid, p, *identity, float(energy));
+        return rasterise(grid, p, *identity, float(energy));
     if (auto* square = dynamic_cast<const SquareIntensityRamp*>(r))
-        return rasteriseRows(grid, p, *square, float(energy));
-    return rasteriseRows(grid, p, *static_cast<const CircleIntensityRamp*>(r), float(energy));
+        return rasterise(grid, p, *square, float(energy));
+    return rasterise(grid, p, *static_cast<const CircleIntensityRamp*>(r), float(energy));
 }
 
 } // namespace VL

@@ -87,6 +87,7 @@ void BM_SampleGrid(benchmark::State& state)
 }
 BENCHMARK(BM_SampleGrid)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+/// Arguments: quality, then threads (the calling thread included).
 void BM_Rasterise(benchmark::State& state)
 {
     const DefaultJobs jobs;
@@ -96,6 +97,7 @@ void BM_Rasterise(benchmark::State& state)
     sampled(grid, jobs);
     DG_RenderingBuffer buffer(kW, kH);
     RasterParams p = rasterParams(jobs, buffer, quality);
+    p.threads = int32_t(state.range(1));
     uint64_t deposits = 0;
     p.depositCount = &deposits;
     {
@@ -119,7 +121,10 @@ void BM_Rasterise(benchmark::State& state)
     state.SetItemsProcessed(int64_t(total));
     state.counters["deposits"] = double(deposits);
 }
-BENCHMARK(BM_Rasterise)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rasterise)
+    ->ArgsProduct({ benchmark::CreateDenseRange(0, 4, 1), { 1, 8 } })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// A buffer rasterised once with the preset's values at quality 1, shared by the conversion
 /// rows.

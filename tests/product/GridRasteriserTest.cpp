@@ -1,12 +1,18 @@
 #include "GridRasteriser.h"
 
+#include "AxisJobs.h"
+#include "CurveSignal.h"
+#include "CurveSurfaceSampler.h"
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "ProductTestImages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -238,6 +244,75 @@ TEST(GridRasteriserTest, CancelStopsAfterTheCurrentRowOfCells)
     r.params.watch = &counting;
     EXPECT_TRUE(r.run(grid));
     EXPECT_EQ(counting.steps, 2);
+}
+
+/// A grid sampled from a spread, skewed curve over a w x h image at quality 0: cells of every
+/// size, some off the image.
+PointGrid curveGrid(int w, int h)
+{
+    Lissajous1dParams c;
+    c.signal = { 3.3, 1.7, 0.4, -1.1 };
+    c.spread = 0.8;
+    c.skew = 0.3;
+    const CurveSignal s = curveSurfaceSignal(c);
+    const int n = gridPointCount(0);
+    PointGrid grid(n + 4, n + 4, 2048);
+    sampleGrid(grid, axisVectorX(s), axisVectorY(s), fitProportions(w, h, 0), 1.3);
+    return grid;
+}
+
+TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
+{
+    // Saturating additions of non-negative shares commute: any number of threads gives the
+    // serial counts, including where counts saturate (the top rows start near the limit).
+    constexpr int kW = 90;
+    constexpr int kH = 60;
+    PointGrid grid = curveGrid(kW, kH);
+    const auto render = [&](int threads) {
+        RasterRun r(kW, kH, 1, 2.0f);
+        r.params.threads = threads;
+        r.params.areaShape = 1;
+        for (float& f : r.params.fuzzWidths)
+            f = 20.0f;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < kW; ++x)
+                r.buffer.at(y, x) = 4294967295u - uint32_t(x) * 50000u;
+        uint64_t deposits = 0;
+        r.params.depositCount = &deposits;
+        RecordingProgress watch;
+        r.params.watch = &watch;
+        EXPECT_TRUE(r.run(grid));
+        EXPECT_EQ(watch.steps, gridPointCount(0) - 1) << "one step per row of cells";
+        return std::make_pair(
+            std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + kW * kH), deposits);
+    };
+    const auto serial = render(1);
+    EXPECT_GT(serial.second, 0u);
+    // Some count that started below the limit reached it.
+    int saturated = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 1; x < kW; ++x)
+            saturated += serial.first[size_t(y * kW + x)] == 4294967295u ? 1 : 0;
+    EXPECT_GT(saturated, 0);
+    for (int threads : { 2, 4, 7 }) {
+        SCOPED_TRACE(threads);
+        const auto shared = render(threads);
+        EXPECT_EQ(shared.second, serial.second);
+        EXPECT_TRUE(shared.first == serial.first);
+    }
+}
+
+TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
+{
+    PointGrid grid = curveGrid(40, 30);
+    RasterRun r(40, 30, 0, 0.5f);
+    r.params.threads = 4;
+    RecordingProgress watch; // not thread-safe: only the calling thread may use it
+    watch.cancelAfter = 3;
+    r.params.watch = &watch;
+    EXPECT_FALSE(r.run(grid));
+    EXPECT_EQ(watch.starts, std::vector<int32_t>({ gridPointCount(0) - 1 }));
+    EXPECT_EQ(watch.steps, 3) << "no report after the cancel";
 }
 
 TEST(GridRasteriserTest, InvalidInputFailsAtOnce)
