@@ -5,11 +5,9 @@
 #include "DG_RenderingBuffer.h"
 #include "MutexLocker.h"
 #include "OXProgress.h"
+#include "OXRowSharing.h"
 
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace VL {
@@ -230,109 +228,38 @@ namespace {
         }
     }
 
-    template <typename Ramp>
-    bool rasteriseRows(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
-    {
-        DG_RenderingBuffer& buffer = *p.buffer;
-        Splatter<Ramp, false> splatter(grid, buffer, ramp, rasterFootprint(p.quality));
-        const int32_t rows = grid.height() - 5;
-        const float w = float(buffer.width());
-        const float h = float(buffer.height());
-        bool cancelled = false;
-        for (int32_t k = 3; k <= rows + 2; ++k) {
-            splatRow(splatter, grid, k, w, h, energy);
-            if (p.watch != nullptr && p.watch->progressRelative(1) != 0) {
-                cancelled = true;
-                break;
-            }
-        }
-        if (p.depositCount != nullptr)
-            *p.depositCount = splatter.deposits();
-        return !cancelled;
-    }
-
-    /// The rows of cells shared out among threads that take the next row as they finish one.
-    /// Deposits go into the buffer by atomic saturating additions, which give the serial
+    /// The rows of cells, on the calling thread alone or shared out among threads. Shared
+    /// deposits go into the buffer by atomic saturating additions, which give the serial
     /// counts in any order.
     template <typename Ramp>
-    bool rasteriseRowsShared(
-        const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
+    bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
     {
         DG_RenderingBuffer& buffer = *p.buffer;
         const float f = rasterFootprint(p.quality);
         const int32_t rows = grid.height() - 5;
-        const int32_t lastRow = rows + 2;
         const float w = float(buffer.width());
         const float h = float(buffer.height());
-        std::atomic<int32_t> nextRow { 3 };
-        std::atomic<int32_t> finishedRows { 0 };
-        std::atomic<bool> stop { false };
-        std::atomic<uint64_t> deposits { 0 };
-
-        // Draws rows until none is left or the run stops; `afterRow` runs after each one.
-        const auto work = [&](const auto& afterRow) {
-            Splatter<Ramp, true> splatter(grid, buffer, ramp, f);
-            while (!stop.load(std::memory_order_relaxed)) {
-                const int32_t k = nextRow.fetch_add(1, std::memory_order_relaxed);
-                if (k > lastRow)
-                    break;
-                splatRow(splatter, grid, k, w, h, energy);
-                finishedRows.fetch_add(1, std::memory_order_relaxed);
-                afterRow();
-            }
-            deposits.fetch_add(splatter.deposits(), std::memory_order_relaxed);
-        };
-
-        std::vector<std::thread> helpers;
-        // Helpers finish their current row and are joined on every way out.
-        struct Joiner {
-            std::vector<std::thread>& threads;
-            std::atomic<bool>& stop;
-            ~Joiner()
-            {
-                stop.store(true, std::memory_order_relaxed);
-                for (std::thread& t : threads)
-                    t.join();
-            }
-        } joiner { helpers, stop };
-        try {
-            for (int32_t i = 1; i < p.threads && i < rows; ++i)
-                helpers.emplace_back([&] { work([] {}); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the rows are shared among those that started.
+        bool done = false;
+        uint64_t deposits = 0;
+        if (p.threads <= 1) {
+            Splatter<Ramp, false> splatter(grid, buffer, ramp, f);
+            done = shareRows(3, rows + 2, 1, p.watch,
+                [&](int32_t, int32_t k) { splatRow(splatter, grid, k, w, h, energy); });
+            deposits = splatter.deposits();
+        } else {
+            std::vector<Splatter<Ramp, true>> splatters;
+            splatters.reserve(size_t(p.threads));
+            for (int32_t i = 0; i < p.threads; ++i)
+                splatters.emplace_back(grid, buffer, ramp, f);
+            done = shareRows(3, rows + 2, p.threads, p.watch, [&](int32_t thread, int32_t k) {
+                splatRow(splatters[size_t(thread)], grid, k, w, h, energy);
+            });
+            for (const auto& splatter : splatters)
+                deposits += splatter.deposits();
         }
-
-        // The calling thread draws too and alone reports to the watch: one step for every
-        // row finished by any thread since its last report.
-        int32_t reported = 0;
-        bool cancelled = false;
-        const auto report = [&](int32_t finished) {
-            for (; reported < finished && !cancelled; ++reported) {
-                if (p.watch->progressRelative(1) != 0) {
-                    cancelled = true;
-                    stop.store(true, std::memory_order_relaxed);
-                }
-            }
-        };
-        if (p.watch != nullptr)
-            work([&] { report(finishedRows.load(std::memory_order_relaxed)); });
-        else
-            work([] {});
-        for (std::thread& t : helpers)
-            t.join();
-        helpers.clear();
-        if (p.watch != nullptr)
-            report(finishedRows.load(std::memory_order_relaxed));
         if (p.depositCount != nullptr)
-            *p.depositCount = deposits.load(std::memory_order_relaxed);
-        return !cancelled;
-    }
-
-    template <typename Ramp>
-    bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
-    {
-        return p.threads > 1 ? rasteriseRowsShared(grid, p, ramp, energy)
-                             : rasteriseRows(grid, p, ramp, energy);
+            *p.depositCount = deposits;
+        return done;
     }
 
 } // namespace

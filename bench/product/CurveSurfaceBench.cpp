@@ -158,10 +158,12 @@ struct Image {
     OXImageView view;
 };
 
+/// Arguments: bits per channel, alpha, threads (the calling thread included).
 void BM_Convert(benchmark::State& state)
 {
     const int depth = int(state.range(0));
     const bool alpha = state.range(1) != 0;
+    const int32_t threads = int32_t(state.range(2));
     const DG_RenderingBuffer& buffer = defaultBuffer();
     const Image source(depth, alpha);
     Image output(depth, alpha);
@@ -179,12 +181,15 @@ void BM_Convert(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        renderBuffer(buffer, source.view, output.view, colors, nullptr);
+        renderBuffer(buffer, source.view, output.view, colors, nullptr, threads);
         benchmark::DoNotOptimize(output.bytes.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
-BENCHMARK(BM_Convert)->ArgsProduct({ { 8, 16 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)
+    ->ArgsProduct({ { 8, 16 }, { 0, 1 }, { 1, 8 } })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The floor: copying the output's bytes.
 void BM_ConvertFloorMemcpy(benchmark::State& state)
