@@ -4,6 +4,7 @@
 #include "DIBitmap.h"
 #include "OXBitmapView.h"
 #include "OXProgress.h"
+#include "OXRowSharing.h"
 #include "OXToneCurve.h"
 #include "OXWatchProgress.h"
 
@@ -137,20 +138,18 @@ namespace {
 
         template <Base B, bool Alpha>
         void rows(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-            const OXImageView& output, OXProgress* watch) const
+            const OXImageView& output, OXProgress* watch, int32_t threads) const
         {
-            for (int32_t y = 0; y < output.height; ++y) {
+            shareRows(0, output.height - 1, threads, watch, [&](int32_t, int32_t y) {
                 row<B, Alpha>(
                     buffer.rowPtr(y), input.row<const T>(y), output.row<T>(y), output.width);
-                if (watch != nullptr && watch->progressRelative(1) != 0)
-                    return;
-            }
+            });
         }
     };
 
     template <typename T>
     void convert(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-        const OXImageView& output, const RenderColors& colors, OXProgress* watch)
+        const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads)
     {
         if (!output.isValid() || !input.isValid() || !output.sameLayout(input)
             || output.bitDepth != int32_t(sizeof(T) * 8) || buffer.width() != output.width
@@ -181,16 +180,16 @@ namespace {
 
         if (output.hasAlpha) {
             if (colors.transparent)
-                k.template rows<Base::Clear, true>(buffer, input, output, watch);
+                k.template rows<Base::Clear, true>(buffer, input, output, watch, threads);
             else if (colors.useSource)
-                k.template rows<Base::Source, true>(buffer, input, output, watch);
+                k.template rows<Base::Source, true>(buffer, input, output, watch, threads);
             else
-                k.template rows<Base::Background, true>(buffer, input, output, watch);
+                k.template rows<Base::Background, true>(buffer, input, output, watch, threads);
         } else if (colors.useSource) {
             // Transparency needs alpha: without it the background follows the colour choice.
-            k.template rows<Base::Source, false>(buffer, input, output, watch);
+            k.template rows<Base::Source, false>(buffer, input, output, watch, threads);
         } else {
-            k.template rows<Base::Background, false>(buffer, input, output, watch);
+            k.template rows<Base::Background, false>(buffer, input, output, watch, threads);
         }
     }
 
@@ -199,19 +198,19 @@ namespace {
 } // namespace
 
 void renderBuffer8(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-    const OXImageView& output, const RenderColors& colors, OXProgress* watch)
+    const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads)
 {
-    convert<uint8_t>(buffer, input, output, colors, watch);
+    convert<uint8_t>(buffer, input, output, colors, watch, threads);
 }
 
 void renderBuffer16(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-    const OXImageView& output, const RenderColors& colors, OXProgress* watch)
+    const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads)
 {
-    convert<uint16_t>(buffer, input, output, colors, watch);
+    convert<uint16_t>(buffer, input, output, colors, watch, threads);
 }
 
 void renderBuffer(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-    const OXImageView& output, const RenderColors& colors, OXProgress* watch)
+    const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads)
 {
     if (!output.isValid())
         return;
@@ -224,14 +223,14 @@ void renderBuffer(const DG_RenderingBuffer& buffer, const OXConstImageView& inpu
         q->a = limit255(q->a);
     }
     if (input.bitDepth == 8) {
-        renderBuffer8(buffer, input, output, c, watch);
+        renderBuffer8(buffer, input, output, c, watch, threads);
         return;
     }
     TRgbQuad<unsigned int> background;
     TRgbQuad<unsigned int> curve;
     c.background = VL_CastRgbaFFto8000(c.background, background);
     c.curve = VL_CastRgbaFFto8000(c.curve, curve);
-    renderBuffer16(buffer, input, output, c, watch);
+    renderBuffer16(buffer, input, output, c, watch, threads);
 }
 
 void renderBuffer(const DG_RenderingBuffer& buffer, const DIBitmap& input, DIBitmap& output,

@@ -8,10 +8,14 @@
 // renderBuffer8, 0..32768 for renderBuffer16); their alpha is not used. The buffer, the input
 // and the output must have the same size, and the input and the output the same layout;
 // otherwise nothing is written. Rows are written from the top; a watch that reports a cancel
-// stops the conversion after the current row, leaving the rows below as they were.
+// stops the conversion after the current row, leaving the rows below as they were. With
+// several `threads` (the calling thread included) the rows are shared out among them and a
+// cancel stops each after its current row; only the calling thread reports to the watch.
 
 #include "OXImageView.h"
 #include "VLColorTypes.h"
+
+#include <cstdint>
 
 namespace VL {
 
@@ -31,14 +35,14 @@ struct RenderColors {
 
 /// 8 bits per channel, colours at 0..255.
 void renderBuffer8(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-    const OXImageView& output, const RenderColors& colors, OXProgress* watch);
+    const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads = 1);
 /// 16 bits per channel (full scale 32768), colours at 0..32768.
 void renderBuffer16(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-    const OXImageView& output, const RenderColors& colors, OXProgress* watch);
+    const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads = 1);
 /// Chooses by the input's depth; colours at 0..255 (larger channels count as 255), cast to
 /// the 16-bit scale for 16-bit images. Nothing happens for an invalid output.
 void renderBuffer(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
-    const OXImageView& output, const RenderColors& colors, OXProgress* watch);
+    const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads = 1);
 /// The same over framework bitmaps of mode 2 or 3 and 8 or 16 bits per channel, reporting
 /// to a progress watch (may be null). Nothing happens when the output is not valid.
 void renderBuffer(const DG_RenderingBuffer& buffer, const DIBitmap& input, DIBitmap& output,

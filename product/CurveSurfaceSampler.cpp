@@ -7,7 +7,9 @@
 #include "OXBitmapView.h"
 #include "ParamLimits_p.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace VL {
@@ -54,6 +56,14 @@ namespace {
 
     constexpr int32_t kInterpolationSteps = 2048;
 
+    /// Threads for rasterisation and conversion: one per processor, at most 16, where the
+    /// shared buffer's atomic additions stop paying off.
+    int32_t renderThreads()
+    {
+        const unsigned processors = std::thread::hardware_concurrency();
+        return int32_t(std::clamp(processors, 1u, 16u));
+    }
+
     template <typename Job>
     bool runSampler(const Job& xJob, const Job& yJob, const MasterParams& params,
         SamplerTarget& target, OXProgress* watch)
@@ -83,6 +93,7 @@ namespace {
             raster.scale = rp.scale;
             raster.watch = watch;
             raster.quality = rp.quality;
+            raster.threads = renderThreads();
             raster.areaShape = params.workingArea.areaShape;
             const float fuzz = float(params.workingArea.edgeFuzziness) * float(n) * 0.5f;
             for (float& f : raster.fuzzWidths)
@@ -102,8 +113,14 @@ namespace {
         colors.curve = rp.curveColor;
         colors.useSource = !rp.colorizeBackground;
         colors.transparent = rp.transparentBackground;
-        renderBuffer(
-            *target.buffer, target.input, target.output, colors, rasterised ? nullptr : watch);
+        // After a rasterisation the conversion cannot be cancelled and may share its rows out;
+        // a conversion of a cached buffer keeps to row order, so that a cancel leaves every
+        // row below the current one as it was.
+        if (rasterised)
+            renderBuffer(
+                *target.buffer, target.input, target.output, colors, nullptr, renderThreads());
+        else
+            renderBuffer(*target.buffer, target.input, target.output, colors, watch);
         return true;
     }
 

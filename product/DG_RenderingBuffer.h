@@ -4,6 +4,7 @@
 #include "TArray2D.h"
 #include "VLGeometry.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -26,29 +27,49 @@ public:
     /// non-finite points or values, are dropped.
     void deposit(const TPoint2D<float>& point, float value);
     void deposit(float x, float y, float value);
+    /// The same deposit for threads that share the buffer: each share is added atomically.
+    /// Saturating additions of non-negative shares give the same counts in any order, so
+    /// concurrent deposits end as serial ones would.
+    void depositShared(float x, float y, float value);
 
     /// Sets every count to 0.
     void clear();
 
 private:
-    /// Adds a share to the count at (x, y), which lies inside the buffer.
-    static void addInside(uint32_t& count, float share)
+    static uint32_t saturatingSum(uint32_t count, uint32_t share)
+    {
+        return count >= kMaxCount - share ? kMaxCount : count + share;
+    }
+    /// Adds a share to a count inside the buffer by plain or by atomic addition.
+    struct PlainAdd {
+        static void add(uint32_t& count, uint32_t share) { count = saturatingSum(count, share); }
+    };
+    struct AtomicAdd {
+        static void add(uint32_t& count, uint32_t share)
+        {
+            std::atomic_ref<uint32_t> shared(count);
+            uint32_t seen = shared.load(std::memory_order_relaxed);
+            while (!shared.compare_exchange_weak(
+                seen, saturatingSum(seen, share), std::memory_order_relaxed)) { }
+        }
+    };
+    template <typename Add> static void addInside(uint32_t& count, float share)
     {
         // Shares below 1 (negative ones from rounding included) truncate to nothing.
         if (!(share >= 1.0f))
             return;
-        const uint32_t s = uint32_t(share);
-        count = count >= kMaxCount - s ? kMaxCount : count + s;
+        Add::add(count, uint32_t(share));
     }
-    void add(int32_t x, int32_t y, float share)
+    template <typename Add> void add(int32_t x, int32_t y, float share)
     {
         if (x >= 0 && y >= 0 && x < width() && y < height())
-            addInside(at(y, x), share);
+            addInside<Add>(at(y, x), share);
     }
+    template <typename Add> void depositWith(float x, float y, float value);
 };
 
 // Inline: the rasteriser makes tens of millions of deposits per render.
-inline void DG_RenderingBuffer::deposit(float x, float y, float value)
+template <typename Add> inline void DG_RenderingBuffer::depositWith(float x, float y, float value)
 {
     // Written so that NaN coordinates fail the test; infinities fall outside the range.
     if (!(x >= -1.0f && x < float(width()) && y >= -1.0f && y < float(height())))
@@ -72,16 +93,26 @@ inline void DG_RenderingBuffer::deposit(float x, float y, float value)
     if (ix >= 0 && iy >= 0 && ix + 1 < width() && iy + 1 < height()) {
         uint32_t* row = rowPtr(iy) + ix;
         uint32_t* next = rowPtr(iy + 1) + ix;
-        addInside(row[0], s00);
-        addInside(next[0], s01);
-        addInside(row[1], s10);
-        addInside(next[1], h);
+        addInside<Add>(row[0], s00);
+        addInside<Add>(next[0], s01);
+        addInside<Add>(row[1], s10);
+        addInside<Add>(next[1], h);
         return;
     }
-    add(ix, iy, s00);
-    add(ix, iy + 1, s01);
-    add(ix + 1, iy, s10);
-    add(ix + 1, iy + 1, h);
+    add<Add>(ix, iy, s00);
+    add<Add>(ix, iy + 1, s01);
+    add<Add>(ix + 1, iy, s10);
+    add<Add>(ix + 1, iy + 1, h);
+}
+
+inline void DG_RenderingBuffer::deposit(float x, float y, float value)
+{
+    depositWith<PlainAdd>(x, y, value);
+}
+
+inline void DG_RenderingBuffer::depositShared(float x, float y, float value)
+{
+    depositWith<AtomicAdd>(x, y, value);
 }
 
 inline void DG_RenderingBuffer::deposit(const TPoint2D<float>& point, float value)

@@ -5,8 +5,10 @@
 #include "DG_RenderingBuffer.h"
 #include "MutexLocker.h"
 #include "OXProgress.h"
+#include "OXRowSharing.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace VL {
 
@@ -44,7 +46,7 @@ namespace {
     /// Splats cells into the buffer through one ramp. Splitting recurses depth first, so the
     /// two new points of every split live in the caller's frame for exactly as long as the
     /// halves that use them; no heap allocation per cell.
-    template <typename Ramp> class Splatter {
+    template <typename Ramp, bool Shared> class Splatter {
     public:
         Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f)
             : m_grid(grid)
@@ -52,6 +54,7 @@ namespace {
             , m_ramp(ramp)
             , m_f2(f * f)
             , m_q(f * f / 4.0f)
+            , m_tableStep(1.0f / float(grid.steps()))
         {
         }
 
@@ -61,9 +64,17 @@ namespace {
         {
             const float hmax = std::max(c.top, c.bottom);
             const float vmax = std::max(c.left, c.right);
-            if (hmax > m_f2 || vmax > m_f2)
-                split(c, e);
-            else if (hmax <= m_q && vmax <= m_q)
+            if (hmax > m_f2 || vmax > m_f2) {
+                const CellCut cut = chooseCut(c.left, c.top, c.right, c.bottom);
+                if (canRefine(c, cut)) {
+                    split(c, cut, e);
+                    return;
+                }
+                // The interpolation cannot place a point between these corners any more: a
+                // cut would hand back a half equal to this cell, and recurse without end on
+                // grids stretched beyond the table's resolution. Deposit the cell instead.
+            }
+            if (hmax <= m_q && vmax <= m_q)
                 onePoint(c, e);
             else if (hmax <= m_q)
                 twoAboveEachOther(c, e);
@@ -74,10 +85,20 @@ namespace {
         }
 
     private:
-        void split(const Cell& c, float e)
+        /// Whether the cut's new points can differ from the corners: the cut edges must span
+        /// more than one step of the interpolation tables in source space. Sources are dyadic
+        /// fractions of grid indices, so the differences are exact.
+        bool canRefine(const Cell& c, CellCut cut) const
+        {
+            const float extent = cut == CellCut::TopAndBottom ? c.tr->source.x() - c.tl->source.x()
+                                                              : c.bl->source.y() - c.tl->source.y();
+            return extent > m_tableStep;
+        }
+
+        void split(const Cell& c, CellCut cut, float e)
         {
             const float half = e / 2.0f;
-            if (chooseCut(c.left, c.top, c.right, c.bottom) == CellCut::TopAndBottom) {
+            if (cut == CellCut::TopAndBottom) {
                 const PointMapping t = midpoint(m_grid, *c.tl, *c.tr);
                 const PointMapping b = midpoint(m_grid, *c.bl, *c.br);
                 const float mid = squaredLength(t, b);
@@ -102,7 +123,10 @@ namespace {
 
         void deposit(float x, float y, float u, float v, float e)
         {
-            m_buffer.deposit(x, y, m_ramp.weight(e, u, v));
+            if constexpr (Shared)
+                m_buffer.depositShared(x, y, m_ramp.weight(e, u, v));
+            else
+                m_buffer.deposit(x, y, m_ramp.weight(e, u, v));
             ++m_deposits;
         }
 
@@ -170,51 +194,72 @@ namespace {
         const Ramp& m_ramp;
         float m_f2;
         float m_q;
+        float m_tableStep;
         uint64_t m_deposits = 0;
     };
 
+    /// Splats the cells of grid row k, those between rows k - 1 and k. Only the points of
+    /// rows and columns 2..n + 1 form cells.
+    template <typename S>
+    void splatRow(S& splatter, const PointGrid& grid, int32_t k, float w, float h, float energy)
+    {
+        const int32_t cols = grid.width() - 5;
+        const PointMapping* upper = grid.rowPtr(k - 1);
+        const PointMapping* lower = grid.rowPtr(k);
+        for (int32_t j = 0; j < cols; ++j) {
+            const PointMapping& tl = upper[j + 2];
+            const PointMapping& tr = upper[j + 3];
+            const PointMapping& bl = lower[j + 2];
+            const PointMapping& br = lower[j + 3];
+            const float left = std::min(
+                std::min(tl.target.x(), tr.target.x()), std::min(bl.target.x(), br.target.x()));
+            const float right = std::max(
+                std::max(tl.target.x(), tr.target.x()), std::max(bl.target.x(), br.target.x()));
+            const float top = std::min(
+                std::min(tl.target.y(), tr.target.y()), std::min(bl.target.y(), br.target.y()));
+            const float bottom = std::max(
+                std::max(tl.target.y(), tr.target.y()), std::max(bl.target.y(), br.target.y()));
+            if (right >= 0.0f && bottom >= 0.0f && left < w && top < h) {
+                splatter.splat(
+                    Cell { &tl, &tr, &bl, &br, squaredLength(tl, bl), squaredLength(tl, tr),
+                        squaredLength(tr, br), squaredLength(bl, br) },
+                    energy);
+            }
+        }
+    }
+
+    /// The rows of cells, on the calling thread alone or shared out among threads. Shared
+    /// deposits go into the buffer by atomic saturating additions, which give the serial
+    /// counts in any order.
     template <typename Ramp>
-    bool rasteriseRows(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
+    bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
     {
         DG_RenderingBuffer& buffer = *p.buffer;
-        Splatter<Ramp> splatter(grid, buffer, ramp, rasterFootprint(p.quality));
-        const int32_t cols = grid.width() - 5;
+        const float f = rasterFootprint(p.quality);
         const int32_t rows = grid.height() - 5;
         const float w = float(buffer.width());
         const float h = float(buffer.height());
-        bool cancelled = false;
-        // Only the points of rows and columns 2..n + 1 form cells.
-        for (int32_t k = 3; k <= rows + 2; ++k) {
-            const PointMapping* upper = grid.rowPtr(k - 1);
-            const PointMapping* lower = grid.rowPtr(k);
-            for (int32_t j = 0; j < cols; ++j) {
-                const PointMapping& tl = upper[j + 2];
-                const PointMapping& tr = upper[j + 3];
-                const PointMapping& bl = lower[j + 2];
-                const PointMapping& br = lower[j + 3];
-                const float left = std::min(
-                    std::min(tl.target.x(), tr.target.x()), std::min(bl.target.x(), br.target.x()));
-                const float right = std::max(
-                    std::max(tl.target.x(), tr.target.x()), std::max(bl.target.x(), br.target.x()));
-                const float top = std::min(
-                    std::min(tl.target.y(), tr.target.y()), std::min(bl.target.y(), br.target.y()));
-                const float bottom = std::max(
-                    std::max(tl.target.y(), tr.target.y()), std::max(bl.target.y(), br.target.y()));
-                if (right >= 0.0f && bottom >= 0.0f && left < w && top < h) {
-                    splatter.splat(
-                        Cell { &tl, &tr, &bl, &br, squaredLength(tl, bl), squaredLength(tl, tr),
-                            squaredLength(tr, br), squaredLength(bl, br) },
-                        energy);
-                }
-            }
-            if (p.watch != nullptr && p.watch->progressRelative(1) != 0) {
-                cancelled = true;
-                break;
-            }
+        bool done = false;
+        uint64_t deposits = 0;
+        if (p.threads <= 1) {
+            Splatter<Ramp, false> splatter(grid, buffer, ramp, f);
+            done = shareRows(3, rows + 2, 1, p.watch,
+                [&](int32_t, int32_t k) { splatRow(splatter, grid, k, w, h, energy); });
+            deposits = splatter.deposits();
+        } else {
+            std::vector<Splatter<Ramp, true>> splatters;
+            splatters.reserve(size_t(p.threads));
+            for (int32_t i = 0; i < p.threads; ++i)
+                splatters.emplace_back(grid, buffer, ramp, f);
+            done = shareRows(3, rows + 2, p.threads, p.watch, [&](int32_t thread, int32_t k) {
+                splatRow(splatters[size_t(thread)], grid, k, w, h, energy);
+            });
+            for (const auto& splatter : splatters)
+                deposits += splatter.deposits();
         }
         if (p.depositCount != nullptr)
-            *p.depositCount = splatter.deposits();
-        return !cancelled;
+            *p.depositCount = deposits;
+        return done;
     }
 
 } // namespace
@@ -273,10 +318,10 @@ bool rasteriseGrid(DG_Grid2D& grid2D, const RasterParams& p)
     // The ramp classes are final, so each instantiation calls its ramp directly.
     const AbstractIntensityRamp* r = ramp.get();
     if (auto* identity = dynamic_cast<const IdentityIntensityRamp*>(r))
-        return rasteriseRows(grid, p, *identity, float(energy));
+        return rasterise(grid, p, *identity, float(energy));
     if (auto* square = dynamic_cast<const SquareIntensityRamp*>(r))
-        return rasteriseRows(grid, p, *square, float(energy));
-    return rasteriseRows(grid, p, *static_cast<const CircleIntensityRamp*>(r), float(energy));
+        return rasterise(grid, p, *square, float(energy));
+    return rasterise(grid, p, *static_cast<const CircleIntensityRamp*>(r), float(energy));
 }
 
 } // namespace VL

@@ -24,6 +24,9 @@ struct RasterParams {
     int32_t areaShape = 0; ///< 0 square, other circle
     float fuzzWidths[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< grid steps; the ramps use the first
     uint64_t* depositCount = nullptr; ///< when set, receives the number of deposits made
+    /// Threads that share out the rows of cells, the calling thread included; 1 draws on the
+    /// calling thread alone. The counts come out the same for every number of threads.
+    int32_t threads = 1;
 };
 
 /// How a cell too large to deposit is cut: through its top and bottom edges into a left and a
@@ -44,7 +47,8 @@ std::unique_ptr<AbstractIntensityRamp> makeIntensityRamp(
 
 /// Adds the grid's light to the buffer. Holds the grid's lock for the run. False at once for
 /// an invalid grid or a missing or invalid buffer; false after the current row of cells when
-/// the watch reports a cancel; true otherwise.
+/// the watch reports a cancel (with several threads, after the rows they are drawing); true
+/// otherwise. The watch is called on the calling thread only, one step per finished row.
 bool rasteriseGrid(DG_Grid2D& grid, const RasterParams& params);
 
 } // namespace VL

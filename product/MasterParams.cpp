@@ -3,7 +3,6 @@
 #include "ParamLimits_p.h"
 
 #include <initializer_list>
-#include <numbers>
 
 namespace VL {
 
@@ -58,7 +57,9 @@ void Lissajous1dParams::normalize()
 void Lissajous1dParams::setSignal(
     double frequencyX, double frequencyY, double phaseX, double phaseY, bool inRadians)
 {
-    const double toRadians = inRadians ? 1.0 : std::numbers::pi / 180.0;
+    // The pi of every degree conversion of the product, so that a value the panels convert
+    // and one the generator converts agree.
+    const double toRadians = inRadians ? 1.0 : 3.14159265358979 / 180.0;
     signal.frequencyX = frequencyX;
     signal.frequencyY = frequencyY;
     signal.phaseX = phaseX * toRadians;

@@ -11,9 +11,7 @@
 #include "VLCreate.h"
 #include "VLPresetManager.h"
 
-#include <QByteArrayView>
 #include <QFile>
-#include <QUuid>
 
 #include <ctime>
 
@@ -71,9 +69,7 @@ const char* OndrixApp::getLegalNotice()
 
 void* OndrixApp::Sys_GetResource(const TUid<16>& id)
 {
-    const QUuid uuid = QUuid::fromRfc4122(
-        QByteArrayView(reinterpret_cast<const char*>(id.bytes), sizeof id.bytes));
-    GenericPreset* preset = SharedResource::find(uuid);
+    GenericPreset* preset = SharedResource::find(SharedResource::uuidFromMemoryImage(id.bytes));
     // TODO: answer the pattern of a pattern preset and the gradient of a gradient preset;
     // the preset framework has neither class yet, so no shared preset carries a colour
     // resource and every identifier answers null.

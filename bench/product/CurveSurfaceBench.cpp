@@ -1,19 +1,21 @@
-// The curve-surface generator's three stages on a 6000 x 4000 image with the default
-// parameters (one curve, frequencies 2.2 and 1.2, intensity 7, scale 1), timed apart: grid
-// sampling, rasterisation (reported as deposits per second) and conversion (pixels per
-// second, beside a memcpy of the output bytes as the floor and the pow-per-pixel tone curve
-// as the peer of the table).
+// The curve-surface generator's three stages on a 6000 x 4000 image with the values of the
+// built-in default preset ("underwater": two curves mixed and bent, square working area with
+// fuzzy edges, intensity 100, scale 1.48), timed apart: grid sampling, rasterisation
+// (reported as deposits per second) and conversion (pixels per second, beside a memcpy of
+// the output bytes as the floor and the pow-per-pixel tone curve as the peer of the table).
 
 #include "BufferRenderer.h"
 #include "CurveSignal.h"
 #include "CurveSurfaceSampler.h"
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
+#include "DefaultPresetValues.h"
 #include "GridRasteriser.h"
 #include "OXToneCurve.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -26,16 +28,24 @@ using namespace VL;
 constexpr int kW = 6000;
 constexpr int kH = 4000;
 
+/// The jobs the command chooses for these values: both curves mixed by the balances and
+/// bent towards the plane.
 struct DefaultJobs {
     DefaultJobs()
     {
-        const CurveSignal s = curveSurfaceSignal(params.generator.curve1);
-        x = axisVectorX(s);
-        y = axisVectorY(s);
+        const GeneratorParams& g = params.generator;
+        const CurveSignal s1 = curveSurfaceSignal(g.curve1);
+        const CurveSignal s2 = curveSurfaceSignal(g.curve2);
+        const float bend = float(g.bending);
+        const float plane = float(1.0 - g.bending);
+        x = { { axisVectorX(s1), axisVectorX(s2), float(1.0 - g.balanceX), float(g.balanceX) },
+            { 2.0f, 0.0f, -1.0f }, bend, plane };
+        y = { { axisVectorY(s1), axisVectorY(s2), float(1.0 - g.balanceY), float(g.balanceY) },
+            { 0.0f, 2.0f, -1.0f }, bend, plane };
     }
-    MasterParams params;
-    AxisVector x;
-    AxisVector y;
+    MasterParams params = Test::underwater();
+    MixedBentAxisJob x;
+    MixedBentAxisJob y;
 };
 
 void sampled(PointGrid& grid, const DefaultJobs& jobs)
@@ -51,7 +61,17 @@ RasterParams rasterParams(const DefaultJobs& jobs, DG_RenderingBuffer& buffer, i
     p.energyFactor = std::fabs(float(jobs.params.rendering.intensity) / 100.0f);
     p.scale = jobs.params.rendering.scale;
     p.quality = quality;
+    p.areaShape = jobs.params.workingArea.areaShape;
+    const float fuzz
+        = float(jobs.params.workingArea.edgeFuzziness) * float(gridPointCount(quality)) * 0.5f;
+    std::fill(std::begin(p.fuzzWidths), std::end(p.fuzzWidths), fuzz);
     return p;
+}
+
+bool anyLight(const DG_RenderingBuffer& buffer)
+{
+    return std::any_of(
+        buffer.data(), buffer.data() + buffer.count(), [](uint32_t c) { return c != 0; });
 }
 
 void BM_SampleGrid(benchmark::State& state)
@@ -67,6 +87,7 @@ void BM_SampleGrid(benchmark::State& state)
 }
 BENCHMARK(BM_SampleGrid)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+/// Arguments: quality, then threads (the calling thread included).
 void BM_Rasterise(benchmark::State& state)
 {
     const DefaultJobs jobs;
@@ -76,8 +97,16 @@ void BM_Rasterise(benchmark::State& state)
     sampled(grid, jobs);
     DG_RenderingBuffer buffer(kW, kH);
     RasterParams p = rasterParams(jobs, buffer, quality);
+    p.threads = int32_t(state.range(1));
     uint64_t deposits = 0;
     p.depositCount = &deposits;
+    {
+        DG_Grid2D g(&grid);
+        if (!rasteriseGrid(g, p) || !anyLight(buffer)) {
+            state.SkipWithError("rasterisation drew nothing");
+            return;
+        }
+    }
     uint64_t total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,9 +121,13 @@ void BM_Rasterise(benchmark::State& state)
     state.SetItemsProcessed(int64_t(total));
     state.counters["deposits"] = double(deposits);
 }
-BENCHMARK(BM_Rasterise)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rasterise)
+    ->ArgsProduct({ benchmark::CreateDenseRange(0, 4, 1), { 1, 8 } })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-/// A buffer rasterised once with the defaults at quality 1, shared by the conversion rows.
+/// A buffer rasterised once with the preset's values at quality 1, shared by the conversion
+/// rows.
 const DG_RenderingBuffer& defaultBuffer()
 {
     static const std::unique_ptr<DG_RenderingBuffer> buffer = [] {
@@ -125,22 +158,38 @@ struct Image {
     OXImageView view;
 };
 
+/// Arguments: bits per channel, alpha, threads (the calling thread included).
 void BM_Convert(benchmark::State& state)
 {
     const int depth = int(state.range(0));
     const bool alpha = state.range(1) != 0;
+    const int32_t threads = int32_t(state.range(2));
     const DG_RenderingBuffer& buffer = defaultBuffer();
     const Image source(depth, alpha);
     Image output(depth, alpha);
+    const DefaultJobs jobs;
+    const RenderingParams& rp = jobs.params.rendering;
     RenderColors colors;
-    colors.curve = { 0, 0, 64, 0 };
+    colors.colorBoost = float(rp.colorBoost);
+    colors.background = rp.backgroundColor;
+    colors.curve = rp.curveColor;
+    colors.useSource = !rp.colorizeBackground;
+    colors.transparent = rp.transparentBackground;
+    renderBuffer(buffer, source.view, output.view, colors, nullptr);
+    if (output.bytes == source.bytes) {
+        state.SkipWithError("conversion changed nothing");
+        return;
+    }
     for (auto _ : state) {
-        renderBuffer(buffer, source.view, output.view, colors, nullptr);
+        renderBuffer(buffer, source.view, output.view, colors, nullptr, threads);
         benchmark::DoNotOptimize(output.bytes.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH);
 }
-BENCHMARK(BM_Convert)->ArgsProduct({ { 8, 16 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)
+    ->ArgsProduct({ { 8, 16 }, { 0, 1 }, { 1, 8 } })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The floor: copying the output's bytes.
 void BM_ConvertFloorMemcpy(benchmark::State& state)

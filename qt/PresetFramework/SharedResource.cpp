@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtEndian>
 
 #include <map>
 #include <memory>
@@ -109,6 +110,13 @@ void SharedResource::clearDetachedRegistry()
     owned.reset();
     for (GenericPreset* preset : presets)
         delete preset;
+}
+
+QUuid SharedResource::uuidFromMemoryImage(const uint8_t (&bytes)[16])
+{
+    return QUuid(qFromLittleEndian<quint32>(bytes), qFromLittleEndian<quint16>(bytes + 4),
+        qFromLittleEndian<quint16>(bytes + 6), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12],
+        bytes[13], bytes[14], bytes[15]);
 }
 
 } // namespace VL

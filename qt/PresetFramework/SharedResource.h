@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <cstdint>
+
 class QIODevice;
 
 namespace VL {
@@ -46,6 +48,11 @@ public:
     /// Destroys every owned preset and the owned registry; the next owned entry starts a
     /// new one. Called when the main window goes.
     static void clearDetachedRegistry();
+
+    /// The identifier whose memory image is `bytes`: data1 as a 32-bit and data2, data3 as
+    /// 16-bit little-endian values, then the eight bytes of data4. Colour resources carry
+    /// their identifiers in this form.
+    static QUuid uuidFromMemoryImage(const uint8_t (&bytes)[16]);
 
 protected:
     SharedResource() = default;

@@ -326,6 +326,32 @@ TEST(BufferRendererTest, CancelStopsAfterTheCurrentRow)
         untouched.begin() + ptrdiff_t(firstRow)));
 }
 
+TEST(BufferRendererThreadedTest, SharedRowsGiveTheSerialPixels)
+{
+    // Counts from nothing to clipped over a source with translucent alpha: every row shared
+    // out among threads comes out as the serial conversion writes it.
+    constexpr int kW = 29;
+    constexpr int kH = 41;
+    DG_RenderingBuffer buffer(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            buffer.at(y, x) = uint32_t(x * y) * 977u + uint32_t(y) * 13u;
+    for (int depth : { 8, 16 }) {
+        SCOPED_TRACE(depth);
+        TestImage source(kW, kH, depth, false, true, false);
+        source.fillWith([](int x, int y, int c) { return (x * 31 + y * 7 + c * 50) % 256; });
+        const RenderColors colors = colours({ 90, 200, 30 }, { 10, 20, 30 }, 0.4f);
+        TestImage serial(kW, kH, depth, false, true, false);
+        renderBuffer(buffer, source.view(), serial.view(), colors, nullptr, 1);
+        for (int threads : { 3, 8 }) {
+            SCOPED_TRACE(threads);
+            TestImage shared(kW, kH, depth, false, true, false);
+            renderBuffer(buffer, source.view(), shared.view(), colors, nullptr, threads);
+            EXPECT_TRUE(shared.bytes == serial.bytes);
+        }
+    }
+}
+
 TEST(BufferRendererTest, MismatchedOrInvalidImagesAreLeftAlone)
 {
     DG_RenderingBuffer buffer(3, 2);

@@ -1,12 +1,18 @@
 #include "GridRasteriser.h"
 
+#include "AxisJobs.h"
+#include "CurveSignal.h"
+#include "CurveSurfaceSampler.h"
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "ProductTestImages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -186,6 +192,21 @@ TEST(GridRasteriserTest, HigherQualitySplitsLongCellsFiner)
     }
 }
 
+TEST(GridRasteriserTest, CellsStretchedBeyondTheTableResolutionStopSplitting)
+{
+    // A cell 30000 pixels wide at quality 3: after eleven cuts a piece spans one table step
+    // (1/2048 of the cell, 14.6 pixels) and no cut can place a new point inside it, so each
+    // piece is deposited as four points instead of being cut again without end.
+    PointGrid grid = affineGrid(6, 6, 1, 2, 30000, 1);
+    RasterRun r(30002, 5, 3, 0.1f);
+    uint64_t deposits = 0;
+    r.params.depositCount = &deposits;
+    ASSERT_TRUE(r.run(grid));
+    EXPECT_EQ(deposits, 2048u * 4u);
+    const double energy = 30002.0 * 5 * 0.1 * 65280;
+    EXPECT_NEAR(double(total(r.buffer)), energy, energy * 1e-3);
+}
+
 TEST(GridRasteriserTest, TheRampWeightsEveryDeposit)
 {
     // Square area, fuzz 1: the single cell's point has source (2.5, 2.5), half a step inside
@@ -223,6 +244,75 @@ TEST(GridRasteriserTest, CancelStopsAfterTheCurrentRowOfCells)
     r.params.watch = &counting;
     EXPECT_TRUE(r.run(grid));
     EXPECT_EQ(counting.steps, 2);
+}
+
+/// A grid sampled from a spread, skewed curve over a w x h image at quality 0: cells of every
+/// size, some off the image.
+PointGrid curveGrid(int w, int h)
+{
+    Lissajous1dParams c;
+    c.signal = { 3.3, 1.7, 0.4, -1.1 };
+    c.spread = 0.8;
+    c.skew = 0.3;
+    const CurveSignal s = curveSurfaceSignal(c);
+    const int n = gridPointCount(0);
+    PointGrid grid(n + 4, n + 4, 2048);
+    sampleGrid(grid, axisVectorX(s), axisVectorY(s), fitProportions(w, h, 0), 1.3);
+    return grid;
+}
+
+TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
+{
+    // Saturating additions of non-negative shares commute: any number of threads gives the
+    // serial counts, including where counts saturate (the top rows start near the limit).
+    constexpr int kW = 90;
+    constexpr int kH = 60;
+    PointGrid grid = curveGrid(kW, kH);
+    const auto render = [&](int threads) {
+        RasterRun r(kW, kH, 1, 2.0f);
+        r.params.threads = threads;
+        r.params.areaShape = 1;
+        for (float& f : r.params.fuzzWidths)
+            f = 20.0f;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < kW; ++x)
+                r.buffer.at(y, x) = 4294967295u - uint32_t(x) * 50000u;
+        uint64_t deposits = 0;
+        r.params.depositCount = &deposits;
+        RecordingProgress watch;
+        r.params.watch = &watch;
+        EXPECT_TRUE(r.run(grid));
+        EXPECT_EQ(watch.steps, gridPointCount(0) - 1) << "one step per row of cells";
+        return std::make_pair(
+            std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + kW * kH), deposits);
+    };
+    const auto serial = render(1);
+    EXPECT_GT(serial.second, 0u);
+    // Some count that started below the limit reached it.
+    int saturated = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 1; x < kW; ++x)
+            saturated += serial.first[size_t(y * kW + x)] == 4294967295u ? 1 : 0;
+    EXPECT_GT(saturated, 0);
+    for (int threads : { 2, 4, 7 }) {
+        SCOPED_TRACE(threads);
+        const auto shared = render(threads);
+        EXPECT_EQ(shared.second, serial.second);
+        EXPECT_TRUE(shared.first == serial.first);
+    }
+}
+
+TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
+{
+    PointGrid grid = curveGrid(40, 30);
+    RasterRun r(40, 30, 0, 0.5f);
+    r.params.threads = 4;
+    RecordingProgress watch; // not thread-safe: only the calling thread may use it
+    watch.cancelAfter = 3;
+    r.params.watch = &watch;
+    EXPECT_FALSE(r.run(grid));
+    EXPECT_EQ(watch.starts, std::vector<int32_t>({ gridPointCount(0) - 1 }));
+    EXPECT_EQ(watch.steps, 3) << "no report after the cancel";
 }
 
 TEST(GridRasteriserTest, InvalidInputFailsAtOnce)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <numbers>
 
 namespace {
 
@@ -193,8 +192,9 @@ TEST(MasterParamsTest, SetSignalConvertsDegreesAndNormalises)
     c.setSignal(3, 20, 90, -45, false);
     EXPECT_EQ(c.signal.frequencyX, 3);
     EXPECT_EQ(c.signal.frequencyY, 10);
-    EXPECT_DOUBLE_EQ(c.signal.phaseX, std::numbers::pi / 2);
-    EXPECT_DOUBLE_EQ(c.signal.phaseY, -std::numbers::pi / 4);
+    // Degrees convert with pi taken as 3.14159265358979.
+    EXPECT_DOUBLE_EQ(c.signal.phaseX, 3.14159265358979 / 2);
+    EXPECT_DOUBLE_EQ(c.signal.phaseY, -3.14159265358979 / 4);
 
     c.setSignal(1, 1, 500, 2, true);
     EXPECT_EQ(c.signal.phaseX, 360);

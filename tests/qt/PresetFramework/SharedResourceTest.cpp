@@ -63,6 +63,18 @@ namespace {
         EXPECT_EQ(SharedResource::find(kId), nullptr);
     }
 
+    TEST(SharedResourceIdTest, MemoryImageIsLittleEndianInItsFirstThreeFields)
+    {
+        // {00112233-4455-6677-8899-aabbccddeeff} as it lies in memory: data1, data2 and data3
+        // byte-swapped, data4 as written.
+        const uint8_t image[16] = { 0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99,
+            0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff };
+        EXPECT_EQ(SharedResource::uuidFromMemoryImage(image),
+            QUuid::fromString(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}")));
+        const uint8_t zero[16] = {};
+        EXPECT_TRUE(SharedResource::uuidFromMemoryImage(zero).isNull());
+    }
+
     TEST_F(SharedResourceTest, NullPresetsAndIdentifiersAreNotEntered)
     {
         UidPreset nameless { QUuid() };

@@ -139,6 +139,7 @@ namespace {
             ADD_FAILURE() << "no exception";
         } catch (const VLSysException& e) {
             EXPECT_STREQ(e.message, "Failed to create preset directory.");
+            EXPECT_STREQ(e.sourceFile, "..\\qt\\PresetFramework\\VLPresetManager");
             EXPECT_EQ(e.line, 94);
             EXPECT_EQ(e.code, VLE_UNKNOWN_EXCEPTION);
         }
