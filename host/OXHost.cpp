@@ -489,7 +489,10 @@ int16_t OXHost::procAdvanceState() { return active("advanceState").advanceState(
 
 void OXHost::procProgress(int32_t done, int32_t total)
 {
-    active("progressProc").m_progress.emplace_back(done, total);
+    OXHost& self = active("progressProc");
+    self.m_progress.emplace_back(done, total);
+    if (self.m_options.onProgress)
+        self.m_options.onProgress(done, total);
 }
 
 OXBool OXHost::procAbort()

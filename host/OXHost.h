@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ struct OXHostOptions {
     double backgroundRgb[3] = { 1.0, 1.0, 1.0 }; ///< `backColor`, in the document's mode
     intptr_t windowHandle = 0; ///< the first member of `platformData`
     int maxContinueCalls = 100000; ///< a plug-in that asks for more is stopped
+    /// Called with every progress report (done, total), on the host's thread.
+    std::function<void(int32_t, int32_t)> onProgress;
 };
 
 /// One selector call and its result.

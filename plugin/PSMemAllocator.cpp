@@ -7,6 +7,9 @@ namespace VL {
 
 namespace {
 
+    /// Heap-only scopes open on this thread.
+    thread_local int t_heapOnlyScopes = 0;
+
     /// Objects start at the beginning of a block, so a block must suit any object type.
     bool suitsAnyObject(const void* address)
     {
@@ -33,9 +36,13 @@ PSMemAllocator& PSMemAllocator::instance()
     return allocator;
 }
 
+PSMemAllocator::HeapOnlyScope::HeapOnlyScope() { ++t_heapOnlyScopes; }
+
+PSMemAllocator::HeapOnlyScope::~HeapOnlyScope() { --t_heapOnlyScopes; }
+
 bool PSMemAllocator::hostUsable() const
 {
-    return m_inFilterCall && std::this_thread::get_id() == m_hostThread
+    return t_heapOnlyScopes == 0 && m_inFilterCall && std::this_thread::get_id() == m_hostThread
         && m_procs.allocateProc != nullptr && m_procs.lockProc != nullptr
         && m_procs.unlockProc != nullptr && m_procs.freeProc != nullptr;
 }

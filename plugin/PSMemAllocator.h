@@ -48,6 +48,16 @@ public:
     /// Gives back the waiting buffers, then forgets the record's procedures.
     void endFilterCall();
 
+    /// While one lives, blocks the calling thread asks for come from the heap: for work that may
+    /// make module-wide caches (conversion tables), which outlive the host call.
+    class HeapOnlyScope {
+    public:
+        HeapOnlyScope();
+        ~HeapOnlyScope();
+        HeapOnlyScope(const HeapOnlyScope&) = delete;
+        HeapOnlyScope& operator=(const HeapOnlyScope&) = delete;
+    };
+
     /// Blocks handed out and not yet freed, from the heap and from the host.
     size_t heapBlockCount() const;
     size_t hostBlockCount() const;

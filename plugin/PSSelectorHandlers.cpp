@@ -201,43 +201,10 @@ namespace {
             record.maxSpace = int32_t(needed);
     }
 
-    // The image modes the host bridge exchanges; the others are refused before anything is
-    // read.
-    // TODO: this check moves into the plug-in application's `checkImageMode` when the host
-    // image exchange is built there; until then Start checks here.
-    bool checkHostImageMode(const FilterRecord& record)
-    {
-        if (record.planes == 0) {
-            setHostResult(OX_RESULT_BAD_PARAMETERS);
-            return false;
-        }
-        switch (record.imageMode) {
-        case OX_MODE_GREY:
-        case OX_MODE_RGB:
-        case OX_MODE_CMYK:
-        case OX_MODE_LAB:
-        case OX_MODE_GREY16:
-        case OX_MODE_RGB48:
-        case OX_MODE_LAB48:
-        case OX_MODE_CMYK64:
-            return true;
-        default:
-            setHostResult(OX_RESULT_BAD_MODE);
-            return false;
-        }
-    }
-
     // Start's image work: read the selection mask and the source image from the host, show the
     // window when it is wanted, render in the background unless the window already rendered
     // everything, and write the result back; the host result tells how it went.
-    // TODO: the host image exchange and the background render are not built yet. Until they
-    // are, Start answers "bad parameters" instead of reporting a render it did not do.
-    void exchangeHostImage(VLPluginApp& app, bool showDialog)
-    {
-        (void)app;
-        (void)showDialog;
-        setHostResult(OX_RESULT_BAD_PARAMETERS);
-    }
+    void exchangeHostImage(VLPluginApp& app, bool showDialog) { app.processHostImage(showDialog); }
 
     int16_t hostCodeOf(VLE_ERROR_CODE code)
     {
@@ -269,13 +236,13 @@ namespace {
 
     void doStart(FilterRecord& record, HandleLocks& locks, PSScriptingKeyRegistrar registerKeys)
     {
-        if (!checkHostImageMode(record) || !lockHandles(record, locks))
-            return;
         VLPluginApp* app = pluginApp();
         if (app == nullptr) {
             setHostResult(OX_RESULT_BAD_PARAMETERS);
             return;
         }
+        if (!app->checkImageMode() || !lockHandles(record, locks))
+            return;
         PSHostCallState& state = hostCallState();
         uint8_t* params = state.parameterBlock;
         const int16_t savedFirst = get<int16_t>(params, kParamFirst);

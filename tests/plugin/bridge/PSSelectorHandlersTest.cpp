@@ -134,8 +134,8 @@ TEST_F(PluginEntryTest, ParametersWritesBothBlocks)
         SCOPED_TRACE(c.name);
         newHost(OXHostDocument(c.mode, c.depth, 8, 4, false));
         host().options().backgroundRgb[0] = 0.25;
-        ASSERT_EQ(host().runMenu(), OX_RESULT_BAD_PARAMETERS) << "Start renders nothing yet";
-        ASSERT_EQ(host().calls().size(), 3u);
+        ASSERT_EQ(host().runMenu(), 0);
+        ASSERT_GE(host().calls().size(), 3u);
         EXPECT_EQ(host().calls()[0].selector, OX_SELECTOR_PARAMETERS);
         EXPECT_EQ(host().calls()[0].result, 0);
 
@@ -269,8 +269,9 @@ TEST_F(PluginEntryTest, AFailedStartRegisteredTheKeysThenDropsThem)
     const std::vector<uint8_t> paramsBefore = parameterBytes();
 
     // Start registers the product's keys and opens the replayed descriptor with them, then
-    // fails in the image exchange, which is not built yet.
-    EXPECT_EQ(host().runReplay(descriptor, OX_PLAY_NO_DIALOG), OX_RESULT_BAD_PARAMETERS);
+    // the user aborts the render.
+    host().options().abortAfterCalls = 0;
+    EXPECT_EQ(host().runReplay(descriptor, OX_PLAY_NO_DIALOG), OX_RESULT_USER_CANCELLED);
     const char* const codes[] = { "c1Fx", "c2Fx", "c1Fy", "c2Fy", "c1Px", "c2Px", "c1Py", "c2Py",
         "c1Sw", "c2Sw", "c1Sd", "c2Sd", "c1Av", "c2Av", "balX", "balY", "bend", "shap", "fuzz",
         "Scl ", "Intn", "clrB", "crvC", "bgnC", "czBg", "trBg", "prop" };
