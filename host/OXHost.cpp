@@ -196,6 +196,7 @@ void OXHost::beginRun(int32_t playInfo, const OXHostDescriptor* descriptor)
     m_records.push_back(std::move(run));
     m_recorded.reset();
     m_abortCalls = 0;
+    m_advanceCalls = 0;
 }
 
 int16_t OXHost::runFromPrepare()
@@ -342,7 +343,15 @@ int16_t OXHost::advanceState()
     }
     commitOutput();
     m_in = {};
-    return serveAsked();
+    if (m_advanceCalls++ == m_options.failAdvanceAt)
+        return m_options.advanceError;
+    const int16_t result = serveAsked();
+    if (result == OX_RESULT_OK && m_options.serveNullData) {
+        FilterRecord& rec = m_records.back()->record;
+        rec.inData = rec.outData = nullptr;
+        m_out = {};
+    }
+    return result;
 }
 
 int16_t OXHost::serveAsked()

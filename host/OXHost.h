@@ -49,6 +49,9 @@ struct OXHostOptions {
     double backgroundRgb[3] = { 1.0, 1.0, 1.0 }; ///< `backColor`, in the document's mode
     intptr_t windowHandle = 0; ///< the first member of `platformData`
     int maxContinueCalls = 100000; ///< a plug-in that asks for more is stopped
+    int failAdvanceAt = -1; ///< the advanceState call of this index (from 0) answers the error
+    int16_t advanceError = OX_RESULT_MEMORY; ///< what that call answers
+    bool serveNullData = false; ///< advanceState answers 0 but hands over no inData or outData
     /// Called with every progress report (done, total), on the host's thread.
     std::function<void(int32_t, int32_t)> onProgress;
 };
@@ -176,6 +179,7 @@ private:
     Served m_mask;
     std::chrono::steady_clock::time_point m_startTime;
     int m_abortCalls = 0;
+    int m_advanceCalls = 0;
 
     std::vector<OXHostCall> m_calls;
     std::vector<OXHostServed> m_served;

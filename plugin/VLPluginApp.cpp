@@ -465,7 +465,7 @@ bool VLPluginApp::readSelectionMask()
             setMaskRect(PSHostRect {});
             // Without a mask the host's filter rectangle is the selection.
             const Rect filter = rectFromHost(getFilterRect()).intersected(m_imageRect);
-            if (filter.isEmpty()) {
+            if (filter.width() <= 0 || filter.height() <= 0) {
                 m_selectionEmpty = true;
                 return true;
             }
@@ -491,7 +491,8 @@ bool VLPluginApp::readSelectionMask()
         m_workingRect = m_imageRect;
         if (!record->isFloating) {
             Rect bounds = maskBounds(*m_maskBitmap);
-            if (bounds.isEmpty()) {
+            // An all-zero mask gives inverted bounds, which `isEmpty` does not catch.
+            if (bounds.width() <= 0 || bounds.height() <= 0) {
                 m_selectionEmpty = true;
                 return true;
             }
