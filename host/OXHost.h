@@ -72,6 +72,7 @@ struct OXHostServed {
     int32_t rowBytes;
     int selector; ///< the selector in progress when it was served
     size_t committedBefore; ///< output rectangles committed before this one was served
+    std::chrono::steady_clock::time_point at; ///< when it was served
 };
 
 /// The stand-in host. Lives on one thread; see the header comment for the rules.
@@ -104,6 +105,13 @@ public:
     const std::vector<OXRect32>& commits() const { return m_commits; }
     const std::vector<std::pair<int32_t, int32_t>>& progress() const { return m_progress; }
     int abortCalls() const { return m_abortCalls; }
+    /// advanceState calls of the last run.
+    int advanceCalls() const { return m_advanceCalls; }
+    /// When the last run's Start began and ended, and when abortProc first answered true
+    /// (the epoch when it never did).
+    std::chrono::steady_clock::time_point startBegan() const { return m_startTime; }
+    std::chrono::steady_clock::time_point startEnded() const { return m_startEnd; }
+    std::chrono::steady_clock::time_point abortAnswered() const { return m_abortAnswered; }
     /// The descriptor the plug-in handed over at the last Finish, if any.
     const std::optional<OXHostDescriptor>& recordedDescriptor() const { return m_recorded; }
     /// The record of the last run (its procedures are traps between calls).
@@ -178,6 +186,8 @@ private:
     Served m_out;
     Served m_mask;
     std::chrono::steady_clock::time_point m_startTime;
+    std::chrono::steady_clock::time_point m_startEnd;
+    std::chrono::steady_clock::time_point m_abortAnswered;
     int m_abortCalls = 0;
     int m_advanceCalls = 0;
 
