@@ -15,7 +15,6 @@
 #include "VLBaseApp.h"
 #include "VLGeometry.h"
 #include "VLPixelEnums.h"
-#include "W_Mutex.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -159,8 +158,6 @@ protected:
     std::atomic<VLE_ERROR_CODE> m_renderCode { VLE_SUCCESS };
     std::mutex m_renderSignalMutex;
     std::condition_variable m_renderSignal;
-    /// Kept for the framework's users of the application mutex; the render does not take it.
-    W_Mutex m_appMutex;
     Settings* m_appSettings = nullptr;
     std::atomic<bool> m_resultReady { false };
 

@@ -22,7 +22,7 @@ for case in "rgb 8" "rgb 16" "cmyk 8" "lab 16"; do
     set -- $case
     /usr/bin/time -f '%e %M' -o "$TMP/time" "$HOST" --plugin "$PLUGIN" --canvas 6000x4000 \
         --mode "$1" --depth "$2" --out "$TMP/out.tif" && status=0 || status=$?
-    read -r wall kb < "$TMP/time"
+    read -r wall kb < <(tail -n 1 "$TMP/time")
     printf '%-8s %10s %12d %s\n' "$1$2" "$wall" "$((kb / 1024))" "exit $status"
 done
 
@@ -30,5 +30,5 @@ done
 # time is the read before the render started polling plus the latency of the abort.
 /usr/bin/time -f '%e %M' -o "$TMP/time" "$HOST" --plugin "$PLUGIN" --canvas 6000x4000 \
     --out "$TMP/out.tif" --abort-after-ms 1500 2>/dev/null && status=0 || status=$?
-read -r wall kb < "$TMP/time"
+read -r wall kb < <(tail -n 1 "$TMP/time")
 printf '%-8s %10s %12d %s\n' "abort" "$wall" "$((kb / 1024))" "exit $status (2: cancelled)"

@@ -234,7 +234,7 @@ private:
 
 /// The render on the processor's worker with the host's thread polling: also run under
 /// ThreadSanitizer.
-class HostRenderThreadedTest : public HostImageExchangeTest { };
+class HostRenderTest : public HostImageExchangeTest { };
 
 struct ModeDepth {
     OXHostMode mode;
@@ -326,7 +326,7 @@ TEST_F(HostImageExchangeTest, RenderedColoursSurviveTheOtherModes)
     }
 }
 
-TEST_F(HostRenderThreadedTest, FailuresLeaveTheDocumentUntouched)
+TEST_F(HostRenderTest, FailuresLeaveTheDocumentUntouched)
 {
     struct Case {
         const char* name;
@@ -356,7 +356,7 @@ TEST_F(HostRenderThreadedTest, FailuresLeaveTheDocumentUntouched)
     }
 }
 
-TEST_F(HostRenderThreadedTest, ProgressEndsCompleteAndAbortIsPolled)
+TEST_F(HostRenderTest, ProgressEndsCompleteAndAbortIsPolled)
 {
     ASSERT_EQ(render(patternDocument(OXHostMode::Rgb, 8, 200, 150, false)), 0);
     const auto& progress = host().progress();
@@ -424,4 +424,17 @@ TEST_F(HostImageExchangeTest, HostsThatCannotServeTheModesPlanesAreRefused)
             record.inLayerPlanes = c.layerPlanes;
         EXPECT_EQ(host().callSelector(OX_SELECTOR_START), OX_RESULT_BAD_PARAMETERS);
     }
+}
+
+TEST_F(HostImageExchangeTest, SixteenBitCoordinatesGiveTheSameResult)
+{
+    OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 30, 20, false);
+    select(doc, Selection::Rect);
+    ASSERT_EQ(render(doc), 0);
+    const OXHostDocument wide = host().document();
+    newHost();
+    host().options().bigDocument = false;
+    ASSERT_EQ(render(doc), 0);
+    EXPECT_TRUE(host().document() == wide);
+    EXPECT_FALSE(host().document() == doc);
 }
