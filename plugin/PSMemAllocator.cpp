@@ -7,9 +7,6 @@ namespace VL {
 
 namespace {
 
-    /// Heap-only scopes open on this thread.
-    thread_local int t_heapOnlyScopes = 0;
-
     /// Objects start at the beginning of a block, so a block must suit any object type.
     bool suitsAnyObject(const void* address)
     {
@@ -36,13 +33,23 @@ PSMemAllocator& PSMemAllocator::instance()
     return allocator;
 }
 
-PSMemAllocator::HeapOnlyScope::HeapOnlyScope() { ++t_heapOnlyScopes; }
+PSMemAllocator::HeapOnlyScope::HeapOnlyScope()
+{
+    PSMemAllocator& allocator = instance();
+    std::lock_guard<std::mutex> lock(allocator.m_lock);
+    ++allocator.m_heapOnlyScopes;
+}
 
-PSMemAllocator::HeapOnlyScope::~HeapOnlyScope() { --t_heapOnlyScopes; }
+PSMemAllocator::HeapOnlyScope::~HeapOnlyScope()
+{
+    PSMemAllocator& allocator = instance();
+    std::lock_guard<std::mutex> lock(allocator.m_lock);
+    --allocator.m_heapOnlyScopes;
+}
 
 bool PSMemAllocator::hostUsable() const
 {
-    return t_heapOnlyScopes == 0 && m_inFilterCall && std::this_thread::get_id() == m_hostThread
+    return m_heapOnlyScopes == 0 && m_inFilterCall && std::this_thread::get_id() == m_hostThread
         && m_procs.allocateProc != nullptr && m_procs.lockProc != nullptr
         && m_procs.unlockProc != nullptr && m_procs.freeProc != nullptr;
 }
