@@ -438,3 +438,34 @@ TEST_F(HostImageExchangeTest, SixteenBitCoordinatesGiveTheSameResult)
     EXPECT_TRUE(host().document() == wide);
     EXPECT_FALSE(host().document() == doc);
 }
+
+TEST_F(HostImageExchangeTest, TilesOfThreeHundredTwentyPixelsClippedAtTheEdges)
+{
+    struct Case {
+        int width;
+        int height;
+        size_t tiles;
+    };
+    const Case cases[] = { { 1, 1, 1 }, { 321, 5, 2 }, { 5, 641, 3 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, c.width, c.height, false);
+        const size_t servedBefore = host().served().size();
+        ASSERT_EQ(render(doc), 0);
+        EXPECT_TRUE(host().document() == renderInProcess(doc, { 0, 0, c.height, c.width }));
+        // Counted during Start: the host serves the last output rectangle again for the
+        // Continue call that empties it.
+        size_t in = 0, out = 0;
+        for (size_t i = servedBefore; i < host().served().size(); ++i) {
+            const OXHostServed& s = host().served()[i];
+            if (s.selector != OX_SELECTOR_START || s.kind == OXHostServed::Kind::Mask)
+                continue;
+            EXPECT_LE(s.rect.right - s.rect.left, 320);
+            EXPECT_LE(s.rect.bottom - s.rect.top, 320);
+            in += s.kind == OXHostServed::Kind::In ? 1 : 0;
+            out += s.kind == OXHostServed::Kind::Out ? 1 : 0;
+        }
+        EXPECT_EQ(in, c.tiles);
+        EXPECT_EQ(out, c.tiles);
+    }
+}
