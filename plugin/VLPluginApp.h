@@ -74,7 +74,8 @@ public:
     /// The image work of the host's Start: clears the result-ready flag, sets the host image up,
     /// runs the main window when `showDialog`, then renders in the background unless the
     /// window already rendered everything, and writes the result back. An empty selection ends
-    /// it with success and the document untouched. The host's result tells how it went.
+    /// it with success and the document untouched. The host's result tells how it went; the
+    /// image state is given back before it returns.
     void processHostImage(bool showDialog);
     /// `resetImageState`, then the image steps below in order, stopping at the first failure.
     bool setupHostImage();
@@ -119,6 +120,9 @@ public:
     /// The persistent settings, or null before the first `loadAppSettings`.
     Settings* appSettings() const { return m_appSettings; }
 
+    /// The image state lives from the host image's setup to the end of that Start: its
+    /// bitmaps take their pixels from the host's buffers, which are the host's again after the
+    /// call. Null outside.
     const DIBitmap* sourceBitmap() const { return m_sourceBitmap; }
     const DIBitmap* maskBitmap() const { return m_maskBitmap; }
     DIBitmap* resultBitmap() const { return m_resultBitmap; }
