@@ -2,6 +2,7 @@
 # Project driver. `./ox test` sets up, builds and runs every test; `./ox render` renders
 # the built-in default preset through the stand-in host.
 set -euo pipefail
+CALLER_DIR="$PWD"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$ROOT"
 
@@ -56,15 +57,64 @@ cmd_test() {
         ctest --output-on-failure -j "$JOBS" -R 'Threaded')
 }
 
+render_usage() {
+    cat >&2 <<'USAGE'
+usage: ./ox render [IN.png] [-o OUT.png] [--preset FILE] [--mode rgb|grey|cmyk|lab]
+                   [--depth 8|16] [--quality 0..4] [--size WxH]
+  IN.png       the image to render into (default: a built-in 1280x800 canvas, --size sets it)
+  -o OUT.png   where the result goes (default: ondrix.png in the current folder)
+  --preset     a recorded parameter descriptor (oxhost --record) to render instead of the
+               built-in default preset
+  --mode       the host document's colour mode (default rgb); --depth its bits per channel
+  --quality    render quality 0 (coarsest) .. 4 (default 3)
+USAGE
+}
+
+# A path given on the command line, relative to the folder ./ox was called from.
+caller_path() {
+    case "$1" in
+        /*) printf '%s\n' "$1" ;;
+        *) printf '%s\n' "$CALLER_DIR/$1" ;;
+    esac
+}
+
 cmd_render() {
+    local in="" out="ondrix.png" args=()
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            -o|--out) [ $# -ge 2 ] || { render_usage; exit 2; }; out="$2"; shift 2 ;;
+            --preset) [ $# -ge 2 ] || { render_usage; exit 2; }
+                args+=(--replay "$(caller_path "$2")"); shift 2 ;;
+            --mode|--depth|--quality) [ $# -ge 2 ] || { render_usage; exit 2; }
+                args+=("$1" "$2"); shift 2 ;;
+            --size) [ $# -ge 2 ] || { render_usage; exit 2; }; args+=(--canvas "$2"); shift 2 ;;
+            -h|--help) render_usage; exit 0 ;;
+            -*) echo "ox: unknown render option $1" >&2; render_usage; exit 2 ;;
+            *) [ -z "$in" ] || { echo "ox: one input image only" >&2; exit 2; }; in="$1"; shift ;;
+        esac
+    done
+    [ -n "$in" ] && args+=(--in "$(caller_path "$in")")
+    out="$(caller_path "$out")"
+    # Progress on a terminal only; logs stay clean.
+    [ -t 2 ] && args+=(--progress)
+
     install_packages
-    configure_build build/release ""
-    echo "ox: render is not available yet: the stand-in host is not built" >&2
-    exit 1
+    cmake -S "$ROOT" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_SANITIZE="" \
+        >/dev/null
+    cmake --build build/release -j "$JOBS" --target oxhost oxplugin64
+    # The plug-in keeps its settings in the per-user store: a scratch store renders the built-in
+    # default preset and leaves the user's own settings alone.
+    local status=0
+    (isolated_env && trap 'rm -rf "$(dirname "$HOME")"' EXIT &&
+        build/release/host/oxhost --plugin build/release/plugin/module/oxplugin64.so \
+            "${args[@]}" --out "$out") || status=$?
+    [ $status -eq 0 ] || exit $status
+    echo "ox: rendered $out"
 }
 
 case "${1:-}" in
     test) cmd_test ;;
-    render) cmd_render ;;
-    *) echo "usage: ./ox test | ./ox render" >&2; exit 2 ;;
+    render) shift; cmd_render "$@" ;;
+    *) echo "usage: ./ox test | ./ox render [IN.png] [-o OUT.png] [options] (./ox render --help)" >&2
+       exit 2 ;;
 esac

@@ -210,7 +210,9 @@ int16_t OXHost::runFromPrepare()
 
     m_snapshot = m_document.samples();
     m_startTime = std::chrono::steady_clock::now();
+    m_abortAnswered = {};
     result = call(OX_SELECTOR_START, &rec);
+    m_startEnd = std::chrono::steady_clock::now();
     afterImageCall();
     int continues = 0;
     while (result == 0 && anyRectangleAsked()) {
@@ -354,7 +356,13 @@ int16_t OXHost::advanceState()
         rec.inRowBytes = rec.outRowBytes = rec.maskRowBytes = 0;
         return m_options.advanceStateError;
     }
-    return serveAsked();
+    const int16_t result = serveAsked();
+    if (result == OX_RESULT_OK && m_options.serveNullData) {
+        FilterRecord& rec = m_records.back()->record;
+        rec.inData = rec.outData = nullptr;
+        m_out = {};
+    }
+    return result;
 }
 
 int16_t OXHost::serveAsked()
@@ -439,7 +447,8 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
     out = std::move(fresh);
     // Served between calls: for the Continue that follows.
     m_served.push_back({ kind, rect, lo, hi, rowBytes,
-        m_call.inCall() ? m_call.selector() : int(OX_SELECTOR_CONTINUE), m_commits.size() });
+        m_call.inCall() ? m_call.selector() : int(OX_SELECTOR_CONTINUE), m_commits.size(),
+        std::chrono::steady_clock::now() });
     return true;
 }
 
@@ -497,7 +506,10 @@ int16_t OXHost::procAdvanceState() { return active("advanceState").advanceState(
 
 void OXHost::procProgress(int32_t done, int32_t total)
 {
-    active("progressProc").m_progress.emplace_back(done, total);
+    OXHost& self = active("progressProc");
+    self.m_progress.emplace_back(done, total);
+    if (self.m_options.onProgress)
+        self.m_options.onProgress(done, total);
 }
 
 OXBool OXHost::procAbort()
@@ -505,14 +517,13 @@ OXBool OXHost::procAbort()
     OXHost& self = active("abortProc");
     const int calls = self.m_abortCalls++;
     const OXHostOptions& o = self.m_options;
-    if (o.abortAfterCalls >= 0 && calls >= o.abortAfterCalls)
-        return true;
-    if (o.abortAfterMs >= 0) {
-        const auto elapsed = std::chrono::steady_clock::now() - self.m_startTime;
-        if (elapsed >= std::chrono::milliseconds(o.abortAfterMs))
-            return true;
-    }
-    return false;
+    const auto now = std::chrono::steady_clock::now();
+    const bool abort = (o.abortAfterCalls >= 0 && calls >= o.abortAfterCalls)
+        || (o.abortAfterMs >= 0
+            && now - self.m_startTime >= std::chrono::milliseconds(o.abortAfterMs));
+    if (abort && self.m_abortAnswered == std::chrono::steady_clock::time_point {})
+        self.m_abortAnswered = now;
+    return abort;
 }
 
 int16_t OXHost::procColorServices(OXColorServicesInfo* info)

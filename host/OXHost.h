@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ struct OXHostOptions {
     /// `advanceStateErrorAfter` calls of the run on (a host that runs out of memory or data).
     int16_t advanceStateError = 0;
     int advanceStateErrorAfter = 0;
+    bool serveNullData = false; ///< advanceState answers 0 but hands over no inData or outData
+    /// Called with every progress report (done, total), on the host's thread.
+    std::function<void(int32_t, int32_t)> onProgress;
 };
 
 /// One selector call and its result.
@@ -71,6 +75,7 @@ struct OXHostServed {
     int32_t rowBytes;
     int selector; ///< the selector in progress when it was served
     size_t committedBefore; ///< output rectangles committed before this one was served
+    std::chrono::steady_clock::time_point at; ///< when it was served
 };
 
 /// The stand-in host. Lives on one thread; see the header comment for the rules.
@@ -105,6 +110,11 @@ public:
     int abortCalls() const { return m_abortCalls; }
     /// Calls of `advanceState` in the last run.
     int advanceStateCalls() const { return m_advanceStateCalls; }
+    /// When the last run's Start began and ended, and when abortProc first answered true
+    /// (the epoch when it never did).
+    std::chrono::steady_clock::time_point startBegan() const { return m_startTime; }
+    std::chrono::steady_clock::time_point startEnded() const { return m_startEnd; }
+    std::chrono::steady_clock::time_point abortAnswered() const { return m_abortAnswered; }
     /// The descriptor the plug-in handed over at the last Finish, if any.
     const std::optional<OXHostDescriptor>& recordedDescriptor() const { return m_recorded; }
     /// The record of the last run (its procedures are traps between calls).
@@ -179,6 +189,8 @@ private:
     Served m_out;
     Served m_mask;
     std::chrono::steady_clock::time_point m_startTime;
+    std::chrono::steady_clock::time_point m_startEnd;
+    std::chrono::steady_clock::time_point m_abortAnswered;
     int m_abortCalls = 0;
     int m_advanceStateCalls = 0;
 

@@ -7,9 +7,41 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
+
+constexpr int kCanvasWidth = 1280;
+constexpr int kCanvasHeight = 800;
+
+/// The built-in canvas: white at the top fading to light grey at the bottom.
+OXHostDocument builtInCanvas(OXHostMode mode, int depth, int width, int height)
+{
+    OXHostDocument doc(mode, depth, width, height, false);
+    std::vector<uint16_t> samples(size_t(doc.colorPlanes()));
+    for (int y = 0; y < height; ++y) {
+        const double v = 1.0 - 0.2 * double(y) / double(std::max(1, height - 1));
+        oxhostRgbToSamples(mode, v, v, v, doc.fullScale(), samples.data());
+        for (int x = 0; x < width; ++x)
+            for (int p = 0; p < doc.colorPlanes(); ++p)
+                doc.setSample(x, y, p, samples[size_t(p)]);
+    }
+    return doc;
+}
+
+// "WxH" with both sides at least 1.
+bool parseSize(const QString& text, int& width, int& height)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    if (parts.size() == 2) {
+        width = parts[0].toInt(&okW);
+        height = parts[1].toInt(&okH);
+    }
+    return okW && okH && width >= 1 && height >= 1;
+}
 
 enum ExitCode { kOk = 0, kBadInput = 1, kPluginFailed = 2, kPluginFaults = 3 };
 
@@ -98,6 +130,10 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     const QCommandLineOption help({ "h", "help" }, "Shows this help.");
     const QCommandLineOption plugin("plugin", "The plug-in shared object.", "file");
     const QCommandLineOption in("in", "The image to filter.", "file");
+    const QCommandLineOption canvas(
+        "canvas", "Without --in: the size of the built-in canvas (default 1280x800).", "WxH");
+    const QCommandLineOption quality("quality", "The plug-in's render quality, 0..4.", "q");
+    const QCommandLineOption progress("progress", "Print the plug-in's progress reports.");
     const QCommandLineOption output(
         "out", "Where the result goes (format from the suffix).", "file");
     const QCommandLineOption mode("mode", "Document mode: rgb, grey, cmyk or lab.", "mode", "rgb");
@@ -116,7 +152,7 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     const QCommandLineOption abortAfterMs(
         "abort-after-ms", "Answer the abort callback with 'cancel' this long after Start.", "ms");
     parser.addOptions({ help, plugin, in, output, mode, depth, select, mask, floating, dialog,
-        record, replay, about, abortAfter, abortAfterMs });
+        record, replay, about, abortAfter, abortAfterMs, canvas, quality, progress });
 
     const auto fail = [&](const QString& message) {
         err << "oxhost: " << message << Qt::endl;
@@ -140,12 +176,14 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     const bool aboutOnly = parser.isSet(about);
     if (aboutOnly) {
         for (const QCommandLineOption* option :
-            { &in, &output, &select, &mask, &floating, &dialog, &record, &replay })
+            { &in, &canvas, &output, &select, &mask, &floating, &dialog, &record, &replay })
             if (parser.isSet(*option))
                 return fail(QStringLiteral("--about takes no --%1").arg(option->names().first()));
     } else {
-        if (!parser.isSet(in) || !parser.isSet(output))
-            return fail(QStringLiteral("--in and --out are required"));
+        if (!parser.isSet(output))
+            return fail(QStringLiteral("--out is required"));
+        if (parser.isSet(in) && parser.isSet(canvas))
+            return fail(QStringLiteral("--in and --canvas exclude each other"));
         if (parser.isSet(select) && parser.isSet(mask))
             return fail(QStringLiteral("--select and --mask exclude each other"));
         if (parser.isSet(floating) && !parser.isSet(select) && !parser.isSet(mask))
@@ -163,7 +201,27 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
         && (!parseInt(parser.value(depth), 8, docDepth) || (docDepth != 8 && docDepth != 16)))
         return fail(QStringLiteral("--depth must be 8 or 16, not \"%1\"").arg(parser.value(depth)));
 
+    int canvasWidth = kCanvasWidth, canvasHeight = kCanvasHeight;
+    if (parser.isSet(canvas) && !parseSize(parser.value(canvas), canvasWidth, canvasHeight))
+        return fail(QStringLiteral("--canvas wants WxH with both sides >= 1, not \"%1\"")
+                        .arg(parser.value(canvas)));
+    int renderQuality = -1;
+    if (parser.isSet(quality)
+        && (!parseInt(parser.value(quality), 0, renderQuality) || renderQuality > 4))
+        return fail(
+            QStringLiteral("--quality must be 0..4, not \"%1\"").arg(parser.value(quality)));
+
     OXHost host;
+    if (parser.isSet(progress)) {
+        host.options().onProgress = [&err, last = -1](int32_t done, int32_t total) mutable {
+            const int percent = total > 0 ? int(int64_t(done) * 100 / total) : 0;
+            if (percent == last)
+                return;
+            last = percent;
+            err << "\roxhost: rendering " << percent << " %" << (percent >= 100 ? "\n" : "")
+                << Qt::flush;
+        };
+    }
     if (parser.isSet(abortAfter)
         && !parseInt(parser.value(abortAfter), 0, host.options().abortAfterCalls))
         return fail(QStringLiteral("--abort-after wants a count >= 0"));
@@ -192,8 +250,11 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
         return reportProblems(host, err);
     }
 
-    std::optional<OXHostDocument> doc
-        = oxhostReadDocument(parser.value(in), *docMode, docDepth, error);
+    std::optional<OXHostDocument> doc;
+    if (parser.isSet(in))
+        doc = oxhostReadDocument(parser.value(in), *docMode, docDepth, error);
+    else
+        doc = builtInCanvas(*docMode, docDepth == 0 ? 8 : docDepth, canvasWidth, canvasHeight);
     if (!doc)
         return fail(error);
     OXHostSelection& selection = doc->selection();
@@ -214,6 +275,8 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     selection.floating = parser.isSet(floating);
     host.setDocument(std::move(*doc));
 
+    if (renderQuality >= 0)
+        qputenv("OX_HOST_QUALITY", QByteArray::number(renderQuality));
     const bool withDialog = parser.isSet(dialog);
     const int32_t playInfo = withDialog ? OX_PLAY_SHOW_DIALOG : OX_PLAY_NO_DIALOG;
     int16_t result;

@@ -2,10 +2,16 @@
 // The `oxhost` program: loads a plug-in, reads an image into a document of the chosen mode and
 // depth, runs the plug-in over it and writes the result.
 //
-//   oxhost --plugin PLUGIN.so --in IN --out OUT [--mode rgb|grey|cmyk|lab] [--depth 8|16]
-//          [--select X,Y,W,H | --mask MASK] [--floating] [--dialog]
+//   oxhost --plugin PLUGIN.so [--in IN | --canvas WxH] --out OUT [--mode rgb|grey|cmyk|lab]
+//          [--depth 8|16] [--select X,Y,W,H | --mask MASK] [--floating] [--dialog]
 //          [--record FILE] [--replay FILE] [--abort-after N] [--abort-after-ms T]
+//          [--quality 0..4] [--progress]
 //   oxhost --plugin PLUGIN.so --about
+//
+// Without --in the document is a built-in canvas (1280 x 800 unless --canvas says otherwise):
+// a soft vertical gradient from white to light grey. --quality sets the plug-in's render
+// quality through the environment variable OX_HOST_QUALITY. --progress prints the plug-in's
+// progress reports on the error stream as they arrive.
 //
 // Without --replay the run is a menu run (Parameters first) when --dialog is given, and a replay
 // of an empty descriptor without dialog otherwise. --replay hands over a recorded descriptor,

@@ -33,9 +33,23 @@ PSMemAllocator& PSMemAllocator::instance()
     return allocator;
 }
 
+PSMemAllocator::HeapOnlyScope::HeapOnlyScope()
+{
+    PSMemAllocator& allocator = instance();
+    std::lock_guard<std::mutex> lock(allocator.m_lock);
+    ++allocator.m_heapOnlyScopes;
+}
+
+PSMemAllocator::HeapOnlyScope::~HeapOnlyScope()
+{
+    PSMemAllocator& allocator = instance();
+    std::lock_guard<std::mutex> lock(allocator.m_lock);
+    --allocator.m_heapOnlyScopes;
+}
+
 bool PSMemAllocator::hostUsable() const
 {
-    return m_inFilterCall && std::this_thread::get_id() == m_hostThread
+    return m_heapOnlyScopes == 0 && m_inFilterCall && std::this_thread::get_id() == m_hostThread
         && m_procs.allocateProc != nullptr && m_procs.lockProc != nullptr
         && m_procs.unlockProc != nullptr && m_procs.freeProc != nullptr;
 }

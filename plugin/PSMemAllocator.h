@@ -48,6 +48,18 @@ public:
     /// Gives back the waiting buffers, then forgets the record's procedures.
     void endFilterCall();
 
+    /// While one lives, the module's allocator takes every block from the heap: for work on the
+    /// host's thread that may make module-wide caches (conversion tables), which outlive the
+    /// host call. (A counter, not thread-local state: thread-locals of a module loaded with
+    /// dlopen do not work under ThreadSanitizer.)
+    class HeapOnlyScope {
+    public:
+        HeapOnlyScope();
+        ~HeapOnlyScope();
+        HeapOnlyScope(const HeapOnlyScope&) = delete;
+        HeapOnlyScope& operator=(const HeapOnlyScope&) = delete;
+    };
+
     /// Blocks handed out and not yet freed, from the heap and from the host.
     size_t heapBlockCount() const;
     size_t hostBlockCount() const;
@@ -65,6 +77,7 @@ private:
     std::vector<OXBufferID> m_waiting;
     OXBufferProcs m_procs {};
     bool m_inFilterCall = false;
+    int m_heapOnlyScopes = 0;
     std::thread::id m_hostThread;
 };
 

@@ -205,71 +205,10 @@ namespace {
             record.maxSpace = int32_t(needed);
     }
 
-    // The image modes the host bridge exchanges; the others are refused before anything is
-    // read. Used until the plug-in application checks the mode itself.
-    [[maybe_unused]] bool checkHostImageMode(const FilterRecord& record)
-    {
-        if (record.planes == 0) {
-            setHostResult(OX_RESULT_BAD_PARAMETERS);
-            return false;
-        }
-        switch (record.imageMode) {
-        case OX_MODE_GREY:
-        case OX_MODE_RGB:
-        case OX_MODE_CMYK:
-        case OX_MODE_LAB:
-        case OX_MODE_GREY16:
-        case OX_MODE_RGB48:
-        case OX_MODE_LAB48:
-        case OX_MODE_CMYK64:
-            return true;
-        default:
-            setHostResult(OX_RESULT_BAD_MODE);
-            return false;
-        }
-    }
-
-    // Start's image steps, taken from the plug-in application when it carries the host image
-    // exchange. A step that fails without naming a code still fails Start: an image that was
-    // not read or written is never answered with success.
-    // TODO: the fallbacks go once the plug-in application offers the exchange in every build;
-    // until then Start checks the mode here and answers "bad parameters" instead of reporting a
-    // render it did not do.
-    // Templates, so that the application's steps are looked at only when it has them.
-    bool failUnlessCoded(bool ok)
-    {
-        if (!ok && hostResult() == 0)
-            setHostResult(OX_RESULT_BAD_PARAMETERS);
-        return ok;
-    }
-
-    template <typename App> bool checkImageMode(App& app, const FilterRecord& record)
-    {
-        if constexpr (PSHostImageExchange<App>)
-            return failUnlessCoded(app.checkImageMode());
-        else
-            return checkHostImageMode(record);
-    }
-
-    template <typename App> bool setupHostImage(App& app)
-    {
-        if constexpr (!PSHostImageExchange<App>) {
-            return failUnlessCoded(false);
-        } else if constexpr (std::is_void_v<decltype(app.setupHostImage())>) {
-            app.setupHostImage();
-            return hostResult() == 0;
-        } else {
-            return failUnlessCoded(app.setupHostImage());
-        }
-    }
-
-    template <typename App> bool writeResult(App& app, bool inBackground)
-    {
-        if constexpr (PSHostImageExchange<App>)
-            return failUnlessCoded(app.writeResult(inBackground));
-        else
-            return failUnlessCoded(false);
-    }
+    // Start's image work: read the selection mask and the source image from the host, show the
+    // window when it is wanted, render in the background unless the window already rendered
+    // everything, and write the result back; the host result tells how it went.
+    void exchangeHostImage(VLPluginApp& app, bool showDialog) { app.processHostImage(showDialog); }
 
     // The persistent values as the store gave them before the descriptor was read, put back
     // once Finish has recorded the values of the run (at once when Start fails, or at the next
@@ -332,7 +271,7 @@ namespace {
             setHostResult(OX_RESULT_BAD_PARAMETERS);
             return;
         }
-        if (!checkImageMode(*app, record) || !lockHandles(record, locks))
+        if (!app->checkImageMode() || !lockHandles(record, locks))
             return;
         PSHostCallState& state = hostCallState();
         uint8_t* params = state.parameterBlock;
@@ -344,30 +283,24 @@ namespace {
         guarded([&] {
             // A run that the host ended before Finish left a replay's values in place.
             restoreStoredValues(*app);
-            // Only this Start's own render (the window's or the background one) counts.
-            app->setResultReady(false);
             app->loadAppSettings();
             if (registerKeys != nullptr && app->appSettings() != nullptr)
                 registerKeys(*app->appSettings());
             keepStoredValues(*app);
             // Its code stays inside: a descriptor that cannot be read leaves the stored values.
             readScriptingDescriptor(&showDialog);
-            // The carrier dialog sets the host result: 0, or user cancelled.
-            if (setupHostImage(*app) && showDialog)
-                app->runMainSession();
+            exchangeHostImage(*app, showDialog);
         });
         state.dataBlock[kShowDialogOffset] = 0;
 
-        if (hostResult() == 0)
-            guarded([&] {
-                // The window saved what it rendered into the store: Finish records that. After
-                // a run without the window the persistent settings already hold what was
-                // rendered, replayed values included, and Finish records those.
-                if (writeResult(*app, !app->isResultReady()) && showDialog)
-                    app->loadAppSettings();
-            });
-        if (hostResult() == 0)
+        if (hostResult() == 0) {
+            // The window saves what it rendered into the store, so Finish records the values of
+            // the store after a window run; after a run without the window, what was rendered is
+            // already in the persistent settings (replayed values included).
+            if (showDialog)
+                guarded([&] { app->loadAppSettings(); });
             return;
+        }
         put<int16_t>(params, kParamFirst, savedFirst);
         put<int16_t>(params, kParamColorIndex, savedIndex);
         put<uint8_t>(params, kParamFlag, savedFlag);

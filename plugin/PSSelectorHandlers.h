@@ -17,22 +17,6 @@ namespace VL {
 
 class Settings;
 
-/// The host image exchange as Start drives it on the plug-in application (public members):
-/// check the host's image mode, read the selection mask and the document, and write the result
-/// back (after a background render when `inBackground`). Each names the host code of a failure
-/// where it knows one; the checks and the write-back also answer false, the set-up may answer
-/// false or nothing (then the host result tells). Start uses them once the application offers
-/// them; until then it checks the mode itself and fails with "bad parameters" where the image
-/// would be read.
-template <typename App>
-concept PSHostImageExchange = requires(App& app, bool inBackground) {
-    { app.checkImageMode() } -> std::same_as<bool>;
-    app.setupHostImage();
-    requires std::same_as<decltype(app.setupHostImage()), bool>
-        || std::same_as<decltype(app.setupHostImage()), void>;
-    { app.writeResult(inBackground) } -> std::same_as<bool>;
-};
-
 /// The product's part of Start: binds its scripting keys (PSScriptingBridge.h) to the
 /// persistent settings, replacing earlier bindings; binds nothing when the settings lack the
 /// product's groups.

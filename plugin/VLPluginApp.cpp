@@ -3,9 +3,13 @@
 #include "DIBCmdProcessor.h"
 #include "DIBitmap.h"
 #include "EffectRowFilters.h"
+#include "IOCmdData.h"
 #include "ModuleServices.h"
+#include "PSHostCallState.h"
+#include "PSImageExchange.h"
 #include "PSMemAllocator.h"
 #include "Parameter.h"
+#include "PixelFormat.h"
 #include "QtSystemFactories.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
@@ -13,14 +17,105 @@
 #include "VLBaseCmdContext.h"
 #include "VLCreate.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 
 namespace VL {
 
 namespace {
+
+    /// How long the host's thread waits for the worker before it polls the host again.
+    constexpr std::chrono::milliseconds kHostPollInterval { 30 };
+
+    /// The host's code for a framework failure: a cancel is the user's, components and
+    /// memory that could not be had are memory, anything else is bad data.
+    int16_t hostCodeFor(VLE_ERROR_CODE code)
+    {
+        switch (code) {
+        case VLE_CANCELLED:
+            return OX_RESULT_USER_CANCELLED;
+        case VLE_ALLOC_ERROR:
+        case VLE_ALLOCATOR_FAILED:
+        case VLE_INSTANTIATION_ERROR:
+        case VLE_BAD_DIB_SIZE:
+            return OX_RESULT_MEMORY;
+        default:
+            return OX_RESULT_BAD_PARAMETERS;
+        }
+    }
+
+    /// Fails a step with a host code; false for the caller to return.
+    bool fail(int16_t code)
+    {
+        setHostResult(code);
+        return false;
+    }
+
+    /// Runs an image step; an exception fails it with its host code.
+    template <typename F> bool guardedStep(F&& step)
+    {
+        try {
+            return step();
+        } catch (const VLSysException& e) {
+            return fail(hostCodeFor(e.code));
+        } catch (const std::bad_alloc&) {
+            return fail(OX_RESULT_MEMORY);
+        }
+    }
+
+    /// Asks the host for the rectangles set so far; its non-zero answer fails the step.
+    bool advanceHost(const FilterRecord& record)
+    {
+        if (record.advanceState == nullptr)
+            return fail(OX_RESULT_BAD_PARAMETERS);
+        const int16_t code = record.advanceState();
+        return code == 0 || fail(code);
+    }
+
+    int32_t colorPlanesOfHostMode(int16_t mode)
+    {
+        switch (mode) {
+        case OX_MODE_GREY:
+        case OX_MODE_GREY16:
+            return 1;
+        case OX_MODE_CMYK:
+        case OX_MODE_CMYK64:
+            return 4;
+        default:
+            return 3;
+        }
+    }
+
+    DIBitmap* newBitmap(const Size& size, const PixelFormat& format)
+    {
+        try {
+            return VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
+        } catch (const VLSysException&) {
+            return nullptr;
+        }
+    }
+
+    /// Asks the host for one tile as the input or output rectangle (`setRect`) and checks the
+    /// buffer it served (`data`, rows `rowBytes` apart): present and wide enough for the tile.
+    /// False when the step failed.
+    bool serveTile(const FilterRecord& record, void (*setRect)(const PSHostRect&), const Rect& tile,
+        void* FilterRecord::*data, int32_t FilterRecord::*rowBytes, const PixelFormat& format)
+    {
+        setRect(hostRectOf(tile));
+        if (!advanceHost(record))
+            return false;
+        const int32_t stride = record.*rowBytes;
+        if (record.*data == nullptr || stride <= 0
+            || int64_t(stride) < int64_t(tile.width()) * (format.bitsPP() / 8))
+            return fail(OX_RESULT_BAD_PARAMETERS);
+        return true;
+    }
 
     template <typename T> void disposeAndClear(T*& component)
     {
@@ -207,7 +302,420 @@ void VLPluginApp::resetImageState()
     m_hasMask = false;
     m_imageRect = Rect(0, 0, 0, 0);
     m_resultRect = Rect(0, 0, 0, 0);
+    m_workingRect = Rect(0, 0, 0, 0);
+    m_selectionEmpty = false;
     std::srand(unsigned(std::time(nullptr)));
+}
+
+// ---- host image exchange
+
+void VLPluginApp::processHostImage(bool showDialog)
+{
+    // A result-ready flag left over from an earlier Start would skip this Start's render.
+    setResultReady(false);
+    if (!setupHostImage()) {
+        if (hostResult() == 0)
+            setHostResult(OX_RESULT_BAD_PARAMETERS);
+        resetImageState();
+        return;
+    }
+    if (m_selectionEmpty) {
+        resetImageState();
+        return;
+    }
+    if (showDialog) {
+        runMainSession();
+        if (hostResult() != 0) {
+            resetImageState();
+            return;
+        }
+    }
+    if (!writeResult(!isResultReady()) && hostResult() == 0)
+        setHostResult(OX_RESULT_BAD_PARAMETERS);
+    // The bitmaps live in the host's buffers, which are the host's again once Start returns.
+    resetImageState();
+}
+
+bool VLPluginApp::setupHostImage()
+{
+    resetImageState();
+    return checkImageMode() && readImageGeometry() && choosePixelFormat() && readSelectionMask()
+        && readSourceImage();
+}
+
+bool VLPluginApp::checkImageMode()
+{
+    const FilterRecord* record = hostFilterRecord();
+    if (record == nullptr || record->planes == 0)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    switch (record->imageMode) {
+    case OX_MODE_GREY:
+    case OX_MODE_RGB:
+    case OX_MODE_CMYK:
+    case OX_MODE_LAB:
+    case OX_MODE_GREY16:
+    case OX_MODE_RGB48:
+    case OX_MODE_LAB48:
+    case OX_MODE_CMYK64:
+        return true;
+    default:
+        return fail(OX_RESULT_BAD_MODE);
+    }
+}
+
+bool VLPluginApp::readImageGeometry()
+{
+    FilterRecord* record = hostFilterRecord();
+    if (record == nullptr)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    const Size size = getImageSize();
+    if (size.cx() < 1 || size.cy() < 1)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    m_imageRect = m_resultRect = m_workingRect = Rect(0, 0, size.cx(), size.cy());
+
+    // Exactly the mode's colour planes and, with a transparency plane, that plane right after
+    // them: a host that cannot lay them out so cannot be served.
+    const int32_t colorPlanes = colorPlanesOfHostMode(record->imageMode);
+    m_hasTransparency = record->inTransparencyMask != 0;
+    if (m_hasTransparency && record->inLayerPlanes != colorPlanes)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    const int32_t planes = colorPlanes + (m_hasTransparency ? 1 : 0);
+    if (record->planes < planes)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    m_planeCount = uint8_t(planes);
+    record->inLoPlane = record->outLoPlane = 0;
+    record->inHiPlane = record->outHiPlane = int16_t(planes - 1);
+    // The result is blended through the mask here; the host must not blend it again.
+    record->autoMask = 0;
+    return true;
+}
+
+bool VLPluginApp::choosePixelFormat()
+{
+    const FilterRecord* record = hostFilterRecord();
+    if (record == nullptr)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    const VLE_DIB_MODE rgb = m_hasTransparency ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB;
+    switch (record->imageMode) {
+    case OX_MODE_GREY:
+    case OX_MODE_GREY16:
+        m_imageMode = VLE_DIB_MODE_GREY;
+        break;
+    case OX_MODE_RGB:
+    case OX_MODE_RGB48:
+        m_imageMode = rgb;
+        break;
+    case OX_MODE_CMYK:
+    case OX_MODE_CMYK64:
+        m_imageMode = VLE_DIB_MODE_CMYK;
+        break;
+    case OX_MODE_LAB:
+    case OX_MODE_LAB48:
+        m_imageMode = VLE_DIB_MODE_LAB;
+        break;
+    default:
+        return fail(OX_RESULT_BAD_MODE);
+    }
+    const bool deep = record->imageMode == OX_MODE_GREY16 || record->imageMode == OX_MODE_RGB48
+        || record->imageMode == OX_MODE_LAB48 || record->imageMode == OX_MODE_CMYK64;
+    m_bitDepth = deep ? 16 : 8;
+    return true;
+}
+
+PixelFormat* VLPluginApp::makeProcessingFormat() const
+{
+    VLE_DIB_MODE mode = m_imageMode;
+    uint8_t depth = m_bitDepth;
+    const VLE_DIB_MODE preferred = const_cast<VLPluginApp*>(this)->preferredColorModel();
+    if (preferred >= VLE_DIB_MODE_GREY && preferred <= VLE_DIB_MODE_HSV) {
+        if (preferred == VLE_DIB_MODE_RGB) {
+            if (mode != VLE_DIB_MODE_RGB && mode != VLE_DIB_MODE_BGR) {
+                mode = m_hasTransparency ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB;
+                depth = std::max<uint8_t>(16, depth);
+            }
+        } else if (preferred != mode) {
+            mode = preferred;
+            depth = std::max<uint8_t>(16, depth);
+        }
+    }
+    return VL_CreatePixelFormat(mode, depth, m_hasTransparency, false, true);
+}
+
+PixelFormat* VLPluginApp::makeTileFormat() const
+{
+    // The host's interleaved RGB is red first, whatever the processing order.
+    const VLE_DIB_MODE mode = m_imageMode == VLE_DIB_MODE_BGR ? VLE_DIB_MODE_RGB : m_imageMode;
+    return VL_CreatePixelFormat(mode, m_bitDepth, m_hasTransparency, false, true);
+}
+
+bool VLPluginApp::readSelectionMask()
+{
+    return guardedStep([this] {
+        const FilterRecord* record = hostFilterRecord();
+        if (record == nullptr)
+            return fail(OX_RESULT_BAD_PARAMETERS);
+        setInRect(PSHostRect {});
+        setOutRect(PSHostRect {});
+        setMaskRect(hostRectOf(m_imageRect));
+        if (!advanceHost(*record))
+            return false;
+
+        if (record->maskData == nullptr || !record->haveMask) {
+            setMaskRect(PSHostRect {});
+            // Without a mask the host's filter rectangle is the selection.
+            const Rect filter = rectFromHost(getFilterRect()).intersected(m_imageRect);
+            if (filter.width() <= 0 || filter.height() <= 0) {
+                m_selectionEmpty = true;
+                return true;
+            }
+            m_imageRect = m_resultRect = m_workingRect = filter;
+            return true;
+        }
+
+        // The mask is copied at once: the host may move its buffer at the next call.
+        m_hasMask = true;
+        const Size size = m_imageRect.size();
+        if (record->maskRowBytes < size.cx())
+            return fail(OX_RESULT_BAD_PARAMETERS);
+        SysCompAutoPtr<PixelFormat> grey(
+            VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, true));
+        if (grey.isNull() || (m_maskBitmap = newBitmap(size, *grey)) == nullptr)
+            return fail(OX_RESULT_MEMORY);
+        const auto* rows = static_cast<const uint8_t*>(record->maskData);
+        for (int32_t y = 0; y < size.cy(); ++y)
+            std::memcpy(m_maskBitmap->pixelAddress(y, 0),
+                rows + size_t(y) * size_t(record->maskRowBytes), size_t(size.cx()));
+        setMaskRect(PSHostRect {});
+
+        m_workingRect = m_imageRect;
+        if (!record->isFloating) {
+            Rect bounds = maskBounds(*m_maskBitmap);
+            // An all-zero mask gives inverted bounds, which `isEmpty` does not catch.
+            if (bounds.width() <= 0 || bounds.height() <= 0) {
+                m_selectionEmpty = true;
+                return true;
+            }
+            bounds.offset(m_imageRect.topLeft());
+            m_workingRect = bounds;
+        }
+        Rect view = m_workingRect;
+        view.offset(-m_imageRect.left(), -m_imageRect.top());
+        m_imageRect = m_resultRect = m_workingRect;
+        if (m_maskBitmap->setViewRect(&view) != VLE_SUCCESS)
+            return fail(OX_RESULT_BAD_PARAMETERS);
+        return true;
+    });
+}
+
+bool VLPluginApp::readSourceImage()
+{
+    if (m_selectionEmpty)
+        return true;
+    if (m_imageMode == VLE_DIB_MODE_NONE || m_bitDepth == 0)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    return guardedStep([this] {
+        const FilterRecord* record = hostFilterRecord();
+        if (record == nullptr)
+            return fail(OX_RESULT_BAD_PARAMETERS);
+        SysCompAutoPtr<PixelFormat> processing(makeProcessingFormat());
+        SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
+        if (processing.isNull() || tileFormat.isNull())
+            return fail(OX_RESULT_MEMORY);
+        m_sourceBitmap = newBitmap(m_imageRect.size(), *processing);
+        m_resultBitmap = newBitmap(m_resultRect.size(), *processing);
+        if (m_sourceBitmap == nullptr || m_resultBitmap == nullptr)
+            return fail(OX_RESULT_MEMORY);
+
+        setInRect(PSHostRect {});
+        setOutRect(PSHostRect {});
+        // The conversions may make the framework's module-wide tables, which outlive this call.
+        PSMemAllocator::HeapOnlyScope heapOnly;
+        const bool read = forEachHostTile(m_imageRect, [&](const Rect& tile) {
+            if (!serveTile(*record, &setInRect, tile, &FilterRecord::inData,
+                    &FilterRecord::inRowBytes, *tileFormat))
+                return false;
+            const Point at(tile.left() - m_imageRect.left(), tile.top() - m_imageRect.top());
+            const VLE_ERROR_CODE code = copyHostTileIn(
+                record->inData, record->inRowBytes, tile.size(), *tileFormat, *m_sourceBitmap, at);
+            return code == VLE_SUCCESS || fail(hostCodeFor(code));
+        });
+        setInRect(PSHostRect {});
+        if (!read)
+            return false;
+        const VLE_ERROR_CODE copied
+            = m_resultBitmap->copy(*m_sourceBitmap, nullptr, nullptr, nullptr);
+        return copied == VLE_SUCCESS || fail(hostCodeFor(copied));
+    });
+}
+
+// ---- background render
+
+bool VLPluginApp::startRender()
+{
+    if (m_sourceBitmap == nullptr || m_resultBitmap == nullptr || !m_sourceBitmap->isValid()
+        || !m_resultBitmap->isValid())
+        return false;
+    if (m_cmdProcessor == nullptr) {
+        try {
+            m_cmdProcessor = VL_CreateCmdProcessor();
+        } catch (const VLSysException&) {
+            m_cmdProcessor = nullptr;
+        }
+        if (m_cmdProcessor == nullptr)
+            return fail(OX_RESULT_MEMORY);
+    }
+    if (m_cmdFactory == nullptr)
+        m_cmdFactory = createCommandFactory();
+    if (m_cmdContext == nullptr)
+        m_cmdContext = createCmdContext();
+    prepareHostContext();
+    if (m_cmdContext == nullptr || m_cmdFactory == nullptr)
+        return fail(OX_RESULT_MEMORY);
+
+    const DIBitmap* inputs[1] = { m_sourceBitmap };
+    DIBitmap* outputs[1] = { m_resultBitmap };
+    SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
+    if (data.isNull())
+        return fail(OX_RESULT_MEMORY);
+    VLE_ERROR_CODE code = m_cmdContext->setIOCmdData(data);
+    if (code == VLE_SUCCESS)
+        code = m_cmdContext->setMask(m_maskBitmap);
+    if (code != VLE_SUCCESS)
+        return fail(hostCodeFor(code));
+    m_cmdContext->setListener(this);
+
+    m_progressTotal.store(0);
+    m_progressCurrent.store(0);
+    m_renderCode.store(VLE_SUCCESS);
+    m_renderCancelled.store(false);
+    m_renderFinished.store(false);
+    code = m_cmdProcessor->start(m_cmdFactory, m_cmdContext);
+    return code == VLE_SUCCESS || fail(hostCodeFor(code));
+}
+
+bool VLPluginApp::waitForRender()
+{
+    const FilterRecord* record = hostFilterRecord();
+    int32_t reported = -1;
+    bool aborted = false;
+    // At least one pass: a render that ends before the first poll is still offered to abort.
+    do {
+        {
+            std::unique_lock<std::mutex> lock(m_renderSignalMutex);
+            m_renderSignal.wait_for(
+                lock, kHostPollInterval, [this] { return m_renderFinished.load(); });
+        }
+        const int32_t total = m_progressTotal.load();
+        const int32_t current = m_progressCurrent.load();
+        if (total > 0 && current != reported && record != nullptr
+            && record->progressProc != nullptr) {
+            record->progressProc(current, total);
+            reported = current;
+        }
+        if (!aborted && record != nullptr && record->abortProc != nullptr && record->abortProc()) {
+            aborted = true;
+            m_renderCancelled.store(true);
+            setHostResult(OX_RESULT_USER_CANCELLED);
+            m_cmdProcessor->cancel();
+        }
+    } while (!m_renderFinished.load() && m_cmdProcessor->isRunning());
+    m_cmdProcessor->wait();
+
+    if (aborted)
+        return false;
+    const VLE_ERROR_CODE code = m_renderFinished.load() ? m_renderCode.load() : VLE_CANCELLED;
+    if (code != VLE_SUCCESS)
+        return fail(hostCodeFor(code));
+    const int32_t total = m_progressTotal.load();
+    if (total > 0 && reported != total && record != nullptr && record->progressProc != nullptr)
+        record->progressProc(total, total);
+    return true;
+}
+
+bool VLPluginApp::writeResult(bool inBackground)
+{
+    if (m_selectionEmpty)
+        return true;
+    if (m_imageMode == VLE_DIB_MODE_NONE || m_bitDepth == 0 || m_resultBitmap == nullptr
+        || !m_resultBitmap->isValid())
+        return false;
+    return guardedStep([&] {
+        if (inBackground && (!startRender() || !waitForRender()))
+            return false;
+        return hostResult() == 0 && writeBack();
+    });
+}
+
+bool VLPluginApp::writeBack()
+{
+    const FilterRecord* record = hostFilterRecord();
+    if (record == nullptr || m_sourceBitmap == nullptr)
+        return fail(OX_RESULT_BAD_PARAMETERS);
+    if (m_maskBitmap != nullptr) {
+        const VLE_ERROR_CODE blended
+            = blendThroughMask(*m_resultBitmap, *m_sourceBitmap, *m_maskBitmap);
+        if (blended != VLE_SUCCESS)
+            return fail(hostCodeFor(blended));
+    }
+    SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
+    if (tileFormat.isNull())
+        return fail(OX_RESULT_MEMORY);
+    const PixelFormat* processing = m_resultBitmap->getPixelFormat();
+    // Another model or depth does not survive the round trip exactly: there the host keeps its
+    // own sample wherever the render changed nothing.
+    const bool keepUnchanged = processing->bitDepth() != tileFormat->bitDepth()
+        || (processing->mode() != VLE_DIB_MODE_RGB && processing->mode() != VLE_DIB_MODE_BGR)
+        || (tileFormat->mode() != VLE_DIB_MODE_RGB);
+
+    setInRect(PSHostRect {});
+    PSMemAllocator::HeapOnlyScope heapOnly;
+    const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
+        if (!serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
+                &FilterRecord::outRowBytes, *tileFormat))
+            return false;
+        Rect area = tile;
+        area.offset(-m_resultRect.left(), -m_resultRect.top());
+        const VLE_ERROR_CODE code = copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, m_maskBitmap,
+            area, keepUnchanged, *tileFormat, record->outData, record->outRowBytes);
+        return code == VLE_SUCCESS || fail(hostCodeFor(code));
+    });
+    return written;
+}
+
+// ---- listener of the background render (the processor's worker)
+
+bool VLPluginApp::onStart(ProgressWatch*)
+{
+    m_progressTotal.store(0);
+    m_progressCurrent.store(0);
+    return !m_renderCancelled.load();
+}
+
+bool VLPluginApp::onRange(int32_t total)
+{
+    m_progressTotal.store(total);
+    m_progressCurrent.store(0);
+    return !m_renderCancelled.load();
+}
+
+bool VLPluginApp::onProgress(int32_t value)
+{
+    m_progressCurrent.store(value);
+    return !m_renderCancelled.load() && hostResult() != OX_RESULT_USER_CANCELLED;
+}
+
+bool VLPluginApp::onArea(const Rect&) { return true; }
+
+void VLPluginApp::onFinish(VLE_ERROR_CODE result, uint32_t)
+{
+    m_renderCode.store(result);
+    if (result == VLE_SUCCESS && !m_renderCancelled.load())
+        setResultReady(true);
+    {
+        std::lock_guard<std::mutex> lock(m_renderSignalMutex);
+        m_renderFinished.store(true);
+    }
+    m_renderSignal.notify_all();
 }
 
 void VLPluginApp::loadAppSettings()

@@ -3,15 +3,23 @@
 // object derives from it (the product adds its names, command and windows).
 //
 // Threads: the settings link and the image state are used on the host's (or the GUI)
-// thread; `setResultReady` may be called from a command processor's worker.
+// thread; `setResultReady` may be called from a command processor's worker, and so are the
+// `EventListener` operations of a background render.
+//
+// Image operations (`checkImageMode` to `writeResult`) answer false on failure. They set the
+// host's result where the failure has a host code: -30100 host data missing or inconsistent,
+// -30101 an image mode that is not supported, -108 a bitmap or the processor not made, -128 an
+// abort or a cancelled render, or the non-zero answer of the host's `advanceState`.
 
+#include "EventListener.h"
 #include "VLBaseApp.h"
 #include "VLGeometry.h"
 #include "VLPixelEnums.h"
-#include "W_Mutex.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace VL {
 
@@ -25,8 +33,10 @@ class VLBaseCmdContext;
 /// Base of the plug-in's application object. Owns the host image state of one Start (three
 /// bitmaps, the command factory, context and processor of a background render) and the
 /// persistent settings tree that mirrors the per-user store and seeds every new command
-/// context.
-class VLPluginApp : public VLBaseApp {
+/// context. During the host's Start it reads the document from the host in tiles, renders it on
+/// a command processor's worker while the host's thread reports progress and polls abort, and
+/// writes the result back in tiles.
+class VLPluginApp : public VLBaseApp, public EventListener {
 public:
     VLPluginApp();
     /// Gives back the image state and the persistent settings, then tears the base down.
@@ -61,6 +71,39 @@ public:
     /// Adjusts the background render's context before it starts; nothing here.
     virtual void prepareHostContext();
 
+    /// The image work of the host's Start: clears the result-ready flag, sets the host image up,
+    /// runs the main window when `showDialog`, then renders in the background unless the
+    /// window already rendered everything, and writes the result back. An empty selection ends
+    /// it with success and the document untouched. The host's result tells how it went; the
+    /// image state is given back before it returns.
+    void processHostImage(bool showDialog);
+    /// `resetImageState`, then the image steps below in order, stopping at the first failure.
+    bool setupHostImage();
+    /// The host's image mode is one of grey, RGB, CMYK or Lab at 8 or 16 bits.
+    virtual bool checkImageMode();
+    /// Image size and the planes to exchange: exactly the mode's colour planes, plus the
+    /// transparency plane when the layer has one.
+    virtual bool readImageGeometry();
+    virtual bool choosePixelFormat();
+    /// Reads the selection mask into a bitmap of our own and narrows the image rectangle to
+    /// the selection (the mask's bounds unless floating, or the host's filter rectangle).
+    virtual bool readSelectionMask();
+    /// Reads the document in tiles into the source bitmap and copies it into the result.
+    virtual bool readSourceImage();
+    /// Starts the product's command on the processor's worker.
+    virtual bool startRender();
+    /// With `inBackground`, renders first (the host's thread forwards progress and polls
+    /// abort meanwhile); then writes the result back in tiles, blending through the mask.
+    virtual bool writeResult(bool inBackground);
+    /// Whether the selection holds no pixel (set up, nothing to read, render or write).
+    bool selectionIsEmpty() const { return m_selectionEmpty; }
+
+    bool onStart(ProgressWatch* watch) override;
+    bool onRange(int32_t total) override;
+    bool onProgress(int32_t value) override;
+    bool onArea(const Rect& area) override;
+    void onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs) override;
+
     /// Registers the Qt-backed system factories once per application object; later calls do
     /// nothing. The settings factory replaces the framework's.
     void registerQtFactories();
@@ -77,6 +120,9 @@ public:
     /// The persistent settings, or null before the first `loadAppSettings`.
     Settings* appSettings() const { return m_appSettings; }
 
+    /// The image state lives from the host image's setup to the end of that Start: its
+    /// bitmaps take their pixels from the host's buffers, which are the host's again after the
+    /// call. Null outside.
     const DIBitmap* sourceBitmap() const { return m_sourceBitmap; }
     const DIBitmap* maskBitmap() const { return m_maskBitmap; }
     DIBitmap* resultBitmap() const { return m_resultBitmap; }
@@ -107,14 +153,28 @@ protected:
     SysComponentFactory* m_cmdFactory = nullptr;
     VLBaseCmdContext* m_cmdContext = nullptr;
     DIBCmdProcessor* m_cmdProcessor = nullptr;
-    uint32_t m_progressTotal = 0;
-    uint32_t m_progressCurrent = 0;
-    /// Guards the two progress fields between the worker and the host thread.
-    W_Mutex m_appMutex;
+    // A background render's state, written by the worker and read by the host's thread. No lock
+    // is held across the run: the host's thread waits on the condition with a timeout.
+    std::atomic<int32_t> m_progressTotal { 0 };
+    std::atomic<int32_t> m_progressCurrent { 0 };
+    std::atomic<bool> m_renderFinished { false };
+    std::atomic<bool> m_renderCancelled { false };
+    std::atomic<VLE_ERROR_CODE> m_renderCode { VLE_SUCCESS };
+    std::mutex m_renderSignalMutex;
+    std::condition_variable m_renderSignal;
     Settings* m_appSettings = nullptr;
     std::atomic<bool> m_resultReady { false };
 
 private:
+    /// Waits for the worker, forwarding progress and polling the host's abort; false when the
+    /// render did not finish with success (the host result says why).
+    bool waitForRender();
+    /// The processing and the host-tile pixel formats of the document; null when not made.
+    PixelFormat* makeProcessingFormat() const;
+    PixelFormat* makeTileFormat() const;
+    bool writeBack();
+
+    bool m_selectionEmpty = false;
     bool m_qtFactoriesRegistered = false;
     bool m_versionRead = false;
     char m_shortVersion[128] = {};

@@ -12,6 +12,7 @@
 #include "VLPresetManager.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <ctime>
 
@@ -137,8 +138,14 @@ bool OndrixApp::acceptsInputFormat(const PixelFormat& format)
 
 void OndrixApp::prepareHostContext()
 {
+    // The stand-in host may ask for another quality (its --quality option).
+    int32_t quality = 3;
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("OX_HOST_QUALITY", &ok);
+    if (ok && asked >= 0 && asked <= 4)
+        quality = asked;
     if (auto* context = dynamic_cast<OndrixCmdContext*>(m_cmdContext))
-        context->setQuality(3);
+        context->setQuality(quality);
 }
 
 } // namespace VL

@@ -150,6 +150,23 @@ TEST_F(OXHostCommandLineTest, ModeAndDepthChooseTheDocument)
     EXPECT_EQ(QImage(path("grey.png")).format(), QImage::Format_Grayscale8);
 }
 
+TEST_F(OXHostCommandLineTest, WithoutAnInputTheCanvasIsFilteredAndProgressPrinted)
+{
+    ASSERT_EQ(run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--canvas", "5x3", "--out", path("c.png"),
+                  "--progress" }),
+        0)
+        << m_err.toStdString();
+    const QImage out = QImage(path("c.png")).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(out.size(), QSize(5, 3));
+    // The fake plug-in inverts: a canvas from white (top) to light grey (bottom) comes back
+    // from black to dark grey.
+    EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_GT(qRed(out.pixel(4, 2)), 0);
+    EXPECT_LT(qRed(out.pixel(4, 2)), 64);
+    // The fake plug-in reports progress per tile, the last one complete.
+    EXPECT_TRUE(m_err.contains("rendering 100 %")) << m_err.toStdString();
+}
+
 TEST_F(OXHostCommandLineTest, BadInputFailsClearlyAndWritesNothing)
 {
     struct Case {
@@ -162,7 +179,16 @@ TEST_F(OXHostCommandLineTest, BadInputFailsClearlyAndWritesNothing)
     const QString out = path("out.png");
     const Case cases[] = {
         { "no plug-in", { "--in", in, "--out", out }, "--plugin" },
-        { "no input", { "--plugin", plugin, "--out", out }, "--in" },
+        { "no output", { "--plugin", plugin, "--in", in }, "--out" },
+        { "input and canvas",
+            basic() << "--canvas"
+                    << "4x4",
+            "exclude" },
+        { "malformed canvas", { "--plugin", plugin, "--canvas", "4x", "--out", out }, "WxH" },
+        { "quality above 4",
+            basic() << "--quality"
+                    << "5",
+            "--quality" },
         { "unknown option", basic() << "--colour", "colour" },
         { "stray argument", basic() << "extra", "extra" },
         { "bad mode",

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -163,6 +164,25 @@ namespace {
         app.prepareHostContext();
         EXPECT_EQ(context->masterParams().rendering.quality, 3);
         EXPECT_EQ(paramsOf(*context).rendering.quality, 3);
+    }
+
+    TEST(OndrixAppTest, TheStandInHostMayAskForAnotherQuality)
+    {
+        struct Case {
+            const char* value;
+            int32_t expected;
+        };
+        const Case cases[] = { { "0", 0 }, { "4", 4 }, { "5", 3 }, { "-1", 3 }, { "high", 3 } };
+        HostApp app;
+        OndrixCmdContext* context = app.createCmdContext();
+        app.setHostContext(context);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.value);
+            setenv("OX_HOST_QUALITY", c.value, 1);
+            app.prepareHostContext();
+            EXPECT_EQ(context->masterParams().rendering.quality, c.expected);
+        }
+        unsetenv("OX_HOST_QUALITY");
     }
 
     TEST(OndrixAppTest, UnknownResourceIdentifiersGiveNull)

@@ -100,10 +100,6 @@ std::vector<uint32_t> productKeys()
     return keys;
 }
 
-/// Whether this build's plug-in application reads and writes the host's image, so that Start
-/// can succeed.
-constexpr bool kImageExchangeBuilt = VL::PSHostImageExchange<VL::VLPluginApp>;
-
 template <typename T> T at(const std::vector<uint8_t>& bytes, size_t offset)
 {
     T value {};
@@ -362,8 +358,6 @@ TEST_F(PluginEntryTest, AFailedStartRegisteredTheKeysThenDropsThem)
 
 TEST_F(PluginEntryTest, MenuRunRecordsEveryProductKeyInOrder)
 {
-    if (!kImageExchangeBuilt)
-        GTEST_SKIP() << "Start cannot read the host's image in this build";
     newHost(OXHostDocument(OXHostMode::Rgb, 8, 8, 6, false));
     ASSERT_EQ(host().runMenu(), 0);
 
@@ -390,8 +384,6 @@ TEST_F(PluginEntryTest, MenuRunRecordsEveryProductKeyInOrder)
 
 TEST_F(PluginEntryTest, AReplayRendersAndRecordsItsValuesForItsOwnRunOnly)
 {
-    if (!kImageExchangeBuilt)
-        GTEST_SKIP() << "Start cannot read the host's image in this build";
     OXHostDescriptor replayed;
     replayed.items.assign(std::begin(kReplayed), std::end(kReplayed));
     const OXHostDocument original(OXHostMode::Rgb, 8, 8, 6, false);

@@ -1,0 +1,221 @@
+#include "PSImageExchange.h"
+
+#include "DIBitmap.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VL {
+
+namespace {
+
+    constexpr uint16_t kFullScale16 = 32768;
+
+    /// A bitmap over a host buffer (nothing allocated), or null.
+    DIBitmap* wrapHostBuffer(
+        const void* data, int32_t rowBytes, const Size& size, const PixelFormat& format)
+    {
+        try {
+            return VL_CreateDIB(
+                size, &format, nullptr, const_cast<void*>(data), uint32_t(rowBytes), false);
+        } catch (const VLSysException&) {
+            return nullptr;
+        }
+    }
+
+    DIBitmap* ownBitmap(const Size& size, const PixelFormat& format)
+    {
+        try {
+            return VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
+        } catch (const VLSysException&) {
+            return nullptr;
+        }
+    }
+
+    bool rowHasOverScale(const uint8_t* row, size_t samples)
+    {
+        for (size_t i = 0; i < samples; ++i) {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * i, sizeof v);
+            if (v > kFullScale16)
+                return true;
+        }
+        return false;
+    }
+
+    template <typename T>
+    bool rowSpan(const DIBitmap& mask, int32_t row, int32_t& first, int32_t& last)
+    {
+        const auto* samples = reinterpret_cast<const T*>(mask.pixelAddress(row, 0));
+        first = -1;
+        for (int32_t x = 0; x < mask.width(); ++x)
+            if (samples[x] != T(0)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return first >= 0;
+    }
+
+    template <typename T>
+    void blendRow(T* result, const T* source, const uint8_t* mask, int32_t width, int32_t planes)
+    {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t m = mask[x];
+            if (m == 255)
+                continue;
+            for (int32_t p = 0; p < planes; ++p) {
+                const size_t i = size_t(x) * size_t(planes) + size_t(p);
+                result[i]
+                    = T((uint32_t(source[i]) * (255 - m) + uint32_t(result[i]) * m + 127) / 255);
+            }
+        }
+    }
+
+} // namespace
+
+Rect rectFromHost(const PSHostRect& rect)
+{
+    return Rect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+PSHostRect hostRectOf(const Rect& rect)
+{
+    return PSHostRect { rect.top(), rect.left(), rect.bottom(), rect.right() };
+}
+
+Rect maskBounds(const DIBitmap& mask)
+{
+    const PixelFormat* format = mask.isValid() ? mask.getPixelFormat() : nullptr;
+    if (format == nullptr || format->mode() != VLE_DIB_MODE_GREY || format->hasAlpha())
+        return Rect(0, 0, 0, 0);
+    int32_t left = mask.width(), top = mask.height(), right = 0, bottom = 0;
+    for (int32_t y = 0; y < mask.height(); ++y) {
+        int32_t first = -1, last = -1;
+        bool any = false;
+        switch (format->bitDepth()) {
+        case 8:
+            any = rowSpan<uint8_t>(mask, y, first, last);
+            break;
+        case 16:
+            any = rowSpan<uint16_t>(mask, y, first, last);
+            break;
+        case 32:
+            any = rowSpan<uint32_t>(mask, y, first, last);
+            break;
+        case 64:
+            any = rowSpan<double>(mask, y, first, last);
+            break;
+        default:
+            break;
+        }
+        if (!any)
+            continue;
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+    }
+    return Rect(left, top, right, bottom);
+}
+
+VLE_ERROR_CODE copyHostTileIn(const void* data, int32_t rowBytes, const Size& size,
+    const PixelFormat& tileFormat, DIBitmap& target, const Point& at)
+{
+    SysCompAutoPtr<DIBitmap> tile(wrapHostBuffer(data, rowBytes, size, tileFormat));
+    if (tile.isNull())
+        return VLE_INSTANTIATION_ERROR;
+
+    // Samples above full scale would wrap in the conversions: such a tile is read through a
+    // clamped copy, so that the host's buffer stays as it was.
+    if (tileFormat.bitDepth() == 16) {
+        const size_t samples = size_t(size.cx()) * tileFormat.planesNum();
+        bool over = false;
+        for (int32_t y = 0; y < size.cy() && !over; ++y)
+            over = rowHasOverScale(tile->pixelAddress(y, 0), samples);
+        if (over) {
+            SysCompAutoPtr<DIBitmap> clamped(ownBitmap(size, tileFormat));
+            if (clamped.isNull())
+                return VLE_INSTANTIATION_ERROR;
+            for (int32_t y = 0; y < size.cy(); ++y) {
+                const uint8_t* from = tile->pixelAddress(y, 0);
+                uint8_t* to = clamped->pixelAddress(y, 0);
+                for (size_t i = 0; i < samples; ++i) {
+                    uint16_t v;
+                    std::memcpy(&v, from + 2 * i, sizeof v);
+                    v = std::min(v, kFullScale16);
+                    std::memcpy(to + 2 * i, &v, sizeof v);
+                }
+            }
+            tile = clamped;
+        }
+    }
+    const Rect where(at, size);
+    return target.copy(*tile, nullptr, &where, nullptr);
+}
+
+VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,
+    const Rect& area, bool keepUnchanged, const PixelFormat& tileFormat, void* data,
+    int32_t rowBytes)
+{
+    const Size size = area.size();
+    if (!keepUnchanged) {
+        SysCompAutoPtr<DIBitmap> tile(wrapHostBuffer(data, rowBytes, size, tileFormat));
+        if (tile.isNull())
+            return VLE_INSTANTIATION_ERROR;
+        return tile->copy(result, &area, nullptr, nullptr);
+    }
+
+    SysCompAutoPtr<DIBitmap> converted(ownBitmap(size, tileFormat));
+    if (converted.isNull())
+        return VLE_INSTANTIATION_ERROR;
+    if (const VLE_ERROR_CODE code = converted->copy(result, &area, nullptr, nullptr);
+        code != VLE_SUCCESS)
+        return code;
+    const size_t resultBytes = size_t(result.bitsPerPixel()) / 8;
+    const size_t tileBytes = size_t(tileFormat.bitsPP()) / 8;
+    auto* out = static_cast<uint8_t*>(data);
+    for (int32_t y = 0; y < size.cy(); ++y) {
+        const int32_t row = area.top() + y;
+        const uint8_t* res = result.pixelAddress(row, area.left());
+        const uint8_t* src = source.pixelAddress(row, area.left());
+        const uint8_t* m = mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr;
+        const uint8_t* from = converted->pixelAddress(y, 0);
+        uint8_t* to = out + size_t(y) * size_t(rowBytes);
+        for (int32_t x = 0; x < size.cx(); ++x) {
+            const size_t r = size_t(x) * resultBytes;
+            const bool unchanged
+                = (m != nullptr && m[x] == 0) || std::memcmp(res + r, src + r, resultBytes) == 0;
+            if (!unchanged)
+                std::memcpy(to + size_t(x) * tileBytes, from + size_t(x) * tileBytes, tileBytes);
+        }
+    }
+    return VLE_SUCCESS;
+}
+
+VLE_ERROR_CODE blendThroughMask(DIBitmap& result, const DIBitmap& source, const DIBitmap& mask)
+{
+    const PixelFormat* format = result.getPixelFormat();
+    const PixelFormat* maskFormat = mask.getPixelFormat();
+    if (format == nullptr || maskFormat == nullptr || !result.sameFormatAndSize(source)
+        || !(mask.size() == result.size()) || maskFormat->mode() != VLE_DIB_MODE_GREY
+        || maskFormat->bitDepth() != 8 || (format->bitDepth() != 8 && format->bitDepth() != 16))
+        return VLE_BAD_ARGUMENT;
+    const auto planes = int32_t(format->planesNum());
+    for (int32_t y = 0; y < result.height(); ++y) {
+        const uint8_t* m = mask.pixelAddress(y, 0);
+        if (format->bitDepth() == 8)
+            blendRow(
+                result.pixelAddress(y, 0), source.pixelAddress(y, 0), m, result.width(), planes);
+        else
+            blendRow(reinterpret_cast<uint16_t*>(result.pixelAddress(y, 0)),
+                reinterpret_cast<const uint16_t*>(source.pixelAddress(y, 0)), m, result.width(),
+                planes);
+    }
+    return VLE_SUCCESS;
+}
+
+} // namespace VL

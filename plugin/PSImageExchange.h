@@ -1,0 +1,72 @@
+#pragma once
+// Pixels between the host's buffers and framework bitmaps: the host's tiles wrapped as bitmaps
+// and converted into or out of the processing bitmaps, the selection mask's bounds and the
+// blend of a result with its source through the mask.
+//
+// Rules for the whole header:
+// - Host buffers hold interleaved planes, rows `rowBytes` apart; 16-bit samples run 0..32768.
+// - Rectangles are framework rectangles (left, top, right, bottom; right and bottom exclusive).
+// - Functions answer framework codes: 0 success, 12 a bitmap or format not made, 16 bad
+//   argument (sizes or formats that do not fit), 35 no conversion between the formats.
+// - Everything runs on the calling thread and keeps no state.
+
+#include "OXHostInterface.h"
+#include "PSHostCallState.h"
+#include "VLErrors.h"
+#include "VLGeometry.h"
+
+#include <cstdint>
+
+namespace VL {
+
+class DIBitmap;
+class PixelFormat;
+
+/// Side of the square tiles in which the document moves between the host and the plug-in.
+constexpr int32_t kHostTileSide = 320;
+
+/// Conversions between the host's rectangle record and framework rectangles.
+Rect rectFromHost(const PSHostRect& rect);
+PSHostRect hostRectOf(const Rect& rect);
+
+/// The tiles of `area` in the host's order: rows of tiles from top to bottom, tiles left to
+/// right, each `kHostTileSide` square and clipped to `area`. `visit` answers false to stop;
+/// the result is false exactly when it stopped.
+template <typename Visit> bool forEachHostTile(const Rect& area, Visit&& visit)
+{
+    for (int32_t top = area.top(); top < area.bottom(); top += kHostTileSide)
+        for (int32_t left = area.left(); left < area.right(); left += kHostTileSide) {
+            const Rect tile(left, top, left + kHostTileSide, top + kHostTileSide);
+            if (!visit(tile.intersected(area)))
+                return false;
+        }
+    return true;
+}
+
+/// The bounds of the non-zero samples of a grey bitmap without alpha (8, 16 or 32-bit samples
+/// compared as integers, 64-bit as doubles), in view coordinates. An all-zero mask gives
+/// (width, height, 0, 0), an empty rectangle; any other bitmap gives (0, 0, 0, 0).
+Rect maskBounds(const DIBitmap& mask);
+
+/// Copies a host tile of `tileFormat` (its buffer at `data`, rows `rowBytes` apart, `size`
+/// pixels) into `target` at `at`, converting to the target's format. 16-bit samples above
+/// 32768 are read as 32768; the host's buffer is never written.
+VLE_ERROR_CODE copyHostTileIn(const void* data, int32_t rowBytes, const Size& size,
+    const PixelFormat& tileFormat, DIBitmap& target, const Point& at);
+
+/// Writes `area` of `result` into a host tile of `tileFormat` (buffer at `data`, rows
+/// `rowBytes` apart) converting from the result's format. With `keepUnchanged` the host's
+/// sample stays wherever the result pixel equals the `source` pixel or `mask` (may be null) is
+/// 0, so that a round trip through another colour model never alters untouched pixels; the
+/// host's buffer must then hold the document's pixels. `source` and `mask` are addressed like
+/// `result`.
+VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,
+    const Rect& area, bool keepUnchanged, const PixelFormat& tileFormat, void* data,
+    int32_t rowBytes);
+
+/// result = (source * (255 - m) + result * m) / 255 per channel, rounded, where the 8-bit mask
+/// sample m is below 255; alpha included. All three bitmaps have the same view size; source
+/// and result share one pixel format of 8 or 16 bits per channel. 16 otherwise.
+VLE_ERROR_CODE blendThroughMask(DIBitmap& result, const DIBitmap& source, const DIBitmap& mask);
+
+} // namespace VL

@@ -1,0 +1,141 @@
+#include "PSImageExchange.h"
+
+#include "DIBitmap.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace VL;
+
+namespace {
+
+SysCompAutoPtr<PixelFormat> format(VLE_DIB_MODE mode, int depth, bool alpha = false)
+{
+    return SysCompAutoPtr<PixelFormat>(
+        VL_CreatePixelFormat(mode, uint8_t(depth), alpha, false, true));
+}
+
+SysCompAutoPtr<DIBitmap> bitmap(int width, int height, const PixelFormat& f)
+{
+    return SysCompAutoPtr<DIBitmap>(
+        VL_CreateDIB(Size(width, height), &f, nullptr, nullptr, 0, true));
+}
+
+/// A grey 8-bit mask from rows of text: '.' is 0, '#' 255, digits d are d * 25.
+SysCompAutoPtr<DIBitmap> maskFrom(const std::vector<const char*>& rows)
+{
+    SysCompAutoPtr<PixelFormat> grey = format(VLE_DIB_MODE_GREY, 8);
+    SysCompAutoPtr<DIBitmap> mask = bitmap(int(std::strlen(rows[0])), int(rows.size()), *grey);
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; rows[y][x] != 0; ++x) {
+            const char c = rows[y][x];
+            mask->pixelAddress(int32_t(y), int32_t(x))[0] = c == '.' ? 0
+                : c == '#'                                           ? 255
+                                                                     : uint8_t((c - '0') * 25);
+        }
+    return mask;
+}
+
+} // namespace
+
+TEST(PSImageExchangeTest, MaskBoundsCoverTheNonZeroSamples)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "a block inside", { ".....", "..#..", ".1#..", "....." }, Rect(1, 1, 3, 3) },
+        { "one corner pixel", { "....", "...#" }, Rect(3, 1, 4, 2) },
+        { "everything", { "##", "##" }, Rect(0, 0, 2, 2) },
+        // Inverted: left = width, top = height, right = bottom = 0.
+        { "nothing selected", { "...", "..." }, Rect(3, 2, 0, 0) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(maskBounds(*maskFrom(c.rows)), c.expected);
+    }
+    SysCompAutoPtr<PixelFormat> rgb = format(VLE_DIB_MODE_RGB, 8);
+    EXPECT_EQ(maskBounds(*bitmap(2, 2, *rgb)), Rect(0, 0, 0, 0)) << "not a grey bitmap";
+}
+
+TEST(PSImageExchangeTest, HostTilesWalkRowsOfTilesClippedToTheArea)
+{
+    std::vector<Rect> tiles;
+    EXPECT_TRUE(forEachHostTile(Rect(10, 20, 700, 350), [&](const Rect& t) {
+        tiles.push_back(t);
+        return true;
+    }));
+    const std::vector<Rect> expected
+        = { Rect(10, 20, 330, 340), Rect(330, 20, 650, 340), Rect(650, 20, 700, 340),
+              Rect(10, 340, 330, 350), Rect(330, 340, 650, 350), Rect(650, 340, 700, 350) };
+    EXPECT_EQ(tiles, expected);
+    int visits = 0;
+    EXPECT_FALSE(forEachHostTile(Rect(0, 0, 1000, 10), [&](const Rect&) { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2);
+}
+
+TEST(PSImageExchangeTest, SixteenBitSamplesAboveFullScaleAreReadAsFullScale)
+{
+    // A host tile of 2 x 1 grey 16-bit samples, rows padded: 40000 must not wrap.
+    uint16_t host[4] = { 40000, 1234, 0xFFFF, 0xFFFF };
+    const std::vector<uint16_t> before(host, host + 4);
+    SysCompAutoPtr<PixelFormat> grey16 = format(VLE_DIB_MODE_GREY, 16);
+    SysCompAutoPtr<DIBitmap> target = bitmap(3, 1, *grey16);
+    std::memset(target->pixelAddress(0, 0), 0, 6);
+    ASSERT_EQ(copyHostTileIn(host, 8, Size(2, 1), *grey16, *target, Point(1, 0)), VLE_SUCCESS);
+    uint16_t got[3];
+    std::memcpy(got, target->pixelAddress(0, 0), sizeof got);
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(got[1], 32768);
+    EXPECT_EQ(got[2], 1234);
+    EXPECT_EQ(std::vector<uint16_t>(host, host + 4), before) << "the host's buffer is read only";
+}
+
+TEST(PSImageExchangeTest, WriteBackKeepsTheHostsSampleWhereNothingChanged)
+{
+    // Result against source in RGB 16, written into a grey 8-bit host tile of 3 x 1 pixels:
+    // pixel 0 changed, pixel 1 did not, pixel 2 changed but its mask is 0.
+    SysCompAutoPtr<PixelFormat> rgb16 = format(VLE_DIB_MODE_RGB, 16);
+    SysCompAutoPtr<PixelFormat> grey8 = format(VLE_DIB_MODE_GREY, 8);
+    SysCompAutoPtr<DIBitmap> source = bitmap(3, 1, *rgb16);
+    SysCompAutoPtr<DIBitmap> result = bitmap(3, 1, *rgb16);
+    const uint16_t src[9] = { 100, 100, 100, 9000, 9000, 9000, 200, 200, 200 };
+    const uint16_t res[9] = { 32768, 32768, 32768, 9000, 9000, 9000, 32768, 32768, 32768 };
+    std::memcpy(source->pixelAddress(0, 0), src, sizeof src);
+    std::memcpy(result->pixelAddress(0, 0), res, sizeof res);
+    SysCompAutoPtr<DIBitmap> mask = maskFrom({ "##." });
+
+    uint8_t host[4] = { 7, 8, 9, 0xEE }; // the host's samples, then row padding
+    ASSERT_EQ(copyHostTileOut(*result, *source, mask, Rect(0, 0, 3, 1), true, *grey8, host, 4),
+        VLE_SUCCESS);
+    EXPECT_EQ(host[0], 255) << "changed: converted";
+    EXPECT_EQ(host[1], 8) << "unchanged: the host's own sample";
+    EXPECT_EQ(host[2], 9) << "unselected: the host's own sample";
+    EXPECT_EQ(host[3], 0xEE) << "padding untouched";
+}
+
+TEST(PSImageExchangeTest, BlendThroughTheMaskWeighsResultAndSource)
+{
+    SysCompAutoPtr<PixelFormat> rgb8 = format(VLE_DIB_MODE_RGB, 8);
+    SysCompAutoPtr<DIBitmap> source = bitmap(3, 1, *rgb8);
+    SysCompAutoPtr<DIBitmap> result = bitmap(3, 1, *rgb8);
+    const uint8_t src[9] = { 0, 0, 0, 0, 0, 0, 10, 20, 30 };
+    const uint8_t res[9] = { 255, 255, 255, 255, 100, 0, 200, 200, 200 };
+    std::memcpy(source->pixelAddress(0, 0), src, sizeof src);
+    std::memcpy(result->pixelAddress(0, 0), res, sizeof res);
+    SysCompAutoPtr<DIBitmap> mask = maskFrom({ "#5." }); // 255, 125, 0
+    ASSERT_EQ(blendThroughMask(*result, *source, *mask), VLE_SUCCESS);
+    // 255 * 125 / 255 = 125; 100 * 125 / 255 = 49.0 -> 49.
+    const uint8_t expected[9] = { 255, 255, 255, 125, 49, 0, 10, 20, 30 };
+    EXPECT_EQ(0, std::memcmp(result->pixelAddress(0, 0), expected, sizeof expected));
+
+    SysCompAutoPtr<DIBitmap> wide = maskFrom({ "####" });
+    EXPECT_EQ(blendThroughMask(*result, *source, *wide), VLE_BAD_ARGUMENT) << "sizes differ";
+}

@@ -1,0 +1,139 @@
+// The background render in process: the plug-in application renders on its processor's worker
+// while this thread, playing the host, answers progress, abort and advanceState. Small enough
+// for ThreadSanitizer.
+
+#include "OndrixApp.h"
+#include "PSHostCallState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// A host with one opaque RGB 8-bit document and no selection, served through the 16-bit
+/// rectangles. Output buffers start as the document's pixels and are committed at the next
+/// advanceState and after Start.
+class TinyHost {
+public:
+    TinyHost(int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , document(size_t(width) * size_t(height) * 3)
+    {
+        for (size_t i = 0; i < document.size(); ++i)
+            document[i] = uint8_t(i * 7 % 251);
+        s_host = this;
+        record.advanceState = &advance;
+        record.progressProc = &progress;
+        record.abortProc = &abort;
+        record.imageMode = OX_MODE_RGB;
+        record.planes = 3;
+        record.imageSize = { int16_t(height), int16_t(width) };
+        record.filterRect = { 0, 0, int16_t(height), int16_t(width) };
+    }
+    ~TinyHost() { s_host = nullptr; }
+
+    /// Start's image work as the selector handler runs it; the host result.
+    int16_t start(VL::VLPluginApp& app)
+    {
+        int16_t result = 0;
+        intptr_t data = 0;
+        VL::beginHostCall(OX_SELECTOR_START, &record, &data, &result);
+        app.processHostImage(false);
+        VL::endHostCall();
+        commit();
+        return result;
+    }
+
+    FilterRecord record {};
+    std::vector<uint8_t> document;
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    int abortAfterCalls = -1;
+    int abortCalls = 0;
+
+private:
+    static int16_t advance()
+    {
+        TinyHost& h = *s_host;
+        h.commit();
+        h.serve(h.record.inRect, h.m_in, h.record.inData, h.record.inRowBytes);
+        h.serve(h.record.outRect, h.m_out, h.record.outData, h.record.outRowBytes);
+        h.m_outRect = h.record.outRect;
+        return 0;
+    }
+    static void progress(int32_t done, int32_t total) { s_host->reports.emplace_back(done, total); }
+    static OXBool abort()
+    {
+        TinyHost& h = *s_host;
+        const int call = h.abortCalls++;
+        return h.abortAfterCalls >= 0 && call >= h.abortAfterCalls;
+    }
+
+    void serve(const OXRect16& r, std::vector<uint8_t>& buffer, void*& data, int32_t& rowBytes)
+    {
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (w <= 0 || h <= 0) {
+            data = nullptr;
+            return;
+        }
+        rowBytes = w * 3;
+        buffer.resize(size_t(rowBytes) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(buffer.data() + size_t(y) * size_t(rowBytes), pixel(r.left, r.top + y),
+                size_t(rowBytes));
+        data = buffer.data();
+    }
+    void commit()
+    {
+        const OXRect16 r = m_outRect;
+        const int w = r.right - r.left;
+        for (int y = 0; y < r.bottom - r.top && w > 0; ++y)
+            std::memcpy(
+                pixel(r.left, r.top + y), m_out.data() + size_t(y) * size_t(w) * 3, size_t(w) * 3);
+        m_outRect = {};
+    }
+    uint8_t* pixel(int x, int y)
+    {
+        return document.data() + (size_t(y) * size_t(m_width) + size_t(x)) * 3;
+    }
+
+    static inline TinyHost* s_host = nullptr;
+    int m_width;
+    int m_height;
+    std::vector<uint8_t> m_in;
+    std::vector<uint8_t> m_out;
+    OXRect16 m_outRect {};
+};
+
+} // namespace
+
+TEST(BackgroundRenderThreadedTest, RendersAgainAtEveryStartWithProgressToTheEnd)
+{
+    VL::OndrixApp app;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first Start" : "second Start of the same application");
+        TinyHost host(340, 30); // two tiles across
+        const std::vector<uint8_t> before = host.document;
+        ASSERT_EQ(host.start(app), 0);
+        EXPECT_NE(host.document, before);
+        ASSERT_FALSE(host.reports.empty());
+        EXPECT_EQ(host.reports.back().first, host.reports.back().second);
+        EXPECT_GE(host.abortCalls, 1) << "the host is asked for abort at least once";
+    }
+}
+
+TEST(BackgroundRenderThreadedTest, AnAbortCancelsTheWorkerAndWritesNothing)
+{
+    VL::OndrixApp app;
+    TinyHost host(64, 48);
+    host.abortAfterCalls = 0;
+    const std::vector<uint8_t> before = host.document;
+    EXPECT_EQ(host.start(app), OX_RESULT_USER_CANCELLED);
+    EXPECT_EQ(host.document, before);
+    EXPECT_EQ(host.abortCalls, 1) << "the host is not polled again after its abort";
+    EXPECT_FALSE(app.isResultReady());
+}

@@ -1,0 +1,474 @@
+// The built library renders documents through the stand-in host: every mode, depth,
+// transparency and kind of selection, the failures Start answers, and RGB results compared
+// with the product's command run in process.
+
+#include "OXHost.h"
+#include "OXHostColor.h"
+#include "OndrixApp.h"
+#include "OndrixCmd.h"
+#include "OndrixCmdContext.h"
+
+#include "DIBitmap.h"
+#include "IOCmdData.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// The library reads its settings from the per-user store: this program sees a scratch home.
+class ScratchHomeForEndToEnd : public ::testing::Environment {
+public:
+    ScratchHomeForEndToEnd()
+    {
+        char pattern[] = "/tmp/pluginEndToEndTest.XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            std::abort();
+        m_dir = pattern;
+        setenv("HOME", pattern, 1);
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            setenv(name, (m_dir / name).c_str(), 1);
+        unsetenv("OX_HOST_QUALITY");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+::testing::Environment* const s_home
+    = ::testing::AddGlobalTestEnvironment(new ScratchHomeForEndToEnd);
+
+enum class Selection { None, Rect, Mask, Floating };
+
+const char* selectionName(Selection s)
+{
+    switch (s) {
+    case Selection::None:
+        return "no selection";
+    case Selection::Rect:
+        return "rectangle";
+    case Selection::Mask:
+        return "mask";
+    case Selection::Floating:
+        break;
+    }
+    return "floating mask";
+}
+
+const char* modeName(OXHostMode mode)
+{
+    switch (mode) {
+    case OXHostMode::Grey:
+        return "grey";
+    case OXHostMode::Rgb:
+        return "RGB";
+    case OXHostMode::Cmyk:
+        return "CMYK";
+    case OXHostMode::Lab:
+        break;
+    }
+    return "Lab";
+}
+
+/// A document whose colours change with the position (so every pixel differs from its
+/// neighbours) and, with transparency, an alpha ramp from clear to opaque.
+OXHostDocument patternDocument(OXHostMode mode, int depth, int width, int height, bool alpha)
+{
+    OXHostDocument doc(mode, depth, width, height, alpha);
+    std::vector<uint16_t> samples(4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double r = double(x) / width, g = double(y) / height, b = 0.3 + 0.02 * (x % 7);
+            oxhostRgbToSamples(mode, r, g, b, doc.fullScale(), samples.data());
+            for (int p = 0; p < doc.colorPlanes(); ++p)
+                doc.setSample(x, y, p, samples[size_t(p)]);
+            if (alpha)
+                doc.setSample(x, y, doc.colorPlanes(), uint16_t(doc.fullScale() * x / (width - 1)));
+        }
+    return doc;
+}
+
+/// Selects the left part of the image, fully in its top half, half-way (128) below, with an
+/// unselected frame of 2 pixels.
+std::vector<uint8_t> maskOf(int width, int height)
+{
+    std::vector<uint8_t> mask(size_t(width) * size_t(height), 0);
+    for (int y = 2; y < height - 2; ++y)
+        for (int x = 2; x < width / 2; ++x)
+            mask[size_t(y) * size_t(width) + size_t(x)] = y < height / 2 ? 255 : 128;
+    return mask;
+}
+
+void select(OXHostDocument& doc, Selection s)
+{
+    OXHostSelection& sel = doc.selection();
+    switch (s) {
+    case Selection::None:
+        break;
+    case Selection::Rect:
+        sel.kind = OXHostSelection::Kind::Rect;
+        sel.rect = { 3, 5, doc.height() - 4, doc.width() - 6 };
+        break;
+    case Selection::Mask:
+    case Selection::Floating:
+        sel.kind = OXHostSelection::Kind::Mask;
+        sel.mask = maskOf(doc.width(), doc.height());
+        sel.floating = s == Selection::Floating;
+        break;
+    }
+}
+
+/// The area the plug-in renders as its image: the selection's bounds, or the whole image for
+/// no selection and for a floating one.
+OXRect32 renderedArea(const OXHostDocument& doc, Selection s)
+{
+    if (s == Selection::None || s == Selection::Floating)
+        return { 0, 0, doc.height(), doc.width() };
+    return doc.selectionBounds();
+}
+
+/// The product's command run in process on `area` of an RGB document, as the host render runs
+/// it (the built-in default preset, quality 3): the document's samples with that area replaced
+/// by the render, blended through the selection's mask as a host blends.
+OXHostDocument renderInProcess(const OXHostDocument& doc, const OXRect32& area)
+{
+    using namespace VL;
+    const bool alpha = doc.hasTransparency();
+    const int planes = doc.planes();
+    const Size size(area.right - area.left, area.bottom - area.top);
+    SysCompAutoPtr<PixelFormat> format(VL_CreatePixelFormat(
+        alpha ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB, uint8_t(doc.depth()), alpha, false, true));
+    SysCompAutoPtr<DIBitmap> input(VL_CreateDIB(size, format, nullptr, nullptr, 0, true));
+    SysCompAutoPtr<DIBitmap> output(VL_CreateDIB(size, format, nullptr, nullptr, 0, true));
+    // Mode 3 stores blue first; the host's planes are red first.
+    const auto channelOf = [&](int plane) { return alpha && plane < 3 ? 2 - plane : plane; };
+    const auto at = [&](DIBitmap& dib, int x, int y, int plane) {
+        return dib.pixelAddress(y, x) + size_t(channelOf(plane)) * size_t(doc.depth() / 8);
+    };
+    for (int y = 0; y < size.cy(); ++y)
+        for (int x = 0; x < size.cx(); ++x)
+            for (int p = 0; p < planes; ++p) {
+                const uint16_t v = doc.sample(area.left + x, area.top + y, p);
+                if (doc.depth() == 8)
+                    *at(*input, x, y, p) = uint8_t(v);
+                else
+                    std::memcpy(at(*input, x, y, p), &v, 2);
+            }
+    EXPECT_EQ(output->copy(*input, nullptr, nullptr, nullptr), VLE_SUCCESS);
+
+    OndrixApp app;
+    std::unique_ptr<OndrixCmdContext> context(app.createCmdContext());
+    context->setQuality(3);
+    const DIBitmap* inputs[] = { input };
+    DIBitmap* outputs[] = { output };
+    SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
+    EXPECT_EQ(context->setIOCmdData(data), VLE_SUCCESS);
+    OndrixCmd command;
+    EXPECT_EQ(command.setContext(*context), VLE_SUCCESS);
+    EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
+    command.cleanup();
+
+    OXHostDocument expected = doc;
+    for (int y = 0; y < size.cy(); ++y)
+        for (int x = 0; x < size.cx(); ++x) {
+            const uint32_t m = doc.maskValue(area.left + x, area.top + y);
+            for (int p = 0; p < planes; ++p) {
+                uint16_t v = 0;
+                if (doc.depth() == 8)
+                    v = *at(*output, x, y, p);
+                else
+                    std::memcpy(&v, at(*output, x, y, p), 2);
+                const uint32_t old = doc.sample(area.left + x, area.top + y, p);
+                expected.setSample(area.left + x, area.top + y, p,
+                    uint16_t((old * (255 - m) + uint32_t(v) * m + 127) / 255));
+            }
+        }
+    return expected;
+}
+
+class HostImageExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override { newHost(); }
+    void TearDown() override { expectClean(); }
+
+    void newHost()
+    {
+        if (m_host)
+            expectClean();
+        m_host.reset();
+        m_host = std::make_unique<OXHost>();
+        std::string error;
+        ASSERT_TRUE(m_host->loadPlugin(OX_PLUGIN_PATH, error)) << error;
+    }
+    void expectClean()
+    {
+        m_host->checkLeaks();
+        for (const std::string& p : m_host->problems())
+            ADD_FAILURE() << "host problem: " << p;
+    }
+    OXHost& host() { return *m_host; }
+
+    /// Runs the plug-in without its window over `doc`; the result code.
+    int16_t render(const OXHostDocument& doc)
+    {
+        host().setDocument(doc);
+        return host().runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+    }
+
+private:
+    std::unique_ptr<OXHost> m_host;
+};
+
+} // namespace
+
+/// The render on the processor's worker with the host's thread polling: also run under
+/// ThreadSanitizer.
+class HostRenderTest : public HostImageExchangeTest { };
+
+struct ModeDepth {
+    OXHostMode mode;
+    int depth;
+};
+
+class EveryModeAndDepthTest : public HostImageExchangeTest,
+                              public ::testing::WithParamInterface<ModeDepth> { };
+
+TEST_P(EveryModeAndDepthTest, RendersWithAndWithoutTransparencyAndEverySelection)
+{
+    // One host for all cases: each Start must render again (no result left over).
+    constexpr int kWidth = 36, kHeight = 24;
+    const OXHostMode mode = GetParam().mode;
+    const int depth = GetParam().depth;
+    for (const bool alpha : { false, true })
+        for (const Selection s :
+            { Selection::None, Selection::Rect, Selection::Mask, Selection::Floating }) {
+            SCOPED_TRACE(
+                std::string(alpha ? "with transparency, " : "opaque, ") + selectionName(s));
+            OXHostDocument doc = patternDocument(mode, depth, kWidth, kHeight, alpha);
+            select(doc, s);
+            ASSERT_EQ(render(doc), 0);
+            const OXHostDocument& out = host().document();
+            const OXRect32 area = renderedArea(doc, s);
+
+            if (mode == OXHostMode::Rgb) {
+                const OXHostDocument expected = renderInProcess(doc, area);
+                EXPECT_TRUE(out.samples() == expected.samples())
+                    << "differs from the command run in process";
+                continue;
+            }
+            int changed = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool inside = y >= area.top && y < area.bottom && x >= area.left
+                        && x < area.right && doc.maskValue(x, y) != 0;
+                    for (int p = 0; p < doc.planes(); ++p) {
+                        const bool same = out.sample(x, y, p) == doc.sample(x, y, p);
+                        if (!inside && !same)
+                            ADD_FAILURE() << "unselected pixel " << x << ", " << y << " plane " << p
+                                          << " changed";
+                        changed += inside && !same ? 1 : 0;
+                    }
+                }
+            EXPECT_GT(changed, 0) << "the render drew nothing";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostModes, EveryModeAndDepthTest,
+    ::testing::Values(ModeDepth { OXHostMode::Rgb, 8 }, ModeDepth { OXHostMode::Rgb, 16 },
+        ModeDepth { OXHostMode::Grey, 8 }, ModeDepth { OXHostMode::Grey, 16 },
+        ModeDepth { OXHostMode::Cmyk, 8 }, ModeDepth { OXHostMode::Cmyk, 16 },
+        ModeDepth { OXHostMode::Lab, 8 }, ModeDepth { OXHostMode::Lab, 16 }),
+    [](const ::testing::TestParamInfo<ModeDepth>& info) {
+        return std::string(modeName(info.param.mode)) + std::to_string(info.param.depth);
+    });
+
+TEST_F(HostImageExchangeTest, RenderedColoursSurviveTheOtherModes)
+{
+    // The same artwork rendered into grey, CMYK and Lab documents at 16 bits comes back, read
+    // with the host's own conversions, close to the RGB document's render.
+    constexpr int kWidth = 40, kHeight = 30;
+    ASSERT_EQ(render(patternDocument(OXHostMode::Rgb, 16, kWidth, kHeight, false)), 0);
+    const OXHostDocument rgb = host().document();
+    for (const OXHostMode mode : { OXHostMode::Grey, OXHostMode::Cmyk, OXHostMode::Lab }) {
+        SCOPED_TRACE(modeName(mode));
+        ASSERT_EQ(render(patternDocument(mode, 16, kWidth, kHeight, false)), 0);
+        const OXHostDocument& out = host().document();
+        double total = 0.0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint16_t s[4] = {};
+                for (int p = 0; p < out.colorPlanes(); ++p)
+                    s[p] = out.sample(x, y, p);
+                double r, g, b;
+                oxhostSamplesToRgb(mode, s, out.fullScale(), r, g, b);
+                const double want[3] = { rgb.sample(x, y, 0) / 32768.0,
+                    rgb.sample(x, y, 1) / 32768.0, rgb.sample(x, y, 2) / 32768.0 };
+                if (mode == OXHostMode::Grey)
+                    total += std::abs(r - oxhostRgbToGrey(want[0], want[1], want[2]));
+                else
+                    total += (std::abs(r - want[0]) + std::abs(g - want[1]) + std::abs(b - want[2]))
+                        / 3.0;
+            }
+        // Grey weights and Lab white points differ a little between the host and the
+        // framework; a wrong channel order or scale is off by far more.
+        EXPECT_LT(total / (kWidth * kHeight), 0.06);
+    }
+}
+
+TEST_F(HostRenderTest, FailuresLeaveTheDocumentUntouched)
+{
+    struct Case {
+        const char* name;
+        int abortAfterCalls;
+        int failAdvanceAt; // the advanceState call that fails
+        bool nullData;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        { "abort at the first poll", 0, -1, false, OX_RESULT_USER_CANCELLED },
+        { "the mask's advanceState fails", -1, 0, false, OX_RESULT_MEMORY },
+        { "a tile read's advanceState fails", -1, 1, false, OX_RESULT_MEMORY },
+        { "the write-back's advanceState fails", -1, 2, false, OX_RESULT_MEMORY },
+        { "no inData", -1, -1, true, OX_RESULT_BAD_PARAMETERS },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newHost();
+        host().options().abortAfterCalls = c.abortAfterCalls;
+        host().options().advanceStateError = c.failAdvanceAt >= 0 ? OX_RESULT_MEMORY : 0;
+        host().options().advanceStateErrorAfter = std::max(c.failAdvanceAt, 0);
+        host().options().serveNullData = c.nullData;
+        const OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 30, 20, false);
+        EXPECT_EQ(render(doc), c.expected);
+        EXPECT_TRUE(host().document() == doc);
+        if (c.abortAfterCalls == 0)
+            EXPECT_EQ(host().abortCalls(), 1) << "polling stops with the first abort";
+    }
+}
+
+TEST_F(HostRenderTest, ProgressEndsCompleteAndAbortIsPolled)
+{
+    ASSERT_EQ(render(patternDocument(OXHostMode::Rgb, 8, 200, 150, false)), 0);
+    const auto& progress = host().progress();
+    ASSERT_FALSE(progress.empty());
+    for (const auto& [done, total] : progress) {
+        EXPECT_GT(total, 0);
+        EXPECT_LE(done, total);
+    }
+    EXPECT_EQ(progress.back().first, progress.back().second);
+    EXPECT_GE(host().abortCalls(), 1);
+}
+
+TEST_F(HostImageExchangeTest, SelectionsWithoutPixelsAndOversizedDocuments)
+{
+    struct Case {
+        const char* name;
+        int width;
+        bool emptyMask;
+        bool rect; // a small rectangle selection
+        int16_t expected;
+        bool changes;
+    };
+    const Case cases[] = {
+        { "an all-zero mask is success with nothing changed", 30, true, false, 0, false },
+        { "a document wider than bitmaps may be is refused", 40000, false, false, OX_RESULT_MEMORY,
+            false },
+        { "a small selection of that document renders", 40000, false, true, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, c.width, 3, false);
+        if (c.emptyMask) {
+            doc.selection().kind = OXHostSelection::Kind::Mask;
+            doc.selection().mask.assign(size_t(c.width) * 3, 0);
+        }
+        if (c.rect) {
+            doc.selection().kind = OXHostSelection::Kind::Rect;
+            doc.selection().rect = { 0, 35000, 3, 35040 };
+        }
+        EXPECT_EQ(render(doc), c.expected);
+        EXPECT_EQ(host().document() == doc, !c.changes);
+    }
+}
+
+TEST_F(HostImageExchangeTest, HostsThatCannotServeTheModesPlanesAreRefused)
+{
+    struct Case {
+        const char* name;
+        int16_t planes;
+        int16_t layerPlanes;
+    };
+    const Case cases[] = {
+        { "fewer planes than RGB has", 2, -1 },
+        { "transparency after another number of colour planes", -1, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newHost();
+        host().setDocument(patternDocument(OXHostMode::Rgb, 8, 8, 6, true));
+        ASSERT_EQ(host().callSelector(OX_SELECTOR_PARAMETERS), 0);
+        auto& record = *const_cast<FilterRecord*>(host().record());
+        if (c.planes >= 0)
+            record.planes = c.planes;
+        if (c.layerPlanes >= 0)
+            record.inLayerPlanes = c.layerPlanes;
+        EXPECT_EQ(host().callSelector(OX_SELECTOR_START), OX_RESULT_BAD_PARAMETERS);
+    }
+}
+
+TEST_F(HostImageExchangeTest, SixteenBitCoordinatesGiveTheSameResult)
+{
+    OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 30, 20, false);
+    select(doc, Selection::Rect);
+    ASSERT_EQ(render(doc), 0);
+    const OXHostDocument wide = host().document();
+    newHost();
+    host().options().bigDocument = false;
+    ASSERT_EQ(render(doc), 0);
+    EXPECT_TRUE(host().document() == wide);
+    EXPECT_FALSE(host().document() == doc);
+}
+
+TEST_F(HostImageExchangeTest, TilesOfThreeHundredTwentyPixelsClippedAtTheEdges)
+{
+    struct Case {
+        int width;
+        int height;
+        size_t tiles;
+    };
+    const Case cases[] = { { 1, 1, 1 }, { 321, 5, 2 }, { 5, 641, 3 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, c.width, c.height, false);
+        const size_t servedBefore = host().served().size();
+        ASSERT_EQ(render(doc), 0);
+        EXPECT_TRUE(host().document() == renderInProcess(doc, { 0, 0, c.height, c.width }));
+        // Counted during Start: the host serves the last output rectangle again for the
+        // Continue call that empties it.
+        size_t in = 0, out = 0;
+        for (size_t i = servedBefore; i < host().served().size(); ++i) {
+            const OXHostServed& s = host().served()[i];
+            if (s.selector != OX_SELECTOR_START || s.kind == OXHostServed::Kind::Mask)
+                continue;
+            EXPECT_LE(s.rect.right - s.rect.left, 320);
+            EXPECT_LE(s.rect.bottom - s.rect.top, 320);
+            in += s.kind == OXHostServed::Kind::In ? 1 : 0;
+            out += s.kind == OXHostServed::Kind::Out ? 1 : 0;
+        }
+        EXPECT_EQ(in, c.tiles);
+        EXPECT_EQ(out, c.tiles);
+    }
+}
