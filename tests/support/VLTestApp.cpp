@@ -31,6 +31,23 @@ const char* VLTestApp::getLegalNotice() { return "Test application."; }
 
 void VLTestApp::Sys_RegisterExternalFactories() { registerStdSystemFactories(*this); }
 
+void* VLTestApp::Sys_GetResource(const TUid<16>& id)
+{
+    std::lock_guard<std::mutex> lock(m_resourceMutex);
+    for (const auto& [key, resource] : m_resources)
+        if (key == id)
+            return resource;
+    return nullptr;
+}
+
+void VLTestApp::setResource(const TUid<16>& id, void* resource)
+{
+    std::lock_guard<std::mutex> lock(m_resourceMutex);
+    std::erase_if(m_resources, [&id](const auto& entry) { return entry.first == id; });
+    if (resource != nullptr)
+        m_resources.emplace_back(id, resource);
+}
+
 namespace {
 
     /// Runs the teardown of the module's test application at exit but keeps the object:
