@@ -194,38 +194,67 @@ namespace {
         EXPECT_NE(copy.proxySettings, record.proxySettings);
     }
 
+    /// The graph the glow designer builds for a layer set and an input and output format.
+    struct Designed {
+        Designed(const Settings* settings, VLE_DIB_MODE inMode, int inDepth, VLE_DIB_MODE outMode,
+            int outDepth)
+        {
+            const vt::FormatPtr in = vt::makeFormat(inMode, uint8_t(inDepth));
+            const vt::FormatPtr out = vt::makeFormat(outMode, uint8_t(outDepth));
+            const vt::SpecPtr spec = vt::makeSpec({ in }, { out });
+            context = glowContext(settings);
+            EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
+            const vt::DescriptorPtr designer(glowFilter()->createDescriptor(*spec));
+            EXPECT_NE(designer, nullptr);
+            if (designer == nullptr)
+                return;
+            EXPECT_EQ(designer->getId(), int(djb2("RFD_GlowEffectDesigner")));
+            EXPECT_EQ(designer->design(config, *context), VLE_SUCCESS);
+        }
+
+        /// The producer of input `n` of `unit`, or null.
+        static const RowFilterConfig::__PCU* feeder(const RowFilterConfig::__PCU& unit, int n)
+        {
+            const RowFilterConfig::__DCU* dcu = unit.getInDCU(n);
+            return dcu != nullptr ? dcu->getOwner() : nullptr;
+        }
+        static bool is(const RowFilterConfig::__PCU* unit, const char* variant)
+        {
+            return unit != nullptr && unit->getDescriptor()->getId() == int(djb2(variant));
+        }
+        /// The units of a variant, in the order the designer added them.
+        std::vector<const RowFilterConfig::__PCU*> units(const char* variant) const
+        {
+            std::vector<const RowFilterConfig::__PCU*> out;
+            for (const auto& [id, unit] : config.getPCUs())
+                if (is(unit, variant))
+                    out.push_back(unit);
+            return out;
+        }
+
+        vt::ContextPtr context;
+        RowFilterConfig config;
+    };
+
     /// The units the glow designer builds, by variant, for an input and output format.
     std::map<std::string, int> designedUnits(const Settings* settings, VLE_DIB_MODE inMode,
         int inDepth, VLE_DIB_MODE outMode, int outDepth, bool* outletFedByPriv = nullptr)
     {
-        const vt::FormatPtr in = vt::makeFormat(inMode, uint8_t(inDepth));
-        const vt::FormatPtr out = vt::makeFormat(outMode, uint8_t(outDepth));
-        const vt::SpecPtr spec = vt::makeSpec({ in }, { out });
-        const vt::ContextPtr context = glowContext(settings);
-        EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
-        const vt::DescriptorPtr designer(glowFilter()->createDescriptor(*spec));
-        EXPECT_NE(designer, nullptr);
-        if (designer == nullptr)
-            return {};
-        EXPECT_EQ(designer->getId(), int(djb2("RFD_GlowEffectDesigner")));
-        RowFilterConfig config;
-        EXPECT_EQ(designer->design(config, *context), VLE_SUCCESS);
+        Designed designed(settings, inMode, inDepth, outMode, outDepth);
         const char* variants[] = { "RFD_Copy", "RFD_FormatConverter", "RFD_GaussianBlur",
             "RFD_GlowEffect16_Rgb", "RFD_GlowEffect16_Grey", "RFD_GlowMixFunctor_Rgb_16_08",
             "RFD_GlowMixFunctor_Rgb_16_16", "RFD_Pixelization_16", "RFD_Jitter_16" };
         std::map<std::string, int> units;
-        for (const auto& [id, unit] : config.getPCUs()) {
+        for (const auto& [id, unit] : designed.config.getPCUs()) {
             std::string name = "other";
             for (const char* v : variants)
-                if (unit->getDescriptor()->getId() == int(djb2(v)))
+                if (Designed::is(unit, v))
                     name = v;
             ++units[name];
         }
-        if (outletFedByPriv != nullptr) {
-            const RowFilterConfig::__DCU* fed = config.getOutlet().getInDCU(0);
-            *outletFedByPriv = fed != nullptr
-                && fed->getOwner()->getDescriptor()->getId() == int(djb2("RFD_GlowEffect16_Rgb"));
-        }
+        if (outletFedByPriv != nullptr)
+            *outletFedByPriv = Designed::is(
+                Designed::feeder(designed.config.getOutlet(), 0), "RFD_GlowEffect16_Rgb");
         return units;
     }
 
@@ -263,6 +292,17 @@ namespace {
                     { "RFD_GlowMixFunctor_Rgb_16_16", 1 } }));
         }
         {
+            SCOPED_TRACE("one layer with an 8-bit output goes through a converter");
+            Layers l({ -1 });
+            set(layer(l.ctx, 0), "Strength", 50);
+            bool direct = true;
+            EXPECT_EQ(designedUnits(
+                          l.ctx.getSettings(), VLE_DIB_MODE_RGB, 8, VLE_DIB_MODE_BGR, 8, &direct),
+                (Units { { "RFD_FormatConverter", 2 }, { "RFD_GaussianBlur", 1 },
+                    { "RFD_GlowEffect16_Rgb", 1 } }));
+            EXPECT_FALSE(direct);
+        }
+        {
             SCOPED_TRACE("one layer with a 16-bit output feeds the outlet directly");
             Layers l({ -1 });
             set(layer(l.ctx, 0), "Strength", 50);
@@ -271,6 +311,42 @@ namespace {
                           l.ctx.getSettings(), VLE_DIB_MODE_RGB, 16, VLE_DIB_MODE_RGB, 16, &direct),
                 (Units { { "RFD_GaussianBlur", 1 }, { "RFD_GlowEffect16_Rgb", 1 } }));
             EXPECT_TRUE(direct);
+        }
+    }
+
+    TEST(GlowDesignerTest, LaterLayersReadLayerZeroAndShareOneBlurOfIt)
+    {
+        const RF_GlowEffect::GlowCmdContext ctx(false);
+        Designed d(ctx.getSettings(), VLE_DIB_MODE_RGB, 8, VLE_DIB_MODE_RGB, 8);
+        const auto converters = d.units("RFD_FormatConverter");
+        const auto blurs = d.units("RFD_GaussianBlur");
+        const auto layers = d.units("RFD_GlowEffect16_Rgb");
+        const auto mixes = d.units("RFD_GlowMixFunctor_Rgb_16_08");
+        ASSERT_EQ(converters.size(), 1u);
+        ASSERT_EQ(blurs.size(), 1u);
+        ASSERT_EQ(layers.size(), 3u);
+        ASSERT_EQ(mixes.size(), 1u);
+        const RowFilterConfig::__PCU* mix = mixes[0];
+        EXPECT_EQ(Designed::feeder(d.config.getOutlet(), 0), mix);
+        EXPECT_EQ(mix->getContext()->getSettings(), ctx.getSettings());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const RowFilterConfig::__PCU* painter = Designed::feeder(*mix, i);
+            ASSERT_NE(painter, nullptr);
+            EXPECT_EQ(painter->getContext()->getSettings(), &layer(ctx, i));
+        }
+        const RowFilterConfig::__PCU* base = Designed::feeder(*mix, 0);
+        EXPECT_EQ(Designed::feeder(*base, 0), converters[0]);
+        EXPECT_EQ(Designed::feeder(*base, 1), converters[0]) << "size 0: no blur";
+        EXPECT_EQ(Designed::feeder(*blurs[0], 0), base);
+        double sigma = 0;
+        blurs[0]->getContext()->getSettings()->getParameter("Sigma blur")->getValue(sigma);
+        EXPECT_EQ(sigma, 10.0);
+        for (int i = 1; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const RowFilterConfig::__PCU* painter = Designed::feeder(*mix, i);
+            EXPECT_EQ(Designed::feeder(*painter, 0), base);
+            EXPECT_EQ(Designed::feeder(*painter, 1), blurs[0]);
         }
     }
 
