@@ -476,20 +476,37 @@ namespace {
         set(layer(l.ctx, 0), "Glow size", 0);
         set(layer(l.ctx, 0), "Strength", 50);
         set(*l.ctx.getSettings(), "Background color", TRgbQuad<double> { 1.0, 0.5, 0.0, 1.0 });
-        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
-        const vt::DibPtr source = vt::makeImage(*rgb16, 7, 5, sample);
-        const vt::DibPtr result = renderGlow(l.ctx.getSettings(), *source, *rgb16);
-        ASSERT_FALSE(result.isNull());
-        // Mode 2 stores red, green, blue: the background (32768, 16384, 0) by element.
-        const int bg[] = { 32768, 16384, 0 };
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x)
-                for (int e = 0; e < 3; ++e) {
-                    const int s = int(sample(x, y, e));
-                    const int expected = bg[e] + (((s - bg[e]) * 16384) >> 15);
-                    ASSERT_EQ(int(vt::element(*result, x, y, e)), expected)
-                        << x << "," << y << "," << e;
-                }
+        // The one layer paints the input's alpha layout; an output with another one must
+        // still be reached.
+        struct Case {
+            const char* name;
+            bool inAlpha;
+            bool outAlpha;
+        };
+        const Case cases[] = {
+            { "no alpha", false, false },
+            { "alpha out only", false, true },
+            { "alpha in only", true, false },
+            { "alpha in and out", true, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const vt::FormatPtr in = vt::makeFormat(VLE_DIB_MODE_RGB, 16, c.inAlpha);
+            const vt::FormatPtr out = vt::makeFormat(VLE_DIB_MODE_RGB, 16, c.outAlpha);
+            const vt::DibPtr source = vt::makeImage(*in, 7, 5, sample);
+            const vt::DibPtr result = renderGlow(l.ctx.getSettings(), *source, *out);
+            ASSERT_FALSE(result.isNull());
+            // Mode 2 stores red, green, blue: the background (32768, 16384, 0) by element.
+            const int bg[] = { 32768, 16384, 0 };
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    for (int e = 0; e < 3; ++e) {
+                        const int s = int(sample(x, y, e));
+                        const int expected = bg[e] + (((s - bg[e]) * 16384) >> 15);
+                        ASSERT_EQ(int(vt::element(*result, x, y, e)), expected)
+                            << x << "," << y << "," << e;
+                    }
+        }
     }
 
     TEST(GlowEffectTest, TheDefaultLayersRenderAlikeWholeAndInStrips)
