@@ -173,6 +173,7 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             Layers l({ 1 });
+            set(layer(l.ctx, 0), "Spread", 0);
             Settings& colour = colourNode(layer(l.ctx, 0));
             colour.setEnabled(c.colorize);
             set(colour, "Color source opacity", c.opacity);
@@ -210,6 +211,39 @@ namespace {
             ASSERT_FALSE(out.isNull());
             EXPECT_TRUE(hasColumns(*out, { c.expected }));
         }
+    }
+
+    TEST(GlowPrivTest, TheGlowTypePicksThePainter)
+    {
+        // Source 8192 and glow 16384 on every channel, full strength, no spread, no colour
+        // (whatever colour source the layer names).
+        struct Case {
+            const char* name;
+            int type;
+            uint32_t expected;
+        };
+        const Case cases[] = {
+            { "background: the glow", -1, 16384 },
+            { "inner: 0x8000 - (8192 x 16384) >> 15", 0, 28672 },
+            { "outer: 0x8000 + (24576 x 16384) >> 15", 1, 45056 },
+            { "soft: 0x8000 + glow - source", 2, 40960 },
+            { "sharp: 0x8000 + source - glow", 3, 24576 },
+            { "unknown types are soft", 7, 40960 },
+        };
+        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
+        const vt::DibPtr source = uniform(*rgb16, { 8192, 8192, 8192 });
+        const vt::DibPtr glow = uniform(*rgb16, { 16384, 16384, 16384 });
+        for (const Case& c : cases)
+            for (const int colourSource : { 0, 1, 2 }) {
+                SCOPED_TRACE(::testing::Message() << c.name << ", colour source " << colourSource);
+                Layers l({ 2 });
+                set(layer(l.ctx, 0), "Glow type", c.type);
+                set(layer(l.ctx, 0), "Spread", 0);
+                set(colourNode(layer(l.ctx, 0)), "Color source", colourSource);
+                const vt::DibPtr out = renderLayer(&layer(l.ctx, 0), *source, *glow);
+                ASSERT_FALSE(out.isNull());
+                EXPECT_TRUE(hasColumns(*out, { { c.expected, c.expected, c.expected } }));
+            }
     }
 
     constexpr const char* kPatternId = "52d7e6adb14c764daf7dba246b88902a";
