@@ -109,10 +109,11 @@ struct ColorGradientSampler {
     }
     bool usable() const { return source && source->isValid(); }
     void place(const TPoint2D<int>& at) { source->setStartPosition(at); }
-    /// The colour at a level 0..0x8000 (larger levels read the last entry), then one pixel on.
+    /// The colour at a level 0..0x8000, then one pixel on. A level off the scale (a glow
+    /// brighter than full scale gives a negative one) reads the end of the gradient.
     GlowQuad takeAt(int level)
     {
-        const GlowQuad c = source->colorAt(unsigned(std::max(level, 0)));
+        const GlowQuad c = source->colorAt(unsigned(level));
         source->next();
         return c;
     }
@@ -435,7 +436,7 @@ public:
     void setup(PaintContext ctx)
     {
         m_sampler = std::move(ctx.sampler);
-        m_state.str = std::clamp(int(ctx.strength * 32768.9999), 0, 0x8000);
+        m_state.str = VL_CastRealto8000<int>(ctx.strength);
         const double spread = std::clamp(ctx.spread, 0.0, 1.0);
         m_state.gain = 25600 / std::max(1, VL_RealRound(m_spreadCurve.value(spread)));
         GlowQuad bg;

@@ -149,7 +149,9 @@ VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(
         std::vector<const PixelFormat*> formats(size_t(count), work.operator->());
         last = config.addFilterN(*glow, "Glow effect", glow->getSettings(), count, formats.data(),
             out, ids.data(), false);
-    } else if (out->bitDepth() != 16) {
+    } else if (!work->equals(*out, false)) {
+        // A single layer feeds the output directly only when it paints the output's format:
+        // a 16-bit output whose alpha differs from the input's still needs converting.
         last = config.addFilter(*glow, "Format Converter", nullptr, work, out, ids[0], false);
     }
     config.connect(int(last), 0, int(RowFilterConfig::kOutletId), 0);

@@ -90,8 +90,8 @@ public:
         /// djb2 of "Glow effect".
         uint32_t getCmdID() const override;
         void declareParameters() override;
-        /// Repairs a layer list: exactly one background layer, first; at most 8 layers
-        /// counted before the repair. Null: nothing.
+        /// Repairs a layer list: exactly one background layer, first (the first one found,
+        /// or a new one); then at most 8 layers, the last ones removed. Null: nothing.
         void verifyParameters(Settings* settings) const;
         void verifyParameters();
 

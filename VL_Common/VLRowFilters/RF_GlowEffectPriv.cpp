@@ -161,8 +161,8 @@ template <class S> std::unique_ptr<S> RF_GlowEffectPriv::GlowEffectPrivContext::
     } else {
         GlowQuad colour16 { 0, 0, 0, 0 };
         VL_CastRgbaRealto8000(color, colour16);
-        const unsigned alpha = unsigned(std::clamp(int(opacity / 255.0 * 32768.9999), 0, 0x8000));
-        return std::make_unique<S>(colour16, alpha);
+        // Limited before the conversion to an integer: a huge opacity is opaque, not wrapped.
+        return std::make_unique<S>(colour16, VL_CastRealto8000<unsigned>(opacity / 255.0));
     }
 }
 

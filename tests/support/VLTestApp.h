@@ -3,6 +3,7 @@
 // one instance, started like the plug-in's; tests that need a fresh registry, a stopped
 // application or a teardown build a VLTestApp of their own.
 
+#include "TUid.h"
 #include "VLBaseApp.h"
 
 #include <memory>

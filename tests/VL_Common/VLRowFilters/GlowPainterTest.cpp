@@ -241,6 +241,7 @@ TEST(GlowPainterTest, SetupDerivesStrengthAndSpreadGain)
         { 1.0, 1.0, 32768, 5120, 512 },
         { 1.5, 2.0, 32768, 5120, 512 }, // limited to 0..1
         { -0.2, -1.0, 0, 256, 256 },
+        { 1e12, 0.0, 32768, 256, 256 }, // far past the int range: still full strength
     };
     for (const Case& c : cases) {
         auto soft = painter<GlowEffect_SoftGlow, SolidColorSamplerPremul>(
@@ -285,6 +286,11 @@ TEST(GlowPainterTest, GradientPicksItsColourByTheGlowLevel)
     const GlowQuad dark = paintColoured(p, q(0, 0, 0), q(0, 0, 0));
     EXPECT_EQ(dark.r, 0u);
     EXPECT_EQ(dark.g, 0u);
+    // A glow brighter than full scale names a negative level, which reads the transparent
+    // end too (not the opaque start): the glow passes untinted.
+    const GlowQuad bright = paintColoured(p, q(0, 0, 0), q(0xFFFF, 0xFFFF, 0xFFFF));
+    EXPECT_EQ(bright.r, 0xFFFFu);
+    EXPECT_EQ(bright.g, 0xFFFFu);
 }
 
 TEST(GlowPainterTest, SourcesThatCannotDeliverColoursAreNotUsable)

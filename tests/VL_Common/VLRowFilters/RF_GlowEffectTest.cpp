@@ -1,6 +1,6 @@
 #include "RF_GlowEffect.h"
 
-#include "EffectRowFilters.h"
+#include "GlowTestSupport_p.h"
 #include "RF_GlowEffectPriv.h"
 #include "RowFilterTestGraph.h"
 #include "VLHash.h"
@@ -15,73 +15,8 @@ namespace VL {
 namespace {
 
     namespace vt = VL::Test;
+    using namespace VL::GlowTest;
     using Glow = RF_GlowEffect::RFC_GlowEffect;
-    constexpr int kLayer = RF_GlowEffect::kLayerId;
-
-    /// The effect filters join the registry through the application's start-up hook, which
-    /// the test application does not run.
-    RowFilter* glowFilter()
-    {
-        static const bool registered = (VL_RegisterEffectRowFilters(), true);
-        (void)registered;
-        return findRowFilter("Glow effect");
-    }
-
-    template <typename T> T value(const Settings& node, const char* name)
-    {
-        T v {};
-        const Parameter* p = node.getParameter(name);
-        EXPECT_NE(p, nullptr) << name;
-        if (p != nullptr)
-            p->getValue(v);
-        return v;
-    }
-
-    template <typename T> void set(Settings& node, const char* name, T v)
-    {
-        Parameter* p = node.getParameter(name);
-        ASSERT_NE(p, nullptr) << name;
-        p->setValue(v);
-    }
-
-    Settings& layer(const RF_GlowEffect::GlowCmdContext& ctx, int i)
-    {
-        return *ctx.getSettings()->getChild(kLayer, i);
-    }
-
-    /// A glow command context whose layers have the given types; each layer's "Spread" tags
-    /// its original position (1, 2, ...) so that repairs can be followed.
-    struct Layers {
-        explicit Layers(const std::vector<int>& types)
-        {
-            Settings* root = ctx.getSettings();
-            while (root->getChildCount(kLayer) > 0)
-                root->removeChild(kLayer, 0);
-            GlowLayerList list(root);
-            for (size_t i = 0; i < types.size(); ++i) {
-                Settings* added = list.addLayer(-1, types[i]);
-                EXPECT_NE(added, nullptr);
-                if (added != nullptr)
-                    set(*added, "Spread", int(i) + 1);
-            }
-        }
-        std::vector<int> types() const
-        {
-            std::vector<int> out;
-            for (int i = 0; i < ctx.getSettings()->getChildCount(kLayer); ++i)
-                out.push_back(value<int>(layer(ctx, i), "Glow type"));
-            return out;
-        }
-        std::vector<int> tags() const
-        {
-            std::vector<int> out;
-            for (int i = 0; i < ctx.getSettings()->getChildCount(kLayer); ++i)
-                out.push_back(value<int>(layer(ctx, i), "Spread"));
-            return out;
-        }
-
-        RF_GlowEffect::GlowCmdContext ctx { false };
-    };
 
     TEST(GlowSettingsTest, ANewContextHasABackgroundAnInnerAndAnOuterGlow)
     {
@@ -259,38 +194,67 @@ namespace {
         EXPECT_NE(copy.proxySettings, record.proxySettings);
     }
 
+    /// The graph the glow designer builds for a layer set and an input and output format.
+    struct Designed {
+        Designed(const Settings* settings, VLE_DIB_MODE inMode, int inDepth, VLE_DIB_MODE outMode,
+            int outDepth)
+        {
+            const vt::FormatPtr in = vt::makeFormat(inMode, uint8_t(inDepth));
+            const vt::FormatPtr out = vt::makeFormat(outMode, uint8_t(outDepth));
+            const vt::SpecPtr spec = vt::makeSpec({ in }, { out });
+            context = glowContext(settings);
+            EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
+            const vt::DescriptorPtr designer(glowFilter()->createDescriptor(*spec));
+            EXPECT_NE(designer, nullptr);
+            if (designer == nullptr)
+                return;
+            EXPECT_EQ(designer->getId(), int(djb2("RFD_GlowEffectDesigner")));
+            EXPECT_EQ(designer->design(config, *context), VLE_SUCCESS);
+        }
+
+        /// The producer of input `n` of `unit`, or null.
+        static const RowFilterConfig::__PCU* feeder(const RowFilterConfig::__PCU& unit, int n)
+        {
+            const RowFilterConfig::__DCU* dcu = unit.getInDCU(n);
+            return dcu != nullptr ? dcu->getOwner() : nullptr;
+        }
+        static bool is(const RowFilterConfig::__PCU* unit, const char* variant)
+        {
+            return unit != nullptr && unit->getDescriptor()->getId() == int(djb2(variant));
+        }
+        /// The units of a variant, in the order the designer added them.
+        std::vector<const RowFilterConfig::__PCU*> units(const char* variant) const
+        {
+            std::vector<const RowFilterConfig::__PCU*> out;
+            for (const auto& [id, unit] : config.getPCUs())
+                if (is(unit, variant))
+                    out.push_back(unit);
+            return out;
+        }
+
+        vt::ContextPtr context;
+        RowFilterConfig config;
+    };
+
     /// The units the glow designer builds, by variant, for an input and output format.
     std::map<std::string, int> designedUnits(const Settings* settings, VLE_DIB_MODE inMode,
         int inDepth, VLE_DIB_MODE outMode, int outDepth, bool* outletFedByPriv = nullptr)
     {
-        const vt::FormatPtr in = vt::makeFormat(inMode, uint8_t(inDepth));
-        const vt::FormatPtr out = vt::makeFormat(outMode, uint8_t(outDepth));
-        const vt::SpecPtr spec = vt::makeSpec({ in }, { out });
-        const vt::ContextPtr context = glowContext(settings);
-        EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
-        const vt::DescriptorPtr designer(glowFilter()->createDescriptor(*spec));
-        EXPECT_NE(designer, nullptr);
-        if (designer == nullptr)
-            return {};
-        EXPECT_EQ(designer->getId(), int(djb2("RFD_GlowEffectDesigner")));
-        RowFilterConfig config;
-        EXPECT_EQ(designer->design(config, *context), VLE_SUCCESS);
+        Designed designed(settings, inMode, inDepth, outMode, outDepth);
         const char* variants[] = { "RFD_Copy", "RFD_FormatConverter", "RFD_GaussianBlur",
             "RFD_GlowEffect16_Rgb", "RFD_GlowEffect16_Grey", "RFD_GlowMixFunctor_Rgb_16_08",
             "RFD_GlowMixFunctor_Rgb_16_16", "RFD_Pixelization_16", "RFD_Jitter_16" };
         std::map<std::string, int> units;
-        for (const auto& [id, unit] : config.getPCUs()) {
+        for (const auto& [id, unit] : designed.config.getPCUs()) {
             std::string name = "other";
             for (const char* v : variants)
-                if (unit->getDescriptor()->getId() == int(djb2(v)))
+                if (Designed::is(unit, v))
                     name = v;
             ++units[name];
         }
-        if (outletFedByPriv != nullptr) {
-            const RowFilterConfig::__DCU* fed = config.getOutlet().getInDCU(0);
-            *outletFedByPriv = fed != nullptr
-                && fed->getOwner()->getDescriptor()->getId() == int(djb2("RFD_GlowEffect16_Rgb"));
-        }
+        if (outletFedByPriv != nullptr)
+            *outletFedByPriv = Designed::is(
+                Designed::feeder(designed.config.getOutlet(), 0), "RFD_GlowEffect16_Rgb");
         return units;
     }
 
@@ -328,6 +292,17 @@ namespace {
                     { "RFD_GlowMixFunctor_Rgb_16_16", 1 } }));
         }
         {
+            SCOPED_TRACE("one layer with an 8-bit output goes through a converter");
+            Layers l({ -1 });
+            set(layer(l.ctx, 0), "Strength", 50);
+            bool direct = true;
+            EXPECT_EQ(designedUnits(
+                          l.ctx.getSettings(), VLE_DIB_MODE_RGB, 8, VLE_DIB_MODE_BGR, 8, &direct),
+                (Units { { "RFD_FormatConverter", 2 }, { "RFD_GaussianBlur", 1 },
+                    { "RFD_GlowEffect16_Rgb", 1 } }));
+            EXPECT_FALSE(direct);
+        }
+        {
             SCOPED_TRACE("one layer with a 16-bit output feeds the outlet directly");
             Layers l({ -1 });
             set(layer(l.ctx, 0), "Strength", 50);
@@ -336,6 +311,42 @@ namespace {
                           l.ctx.getSettings(), VLE_DIB_MODE_RGB, 16, VLE_DIB_MODE_RGB, 16, &direct),
                 (Units { { "RFD_GaussianBlur", 1 }, { "RFD_GlowEffect16_Rgb", 1 } }));
             EXPECT_TRUE(direct);
+        }
+    }
+
+    TEST(GlowDesignerTest, LaterLayersReadLayerZeroAndShareOneBlurOfIt)
+    {
+        const RF_GlowEffect::GlowCmdContext ctx(false);
+        Designed d(ctx.getSettings(), VLE_DIB_MODE_RGB, 8, VLE_DIB_MODE_RGB, 8);
+        const auto converters = d.units("RFD_FormatConverter");
+        const auto blurs = d.units("RFD_GaussianBlur");
+        const auto layers = d.units("RFD_GlowEffect16_Rgb");
+        const auto mixes = d.units("RFD_GlowMixFunctor_Rgb_16_08");
+        ASSERT_EQ(converters.size(), 1u);
+        ASSERT_EQ(blurs.size(), 1u);
+        ASSERT_EQ(layers.size(), 3u);
+        ASSERT_EQ(mixes.size(), 1u);
+        const RowFilterConfig::__PCU* mix = mixes[0];
+        EXPECT_EQ(Designed::feeder(d.config.getOutlet(), 0), mix);
+        EXPECT_EQ(mix->getContext()->getSettings(), ctx.getSettings());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const RowFilterConfig::__PCU* painter = Designed::feeder(*mix, i);
+            ASSERT_NE(painter, nullptr);
+            EXPECT_EQ(painter->getContext()->getSettings(), &layer(ctx, i));
+        }
+        const RowFilterConfig::__PCU* base = Designed::feeder(*mix, 0);
+        EXPECT_EQ(Designed::feeder(*base, 0), converters[0]);
+        EXPECT_EQ(Designed::feeder(*base, 1), converters[0]) << "size 0: no blur";
+        EXPECT_EQ(Designed::feeder(*blurs[0], 0), base);
+        double sigma = 0;
+        blurs[0]->getContext()->getSettings()->getParameter("Sigma blur")->getValue(sigma);
+        EXPECT_EQ(sigma, 10.0);
+        for (int i = 1; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const RowFilterConfig::__PCU* painter = Designed::feeder(*mix, i);
+            EXPECT_EQ(Designed::feeder(*painter, 0), base);
+            EXPECT_EQ(Designed::feeder(*painter, 1), blurs[0]);
         }
     }
 
@@ -400,6 +411,43 @@ namespace {
         }
     }
 
+    TEST(GlowMixTest, SkipsALeadingAlphaAndLeavesAlphaUnwritten)
+    {
+        struct Case {
+            const char* name;
+            bool inAlpha, inTrailing, outAlpha, outTrailing;
+        };
+        const Case cases[] = {
+            { "leading alpha in and out", true, false, true, false },
+            { "trailing alpha in and out", true, true, true, true },
+            { "no alpha in, leading alpha out", false, true, true, false },
+            { "leading alpha in, none out", true, false, false, true },
+        };
+        glowFilter();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const vt::FormatPtr in
+                = vt::makeFormat(VLE_DIB_MODE_RGB, 16, c.inAlpha, false, c.inTrailing);
+            const int inAlphaAt = !c.inAlpha ? -1 : (c.inTrailing ? 3 : 0);
+            std::vector<vt::DibPtr> layers;
+            for (const uint32_t v : { 0x5000u, 0x9000u })
+                layers.push_back(vt::makeImage(*in, 3, 2,
+                    [v, inAlphaAt](int, int, int e) { return e == inAlphaAt ? 0x1234u : v; }));
+            for (const int depth : { 16, 8 }) {
+                const vt::FormatPtr out = vt::makeFormat(
+                    VLE_DIB_MODE_RGB, uint8_t(depth), c.outAlpha, false, c.outTrailing);
+                const std::vector<vt::DibPtr> result
+                    = vt::renderUnit("Glow effect", { layers[0], layers[1] }, { out });
+                ASSERT_EQ(result.size(), 1u);
+                const int outAlphaAt = !c.outAlpha ? -1 : (c.outTrailing ? 3 : 0);
+                for (int e = 0; e < (c.outAlpha ? 4 : 3); ++e)
+                    EXPECT_EQ(vt::element(*result[0], 1, 1, e),
+                        e == outAlphaAt ? 0u : (depth == 16 ? 0x6000u : 192u))
+                        << depth << " bits, element " << e;
+            }
+        }
+    }
+
     /// The layer set rendered through the designer by the reference executor, whole and in
     /// strips (which must agree).
     vt::DibPtr renderGlow(
@@ -428,20 +476,37 @@ namespace {
         set(layer(l.ctx, 0), "Glow size", 0);
         set(layer(l.ctx, 0), "Strength", 50);
         set(*l.ctx.getSettings(), "Background color", TRgbQuad<double> { 1.0, 0.5, 0.0, 1.0 });
-        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
-        const vt::DibPtr source = vt::makeImage(*rgb16, 7, 5, sample);
-        const vt::DibPtr result = renderGlow(l.ctx.getSettings(), *source, *rgb16);
-        ASSERT_FALSE(result.isNull());
-        // Mode 2 stores red, green, blue: the background (32768, 16384, 0) by element.
-        const int bg[] = { 32768, 16384, 0 };
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x)
-                for (int e = 0; e < 3; ++e) {
-                    const int s = int(sample(x, y, e));
-                    const int expected = bg[e] + (((s - bg[e]) * 16384) >> 15);
-                    ASSERT_EQ(int(vt::element(*result, x, y, e)), expected)
-                        << x << "," << y << "," << e;
-                }
+        // The one layer paints the input's alpha layout; an output with another one must
+        // still be reached.
+        struct Case {
+            const char* name;
+            bool inAlpha;
+            bool outAlpha;
+        };
+        const Case cases[] = {
+            { "no alpha", false, false },
+            { "alpha out only", false, true },
+            { "alpha in only", true, false },
+            { "alpha in and out", true, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const vt::FormatPtr in = vt::makeFormat(VLE_DIB_MODE_RGB, 16, c.inAlpha);
+            const vt::FormatPtr out = vt::makeFormat(VLE_DIB_MODE_RGB, 16, c.outAlpha);
+            const vt::DibPtr source = vt::makeImage(*in, 7, 5, sample);
+            const vt::DibPtr result = renderGlow(l.ctx.getSettings(), *source, *out);
+            ASSERT_FALSE(result.isNull());
+            // Mode 2 stores red, green, blue: the background (32768, 16384, 0) by element.
+            const int bg[] = { 32768, 16384, 0 };
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    for (int e = 0; e < 3; ++e) {
+                        const int s = int(sample(x, y, e));
+                        const int expected = bg[e] + (((s - bg[e]) * 16384) >> 15);
+                        ASSERT_EQ(int(vt::element(*result, x, y, e)), expected)
+                            << x << "," << y << "," << e;
+                    }
+        }
     }
 
     TEST(GlowEffectTest, TheDefaultLayersRenderAlikeWholeAndInStrips)
@@ -474,6 +539,102 @@ namespace {
             for (int x = 0; x < 24 && !changed; ++x)
                 changed = vt::element(*result, x, 4, 0) != vt::element(*source, x, 4, 0);
             EXPECT_TRUE(changed);
+        }
+    }
+
+    /// Five layers of every kind, with spread, both shape filters and solid colours, on top
+    /// of a coloured background layer.
+    struct RichLayers : Layers {
+        RichLayers()
+            : Layers({ -1, 3, 2, 1, 0 })
+        {
+            struct Setting {
+                int size, strength, spread;
+            };
+            const Setting settings[]
+                = { { 4, 80, 0 }, { 3, 60, 40 }, { 3, 50, 70 }, { 5, 100, 30 }, { 2, 90, 10 } };
+            for (int i = 0; i < 5; ++i) {
+                set(layer(ctx, i), "Glow size", settings[i].size);
+                set(layer(ctx, i), "Strength", settings[i].strength);
+                set(layer(ctx, i), "Spread", settings[i].spread);
+            }
+            for (int i : { 0, 3 }) {
+                Settings& colour = colourNode(layer(ctx, i));
+                colour.setEnabled(true);
+                set(colour, "Color", TRgbQuad<double> { 0.2, 0.6, 1.0, 1.0 });
+                set(colour, "Color source opacity", 200);
+            }
+            Settings& pixelized = *layer(ctx, 2).getChild(0, 0);
+            pixelized.setEnabled(true);
+            set(*pixelized.getChild("Pixelization", 0), "Width", 3);
+            set(*pixelized.getChild("Pixelization", 0), "Height", 2);
+            Settings& jittered = *layer(ctx, 4).getChild(0, 0);
+            jittered.setEnabled(true);
+            set(jittered, "Glow shape filter", "Jitter");
+            set(*jittered.getChild("Jitter", 0), "Radius", 2);
+            // Cells of one pixel: a smoother field sits at fractional lattice positions that
+            // strips with other origins round differently.
+            set(*jittered.getChild("Jitter", 0), "Smoothness", 0);
+        }
+    };
+
+    TEST(GlowEffectTest, EightBitsAgreeWithSixteenBitsOnTheConvertedImage)
+    {
+        glowFilter();
+        const RF_GlowEffect::GlowCmdContext defaults(false);
+        const RichLayers rich;
+        const vt::FormatPtr rgb8 = vt::makeFormat(VLE_DIB_MODE_RGB, 8);
+        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
+        const vt::DibPtr source8 = vt::mixedImage(*rgb8, 12, 7);
+        // The designer turns an 8-bit image into 16 bits with the same converter first.
+        const std::vector<vt::DibPtr> converted
+            = vt::renderUnit("Format Converter", { source8 }, { rgb16 });
+        ASSERT_EQ(converted.size(), 1u);
+        for (const Settings* settings : { defaults.getSettings(), rich.ctx.getSettings() }) {
+            SCOPED_TRACE(settings == defaults.getSettings() ? "default layers" : "rich layers");
+            const vt::DibPtr out8 = renderGlow(settings, *source8, *rgb8);
+            const vt::DibPtr out16 = renderGlow(settings, *converted[0], *rgb16);
+            ASSERT_FALSE(out8.isNull());
+            ASSERT_FALSE(out16.isNull());
+            int changed = 0;
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 12; ++x)
+                    for (int e = 0; e < 3; ++e) {
+                        // The mix's 8-bit form of a 16-bit value: 0x7FFF and 0x8000 give 255.
+                        const uint32_t v = vt::element(*out16, x, y, e);
+                        ASSERT_EQ(vt::element(*out8, x, y, e), (v >> 7) - (v >> 15))
+                            << x << "," << y << "," << e;
+                        changed += v != vt::element(*converted[0], x, y, e) ? 1 : 0;
+                    }
+            EXPECT_GT(changed, 0);
+        }
+    }
+
+    TEST(GlowEffectTest, AGreySourceRendersAsTheRgbSourceOfEqualChannels)
+    {
+        glowFilter();
+        const RF_GlowEffect::GlowCmdContext defaults(false);
+        const RichLayers rich;
+        for (const int depth : { 8, 16 }) {
+            const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, uint8_t(depth));
+            const vt::FormatPtr rgb = vt::makeFormat(VLE_DIB_MODE_RGB, uint8_t(depth));
+            const vt::FormatPtr bgr = vt::makeFormat(VLE_DIB_MODE_BGR, uint8_t(depth));
+            const uint32_t full = depth == 8 ? 255 : 32768;
+            const auto level = [full](int x, int y, int) {
+                return uint32_t(x * 7919 + y * 104729 + x * y * 31) % (full + 1);
+            };
+            const vt::DibPtr greySource = vt::makeImage(*grey, 12, 7, level);
+            const vt::DibPtr rgbSource = vt::makeImage(*rgb, 12, 7, level);
+            for (const Settings* settings : { defaults.getSettings(), rich.ctx.getSettings() }) {
+                SCOPED_TRACE(::testing::Message()
+                    << depth << " bits, "
+                    << (settings == defaults.getSettings() ? "default layers" : "rich layers"));
+                const vt::DibPtr fromGrey = renderGlow(settings, *greySource, *bgr);
+                const vt::DibPtr fromRgb = renderGlow(settings, *rgbSource, *bgr);
+                ASSERT_FALSE(fromGrey.isNull());
+                ASSERT_FALSE(fromRgb.isNull());
+                EXPECT_EQ(vt::compareImages(*fromRgb, *fromGrey), "");
+            }
         }
     }
 
