@@ -56,7 +56,7 @@ namespace {
             const RF_FilmGrainGenerator::RFC_FilmGrainGenerator& context, int frameX, int frameY)
             : m_grid(roundHalfAway(context.getFrameSize().cx() * 0.5),
                 roundHalfAway(context.getFrameSize().cy() * 0.5),
-                5.0f / float(std::max(context.scale(), 5)), context.seed())
+                float(5.0 / std::max(context.scale(), 5)), context.seed())
             , m_frameX(frameX)
             , m_frameY(frameY)
         {
