@@ -363,7 +363,7 @@ namespace {
         }
     }
 
-    TEST_F(FilmGrainGeneratorTest, AlphaIsLeftToItself)
+    TEST_F(FilmGrainGeneratorTest, GreyGrainIsTheSameWithAlpha)
     {
         const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
         const vt::FormatPtr greyAlpha = vt::makeFormat(VLE_DIB_MODE_GREY, 8, true);
@@ -497,8 +497,8 @@ namespace {
         const vt::SpecPtr spec8 = vt::makeSpec(*grey8, *grey8);
         const vt::SpecPtr spec16 = vt::makeSpec(*grey16, *grey16);
         const vt::SettingsPtr settings = vt::grainSettings(10, 65);
-        const vt::DibPtr source = vt::makeImage(
-            *grey8, 7, 4, [](int x, int y, int) { return uint32_t(30 * x + y); });
+        const vt::DibPtr source
+            = vt::makeImage(*grey8, 7, 4, [](int x, int y, int) { return uint32_t(30 * x + y); });
         struct Case {
             const char* name;
             const Settings* settings;

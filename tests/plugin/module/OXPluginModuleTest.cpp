@@ -187,8 +187,8 @@ TEST(OXPluginModuleTest, LoadingRegistersTheEffectFiltersWithoutGrainData)
     ASSERT_NE(make, nullptr);
     EXPECT_EQ(make("Black&White"), -1);
     probe.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME)();
-    for (const char* name : { "Film Grain", "Film Grain Generator", "Black&White",
-             "Color mapping", "Glow effect", "Glow effect priv", "Vignetting" }) {
+    for (const char* name : { "Film Grain", "Film Grain Generator", "Black&White", "Color mapping",
+             "Glow effect", "Glow effect priv", "Vignetting" }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(find(name), 0);
     }
