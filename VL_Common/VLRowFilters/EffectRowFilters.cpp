@@ -32,6 +32,11 @@ namespace {
             // Recorded as the application's last error by the memory manager.
             g_registered.fetch_and(~bit);
             return false;
+        } catch (...) {
+            // Anything else (a container of the registry out of memory) is not ours to
+            // report; the next call still tries again.
+            g_registered.fetch_and(~bit);
+            throw;
         }
     }
 

@@ -56,7 +56,7 @@ namespace {
             const RF_FilmGrainGenerator::RFC_FilmGrainGenerator& context, int frameX, int frameY)
             : m_grid(roundHalfAway(context.getFrameSize().cx() * 0.5),
                 roundHalfAway(context.getFrameSize().cy() * 0.5),
-                5.0f / float(std::max(context.scale(), 5)), context.seed())
+                float(5.0 / std::max(context.scale(), 5)), context.seed())
             , m_frameX(frameX)
             , m_frameY(frameY)
         {
@@ -95,8 +95,11 @@ namespace {
     void grainSamples(const RF_FilmGrainGenerator::RFC_FilmGrainGenerator& context, const T* in,
         T* out, ptrdiff_t count, ptrdiff_t step, const Noise& noise)
     {
-        const FilmGrainGenerator* shared
-            = context.getPreviewMode() ? &FilmGrainGenerator::instance() : nullptr;
+        // The own tables are read only when built: a preview pass leaves them unbuilt, and
+        // its preview flag may be cleared afterwards.
+        const FilmGrainGenerator* shared = context.getPreviewMode() || !context.tablesBuilt()
+            ? &FilmGrainGenerator::instance()
+            : nullptr;
         for (ptrdiff_t i = 0; i < count; ++i) {
             const int r = noise(i);
             if constexpr (std::is_same_v<T, uint8_t>) {
@@ -189,6 +192,9 @@ VLE_ERROR_CODE RF_FilmGrainGenerator::RFC_FilmGrainGenerator::setSettings(const 
         throw VLSysException(
             "Invalid settings for the spectrum row filter.", kSource, 702, VLE_BAD_ARGUMENT);
 
+    // Preview passes read the process tables as well: missing grain data is reported here
+    // rather than by a kernel.
+    const FilmGrainGenerator& shared = FilmGrainGenerator::instance();
     const int granularity = readInt(*settings, "Granularity", 5);
     m_scale = readInt(*settings, "Scale", 5);
     m_seed = readInt(*settings, "Seed", m_seed);
@@ -206,7 +212,6 @@ VLE_ERROR_CODE RF_FilmGrainGenerator::RFC_FilmGrainGenerator::setSettings(const 
     if (stale) {
         m_tablesBuilt = false;
         if (!getPreviewMode()) {
-            const FilmGrainGenerator& shared = FilmGrainGenerator::instance();
             for (int level = 0; level < FilmGrainGenerator::kLevels; ++level)
                 shared.blendLevel(m_octaves, level, m_grainTables[level]);
             m_tablesBuilt = true;
@@ -223,6 +228,13 @@ VLE_ERROR_CODE RF_FilmGrainGenerator::RFD_FilmGrainGenerator::operator()(RowFilt
     auto* own = dynamic_cast<RFC_FilmGrainGenerator*>(&context);
     if (own == nullptr)
         return VLE_CONTEXT_REJECTED;
+    // The depth of the rows comes from the last settings: without them, or with a format
+    // changed since, the rows would be read at the wrong sample size.
+    const size_t sampleBytes = own->lastDepthIs8() ? 1 : 2;
+    if (own->getSettings() == nullptr
+        || own->getOutRowSize(0)
+            != size_t(own->getExtWidth()) * size_t(own->getChannelsNumTotal()) * sampleBytes)
+        return VLE_DATASPEC_MISMATCH;
     if (!own->simulateSpatialScale())
         return own->lastDepthIs8() ? grainRow<uint8_t, RowNoise>(*own)
                                    : grainRow<uint16_t, RowNoise>(*own);

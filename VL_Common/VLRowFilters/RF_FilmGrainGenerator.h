@@ -45,7 +45,7 @@ public:
 
         /// Reads the settings ("Seed" keeps its previous value when missing), works out the
         /// grain factor and rebuilds the blended tables when they are not built for it. A
-        /// preview pass reads the process tables instead and leaves its own unbuilt. Throws
+        /// preview pass leaves its own unbuilt; kernels read the process tables then. Throws
         /// VLSysException (code 16) for null settings or a context without input format, and
         /// the process tables' exception (code 2) when the application has no grain data.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
@@ -75,7 +75,8 @@ public:
         std::unique_ptr<uint8_t[]> m_tableBlock;
     };
 
-    /// The kernels: 0; 21 for a context of another filter; 29 when a row is missing.
+    /// The kernels: 0; 21 for a context of another filter; 29 when a row is missing, or when
+    /// the context has no settings or its format changed since them.
     class RFD_FilmGrainGenerator final : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

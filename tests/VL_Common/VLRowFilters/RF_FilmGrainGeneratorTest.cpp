@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace VL {
 namespace {
@@ -118,6 +119,27 @@ namespace {
             EXPECT_EQ(e.code, VLE_NO_RESOURCE);
             EXPECT_STREQ(e.message, "Film grain generator error.");
             EXPECT_EQ(e.line, 299);
+        }
+    }
+
+    TEST_F(FilmGrainGeneratorTest, SettingsInPreviewNeedTheGrainDataToo)
+    {
+        if (FilmGrainGenerator::hasInstance())
+            GTEST_SKIP() << "the grain tables of this process are loaded already; run this test "
+                            "on its own (ctest does)";
+        // A preview pass builds no tables of its own, but its kernels read the process ones:
+        // the missing data is reported by the settings, not thrown out of a kernel.
+        vt::supplyGrainData(false);
+        const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
+        const vt::SpecPtr spec = vt::makeSpec(*grey, *grey);
+        vt::ContextPtr context(findRowFilter("Film Grain Generator")->createContext(nullptr));
+        context->setPreviewMode(true);
+        ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
+        try {
+            context->setSettings(vt::grainSettings(10, 65));
+            ADD_FAILURE() << "accepted without grain data";
+        } catch (const VLSysException& e) {
+            EXPECT_EQ(e.code, VLE_NO_RESOURCE);
         }
     }
 
@@ -341,7 +363,7 @@ namespace {
         }
     }
 
-    TEST_F(FilmGrainGeneratorTest, AlphaIsLeftToItself)
+    TEST_F(FilmGrainGeneratorTest, GreyGrainIsTheSameWithAlpha)
     {
         const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
         const vt::FormatPtr greyAlpha = vt::makeFormat(VLE_DIB_MODE_GREY, 8, true);
@@ -421,33 +443,98 @@ namespace {
         EXPECT_LT(betweenSame, between / 10) << "pixels between grid points repeat their value";
     }
 
-    TEST_F(FilmGrainGeneratorTest, ScaledGrainAgreesAcrossStripsAndTiles)
+    TEST_F(FilmGrainGeneratorTest, GrainAgreesAcrossStripsAndTiles)
     {
+        // Both noises address pixels by frame position; the scaled grid is centred on the
+        // frame (13 x 9: centre (7, 5)), whatever part of it a run covers.
         constexpr int kWidth = 13;
         constexpr int kHeight = 9;
+        constexpr int kSeed = 2;
         const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
         const vt::DibPtr source = vt::makeImage(
             *grey, kWidth, kHeight, [](int x, int y, int) { return uint32_t(x * 17 + y * 9); });
         const vt::SpecPtr spec = vt::makeSpec(*grey, *grey);
-        const vt::SettingsPtr settings = vt::grainSettings(30, 20, 2);
-        vt::ContextPtr context = vt::makeContext("Film Grain Generator", *spec, settings);
-        dynamic_cast<Generator&>(*context).setSimulateSpatialScale(true);
+        const vt::SettingsPtr settings = vt::grainSettings(30, 20, kSeed);
+        // Scale 20 makes a grid four pixels wide.
+        const ScaledNoiseGrid grid(7, 5, 0.25f, kSeed);
+        Reference reference { 8, false, {} };
+        reference.blend.set(std::pow(65.0 / 20, 2) * std::pow(50.0 / 30, 2) + 1);
+        vt::DibPtr results[2];
+        for (const bool scaled : { false, true }) {
+            SCOPED_TRACE(scaled ? "scaled noise" : "row noise");
+            vt::ContextPtr context = vt::makeContext("Film Grain Generator", *spec, settings);
+            dynamic_cast<Generator&>(*context).setSimulateSpatialScale(scaled);
+            RowFilterConfig config;
+            vt::wireUnit(config, "Film Grain Generator", *spec, std::move(context));
+            const vt::DibPtr whole = vt::renderWholeAndStrips(config, *source, *grey);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int r = scaled ? grid.noise(x, y) : positionNoise(kSeed, x, y);
+                    ASSERT_EQ(int(vt::element(*whole, x, y, 0)),
+                        reference(int(vt::element(*source, x, y, 0)), r))
+                        << "pixel (" << x << ", " << y << ")";
+                }
+
+            const Rect tile(4, 3, 11, 8);
+            vt::DibPtr tiled = vt::makeBlank(*grey, kWidth, kHeight);
+            vt::RowFilterExecutor executor(config);
+            ASSERT_EQ(executor.runArea({ source }, { tiled }, tile), VLE_SUCCESS);
+            for (int y = tile.top(); y < tile.bottom(); ++y)
+                for (int x = tile.left(); x < tile.right(); ++x)
+                    ASSERT_EQ(vt::element(*tiled, x, y, 0), vt::element(*whole, x, y, 0))
+                        << "pixel (" << x << ", " << y << ")";
+            results[scaled] = whole;
+        }
+        EXPECT_NE(vt::compareImages(*results[0], *results[1]), "");
+    }
+
+    TEST_F(FilmGrainGeneratorTest, KernelsRunOnlyWithSettingsForTheRowFormat)
+    {
+        // The kernel's depth comes from the settings: a unit without settings, or one whose
+        // format changed after them, must not read 8-bit rows as 16-bit ones.
+        const vt::FormatPtr grey8 = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
+        const vt::FormatPtr grey16 = vt::makeFormat(VLE_DIB_MODE_GREY, 16);
+        const vt::SpecPtr spec8 = vt::makeSpec(*grey8, *grey8);
+        const vt::SpecPtr spec16 = vt::makeSpec(*grey16, *grey16);
+        const vt::SettingsPtr settings = vt::grainSettings(10, 65);
+        const vt::DibPtr source
+            = vt::makeImage(*grey8, 7, 4, [](int x, int y, int) { return uint32_t(30 * x + y); });
+        struct Case {
+            const char* name;
+            const Settings* settings;
+        };
+        for (const Case& c : { Case { "no settings", nullptr },
+                 Case { "settings made for 16 bits", settings.operator->() } }) {
+            SCOPED_TRACE(c.name);
+            vt::ContextPtr context = vt::makeContext("Film Grain Generator", *spec16, c.settings);
+            ASSERT_EQ(context->setIODataSpec(spec8), VLE_SUCCESS);
+            RowFilterConfig config;
+            vt::wireUnit(config, "Film Grain Generator", *spec8, std::move(context));
+            vt::DibPtr target = vt::makeBlank(*grey8, 7, 4);
+            vt::RowFilterExecutor executor(config);
+            EXPECT_EQ(executor.runStrips({ source }, { target }, 0), VLE_DATASPEC_MISMATCH);
+        }
+    }
+
+    TEST_F(FilmGrainGeneratorTest, UnbuiltTablesAreNeverRead)
+    {
+        // Settings applied in preview leave the context's own tables unbuilt: when the preview
+        // flag is cleared afterwards, the grain still comes from the process tables.
+        const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
+        const vt::SpecPtr spec = vt::makeSpec(*grey, *grey);
+        const vt::SettingsPtr settings = vt::grainSettings(10, 65, 3);
+        const vt::DibPtr source = vt::makeImage(
+            *grey, 9, 5, [](int x, int y, int) { return uint32_t(28 * x + 3 * y); });
+        const vt::DibPtr preview
+            = vt::renderFilter("Film Grain Generator", *source, *grey, settings, 1.0, true);
+        vt::ContextPtr context
+            = vt::makeContext("Film Grain Generator", *spec, settings, 1.0, true);
+        context->setPreviewMode(false);
+        ASSERT_FALSE(dynamic_cast<Generator&>(*context).tablesBuilt());
         RowFilterConfig config;
         vt::wireUnit(config, "Film Grain Generator", *spec, std::move(context));
-        const vt::DibPtr whole = vt::renderWholeAndStrips(config, *source, *grey);
-
-        const Rect tile(4, 3, 11, 8);
-        vt::DibPtr tiled = vt::makeBlank(*grey, kWidth, kHeight);
-        vt::RowFilterExecutor executor(config);
-        ASSERT_EQ(executor.runArea({ source }, { tiled }, tile), VLE_SUCCESS);
-        for (int y = tile.top(); y < tile.bottom(); ++y)
-            for (int x = tile.left(); x < tile.right(); ++x)
-                ASSERT_EQ(vt::element(*tiled, x, y, 0), vt::element(*whole, x, y, 0))
-                    << "pixel (" << x << ", " << y << ")";
-        // Scale 20 makes a grid four pixels wide: the grain is not the unscaled one.
-        const vt::DibPtr unscaled
-            = vt::renderFilter("Film Grain Generator", *source, *grey, settings);
-        EXPECT_NE(vt::compareImages(*unscaled, *whole), "");
+        const vt::DibPtr result = vt::renderWholeAndStrips(config, *source, *grey);
+        EXPECT_EQ(vt::compareImages(*preview, *result), "");
     }
 
     TEST_F(FilmGrainGeneratorTest, ForeignContextIsRejected)

@@ -10,6 +10,8 @@
 #include "Qt_VLSettings.h"
 #include "Qt_VLThread.h"
 #include "Qt_VLTime.h"
+#include "RowFilter.h"
+#include "RowFilterContext.h"
 #include "RowFilterRegistry.h"
 #include "VLBaseApp.h"
 #include "VLErrors.h"
@@ -79,6 +81,19 @@ OX_PROBE_EXPORT int32_t OXModuleProbe_findRowFilter(const char* name)
         return -1;
     try {
         findRowFilter(name);
+        return 0;
+    } catch (const VLSysException& e) {
+        return e.code;
+    }
+}
+
+OX_PROBE_EXPORT int32_t OXModuleProbe_makeRowFilterContext(const char* name)
+{
+    using namespace VL;
+    if (VL_ModuleHandle() == nullptr)
+        return -1;
+    try {
+        VL_MemFree(findRowFilter(name)->createContext(nullptr));
         return 0;
     } catch (const VLSysException& e) {
         return e.code;

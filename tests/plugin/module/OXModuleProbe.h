@@ -31,7 +31,12 @@ typedef int32_t (*OXModuleProbeAllocateProc)(const FilterRecord* record, int32_t
  * before loading. */
 typedef int32_t (*OXModuleProbeFindRowFilterProc)(const char* name);
 
+/* 0 when a context of the registered filter `name` can be made (it is freed again), else the
+ * error code it fails with; -1 before loading. */
+typedef int32_t (*OXModuleProbeMakeRowFilterContextProc)(const char* name);
+
 #define OX_MODULE_PROBE_FACTS "OXModuleProbe_facts"
+#define OX_MODULE_PROBE_MAKE_ROW_FILTER_CONTEXT "OXModuleProbe_makeRowFilterContext"
 #define OX_MODULE_PROBE_FIND_ROW_FILTER "OXModuleProbe_findRowFilter"
 #define OX_MODULE_PROBE_ALLOCATE "OXModuleProbe_allocateInFilterCall"
 

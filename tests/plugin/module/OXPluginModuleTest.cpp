@@ -177,6 +177,29 @@ TEST(OXPluginModuleTest, LoadingRegistersTheBuiltInRowFilters)
     EXPECT_EQ(factsOf(probe).lastError, 0);
 }
 
+TEST(OXPluginModuleTest, LoadingRegistersTheEffectFiltersWithoutGrainData)
+{
+    Module probe(OX_PROBE_PATH);
+    auto find = probe.symbol<OXModuleProbeFindRowFilterProc>(OX_MODULE_PROBE_FIND_ROW_FILTER);
+    auto make = probe.symbol<OXModuleProbeMakeRowFilterContextProc>(
+        OX_MODULE_PROBE_MAKE_ROW_FILTER_CONTEXT);
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make("Black&White"), -1);
+    probe.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME)();
+    for (const char* name : { "Film Grain", "Film Grain Generator", "Black&White", "Color mapping",
+             "Glow effect", "Glow effect priv", "Vignetting" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(find(name), 0);
+    }
+    // The module supplies no "film grain data": no film grain context can be made, and the
+    // next attempt fails alike.
+    EXPECT_EQ(make("Film Grain"), 2);
+    EXPECT_EQ(make("Film Grain"), 2);
+    EXPECT_EQ(make("Black&White"), 0);
+    EXPECT_EQ(make("Vignetting"), 0);
+}
+
 /// A host's buffer procedures for the exit test: they record every call, and keep the
 /// buffers, which stay the host's.
 struct ExitHost {
