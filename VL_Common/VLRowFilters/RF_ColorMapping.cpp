@@ -193,7 +193,10 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::setSettings(const Settings* se
         const double x = invert ? (m - double(v)) / m : double(v) / m;
         unsigned int* c[3] = { &m_table[v].r, &m_table[v].g, &m_table[v].b };
         for (int j = 0; j < 3; ++j) {
-            *c[j] = static_cast<unsigned int>(f / (1.0 + std::exp(-k * (x - shift[j]))));
+            // An infinite steepness (or a NaN setting) at the midpoint itself gives NaN, which
+            // no integer holds: the curve's midpoint value stands in.
+            const double z = -k * (x - shift[j]);
+            *c[j] = static_cast<unsigned int>(f / (1.0 + (std::isnan(z) ? 1.0 : std::exp(z))));
             m_channels[j][v] = uint16_t(*c[j]);
         }
     }

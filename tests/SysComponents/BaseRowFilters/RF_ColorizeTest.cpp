@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,10 @@ namespace {
         EXPECT_EQ(f.context.getHue(), 0.25);
         EXPECT_EQ(f.context.setSettings(colorizeSettings(-3, 1.0001)), VLE_SUCCESS);
         EXPECT_EQ(f.context.getHue(), 0.0);
+        EXPECT_EQ(f.context.getSaturation(), 1.0);
+        // NaN stands for no channel value: the stored one stays.
+        EXPECT_EQ(f.context.setSettings(colorizeSettings(0.7, std::nan(""))), VLE_SUCCESS);
+        EXPECT_EQ(f.context.getHue(), 0.7);
         EXPECT_EQ(f.context.getSaturation(), 1.0);
 
         const vt::FormatPtr rgb32 = vt::makeFormat(VLE_DIB_MODE_RGB, 32);
