@@ -269,6 +269,15 @@ namespace {
         f.setSpec(*grey64);
         ASSERT_EQ(f.context.setSettings(colorizeSettings(0.5, 0.5)), VLE_SUCCESS);
         EXPECT_EQ(f.context.getPixelInterpolator(), nullptr);
+
+        // HSV input gets an RGB interpolator of its depth, for callers of the getter.
+        for (uint8_t depth : { 8, 16, 64 }) {
+            f.setSpec(*vt::makeFormat(VLE_DIB_MODE_HSV, depth));
+            ASSERT_EQ(f.context.setSettings(colorizeSettings(0.5, 0.5)), VLE_SUCCESS);
+            ASSERT_NE(f.context.getPixelInterpolator(), nullptr);
+            EXPECT_EQ(f.context.getPixelInterpolator()->getInputFormat()->mode(), VLE_DIB_MODE_RGB);
+            EXPECT_EQ(f.context.getPixelInterpolator()->getInputFormat()->bitDepth(), depth);
+        }
     }
 
     TEST(RF_ColorizeTest, IntegerRgbWithoutAppliedSettingsAnswers29)
