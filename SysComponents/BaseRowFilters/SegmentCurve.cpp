@@ -247,6 +247,11 @@ bool SegmentCurve::setPoints(const VLPointList& list, int kind)
 {
     if (list.size() < 2)
         return false;
+    // A NaN or infinite coordinate (text such as "(nan 1)" reads as one) passes every order
+    // test and would make the whole curve NaN.
+    for (const VLPoint2D& p : list)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
     // The points are committed only with a successful fit, so that they always match the
     // segments evaluated.
     VLPointList kept;

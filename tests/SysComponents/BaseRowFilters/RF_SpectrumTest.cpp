@@ -258,8 +258,7 @@ namespace {
         const Colour colours[] = { { 0.9, 0.2, 0.4 }, { 0.1, 0.6, 0.3 }, { 0.3, 0.3, 0.8 } };
         for (double v : { 0.0, 0.3, 0.8, 1.0 }) {
             RF_Spectrum::SpectrumFunctor_RGB64 functor;
-            const std::string curve
-                = "(0 " + std::to_string(v) + ")(1 " + std::to_string(v) + ")";
+            const std::string curve = "(0 " + std::to_string(v) + ")(1 " + std::to_string(v) + ")";
             ASSERT_EQ(functor.update(textToPointList(curve.c_str()), *rgb, *rgb),
                 RF_Spectrum::AbstractSpectrumFunctor::Update::Changed);
             for (const Colour& c : colours) {
@@ -272,8 +271,8 @@ namespace {
                 const double y = VL_SrgbToGrey(c.r, c.g, c.b);
                 const double e = std::pow(y, -1.0 / 3.85) - 1.0;
                 const double f = std::exp(-(2.0 * v - 1.0) * 7.7 * std::sqrt(spread));
-                EXPECT_NEAR(functor.spectralResponse(c.r, c.g, c.b), std::pow(e * f + 1.0, -3.85),
-                    1e-12)
+                EXPECT_NEAR(
+                    functor.spectralResponse(c.r, c.g, c.b), std::pow(e * f + 1.0, -3.85), 1e-12)
                     << "v " << v << " colour " << c.r << " " << c.g << " " << c.b;
             }
         }
@@ -343,7 +342,8 @@ namespace {
 
     TEST(RF_SpectrumTest, UnusableCurvesLeaveAFreshContextWithoutInterpolator)
     {
-        for (const char* curve : { "", "nothing", "(0 1)", "(0 1)(0.0000001 2)", "(1 0)(0 1)" }) {
+        for (const char* curve :
+            { "", "nothing", "(0 1)", "(0 1)(0.0000001 2)", "(1 0)(0 1)", "(0 1)(nan 1)(1 1)" }) {
             SCOPED_TRACE(curve);
             const vt::DibPtr source = colourRow({ { 10, 20, 30 } }, VLE_DIB_MODE_RGB, 8);
             const vt::SpecPtr spec

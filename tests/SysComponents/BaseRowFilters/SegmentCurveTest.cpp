@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ namespace {
             { { 0.5, 0.5 } },
             { { 0, 0 }, { 1e-7, 1 } },
             { { 0, 0 }, { 1, 1 }, { 0.5, 2 } },
+            { { 0, 0 }, { std::nan(""), 1 }, { 1, 1 } },
+            { { 0, 0 }, { 0.5, HUGE_VAL }, { 1, 1 } },
         };
         for (const Points& points : refused) {
             EXPECT_FALSE(curve.setPoints(toList(points), SegmentCurve::kCubic));
