@@ -10,6 +10,7 @@
 #include "VLHash.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -17,13 +18,14 @@ namespace VL {
 
 namespace {
 
-    /// The double value of parameter `name`, or `value` unchanged when it is absent or holds
-    /// another type; limited to 0..1.
+    /// The double value of parameter `name`, or `value` unchanged when it is absent, holds
+    /// another type or is NaN (no channel value stands for it); limited to 0..1.
     double readUnit(const Settings& settings, const char* name, double value)
     {
+        double read = value;
         if (const Parameter* parameter = settings.getParameter(name))
-            parameter->getValue(value);
-        return std::clamp(value, 0.0, 1.0);
+            parameter->getValue(read);
+        return std::isnan(read) ? value : std::clamp(read, 0.0, 1.0);
     }
 
     bool modeMatches(RF_Colorize::InputKind kind, VLE_DIB_MODE mode)

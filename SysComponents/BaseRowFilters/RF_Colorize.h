@@ -21,7 +21,7 @@ public:
         RFC_Colorize() = default;
         ~RFC_Colorize() override;
 
-        /// Reads "Hue" and "Saturation" (doubles only; others keep the stored values), each
+        /// Reads "Hue" and "Saturation" (doubles only; others and NaN keep the stored values), each
         /// limited to 0..1, then: 4 without an input; 16 for non-grey input at a depth other
         /// than 8, 16, 64; otherwise brings the interpolator to input 0's format (grey at 8
         /// and 16 bits, RGB of input 0's depth for colour input) and returns the base's.

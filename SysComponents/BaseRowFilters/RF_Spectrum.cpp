@@ -260,8 +260,14 @@ VLE_ERROR_CODE RF_Spectrum::RFC_Spectrum::setSettings(const Settings* settings)
     if (functor == nullptr)
         return VLE_BAD_ARGUMENT;
     const AbstractSpectrumFunctor::Update update = functor->update(list, *in, *out);
-    if (update == AbstractSpectrumFunctor::Update::Refused)
+    const bool refused = update == AbstractSpectrumFunctor::Update::Refused;
+    // A refused curve leaves the previous one of this depth in force, and the interpolator is
+    // still brought to the current formats from it: one made for other formats would map
+    // rows wrongly. Without a previous curve there is nothing to map with.
+    if (refused && !functor->hasCurve()) {
+        VL_ReleaseInterpolator(m_interpolator);
         return VLE_BAD_ARGUMENT;
+    }
     const SysCompAutoPtr<PixelFormat> piIn = VL_MakePlainFormat(in->mode(), in->bitDepth());
     const SysCompAutoPtr<PixelFormat> piOut = VL_MakePlainFormat(out->mode(), out->bitDepth());
     if (piIn.isNull() || piOut.isNull())
@@ -269,6 +275,8 @@ VLE_ERROR_CODE RF_Spectrum::RFC_Spectrum::setSettings(const Settings* settings)
     else
         VL_UpdateInterpolator(m_interpolator, *piIn, *piOut, *functor,
             update == AbstractSpectrumFunctor::Update::Changed);
+    if (refused)
+        return VLE_BAD_ARGUMENT;
     return RowFilterContext::setSettings(settings);
 }
 

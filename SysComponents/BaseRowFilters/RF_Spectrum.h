@@ -50,6 +50,8 @@ public:
         Update update(const VLPointList& list, const PixelFormat& in, const PixelFormat& out);
         /// The grey (0..1) of the colour (red x, green y, blue z, each 0..1).
         double spectralResponse(double x, double y, double z) const;
+        /// Whether a curve was ever applied, so that the table holds sensitivities.
+        bool hasCurve() const { return !m_points.empty(); }
         /// Sensitivity at hue (i + 0.5) / 32 for entry i.
         const TPoint2D<double>& tableEntry(int i) const { return m_table[i]; }
 
@@ -89,10 +91,10 @@ public:
         /// Throws VLSysException "Invalid settings for the spectrum row filter." (code 16) for
         /// null settings, a missing "Spectrum curve", a parameter that holds no text, and
         /// input that is not RGB. 4 without an input; 16 for a depth other than 8, 16, 64
-        /// and for a curve of fewer than two distinct points or with falling x (the
-        /// interpolator and its table stay as they were). Otherwise the interpolator is
-        /// refilled when the curve changed and remade when its formats are not the current
-        /// ones; then the base's (which reads "Aperture").
+        /// and for a curve of fewer than two distinct points or with falling x (the previous
+        /// curve of the depth stays in force; without one the interpolator is given back).
+        /// The interpolator is refilled when the curve changed and remade when its formats
+        /// are not the current ones; then the base's (which reads "Aperture").
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
         /// The interpolator, or null; the context keeps it.

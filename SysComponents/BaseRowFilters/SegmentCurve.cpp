@@ -88,6 +88,9 @@ void TQuadraticSegment::setPoints3(
     const double d2 = right.x() - anchor.x();
     const double det = d1 * d1 * d2 - d2 * d2 * d1;
     if (std::fabs(det) < 1e-6) {
+        // c has been overwritten: the cached points no longer describe the coefficients, and
+        // a later fit through them must compute anew.
+        clearCache();
         x0 = kNoInterval0;
         x1 = kNoInterval1;
         return;
@@ -148,6 +151,8 @@ void TCubicSegment::setPoints4(
     const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
     const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
     if (std::fabs(det) < 1e-12) {
+        // d has been overwritten: a later fit through the cached points must compute anew.
+        clearCache();
         x0 = kNoInterval0;
         x1 = kNoInterval1;
         return;
@@ -242,6 +247,11 @@ bool SegmentCurve::setPoints(const VLPointList& list, int kind)
 {
     if (list.size() < 2)
         return false;
+    // A NaN or infinite coordinate (text such as "(nan 1)" reads as one) passes every order
+    // test and would make the whole curve NaN.
+    for (const VLPoint2D& p : list)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
     // The points are committed only with a successful fit, so that they always match the
     // segments evaluated.
     VLPointList kept;

@@ -121,8 +121,8 @@ public:
 
     /// Keeps the points, dropping any whose x is within 1e-6 of its predecessor's, and fits
     /// segments of `kind` (2 points always give a line, 3 a line or parabolas). False, keeping
-    /// the last successful fit, for fewer than two distinct points or an x smaller than its
-    /// predecessor's.
+    /// the last successful fit, for fewer than two distinct points, an x smaller than its
+    /// predecessor's, or a coordinate that is not finite.
     bool setPoints(const VLPointList& list, int kind);
     /// The first point's y up to its x, the last point's y from its x, the blended segments
     /// between; limited to [lo, hi] when lo < hi.

@@ -1,5 +1,6 @@
 #include "RF_ColorMapping.h"
 
+#include "EffectFilterSupport_p.h"
 #include "IODataSpec.h"
 #include "Parameter.h"
 #include "Pixel.h"
@@ -24,15 +25,6 @@ namespace {
     int fullScaleOf(const PixelFormat& format)
     {
         return format.bitDepth() == 8 ? kScale08 : format.bitDepth() == 16 ? kScale16 : 0;
-    }
-
-    bool isRgb(VLE_DIB_MODE mode) { return mode == VLE_DIB_MODE_RGB || mode == VLE_DIB_MODE_BGR; }
-
-    template <class T> void declare(Settings& settings, int id, const char* name, T value)
-    {
-        Parameter* parameter = VL_MakeParameter(value);
-        if (parameter != nullptr && settings.addParameter(id, name, parameter) != VLE_SUCCESS)
-            VL_DisposeComponent(parameter);
     }
 
     template <class T> T read(const Settings* settings, const char* name, T value)
@@ -130,11 +122,11 @@ void RF_ColorMapping::ColorMappingCmdContext::declareParameters()
         if (copy != nullptr && settings->addChild(0, "Brightness&Contrast", copy) != VLE_SUCCESS)
             VL_DisposeComponent(copy);
     }
-    declare(*settings, 4, "Color contrast", 0.3);
-    declare(*settings, 5, "Red shift", 0.2);
-    declare(*settings, 6, "Green shift", 0.4);
-    declare(*settings, 7, "Blue shift", 0.7);
-    declare(*settings, 8, "Invert", false);
+    VL_DeclareEffectParameter(*settings, 4, "Color contrast", 0.3);
+    VL_DeclareEffectParameter(*settings, 5, "Red shift", 0.2);
+    VL_DeclareEffectParameter(*settings, 6, "Green shift", 0.4);
+    VL_DeclareEffectParameter(*settings, 7, "Blue shift", 0.7);
+    VL_DeclareEffectParameter(*settings, 8, "Invert", false);
 }
 
 VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::setIODataSpec(const IODataSpec* spec)
@@ -153,7 +145,7 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::setIODataSpec(const IODataSpec
     if (m_outScale == 0)
         throw VLSysException("Lumavex painter context error: invalid dataspec parameter.", kSource,
             124, VLE_BAD_ARGUMENT);
-    if (in->mode() != VLE_DIB_MODE_GREY && !isRgb(in->mode()))
+    if (in->mode() != VLE_DIB_MODE_GREY && !VL_IsRgbMode(in->mode()))
         return VLE_BAD_ARGUMENT;
     m_greyInput = in->mode() == VLE_DIB_MODE_GREY;
     m_inDepth = in->bitDepth();
@@ -193,7 +185,10 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::setSettings(const Settings* se
         const double x = invert ? (m - double(v)) / m : double(v) / m;
         unsigned int* c[3] = { &m_table[v].r, &m_table[v].g, &m_table[v].b };
         for (int j = 0; j < 3; ++j) {
-            *c[j] = static_cast<unsigned int>(f / (1.0 + std::exp(-k * (x - shift[j]))));
+            // An infinite steepness (or a NaN setting) at the midpoint itself gives NaN, which
+            // no integer holds: the curve's midpoint value stands in.
+            const double z = -k * (x - shift[j]);
+            *c[j] = static_cast<unsigned int>(f / (1.0 + (std::isnan(z) ? 1.0 : std::exp(z))));
             m_channels[j][v] = uint16_t(*c[j]);
         }
     }
@@ -256,13 +251,11 @@ VLE_ERROR_CODE RF_ColorMapping::RFD_ColorMapping::operator()(RowFilterContext& c
 
 bool RF_ColorMapping::RFD_ColorMapping::supportedIODataSpec(const IODataSpec& spec) const
 {
-    if (spec.getCount(true) != 1 || spec.getCount(false) != 1)
+    SysCompAutoPtr<PixelFormat> in;
+    SysCompAutoPtr<PixelFormat> out;
+    if (!VL_SingleIOFormats(&spec, in, out) || !VL_IsRgbMode(out->mode()))
         return false;
-    const SysCompAutoPtr<PixelFormat> in(spec.getFormat(true, 0));
-    const SysCompAutoPtr<PixelFormat> out(spec.getFormat(false, 0));
-    if (in.isNull() || out.isNull() || !isRgb(out->mode()))
-        return false;
-    if (in->mode() != VLE_DIB_MODE_GREY && !isRgb(in->mode()))
+    if (in->mode() != VLE_DIB_MODE_GREY && !VL_IsRgbMode(in->mode()))
         return false;
     return fullScaleOf(*in) != 0 && fullScaleOf(*out) != 0 && !in->premulAlpha()
         && !out->premulAlpha();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,10 @@ namespace {
         EXPECT_EQ(f.context.setSettings(colorizeSettings(-3, 1.0001)), VLE_SUCCESS);
         EXPECT_EQ(f.context.getHue(), 0.0);
         EXPECT_EQ(f.context.getSaturation(), 1.0);
+        // NaN stands for no channel value: the stored one stays.
+        EXPECT_EQ(f.context.setSettings(colorizeSettings(0.7, std::nan(""))), VLE_SUCCESS);
+        EXPECT_EQ(f.context.getHue(), 0.7);
+        EXPECT_EQ(f.context.getSaturation(), 1.0);
 
         const vt::FormatPtr rgb32 = vt::makeFormat(VLE_DIB_MODE_RGB, 32);
         ColorizeContextFixture deep;
@@ -264,6 +269,15 @@ namespace {
         f.setSpec(*grey64);
         ASSERT_EQ(f.context.setSettings(colorizeSettings(0.5, 0.5)), VLE_SUCCESS);
         EXPECT_EQ(f.context.getPixelInterpolator(), nullptr);
+
+        // HSV input gets an RGB interpolator of its depth, for callers of the getter.
+        for (uint8_t depth : { 8, 16, 64 }) {
+            f.setSpec(*vt::makeFormat(VLE_DIB_MODE_HSV, depth));
+            ASSERT_EQ(f.context.setSettings(colorizeSettings(0.5, 0.5)), VLE_SUCCESS);
+            ASSERT_NE(f.context.getPixelInterpolator(), nullptr);
+            EXPECT_EQ(f.context.getPixelInterpolator()->getInputFormat()->mode(), VLE_DIB_MODE_RGB);
+            EXPECT_EQ(f.context.getPixelInterpolator()->getInputFormat()->bitDepth(), depth);
+        }
     }
 
     TEST(RF_ColorizeTest, IntegerRgbWithoutAppliedSettingsAnswers29)

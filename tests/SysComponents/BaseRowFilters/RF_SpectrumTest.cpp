@@ -1,6 +1,7 @@
 #include "RF_Spectrum.h"
 
 #include "CS_Grey.h"
+#include "CS_Lab.h"
 #include "ColorFilterTestSupport_p.h"
 #include "VLColorTypes.h"
 #include "VLHash.h"
@@ -206,6 +207,77 @@ namespace {
         EXPECT_NEAR(functor.spectralResponse(1, 1, 1), 1.0, 1e-12);
     }
 
+    /// The wavelength (nm) whose model hue is `t`, scanning the whole table; 0 outside it.
+    double wavelengthOfHue(const RF_Spectrum::SpectralTables& s, double t)
+    {
+        for (int k = 1; k < RF_Spectrum::SpectralTables::kRows; ++k)
+            if (s.hue[k - 1] >= t && t >= s.hue[k])
+                return 380.0 + 5.0 * (k - 1) + 5.0 * (s.hue[k - 1] - t) / (s.hue[k - 1] - s.hue[k]);
+        return 0.0;
+    }
+
+    TEST(RF_SpectrumTest, SensitivityByHueFollowsTheWavelengthModel)
+    {
+        // With the ramp y = x the sensitivity of a spectral hue is its place in 380..720 nm;
+        // the purples run back from 1 at the 720 nm end to 0 at the 380 nm end.
+        const RF_Spectrum::SpectralTables& s = RF_Spectrum::spectralTables();
+        const vt::FormatPtr rgb = vt::makeFormat(VLE_DIB_MODE_RGB, 64);
+        RF_Spectrum::SpectrumFunctor_RGB64 functor;
+        ASSERT_EQ(functor.update(textToPointList("(0 0)(1 1)"), *rgb, *rgb),
+            RF_Spectrum::AbstractSpectrumFunctor::Update::Changed);
+        const double gap = s.hue720 + 1.0 - s.hue380;
+        int spectral = 0;
+        int purple = 0;
+        for (int i = 0; i < RF_Spectrum::AbstractSpectrumFunctor::kTableSize; ++i) {
+            double t = std::fmod((i + 0.5) / 32 - s.offset, 1.0);
+            if (t < 0)
+                t += 1.0;
+            double want = 0.0;
+            if (t < s.hue720) {
+                want = 1.0 - (s.hue720 - t) / gap;
+                ++purple;
+            } else if (t > s.hue380) {
+                want = 1.0 - (s.hue720 - t + 1.0) / gap;
+                ++purple;
+            } else {
+                want = (wavelengthOfHue(s, t) - 380.0) / 340.0;
+                ++spectral;
+            }
+            EXPECT_NEAR(functor.tableEntry(i).y(), want, 1e-12) << "entry " << i;
+        }
+        EXPECT_GT(spectral, 16);
+        EXPECT_GT(purple, 0);
+    }
+
+    TEST(RF_SpectrumTest, ResponseMovesLuminanceByTheSensitivityAndTheChroma)
+    {
+        // A constant curve makes every table entry that value, so the response is the closed
+        // form: Y' = (E·F + 1)^-3.85 with E = Y^(-1/3.85) - 1 and F = e^(-(2v - 1)·7.7·A), A
+        // being the spread of the linearised L* channels about their 0.299/0.587/0.114 mean.
+        const vt::FormatPtr rgb = vt::makeFormat(VLE_DIB_MODE_RGB, 64);
+        const Colour colours[] = { { 0.9, 0.2, 0.4 }, { 0.1, 0.6, 0.3 }, { 0.3, 0.3, 0.8 } };
+        for (double v : { 0.0, 0.3, 0.8, 1.0 }) {
+            RF_Spectrum::SpectrumFunctor_RGB64 functor;
+            const std::string curve = "(0 " + std::to_string(v) + ")(1 " + std::to_string(v) + ")";
+            ASSERT_EQ(functor.update(textToPointList(curve.c_str()), *rgb, *rgb),
+                RF_Spectrum::AbstractSpectrumFunctor::Update::Changed);
+            for (const Colour& c : colours) {
+                const double lin[3] = { VL_SrgbToLinear(VL_LabLightness(c.r)),
+                    VL_SrgbToLinear(VL_LabLightness(c.g)), VL_SrgbToLinear(VL_LabLightness(c.b)) };
+                const double mean = 0.299 * lin[0] + 0.587 * lin[1] + 0.114 * lin[2];
+                double spread = 0.0;
+                for (double l : lin)
+                    spread += (l - mean) * (l - mean);
+                const double y = VL_SrgbToGrey(c.r, c.g, c.b);
+                const double e = std::pow(y, -1.0 / 3.85) - 1.0;
+                const double f = std::exp(-(2.0 * v - 1.0) * 7.7 * std::sqrt(spread));
+                EXPECT_NEAR(
+                    functor.spectralResponse(c.r, c.g, c.b), std::pow(e * f + 1.0, -3.85), 1e-12)
+                    << "v " << v << " colour " << c.r << " " << c.g << " " << c.b;
+            }
+        }
+    }
+
     TEST(RF_SpectrumTest, WhiteAtSixteenBitsIsFullScale)
     {
         const vt::DibPtr source = colourRow({ { 32768, 32768, 32768 } }, VLE_DIB_MODE_RGB, 16);
@@ -249,9 +321,29 @@ namespace {
         EXPECT_EQ(f.context.getPixelInterpolator()->getOutputFormat()->mode(), VLE_DIB_MODE_GREY);
     }
 
+    TEST(RF_SpectrumTest, RefusedCurveKeepsThePreviousOneForTheCurrentFormats)
+    {
+        ContextFixture f;
+        f.setSpec(*f.rgb8, *f.rgb8);
+        ASSERT_EQ(f.context.setSettings(curveSettings("(0 0.2)(1 0.7)")), VLE_SUCCESS);
+        // New formats with a curve that cannot be fitted: the previous curve goes on, through
+        // an interpolator made for the new formats.
+        f.setSpec(*f.rgb8, *f.grey8);
+        EXPECT_EQ(f.context.setSettings(curveSettings("(0 0.1)")), VLE_BAD_ARGUMENT);
+        const PixelInterpolator* remade = f.context.getPixelInterpolator();
+        ASSERT_NE(remade, nullptr);
+        EXPECT_EQ(remade->getOutputFormat()->mode(), VLE_DIB_MODE_GREY);
+        // Another depth has no previous curve: no interpolator rather than one of 8 bits.
+        const vt::FormatPtr rgb16 = vt::makeFormat(VLE_DIB_MODE_RGB, 16);
+        f.setSpec(*rgb16, *rgb16);
+        EXPECT_EQ(f.context.setSettings(curveSettings("(1 0)(0 1)")), VLE_BAD_ARGUMENT);
+        EXPECT_EQ(f.context.getPixelInterpolator(), nullptr);
+    }
+
     TEST(RF_SpectrumTest, UnusableCurvesLeaveAFreshContextWithoutInterpolator)
     {
-        for (const char* curve : { "", "nothing", "(0 1)", "(0 1)(0.0000001 2)", "(1 0)(0 1)" }) {
+        for (const char* curve :
+            { "", "nothing", "(0 1)", "(0 1)(0.0000001 2)", "(1 0)(0 1)", "(0 1)(nan 1)(1 1)" }) {
             SCOPED_TRACE(curve);
             const vt::DibPtr source = colourRow({ { 10, 20, 30 } }, VLE_DIB_MODE_RGB, 8);
             const vt::SpecPtr spec

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ namespace {
             { { 0.5, 0.5 } },
             { { 0, 0 }, { 1e-7, 1 } },
             { { 0, 0 }, { 1, 1 }, { 0.5, 2 } },
+            { { 0, 0 }, { std::nan(""), 1 }, { 1, 1 } },
+            { { 0, 0 }, { 0.5, HUGE_VAL }, { 1, 1 } },
         };
         for (const Points& points : refused) {
             EXPECT_FALSE(curve.setPoints(toList(points), SegmentCurve::kCubic));
@@ -229,6 +232,34 @@ namespace {
         EXPECT_EQ(mixed.findSegment(0.0015), 1);
         EXPECT_NEAR(mixed.evaluate(0.0015), 0.75, 1e-3);
         EXPECT_NEAR(mixed.evaluate(0.002), 1.0, 1e-9);
+    }
+
+    TEST(SegmentCurveTest, RefitAfterPointsTooCloseToFitGivesTheFreshCurve)
+    {
+        // The same number of points reuses the segments; a fit that failed in between must
+        // not leave anything behind that the cached fit of the first points would pick up.
+        struct Case {
+            const char* name;
+            Points points;
+            Points tooClose;
+        };
+        const Case cases[] = {
+            { "parabolas", { { 0, 0 }, { 1, 1 }, { 2, 0 } },
+                { { 0, 5 }, { 0.0005, 5.5 }, { 0.001, 6 } } },
+            { "cubics", { { 0, 0 }, { 1, 1 }, { 2, 0 }, { 3, 1 } },
+                { { 0, 5 }, { 0.001, 5 }, { 0.002, 6 }, { 0.003, 5 } } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SegmentCurve fresh;
+            ASSERT_TRUE(fresh.setPoints(toList(c.points), SegmentCurve::kCubic));
+            SegmentCurve reused;
+            ASSERT_TRUE(reused.setPoints(toList(c.points), SegmentCurve::kCubic));
+            ASSERT_TRUE(reused.setPoints(toList(c.tooClose), SegmentCurve::kCubic));
+            ASSERT_TRUE(reused.setPoints(toList(c.points), SegmentCurve::kCubic));
+            for (double x = 0.125; x < c.points.back().first; x += 0.25)
+                EXPECT_NEAR(reused.evaluate(x), fresh.evaluate(x), 1e-12) << x;
+        }
     }
 
 } // namespace

@@ -68,8 +68,9 @@ namespace {
                   dynamic_cast<Context*>(findRowFilter("Color mapping")->createContext(nullptr)))
         {
             EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
-            if (settings != nullptr)
+            if (settings != nullptr) {
                 EXPECT_EQ(context->setSettings(settings), VLE_SUCCESS);
+            }
         }
         ~Mapping()
         {
@@ -129,6 +130,14 @@ namespace {
             EXPECT_EQ(text(flat16.row(v)), "(16384, 16384, 16384)");
         }
 
+        // A steepness beyond the doubles: steps at the shifts, each midpoint value on its shift.
+        const SettingsPtr steep = mappingSettings("Color contrast", 1e307);
+        Mapping step(*grey8, *rgb8, steep);
+        EXPECT_EQ(text(step.row(0)), "(0, 0, 0)");
+        EXPECT_EQ(step.row(51).r, 127u);
+        EXPECT_EQ(step.row(102).g, 127u);
+        EXPECT_EQ(text(step.row(255)), "(255, 255, 255)");
+
         Mapping straight(*grey8, *rgb8, withInvert(false));
         Mapping inverted(*grey8, *rgb8, withInvert(true));
         for (unsigned int v = 0; v < 256; ++v)
@@ -168,8 +177,9 @@ namespace {
         RowFilterContext* context = filter->createContext(nullptr);
         RowFilterDescriptor* descriptor = filter->createDescriptor(*spec);
         EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
-        if (settings != nullptr)
+        if (settings != nullptr) {
             EXPECT_EQ(context->setSettings(settings), VLE_SUCCESS);
+        }
         uint32_t id = 0;
         config.addPCU(descriptor, context, id);
         config.connect(int(RowFilterConfig::kRootId), 0, int(id), 0);
@@ -236,8 +246,9 @@ namespace {
                     EXPECT_EQ(got(VLE_CH_RED), table.row(red).r) << x << "," << y;
                     EXPECT_EQ(got(VLE_CH_GREEN), table.row(green).g) << x << "," << y;
                     EXPECT_EQ(got(VLE_CH_BLUE), table.row(blue).b) << x << "," << y;
-                    if (alpha >= 0)
+                    if (alpha >= 0) {
                         EXPECT_EQ(vt::element(*out, x, y, alpha), 0u);
+                    }
                 }
         }
         // The grey sample 128 named by the table's published row.
