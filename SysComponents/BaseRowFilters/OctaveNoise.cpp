@@ -571,8 +571,13 @@ OctaveNoise::OctaveNoise(int seed)
         const double scale = std::max(8 * std::pow(0.5, i), 1.0);
         configure(m_octaves[i], 0, 0, scale, scale, i * 1.23 + 0.47);
         m_amplitudes[i] = roundHalfAway(512 * std::pow(0.51, i));
+        // The top of lattice row 0, not the row of pixel row 0 (which the phase offsets
+        // move): setRow places a made object on an actual row.
+        m_octaves[i].row0Term = 0;
+        m_octaves[i].row1Term = 31337;
+        m_octaves[i].yFrac = 0;
+        m_octaves[i].yFade = 0;
     }
-    setRow(0);
     setSeed(seed);
 }
 
