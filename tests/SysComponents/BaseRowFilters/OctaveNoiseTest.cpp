@@ -98,6 +98,16 @@ namespace {
         // round((round(0.47 x 1024) + 100 x 1024) / 51) and the same for -40.
         EXPECT_EQ(set.octave(0).xOffset, 2017);
         EXPECT_EQ(set.octave(0).yOffset, -794);
+        // Cells too large for 128ths of a pixel in 32 bits, or not numbers at all, are held
+        // at the ends of the range the lattice arithmetic takes.
+        set.setup(3000000, -3000000, 1e12, std::nan(""), 2, 0.61, 1.91);
+        EXPECT_EQ(set.octave(0).xScale, 16777215 * 128);
+        EXPECT_EQ(set.octave(0).yScale, 128);
+        EXPECT_EQ(set.octave(0).yOffset, INT32_MIN);
+        set.setSeed(1);
+        set.setRow(5);
+        EXPECT_GE(set.value(7), -32768);
+        EXPECT_LE(set.value(7), 32768);
         set.setup(0, 0, 4, 4, 40, 0.5, 2);
         EXPECT_EQ(set.count(), OctaveNoise::kMaxOctaves);
         set.setup(0, 0, 4, 4, -1, 0.5, 2);
