@@ -120,6 +120,12 @@ namespace {
                 { { 0 }, { 1 }, { 2 }, { 3 } } },
             { "RGBA 8, alpha ignored", VLE_DIB_MODE_RGB, 8, true, true, true, VLE_CH_ALL,
                 { 1, 20.0, true, -4 }, { { 0 }, { 0 }, { 0 }, { -1 } } },
+            // Alpha switches to filling: 0 adds to the image, the smallest step fills.
+            { "RGB 8, colour without alpha adds", VLE_DIB_MODE_RGB, 8, false, true, true,
+                VLE_CH_ALL, { 0, 30.0, false, 7, { 1, 0.5, 0.25, 0 } }, { { 0 }, { 1 }, { 2 } } },
+            { "RGB 8, the smallest alpha fills", VLE_DIB_MODE_RGB, 8, false, true, true, VLE_CH_ALL,
+                { 0, 30.0, false, 7, { 1, 0.5, 0.25, 1 / 255.9999 } },
+                { { 0, 255 }, { 1, 127 }, { 2, 63 } } },
             // Red is the colour's first component in both storage orders.
             { "RGB 8 filled with red", VLE_DIB_MODE_RGB, 8, false, true, true, VLE_CH_ALL,
                 { 0, 30.0, false, 7, { 1, 0, 0, 1 } }, { { 0, 255 }, { 1, 0 }, { 2, 0 } } },
