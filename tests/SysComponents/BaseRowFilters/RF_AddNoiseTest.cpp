@@ -350,6 +350,8 @@ namespace {
         } catch (const VLSysException& e) {
             EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);
             EXPECT_STREQ(e.message, "Add noise row filter context error: invalid settings.");
+            EXPECT_STREQ(e.sourceFile, "SysComponents/BaseRowFilters/RF_AddNoise");
+            EXPECT_EQ(e.line, 401);
         }
         // The generator keeps its previous table.
         EXPECT_FALSE(own.rng().hasTable());
@@ -365,6 +367,8 @@ namespace {
                 EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);
                 EXPECT_STREQ(
                     e.message, "Add noise row filter context error: invalid dataspec parameter.");
+                EXPECT_STREQ(e.sourceFile, "SysComponents/BaseRowFilters/RF_AddNoise");
+                EXPECT_EQ(e.line, 329);
             }
             EXPECT_EQ(own.mpv(), 255);
         }
