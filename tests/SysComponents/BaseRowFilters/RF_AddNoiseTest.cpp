@@ -2,6 +2,9 @@
 
 #include "CS_Grey.h"
 #include "FilterReferenceSupport_p.h"
+#include "IODataSpec.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
 #include "VLColorTypes.h"
 #include "VLHash.h"
 
@@ -353,8 +356,11 @@ namespace {
             EXPECT_STREQ(e.sourceFile, "SysComponents/BaseRowFilters/RF_AddNoise");
             EXPECT_EQ(e.line, 401);
         }
-        // The generator keeps its previous table.
+        // The generator keeps its previous table; the settings read before the check stay.
         EXPECT_FALSE(own.rng().hasTable());
+        EXPECT_EQ(own.type(), 3);
+        EXPECT_EQ(own.seed(), bad.seed);
+        EXPECT_DOUBLE_EQ(own.sigma(), bad.sigma);
 
         for (int depth : { 32, 64 }) {
             SCOPED_TRACE(depth);
@@ -371,6 +377,12 @@ namespace {
                 EXPECT_EQ(e.line, 329);
             }
             EXPECT_EQ(own.mpv(), 255);
+            // The context keeps the specification it had.
+            const IODataSpec* kept = context->getIODataSpec();
+            ASSERT_NE(kept, nullptr);
+            const SysCompAutoPtr<PixelFormat> keptFormat(kept->getFormat(true, 0));
+            ASSERT_FALSE(keptFormat.isNull());
+            EXPECT_EQ(keptFormat->bitDepth(), 8);
         }
     }
 
