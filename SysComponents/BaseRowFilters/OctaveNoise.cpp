@@ -10,6 +10,19 @@ namespace {
 
     int32_t roundHalfAway(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
 
+    /// The same, held within the 32-bit range, for values that settings can push past it.
+    int32_t roundToInt32(double v)
+    {
+        return roundHalfAway(std::clamp(v, -2147483648.0, 2147483647.0));
+    }
+
+    /// Cells of at most 2^24 - 1 pixels, so that pixels per cell times 128 fits 32 bits;
+    /// NaN gives the smallest cell.
+    double cellSize(double scale)
+    {
+        return std::isnan(scale) ? 1.0 : std::clamp(scale, 1.0, 16777215.0);
+    }
+
     int32_t wrapMul(int64_t v, uint32_t factor)
     {
         return static_cast<int32_t>(static_cast<uint32_t>(v) * factor);
@@ -571,20 +584,25 @@ OctaveNoise::OctaveNoise(int seed)
         const double scale = std::max(8 * std::pow(0.5, i), 1.0);
         configure(m_octaves[i], 0, 0, scale, scale, i * 1.23 + 0.47);
         m_amplitudes[i] = roundHalfAway(512 * std::pow(0.51, i));
+        // The top of lattice row 0, not the row of pixel row 0 (which the phase offsets
+        // move): setRow places a made object on an actual row.
+        m_octaves[i].row0Term = 0;
+        m_octaves[i].row1Term = 31337;
+        m_octaves[i].yFrac = 0;
+        m_octaves[i].yFade = 0;
     }
-    setRow(0);
     setSeed(seed);
 }
 
 void OctaveNoise::configure(
     Octave& octave, int originX, int originY, double scaleX, double scaleY, double phase)
 {
-    const double a = std::max(scaleX, 1.0);
-    const double b = std::max(scaleY, 1.0);
+    const double a = cellSize(scaleX);
+    const double b = cellSize(scaleY);
     const int64_t d = roundHalfAway(phase * 1024);
     // 64-bit sums: frame origins of more than 2^21 pixels would overflow 32 bits.
-    octave.xOffset = roundHalfAway(double(d + int64_t(originX) * 1024) / a);
-    octave.yOffset = roundHalfAway(double(d + int64_t(originY) * 1024) / b);
+    octave.xOffset = roundToInt32(double(d + int64_t(originX) * 1024) / a);
+    octave.yOffset = roundToInt32(double(d + int64_t(originY) * 1024) / b);
     octave.xScale = roundHalfAway(a * 128);
     octave.yScale = roundHalfAway(b * 128);
 }

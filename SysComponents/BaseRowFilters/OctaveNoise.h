@@ -29,9 +29,10 @@ public:
     /// Three octaves of cells 8, 4 and 2 pixels with amplitudes 1, 0.51 and 0.26, at row 0.
     explicit OctaveNoise(int seed = 0);
 
-    /// `octaves` (1..16) octaves from cells of `scaleX` x `scaleY` pixels, each octave's cell
-    /// `lacunarity` times smaller and its weight `persistence` times lower; (originX,
-    /// originY) is the lattice origin in pixels relative to column and row 0.
+    /// `octaves` (1..16) octaves from cells of `scaleX` x `scaleY` pixels (each held within
+    /// 1 .. 2^24 - 1), each octave's cell `lacunarity` times smaller and its weight
+    /// `persistence` times lower; (originX, originY) is the lattice origin in pixels relative
+    /// to column and row 0.
     void setup(int originX, int originY, double scaleX, double scaleY, int octaves,
         double persistence, double lacunarity);
     /// Prepares row `y` for `value`.

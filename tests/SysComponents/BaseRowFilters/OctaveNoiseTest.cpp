@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace VL {
 namespace {
@@ -35,6 +38,11 @@ namespace {
         EXPECT_TRUE(std::equal(std::begin(kFirst), std::end(kFirst), p));
         EXPECT_TRUE(std::equal(std::begin(kLast), std::end(kLast), p + 249));
         EXPECT_EQ(std::set<int>(p, p + 256).size(), 256u);
+        // Every entry in its place: the weighted sum of the published table.
+        int64_t weighted = 0;
+        for (int i = 0; i < 256; ++i)
+            weighted += int64_t(i) * p[i];
+        EXPECT_EQ(weighted, 4373588);
     }
 
     TEST(OctaveNoiseTest, GradientsLieInsideTheDisc)
@@ -71,6 +79,15 @@ namespace {
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(made.octave(i).seedTerm, (5 + i * (i - 1) / 2) * 1013) << i;
 
+        // A made object stands at the top of lattice row 0, whatever its phase offsets.
+        for (int i = 0; i < OctaveNoise::kMaxOctaves; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(made.octave(i).row0Term, 0);
+            EXPECT_EQ(made.octave(i).row1Term, 31337);
+            EXPECT_EQ(made.octave(i).yFrac, 0);
+            EXPECT_EQ(made.octave(i).yFade, 0);
+        }
+
         OctaveNoise set(0);
         set.setup(100, -40, 51, 51, 2, 0.61, 1.91);
         EXPECT_EQ(set.count(), 2);
@@ -81,10 +98,58 @@ namespace {
         // round((round(0.47 x 1024) + 100 x 1024) / 51) and the same for -40.
         EXPECT_EQ(set.octave(0).xOffset, 2017);
         EXPECT_EQ(set.octave(0).yOffset, -794);
+        // Cells too large for 128ths of a pixel in 32 bits, or not numbers at all, are held
+        // at the ends of the range the lattice arithmetic takes.
+        set.setup(3000000, -3000000, 1e12, std::nan(""), 2, 0.61, 1.91);
+        EXPECT_EQ(set.octave(0).xScale, 16777215 * 128);
+        EXPECT_EQ(set.octave(0).yScale, 128);
+        EXPECT_EQ(set.octave(0).yOffset, INT32_MIN);
+        set.setSeed(1);
+        set.setRow(5);
+        EXPECT_GE(set.value(7), -32768);
+        EXPECT_LE(set.value(7), 32768);
         set.setup(0, 0, 4, 4, 40, 0.5, 2);
         EXPECT_EQ(set.count(), OctaveNoise::kMaxOctaves);
         set.setup(0, 0, 4, 4, -1, 0.5, 2);
         EXPECT_EQ(set.count(), 1);
+    }
+
+    TEST(OctaveNoiseTest, ValuesBlendTheHashedGradientsOfTheCellCorners)
+    {
+        // Worked out apart from this class, with exact integers, from the fade, permutation
+        // and gradient tables: the lattice position of each octave, the corner hashes
+        // x x 1619 + row x 31337 + seed x 1013, the corner dot products and the two blends,
+        // the second octave weighted 312/512.
+        struct Field {
+            const char* name;
+            int originX, originY;
+            double cell;
+            int seed;
+            int row;
+            std::vector<std::pair<int, int>> values; ///< {column, value}
+        };
+        const Field fields[] = {
+            { "cell 5, row 0", 6, -4, 5.0, 5, 0,
+                { { 0, 601 }, { 1, 8421 }, { 2, 9192 }, { 7, 4165 }, { -3, -12845 },
+                    { 40, -7201 } } },
+            { "cell 5, row 3", 6, -4, 5.0, 5, 3,
+                { { 0, -13934 }, { 1, -11008 }, { 2, -7867 }, { 7, -7244 }, { -3, -3310 },
+                    { 40, 4140 } } },
+            { "cell 5, row -7", 6, -4, 5.0, 5, -7,
+                { { 0, 6466 }, { 1, 3357 }, { 2, 6013 }, { 7, 3725 }, { -3, 14735 },
+                    { 40, 1781 } } },
+            { "cell 51, negative seed", -100, 250, 51.0, -2, 12,
+                { { 0, 5587 }, { 13, -393 }, { 77, 10834 }, { 500, 2470 } } },
+        };
+        for (const Field& f : fields) {
+            SCOPED_TRACE(f.name);
+            OctaveNoise noise(0);
+            noise.setup(f.originX, f.originY, f.cell, f.cell, 2, 0.61, 1.91);
+            noise.setRow(f.row);
+            noise.setSeed(f.seed);
+            for (const auto& [x, value] : f.values)
+                EXPECT_EQ(noise.value(x), value) << "column " << x;
+        }
     }
 
     TEST(OctaveNoiseTest, ValuesStayInRangeAndSeedsGiveOtherFields)

@@ -2,6 +2,9 @@
 
 #include "CS_Grey.h"
 #include "FilterReferenceSupport_p.h"
+#include "IODataSpec.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
 #include "VLColorTypes.h"
 #include "VLHash.h"
 
@@ -120,6 +123,12 @@ namespace {
                 { { 0 }, { 1 }, { 2 }, { 3 } } },
             { "RGBA 8, alpha ignored", VLE_DIB_MODE_RGB, 8, true, true, true, VLE_CH_ALL,
                 { 1, 20.0, true, -4 }, { { 0 }, { 0 }, { 0 }, { -1 } } },
+            // Alpha switches to filling: 0 adds to the image, the smallest step fills.
+            { "RGB 8, colour without alpha adds", VLE_DIB_MODE_RGB, 8, false, true, true,
+                VLE_CH_ALL, { 0, 30.0, false, 7, { 1, 0.5, 0.25, 0 } }, { { 0 }, { 1 }, { 2 } } },
+            { "RGB 8, the smallest alpha fills", VLE_DIB_MODE_RGB, 8, false, true, true, VLE_CH_ALL,
+                { 0, 30.0, false, 7, { 1, 0.5, 0.25, 1 / 255.9999 } },
+                { { 0, 255 }, { 1, 127 }, { 2, 63 } } },
             // Red is the colour's first component in both storage orders.
             { "RGB 8 filled with red", VLE_DIB_MODE_RGB, 8, false, true, true, VLE_CH_ALL,
                 { 0, 30.0, false, 7, { 1, 0, 0, 1 } }, { { 0, 255 }, { 1, 0 }, { 2, 0 } } },
@@ -344,9 +353,14 @@ namespace {
         } catch (const VLSysException& e) {
             EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);
             EXPECT_STREQ(e.message, "Add noise row filter context error: invalid settings.");
+            EXPECT_STREQ(e.sourceFile, "SysComponents/BaseRowFilters/RF_AddNoise");
+            EXPECT_EQ(e.line, 401);
         }
-        // The generator keeps its previous table.
+        // The generator keeps its previous table; the settings read before the check stay.
         EXPECT_FALSE(own.rng().hasTable());
+        EXPECT_EQ(own.type(), 3);
+        EXPECT_EQ(own.seed(), bad.seed);
+        EXPECT_DOUBLE_EQ(own.sigma(), bad.sigma);
 
         for (int depth : { 32, 64 }) {
             SCOPED_TRACE(depth);
@@ -359,8 +373,16 @@ namespace {
                 EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);
                 EXPECT_STREQ(
                     e.message, "Add noise row filter context error: invalid dataspec parameter.");
+                EXPECT_STREQ(e.sourceFile, "SysComponents/BaseRowFilters/RF_AddNoise");
+                EXPECT_EQ(e.line, 329);
             }
             EXPECT_EQ(own.mpv(), 255);
+            // The context keeps the specification it had.
+            const IODataSpec* kept = context->getIODataSpec();
+            ASSERT_NE(kept, nullptr);
+            const SysCompAutoPtr<PixelFormat> keptFormat(kept->getFormat(true, 0));
+            ASSERT_FALSE(keptFormat.isNull());
+            EXPECT_EQ(keptFormat->bitDepth(), 8);
         }
     }
 

@@ -167,6 +167,26 @@ namespace {
         }
     }
 
+    TEST(RF_PixelizationTest, ARowOfNoPixelsHasNoCacheAndGetsCode10)
+    {
+        // A context outside any run: its extended row is empty, so no band cache can be had.
+        for (VLE_DIB_MODE mode : { VLE_DIB_MODE_GREY, VLE_DIB_MODE_RGB }) {
+            SCOPED_TRACE(int(mode));
+            const vt::FormatPtr format = vt::makeFormat(mode, 8);
+            const vt::SpecPtr spec = vt::makeSpec({ format }, { format });
+            const vt::ContextPtr context = vt::makeContext("Pixelization");
+            ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
+            const vt::SettingsPtr settings = cellSettings(4, 4);
+            ASSERT_EQ(context->setSettings(settings), VLE_SUCCESS);
+            ASSERT_EQ(context->setRow(-context->getMargin()), VLE_SUCCESS);
+            ASSERT_TRUE(context->isFirstRow());
+            ASSERT_EQ(context->getExtWidth(), 0);
+            const vt::DescriptorPtr descriptor(
+                findRowFilter("Pixelization")->createDescriptor(*spec));
+            EXPECT_EQ((*descriptor)(*context), VLE_ALLOCATOR_FAILED);
+        }
+    }
+
     TEST(RF_PixelizationTest, CellsOfOnePixelCopyEveryByte)
     {
         // Alpha is ignored, yet the copy moves it too.
