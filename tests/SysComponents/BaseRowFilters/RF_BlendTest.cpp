@@ -26,8 +26,9 @@ namespace {
                 const uint32_t product = PixArithmetic08::mul(a, b);
                 ASSERT_LE(product > nearest ? product - nearest : nearest - product, 1u);
                 offByOne += product != nearest;
-                if (a == 255)
+                if (a == 255) {
                     ASSERT_EQ(product, b);
+                }
             }
         EXPECT_EQ(offByOne, 24);
     }

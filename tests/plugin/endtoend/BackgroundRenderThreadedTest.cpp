@@ -20,9 +20,9 @@ namespace {
 class TinyHost {
 public:
     TinyHost(int width, int height)
-        : m_width(width)
+        : document(size_t(width) * size_t(height) * 3)
+        , m_width(width)
         , m_height(height)
-        , document(size_t(width) * size_t(height) * 3)
     {
         for (size_t i = 0; i < document.size(); ++i)
             document[i] = uint8_t(i * 7 % 251);

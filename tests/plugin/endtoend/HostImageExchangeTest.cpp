@@ -354,8 +354,9 @@ TEST_F(HostRenderTest, FailuresLeaveTheDocumentUntouched)
         const OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 30, 20, false);
         EXPECT_EQ(render(doc), c.expected);
         EXPECT_TRUE(host().document() == doc);
-        if (c.abortAfterCalls == 0)
+        if (c.abortAfterCalls == 0) {
             EXPECT_EQ(host().abortCalls(), 1) << "polling stops with the first abort";
+        }
     }
 }
 
