@@ -111,6 +111,22 @@ bool isWritableFormat(const QString& path)
         QFileInfo(path).suffix().toLower().toLatin1());
 }
 
+// Why no file can be written at `path`, or empty. Checked before the run: a run that could
+// write only some of its outputs writes none of them.
+QString destinationProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("cannot write %1: it is a folder").arg(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("cannot write %1: the folder %2 does not exist")
+            .arg(path, folder.filePath());
+    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
+        return QStringLiteral("cannot write %1: permission denied").arg(path);
+    return {};
+}
+
 int reportProblems(OXHost& host, QTextStream& err)
 {
     host.checkLeaks();
@@ -190,6 +206,11 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
             return fail(QStringLiteral("--floating needs --select or --mask"));
         if (!isWritableFormat(parser.value(output)))
             return fail(QStringLiteral("no image format writes \"%1\"").arg(parser.value(output)));
+        for (const QCommandLineOption* option : { &output, &record })
+            if (parser.isSet(*option))
+                if (const QString problem = destinationProblem(parser.value(*option));
+                    !problem.isEmpty())
+                    return fail(problem);
     }
 
     const std::optional<OXHostMode> docMode = parseMode(parser.value(mode));

@@ -82,6 +82,21 @@ void setHostResult(int16_t code)
         std::atomic_ref<int16_t>(*s_state.result).store(code);
 }
 
+int16_t hostResultFor(VLE_ERROR_CODE code)
+{
+    switch (code) {
+    case VLE_CANCELLED:
+        return OX_RESULT_USER_CANCELLED;
+    case VLE_ALLOC_ERROR:
+    case VLE_ALLOCATOR_FAILED:
+    case VLE_INSTANTIATION_ERROR:
+    case VLE_BAD_DIB_SIZE:
+        return OX_RESULT_MEMORY;
+    default:
+        return OX_RESULT_BAD_PARAMETERS;
+    }
+}
+
 Size getImageSize()
 {
     const FilterRecord* record = hostFilterRecord();

@@ -14,6 +14,7 @@
 //   uses 32-bit coordinates, otherwise to the 16-bit fields.
 
 #include "OXHostInterface.h"
+#include "VLErrors.h"
 #include "VLGeometry.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ FilterRecord* hostFilterRecord();
 int16_t hostResult();
 /// Sets the host's result code; ignored when the call gave no result pointer.
 void setHostResult(int16_t code);
+/// The host's code for a framework failure: a cancel is the user's (-128), memory and
+/// components that could not be had are memory (-108), anything else is bad data (-30100).
+int16_t hostResultFor(VLE_ERROR_CODE code);
 
 /// The document's width and height; (0, 0) without a filter record.
 Size getImageSize();

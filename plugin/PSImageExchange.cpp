@@ -26,15 +26,6 @@ namespace {
         }
     }
 
-    DIBitmap* ownBitmap(const Size& size, const PixelFormat& format)
-    {
-        try {
-            return VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
-    }
-
     bool rowHasOverScale(const uint8_t* row, size_t samples)
     {
         for (size_t i = 0; i < samples; ++i) {
@@ -76,6 +67,15 @@ namespace {
     }
 
 } // namespace
+
+DIBitmap* newOwnBitmap(const Size& size, const PixelFormat& format)
+{
+    try {
+        return VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
+    } catch (const VLSysException&) {
+        return nullptr;
+    }
+}
 
 Rect rectFromHost(const PSHostRect& rect)
 {
@@ -137,7 +137,7 @@ VLE_ERROR_CODE copyHostTileIn(const void* data, int32_t rowBytes, const Size& si
         for (int32_t y = 0; y < size.cy() && !over; ++y)
             over = rowHasOverScale(tile->pixelAddress(y, 0), samples);
         if (over) {
-            SysCompAutoPtr<DIBitmap> clamped(ownBitmap(size, tileFormat));
+            SysCompAutoPtr<DIBitmap> clamped(newOwnBitmap(size, tileFormat));
             if (clamped.isNull())
                 return VLE_INSTANTIATION_ERROR;
             for (int32_t y = 0; y < size.cy(); ++y) {
@@ -169,7 +169,7 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
         return tile->copy(result, &area, nullptr, nullptr);
     }
 
-    SysCompAutoPtr<DIBitmap> converted(ownBitmap(size, tileFormat));
+    SysCompAutoPtr<DIBitmap> converted(newOwnBitmap(size, tileFormat));
     if (converted.isNull())
         return VLE_INSTANTIATION_ERROR;
     if (const VLE_ERROR_CODE code = converted->copy(result, &area, nullptr, nullptr);

@@ -29,6 +29,10 @@ constexpr int32_t kHostTileSide = 320;
 Rect rectFromHost(const PSHostRect& rect);
 PSHostRect hostRectOf(const Rect& rect);
 
+/// A bitmap of `format` with a buffer of its own; null when it cannot be made (a side outside
+/// the bitmaps' range included).
+DIBitmap* newOwnBitmap(const Size& size, const PixelFormat& format);
+
 /// The tiles of `area` in the host's order: rows of tiles from top to bottom, tiles left to
 /// right, each `kHostTileSide` square and clipped to `area`. `visit` answers false to stop;
 /// the result is false exactly when it stopped.

@@ -8,10 +8,8 @@
 #include "VLPluginApp.h"
 
 #include <algorithm>
-#include <concepts>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 namespace VL {
 
@@ -171,6 +169,7 @@ namespace {
         dataDefaults(record, state.dataBlock, state.parameterBlock);
     }
 
+    // Makes the handles the host lacks, then locks both and resets both blocks.
     void doParameters(FilterRecord& record, HandleLocks& locks)
     {
         if (record.parameters == nullptr)
@@ -183,16 +182,10 @@ namespace {
 
     void doPrepare(FilterRecord& record, HandleLocks& locks)
     {
-        if (record.parameters != nullptr && dataHandle() != nullptr) {
+        if (record.parameters != nullptr && dataHandle() != nullptr)
             lockHandles(record, locks);
-        } else {
-            if (record.parameters == nullptr)
-                newParameters(record);
-            if (dataHandle() == nullptr)
-                newData(record);
-            if (hostResult() == 0)
-                lockAndReset(record, locks);
-        }
+        else // a missing handle: both blocks are reset, as Parameters resets them
+            doParameters(record, locks);
         record.bufferSpace = 0;
 
         // Tiles of at most 256 x 256 pixels, two bytes per sample, the mask as one more plane.
@@ -204,11 +197,6 @@ namespace {
         if (record.maxSpace > needed)
             record.maxSpace = int32_t(needed);
     }
-
-    // Start's image work: read the selection mask and the source image from the host, show the
-    // window when it is wanted, render in the background unless the window already rendered
-    // everything, and write the result back; the host result tells how it went.
-    void exchangeHostImage(VLPluginApp& app, bool showDialog) { app.processHostImage(showDialog); }
 
     // The persistent values as the store gave them before the descriptor was read, put back
     // once Finish has recorded the values of the run (at once when Start fails, or at the next
@@ -236,18 +224,11 @@ namespace {
             persistent->copy(*stored);
     }
 
-    int16_t hostCodeOf(VLE_ERROR_CODE code)
-    {
-        return code == VLE_ALLOC_ERROR || code == VLE_ALLOCATOR_FAILED
-            ? int16_t(OX_RESULT_MEMORY)
-            : int16_t(OX_RESULT_BAD_PARAMETERS);
-    }
-
     // Reports an exception caught at the entry, keeping a code the handler had already set.
     void reportException(VLE_ERROR_CODE code)
     {
         if (hostResult() == 0)
-            setHostResult(hostCodeOf(code));
+            setHostResult(hostResultFor(code));
     }
 
     // Runs a handler step; an exception becomes the host result.
@@ -289,7 +270,9 @@ namespace {
             keepStoredValues(*app);
             // Its code stays inside: a descriptor that cannot be read leaves the stored values.
             readScriptingDescriptor(&showDialog);
-            exchangeHostImage(*app, showDialog);
+            // The mask and the document read, the window when wanted, the render and the
+            // write-back; the host result tells how it went.
+            app->processHostImage(showDialog);
         });
         state.dataBlock[kShowDialogOffset] = 0;
 

@@ -10,7 +10,6 @@
 
 #include "OXHostInterface.h"
 
-#include <concepts>
 #include <cstdint>
 
 namespace VL {

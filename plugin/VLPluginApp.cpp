@@ -33,23 +33,6 @@ namespace {
     /// How long the host's thread waits for the worker before it polls the host again.
     constexpr std::chrono::milliseconds kHostPollInterval { 30 };
 
-    /// The host's code for a framework failure: a cancel is the user's, components and
-    /// memory that could not be had are memory, anything else is bad data.
-    int16_t hostCodeFor(VLE_ERROR_CODE code)
-    {
-        switch (code) {
-        case VLE_CANCELLED:
-            return OX_RESULT_USER_CANCELLED;
-        case VLE_ALLOC_ERROR:
-        case VLE_ALLOCATOR_FAILED:
-        case VLE_INSTANTIATION_ERROR:
-        case VLE_BAD_DIB_SIZE:
-            return OX_RESULT_MEMORY;
-        default:
-            return OX_RESULT_BAD_PARAMETERS;
-        }
-    }
-
     /// Fails a step with a host code; false for the caller to return.
     bool fail(int16_t code)
     {
@@ -63,7 +46,7 @@ namespace {
         try {
             return step();
         } catch (const VLSysException& e) {
-            return fail(hostCodeFor(e.code));
+            return fail(hostResultFor(e.code));
         } catch (const std::bad_alloc&) {
             return fail(OX_RESULT_MEMORY);
         }
@@ -89,15 +72,6 @@ namespace {
             return 4;
         default:
             return 3;
-        }
-    }
-
-    DIBitmap* newBitmap(const Size& size, const PixelFormat& format)
-    {
-        try {
-            return VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
-        } catch (const VLSysException&) {
-            return nullptr;
         }
     }
 
@@ -479,7 +453,7 @@ bool VLPluginApp::readSelectionMask()
             return fail(OX_RESULT_BAD_PARAMETERS);
         SysCompAutoPtr<PixelFormat> grey(
             VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, true));
-        if (grey.isNull() || (m_maskBitmap = newBitmap(size, *grey)) == nullptr)
+        if (grey.isNull() || (m_maskBitmap = newOwnBitmap(size, *grey)) == nullptr)
             return fail(OX_RESULT_MEMORY);
         const auto* rows = static_cast<const uint8_t*>(record->maskData);
         for (int32_t y = 0; y < size.cy(); ++y)
@@ -521,8 +495,8 @@ bool VLPluginApp::readSourceImage()
         SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
         if (processing.isNull() || tileFormat.isNull())
             return fail(OX_RESULT_MEMORY);
-        m_sourceBitmap = newBitmap(m_imageRect.size(), *processing);
-        m_resultBitmap = newBitmap(m_resultRect.size(), *processing);
+        m_sourceBitmap = newOwnBitmap(m_imageRect.size(), *processing);
+        m_resultBitmap = newOwnBitmap(m_resultRect.size(), *processing);
         if (m_sourceBitmap == nullptr || m_resultBitmap == nullptr)
             return fail(OX_RESULT_MEMORY);
 
@@ -537,14 +511,14 @@ bool VLPluginApp::readSourceImage()
             const Point at(tile.left() - m_imageRect.left(), tile.top() - m_imageRect.top());
             const VLE_ERROR_CODE code = copyHostTileIn(
                 record->inData, record->inRowBytes, tile.size(), *tileFormat, *m_sourceBitmap, at);
-            return code == VLE_SUCCESS || fail(hostCodeFor(code));
+            return code == VLE_SUCCESS || fail(hostResultFor(code));
         });
         setInRect(PSHostRect {});
         if (!read)
             return false;
         const VLE_ERROR_CODE copied
             = m_resultBitmap->copy(*m_sourceBitmap, nullptr, nullptr, nullptr);
-        return copied == VLE_SUCCESS || fail(hostCodeFor(copied));
+        return copied == VLE_SUCCESS || fail(hostResultFor(copied));
     });
 }
 
@@ -581,7 +555,7 @@ bool VLPluginApp::startRender()
     if (code == VLE_SUCCESS)
         code = m_cmdContext->setMask(m_maskBitmap);
     if (code != VLE_SUCCESS)
-        return fail(hostCodeFor(code));
+        return fail(hostResultFor(code));
     m_cmdContext->setListener(this);
 
     m_progressTotal.store(0);
@@ -590,7 +564,7 @@ bool VLPluginApp::startRender()
     m_renderCancelled.store(false);
     m_renderFinished.store(false);
     code = m_cmdProcessor->start(m_cmdFactory, m_cmdContext);
-    return code == VLE_SUCCESS || fail(hostCodeFor(code));
+    return code == VLE_SUCCESS || fail(hostResultFor(code));
 }
 
 bool VLPluginApp::waitForRender()
@@ -625,7 +599,7 @@ bool VLPluginApp::waitForRender()
         return false;
     const VLE_ERROR_CODE code = m_renderFinished.load() ? m_renderCode.load() : VLE_CANCELLED;
     if (code != VLE_SUCCESS)
-        return fail(hostCodeFor(code));
+        return fail(hostResultFor(code));
     const int32_t total = m_progressTotal.load();
     if (total > 0 && reported != total && record != nullptr && record->progressProc != nullptr)
         record->progressProc(total, total);
@@ -655,7 +629,7 @@ bool VLPluginApp::writeBack()
         const VLE_ERROR_CODE blended
             = blendThroughMask(*m_resultBitmap, *m_sourceBitmap, *m_maskBitmap);
         if (blended != VLE_SUCCESS)
-            return fail(hostCodeFor(blended));
+            return fail(hostResultFor(blended));
     }
     SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
     if (tileFormat.isNull())
@@ -677,7 +651,7 @@ bool VLPluginApp::writeBack()
         area.offset(-m_resultRect.left(), -m_resultRect.top());
         const VLE_ERROR_CODE code = copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, m_maskBitmap,
             area, keepUnchanged, *tileFormat, record->outData, record->outRowBytes);
-        return code == VLE_SUCCESS || fail(hostCodeFor(code));
+        return code == VLE_SUCCESS || fail(hostResultFor(code));
     });
     return written;
 }

@@ -95,8 +95,6 @@ public:
     /// With `inBackground`, renders first (the host's thread forwards progress and polls
     /// abort meanwhile); then writes the result back in tiles, blending through the mask.
     virtual bool writeResult(bool inBackground);
-    /// Whether the selection holds no pixel (set up, nothing to read, render or write).
-    bool selectionIsEmpty() const { return m_selectionEmpty; }
 
     bool onStart(ProgressWatch* watch) override;
     bool onRange(int32_t total) override;
@@ -126,8 +124,6 @@ public:
     const DIBitmap* sourceBitmap() const { return m_sourceBitmap; }
     const DIBitmap* maskBitmap() const { return m_maskBitmap; }
     DIBitmap* resultBitmap() const { return m_resultBitmap; }
-    /// The background render's context; null outside a background render.
-    VLBaseCmdContext* hostCmdContext() const { return m_cmdContext; }
 
 protected:
     /// The module's fixed version (major, minor, build, revision). False when the module
