@@ -2,8 +2,6 @@
 
 #include "OXHost.h"
 #include "OXHostColor.h"
-#include "PSSelectorHandlers.h"
-#include "VLPluginApp.h"
 
 #include <gtest/gtest.h>
 

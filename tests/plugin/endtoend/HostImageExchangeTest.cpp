@@ -234,8 +234,9 @@ private:
 
 } // namespace
 
-/// The render on the processor's worker with the host's thread polling: also run under
-/// ThreadSanitizer.
+/// The render on the processor's worker with the host's thread polling. Not run under
+/// ThreadSanitizer: unloading the library ends Qt's threads inside Qt, whose locks it cannot
+/// see; BackgroundRenderThreadedTest covers the same render in process.
 class HostRenderTest : public HostImageExchangeTest { };
 
 struct ModeDepth {
