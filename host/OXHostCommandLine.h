@@ -17,7 +17,8 @@
 // of an empty descriptor without dialog otherwise. --replay hands over a recorded descriptor,
 // with the dialog when --dialog is given. Exit codes: 0 success; 1 bad command line, input or
 // output; 2 the plug-in answered a non-zero result; 3 the host found faults in the plug-in's use
-// of the interface. Outputs are written only after a clean run, each through a save file.
+// of the interface. Outputs are written only after a clean run, each through a save file; where
+// they go is checked before the run, so that a run writes all of them or none.
 
 #include <QStringList>
 #include <QTextStream>
