@@ -96,6 +96,8 @@ namespace {
             { "grey 8", VLE_DIB_MODE_GREY, 8, false, true, { 0 } },
             { "grey 16", VLE_DIB_MODE_GREY, 16, false, true, { 0 } },
             { "grey 64", VLE_DIB_MODE_GREY, 64, false, true, { 0 } },
+            { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true, { 0, 1, 2 } },
+            { "RGB 16", VLE_DIB_MODE_RGB, 16, false, true, { 0, 1, 2 } },
             { "RGBA 8, alpha blurred", VLE_DIB_MODE_RGB, 8, true, false, { 0, 1, 2, 3 } },
             { "RGBA 16, alpha ignored", VLE_DIB_MODE_RGB, 16, true, true, { 0, 1, 2 } },
             { "grey and alpha 16, alpha blurred", VLE_DIB_MODE_GREY, 16, true, false, { 0, 1 } },
