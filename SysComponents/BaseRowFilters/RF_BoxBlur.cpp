@@ -6,6 +6,7 @@
 #include "VLHash.h"
 #include "VLMemAlloc.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -183,41 +184,42 @@ namespace {
         mean.row(windows, out, count);
     }
 
-    /// The window sums of a row from its column sums, kLanes lanes side by side: the first
-    /// window adds `aperture` columns, each next one adds the entering column and drops the
-    /// leaving one. Writes windows[0 .. width x kLanes + 3].
+    /// Pixels of a row per block: a block's column sums, window sums and means are made in
+    /// turn while they are in the first-level cache.
+    constexpr int kBlock = 512;
+
+    /// The window sums of pixels `from` .. `to` - 1 (from >= 1), kLanes lanes side by side,
+    /// into windows[0 .. (to - from) x kLanes + 3]: each is the one before (`carry`, kLanes
+    /// lanes then spare ones, left at the last) plus the entering column minus the leaving
+    /// one. Reads the column sums up to pixel to - 1 + 2 x radius, and the one after it.
     template <int kLanes, class Column, class Window>
-    void runningSums(const Column* sums, int aperture, int width, Window* windows)
+    void runningSums(
+        const Column* sums, int radius, int from, int to, Window (&carry)[4], Window* windows)
     {
-        Window window[kLanes] = {};
-        for (int j = 0; j < aperture; ++j)
-            for (int c = 0; c < kLanes; ++c)
-                window[c] += Window(sums[j * kLanes + c]);
-        for (int c = 0; c < kLanes; ++c)
-            windows[c] = window[c];
-        const Column* entering = sums + aperture / 2 * 2 * kLanes;
-        int x = 1;
+        static_assert(kLanes <= 4);
+        const Column* entering = sums + 2 * radius * kLanes;
+        int x = from;
 #ifdef __SSE2__
         if constexpr (std::is_same_v<Column, uint32_t> && std::is_same_v<Window, uint32_t>
-            && kLanes >= 2 && kLanes <= 4) {
+            && kLanes >= 2) {
             // The lanes of a pixel advance together in one vector; lanes beyond kLanes carry
-            // the next pixel's sums, which its own step then overwrites. The loads reach at
-            // most one pixel past the aperture's last column, within the column sums.
+            // the next pixel's sums, which its own step then overwrites.
             auto load = [](const uint32_t* at) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             };
-            __m128i vector = load(windows);
-            for (; x < width; ++x) {
+            __m128i vector = load(carry);
+            for (; x < to; ++x) {
                 vector = _mm_add_epi32(
                     vector, _mm_sub_epi32(load(entering + x * kLanes), load(sums + (x - 1) * kLanes)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + x * kLanes), vector);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + (x - from) * kLanes), vector);
             }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(carry), vector);
         }
 #endif
-        for (; x < width; ++x) {
+        for (; x < to; ++x) {
             for (int c = 0; c < kLanes; ++c) {
-                window[c] += Window(entering[x * kLanes + c]) - Window(sums[(x - 1) * kLanes + c]);
-                windows[x * kLanes + c] = window[c];
+                carry[c] += Window(entering[x * kLanes + c]) - Window(sums[(x - 1) * kLanes + c]);
+                windows[(x - from) * kLanes + c] = carry[c];
             }
         }
     }
@@ -227,9 +229,9 @@ namespace {
     /// one channel (kLanes 1), or every sample of the pixel (kLanes = kStep). Column sums
     /// live in the context's work buffer, those of a pixel's lanes side by side: rebuilt from
     /// the aperture's rows on the first row of a pass, then moved down one row per call by
-    /// the entering and the leaving row. The lanes' window sums advance together into a row
-    /// of window sums after the column sums, and the means are taken over that row in a
-    /// separate loop: the running sums are a serial chain per lane, the divisions are not.
+    /// the entering and the leaving row. Block by block, the lanes' window sums advance
+    /// together, then the block's means are taken in a separate loop: the running sums are a
+    /// serial chain per lane, the divisions are not.
     template <class T, class Mean, int kLanes, int kStep>
     VLE_ERROR_CODE boxSamples(RowFilterContext& context, int position, int step, const Mean& mean)
     {
@@ -251,16 +253,13 @@ namespace {
         if (outData == nullptr)
             return VLE_DATASPEC_MISMATCH;
         T* out = reinterpret_cast<T*>(outData) + position;
-        // The window row starts after the column sums, aligned for its type.
-        const size_t sumBytes = (size_t(aperture + width + 1) * kLanes * sizeof(Column)
-                                    + alignof(Window) - 1)
-            / alignof(Window) * alignof(Window);
-        // Four spare window sums: the vector steps of `runningSums` write past the last pixel.
-        const size_t windowBytes = (size_t(width) * kLanes + 4) * sizeof(Window);
 
+        const bool first = context.isFirstRow();
+        const T* entering = nullptr;
+        const T* leaving = nullptr;
         Column* sums = nullptr;
-        if (context.isFirstRow()) {
-            if (!context.reserveBuffer(sumBytes + windowBytes))
+        if (first) {
+            if (!context.reserveBuffer(size_t(aperture + width + 1) * kLanes * sizeof(Column)))
                 return VLE_ALLOCATOR_FAILED;
             sums = reinterpret_cast<Column*>(context.getBuffer());
             for (int k = -radius; k <= radius; ++k) {
@@ -273,26 +272,46 @@ namespace {
             }
         } else {
             sums = reinterpret_cast<Column*>(context.getBuffer());
-            const T* entering = inputRow(radius);
-            const T* leaving = inputRow(-radius - 1);
+            entering = inputRow(radius);
+            leaving = inputRow(-radius - 1);
             if (sums == nullptr)
                 return VLE_ALLOCATOR_FAILED;
             if (entering == nullptr || leaving == nullptr)
                 return VLE_DATASPEC_MISMATCH;
-            // Unsigned integer sums wrap in step, so the difference lands exactly.
-            for (int j = 0; j < columns; ++j)
+        }
+        // Unsigned integer sums wrap in step, so the difference lands exactly.
+        auto moveDown = [&](int from, int to) {
+            if (first)
+                return;
+            for (int j = from; j < to; ++j)
                 for (int c = 0; c < kLanes; ++c)
                     sums[j * kLanes + c] += Column(entering[j * s + c]) - Column(leaving[j * s + c]);
-        }
+        };
 
-        Window* windows = reinterpret_cast<Window*>(context.getBuffer() + sumBytes);
-        runningSums<kLanes>(sums, aperture, width, windows);
-        if (kLanes == s) {
-            meanRow(mean, windows, out, ptrdiff_t(width) * kLanes);
-        } else {
-            for (int x = 0; x < width; ++x)
+        // The columns left of the first entering one, then each block's entering columns.
+        moveDown(0, 2 * radius);
+        Window carry[4] = {};
+        Window windows[kBlock * kLanes + 4];
+        for (int x0 = 0; x0 < width; x0 += kBlock) {
+            const int x1 = std::min(width, x0 + kBlock);
+            moveDown(x0 + 2 * radius, x1 + 2 * radius);
+            int from = x0;
+            if (x0 == 0) {
+                for (int j = 0; j < aperture; ++j)
+                    for (int c = 0; c < kLanes; ++c)
+                        carry[c] += Window(sums[j * kLanes + c]);
                 for (int c = 0; c < kLanes; ++c)
-                    out[x * s + c] = T(mean(windows[x * kLanes + c]));
+                    windows[c] = carry[c];
+                from = 1;
+            }
+            runningSums<kLanes>(sums, radius, from, x1, carry, windows + (from - x0) * kLanes);
+            if (kLanes == s) {
+                meanRow(mean, windows, out + ptrdiff_t(x0) * kLanes, ptrdiff_t(x1 - x0) * kLanes);
+            } else {
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < kLanes; ++c)
+                        out[x * s + c] = T(mean(windows[(x - x0) * kLanes + c]));
+            }
         }
         return VLE_SUCCESS;
     }
