@@ -85,8 +85,8 @@ namespace {
                 const __m128i rounded
                     = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), half);
                 const __m128i even = _mm_srli_epi64(_mm_mul_epu32(rounded, factor), 32);
-                const __m128i odd = _mm_and_si128(
-                    _mm_mul_epu32(_mm_srli_epi64(rounded, 32), factor), oddLanes);
+                const __m128i odd
+                    = _mm_and_si128(_mm_mul_epu32(_mm_srli_epi64(rounded, 32), factor), oddLanes);
                 return _mm_srl_epi32(_mm_or_si128(even, odd), rest);
             };
             if constexpr (sizeof(T) == 1) {
@@ -105,9 +105,8 @@ namespace {
                 const __m128i bias = _mm_set1_epi32(32768);
                 const __m128i flip = _mm_set1_epi16(-32768);
                 for (; i + 8 <= count; i += 8) {
-                    const __m128i words
-                        = _mm_packs_epi32(_mm_sub_epi32(quotients(sums + i), bias),
-                            _mm_sub_epi32(quotients(sums + i + 4), bias));
+                    const __m128i words = _mm_packs_epi32(_mm_sub_epi32(quotients(sums + i), bias),
+                        _mm_sub_epi32(quotients(sums + i + 4), bias));
                     _mm_storeu_si128(
                         reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(words, flip));
                 }
@@ -200,8 +199,9 @@ namespace {
         const Column* entering = sums + 2 * radius * kLanes;
         int x = from;
 #ifdef __SSE2__
-        if constexpr (std::is_same_v<Column, uint32_t> && std::is_same_v<Window, uint32_t>
-            && kLanes >= 2) {
+        constexpr bool kVector
+            = std::is_same_v<Column, uint32_t> && std::is_same_v<Window, uint32_t> && kLanes >= 2;
+        if constexpr (kVector) {
             // The lanes of a pixel advance together in one vector; lanes beyond kLanes carry
             // the next pixel's sums, which its own step then overwrites.
             auto load = [](const uint32_t* at) {
@@ -209,8 +209,12 @@ namespace {
             };
             __m128i vector = load(carry);
             for (; x < to; ++x) {
-                vector = _mm_add_epi32(
-                    vector, _mm_sub_epi32(load(entering + x * kLanes), load(sums + (x - 1) * kLanes)));
+                __m128i step
+                    = _mm_sub_epi32(load(entering + x * kLanes), load(sums + (x - 1) * kLanes));
+                // Keeps the compiler from reassociating the sum into two dependent operations
+                // per pixel: the chain from pixel to pixel is one addition.
+                __asm__("" : "+x"(step));
+                vector = _mm_add_epi32(vector, step);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + (x - from) * kLanes), vector);
             }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(carry), vector);
@@ -285,7 +289,8 @@ namespace {
                 return;
             for (int j = from; j < to; ++j)
                 for (int c = 0; c < kLanes; ++c)
-                    sums[j * kLanes + c] += Column(entering[j * s + c]) - Column(leaving[j * s + c]);
+                    sums[j * kLanes + c]
+                        += Column(entering[j * s + c]) - Column(leaving[j * s + c]);
         };
 
         // The columns left of the first entering one, then each block's entering columns.
