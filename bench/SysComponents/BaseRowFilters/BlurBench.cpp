@@ -1,8 +1,9 @@
 // Box Blur and Gaussian Blur over a 4096 x 4096 interleaved RGB image at 8 and 16 bits, run
 // by the reference executor on one thread, beside OpenCV's boxFilter and GaussianBlur on the
 // same bytes with replicated borders (OpenCV held to one thread too). The "Copy" rows run a
-// Copy unit through the same executor: its whole-image buffers, border replication and
-// result copy are the floor under every filter row. Read the ratios of items (pixels) per
+// Copy unit through the same executor: filling its whole-image buffers (kept from one run of
+// a graph to the next), border replication and result copy are the floor under every filter
+// row. Read the ratios of items (pixels) per
 // second within one depth and size.
 
 #include "DIBitmap.h"
@@ -25,7 +26,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -99,15 +99,13 @@ struct Graph {
         config.connect(int(unit), 0, int(RowFilterConfig::kOutletId), 0);
     }
 
-    VLE_ERROR_CODE run(Frame& f)
-    {
-        Test::RowFilterExecutor executor(config);
-        return executor.runStrips({ f.source }, { f.target }, 0);
-    }
+    VLE_ERROR_CODE run(Frame& f) { return executor.runStrips({ f.source }, { f.target }, 0); }
 
     SettingsPtr settings;
     RowFilterContext parent;
     RowFilterConfig config;
+    /// One executor for every run, as a caller rendering the same graph again would keep.
+    Test::RowFilterExecutor executor { config };
 };
 
 void runOurs(benchmark::State& state, int depth, const char* filter, Parameter* setting,
@@ -172,11 +170,6 @@ void runOpenCv(benchmark::State& state, int depth, Filter filter, double toleran
 #endif
 
 const bool kRegistered = [] {
-    // The executor allocates its whole-image buffers on every run, as a caller of OpenCV
-    // would not: keep freed blocks in the heap, so that a run reuses the pages of the last
-    // one instead of faulting in fresh ones.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (int depth : { 8, 16 }) {
         const std::string bits = std::to_string(depth);
         benchmark::RegisterBenchmark(("Copy/executor floor/RGB" + bits).c_str(),

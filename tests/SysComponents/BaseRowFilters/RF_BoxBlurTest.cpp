@@ -20,16 +20,16 @@ namespace {
 
     /// Sample values that exercise the depth's whole range; reals are multiples of 1/256, so
     /// that every sum of them is exact and the running sums owe nothing to rounding.
-    cv::Mat sourceMat(int depth, int channels)
+    cv::Mat sourceMat(int depth, int channels, int width = kWidth, int height = kHeight)
     {
-        cv::Mat mat(kHeight, kWidth, CV_MAKETYPE(vt::matDepth(depth), channels));
+        cv::Mat mat(height, width, CV_MAKETYPE(vt::matDepth(depth), channels));
         uint32_t state = 12345;
         auto next = [&state](uint32_t range) {
             state = state * 1103515245u + 12345u;
             return (state >> 8) % range;
         };
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth * channels; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * channels; ++x) {
                 if (depth == 8)
                     mat.ptr<uint8_t>(y)[x] = uint8_t(next(256));
                 else if (depth == 16)
@@ -96,6 +96,8 @@ namespace {
             { "grey 8", VLE_DIB_MODE_GREY, 8, false, true, { 0 } },
             { "grey 16", VLE_DIB_MODE_GREY, 16, false, true, { 0 } },
             { "grey 64", VLE_DIB_MODE_GREY, 64, false, true, { 0 } },
+            { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true, { 0, 1, 2 } },
+            { "RGB 16", VLE_DIB_MODE_RGB, 16, false, true, { 0, 1, 2 } },
             { "RGBA 8, alpha blurred", VLE_DIB_MODE_RGB, 8, true, false, { 0, 1, 2, 3 } },
             { "RGBA 16, alpha ignored", VLE_DIB_MODE_RGB, 16, true, true, { 0, 1, 2 } },
             { "grey and alpha 16, alpha blurred", VLE_DIB_MODE_GREY, 16, true, false, { 0, 1 } },
@@ -122,6 +124,28 @@ namespace {
                                                        : bruteForceMean(src, aperture,
                                                            layout.blurred);
                 EXPECT_EQ(vt::firstDifference(expected, vt::toMat(*out)), "");
+            }
+        }
+    }
+
+    // Rows are blurred in blocks of pixels, with whole-pixel vector steps for two to four
+    // blurred samples: a row of three blocks and a part checks the seams between them.
+    TEST(RF_BoxBlurTest, EqualsTheBruteForceMeanAcrossALongRow)
+    {
+        for (const Layout& layout : layouts()) {
+            const vt::FormatPtr format = vt::makeFormat(layout.mode, uint8_t(layout.depth),
+                layout.alpha);
+            const cv::Mat src = sourceMat(layout.depth, int(format->planesNum()), 1300, 2);
+            const vt::DibPtr source = vt::fromMat(src, *format);
+            for (int aperture : { 3, 101 }) {
+                SCOPED_TRACE(std::string(layout.name) + ", aperture " + std::to_string(aperture));
+                const vt::SettingsPtr settings = apertureSettings(aperture);
+                const vt::DibPtr out = vt::renderSingle(
+                    "Box Blur", *source, settings, VLE_CH_ALL, layout.ignoreAlpha);
+                ASSERT_FALSE(out.isNull());
+                EXPECT_EQ(vt::firstDifference(bruteForceMean(src, aperture, layout.blurred),
+                              vt::toMat(*out)),
+                    "");
             }
         }
     }

@@ -46,16 +46,22 @@ namespace {
         std::vector<int> consumers; ///< node indexes, once per connected input
         std::vector<int> graphOutputs; ///< outlet inputs of the top graph
         int margin = 0;
-        DIBitmap* pixels = nullptr; ///< owned by members[0]
+        DIBitmap* pixels = nullptr; ///< owned by the executor; every member has a view
     };
 
-    /// The expanded graph of one run. Owns the designers' graphs; the bitmaps it gives the
+    /// The expanded graph of one run. Owns the designers' graphs; the views it gives the
     /// DCUs are taken back when it ends, so the configuration holds no pixels between runs.
+    /// Buffer pixels come from the last run's (`spare`) when one has the same size and
+    /// format, else are made; either way they end in `kept` for the next run, and the spare
+    /// ones left unused are freed with the plan.
     class Plan {
     public:
-        Plan(RowFilterConfig& top, int outletMargin)
+        Plan(RowFilterConfig& top, int outletMargin, std::vector<DIBitmap*>& spare,
+            std::vector<DIBitmap*>& kept)
             : m_top(top)
             , m_outletMargin(outletMargin)
+            , m_spare(spare)
+            , m_kept(kept)
         {
         }
         ~Plan()
@@ -63,6 +69,9 @@ namespace {
             for (DCU* dcu : m_dcus)
                 dcu->setBitmap(nullptr);
             m_top.setExecutionMode(false);
+            for (DIBitmap* pixels : m_spare)
+                VL_DisposeComponent(pixels);
+            m_spare.clear();
         }
 
         void expand()
@@ -290,18 +299,36 @@ namespace {
             const int m = buffer.margin;
             const PixelFormat& format = *buffer.members[0]->getFormat();
             require(format.bitsPP() % 8 == 0, VLE_BAD_PIXEL_FORMAT);
-            DIBitmap* pixels = VL_CreateDIB(
-                Size(area.cx() + 2 * m, area.cy() + 2 * m), &format, nullptr, nullptr, 0, true);
-            require(pixels != nullptr, VLE_INSTANTIATION_ERROR);
-            buffer.members[0]->setBitmap(pixels);
-            // Graph inputs are filled whole from the frame; every other buffer starts at 0.
+            const Size size(area.cx() + 2 * m, area.cy() + 2 * m);
+            DIBitmap* pixels = takeSpare(size, format);
+            if (pixels == nullptr) {
+                pixels = VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
+                require(pixels != nullptr, VLE_INSTANTIATION_ERROR);
+            }
+            m_kept.push_back(pixels);
+            // Graph inputs are filled whole from the frame; every other buffer starts at 0,
+            // a reused one as much as a new one.
             if (buffer.graphInput < 0)
-                std::memset(pixels->getData(), 0, size_t(pixels->stride()) * (area.cy() + 2 * m));
+                std::memset(pixels->getData(), 0, size_t(pixels->stride()) * size.cy());
             const Rect view(m, m, m + area.cx(), m + area.cy());
             check(pixels->setViewRect(&view));
-            for (size_t i = 1; i < buffer.members.size(); ++i)
-                buffer.members[i]->setBitmap(makeView(buffer, pixels));
+            for (DCU* member : buffer.members)
+                member->setBitmap(makeView(buffer, pixels));
             return pixels;
+        }
+
+        /// A bitmap of the last run of exactly this size and format, or null.
+        DIBitmap* takeSpare(const Size& size, const PixelFormat& format)
+        {
+            for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+                DIBitmap* pixels = *it;
+                if (pixels->fullSize() == size && pixels->getPixelFormat() != nullptr
+                    && pixels->getPixelFormat()->equals(format, false)) {
+                    m_spare.erase(it);
+                    return pixels;
+                }
+            }
+            return nullptr;
         }
 
         /// Another bitmap over the buffer's pixels and view.
@@ -373,6 +400,8 @@ namespace {
 
         RowFilterConfig& m_top;
         int m_outletMargin;
+        std::vector<DIBitmap*>& m_spare;
+        std::vector<DIBitmap*>& m_kept;
         std::vector<std::unique_ptr<RowFilterConfig>> m_subGraphs;
         std::vector<PCU*> m_nodes;
         std::vector<std::vector<int>> m_nodeInputs;
@@ -391,7 +420,12 @@ RowFilterExecutor::RowFilterExecutor(RowFilterConfig& config)
 {
 }
 
-RowFilterExecutor::~RowFilterExecutor() { clearResults(); }
+RowFilterExecutor::~RowFilterExecutor()
+{
+    clearResults();
+    for (DIBitmap* pixels : m_pixels)
+        VL_DisposeComponent(pixels);
+}
 
 void RowFilterExecutor::clearResults()
 {
@@ -415,8 +449,11 @@ VLE_ERROR_CODE RowFilterExecutor::runArea(const std::vector<const DIBitmap*>& in
     if (area.left() < 0 || area.top() < 0 || area.right() > frame.cx()
         || area.bottom() > frame.cy())
         return VLE_BAD_ARGUMENT;
+    // The last run's pixels become this run's spares; those it keeps come back.
+    std::vector<DIBitmap*> spare;
+    spare.swap(m_pixels);
     try {
-        Plan plan(m_config, outletMargin);
+        Plan plan(m_config, outletMargin, spare, m_pixels);
         plan.expand();
         plan.allocate(Size(area.width(), area.height()));
         plan.fillGraphInputs(inputs, area, frame);

@@ -8,7 +8,8 @@
 //   margin plus half its aperture plus its recursion depth (the outlet asks `outletMargin`);
 // - gives every DCU a bitmap of the whole area plus its producer's margin on each side, whose
 //   view starts at the area, so that area coordinates down to -margin are addressable; DCUs
-//   that stand for the same rows share the pixels;
+//   that stand for the same rows share the pixels; the pixels of one run are kept for the
+//   next, whose buffers of the same size and format reuse them;
 // - fills the graph inputs from the frame, replicating the frame's edge pixels beyond it
 //   (extension mode 1, the only one it serves), and zero-fills every other DCU;
 // - runs units in dependency order, each over rows -margin .. height-1+margin in order,
@@ -57,6 +58,9 @@ private:
     RowFilterConfig& m_config;
     DIBitmap* m_results[RowFilterConfig::kSlots] = {};
     int m_resultMargins[RowFilterConfig::kSlots] = {};
+    /// The buffers' pixels of the last run, reused by the next run for buffers of the same
+    /// size and format (allocation is no part of a filter's work), freed with the executor.
+    std::vector<DIBitmap*> m_pixels;
 };
 
 } // namespace VL::Test
