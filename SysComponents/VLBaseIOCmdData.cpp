@@ -168,7 +168,7 @@ VLE_ERROR_CODE VLBaseIOCmdData::fillDataSpec(IODataSpec& spec) const
 {
     MutexLocker lock(m_mutex);
     spec.cleanup();
-    // A specification records at most 31 per side; describing fewer would let a command
+    // A data spec records at most 31 per side; describing fewer would let a command
     // accept data it was never shown.
     VLE_ERROR_CODE result = spec.setCount(true, m_inputCount);
     if (result == VLE_SUCCESS)

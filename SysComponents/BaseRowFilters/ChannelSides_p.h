@@ -22,7 +22,7 @@ namespace channelsides {
     void readChannels(const IODataSpec& spec, bool colourIsInput,
         VLE_DIB_COLOR_CHANNEL (&channels)[kChannels], int& depth);
 
-    /// Whether the specification fits, for the selected channel (-1 all): 0, or
+    /// Whether the input/output formats fit, for the selected channel (-1 all): 0, or
     /// `missingColour` when the colour format cannot be read, else 29. Grey elements must be
     /// grey without alpha and as deep as the colour side.
     VLE_ERROR_CODE validate(const IODataSpec& spec, bool colourIsInput,

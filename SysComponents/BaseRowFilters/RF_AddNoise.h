@@ -17,14 +17,14 @@ namespace VL {
 class RF_AddNoise : public RowFilter {
 public:
     /// Settings "Type" (0, 1 Gaussian, 2 impulse), "Sigma noise" (8-bit units), "Mono",
-    /// "Seed" and "Color"; set the specification before the settings.
+    /// "Seed" and "Color"; set the input/output formats before the settings.
     class RFC_AddNoise : public RFContext_SingleIO {
     public:
         RFC_AddNoise() = default;
         ~RFC_AddNoise() override;
 
         /// Channel maximum 255 or 32768 from input 0's depth. Throws VLSysException (code
-        /// 16) for any other depth, keeping the previous specification.
+        /// 16) for any other depth, keeping the previous formats.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
         /// Reads the settings, scales sigma and the colour to the depth and builds the
         /// noise table. Throws VLSysException (code 16) for a type other than 0, 1, 2;

@@ -42,7 +42,7 @@ public:
         /// Frees the channel blocks, then the base frees the work buffer.
         ~RFC_BoxBlur() override;
 
-        /// Drops the channel blocks, then sets the specification as the base does.
+        /// Drops the channel blocks, then takes the input/output formats as the base does.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
         /// Exchanges the work buffer (pointer and size) with channel block `index` (0..7), so
         /// that the work-buffer calls reach that channel's block until the next exchange.

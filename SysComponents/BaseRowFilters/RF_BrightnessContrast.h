@@ -28,7 +28,7 @@ public:
         void declareParameters() override;
     };
 
-    /// A Box Blur context (data specification, channel blocks) with brightness and contrast.
+    /// A Box Blur context (input/output formats, channel blocks) with brightness and contrast.
     class RFC_BrightnessContrast : public RF_BoxBlur::RFC_BoxBlur {
     public:
         /// Reads the values of "Brightness" and "Contrast" (0.0 when absent or not doubles),

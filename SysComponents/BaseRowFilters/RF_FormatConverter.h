@@ -15,7 +15,7 @@ class RF_FormatConverter : public RowFilter {
 public:
     class RFC_FormatConverter;
 
-    /// Accepts any one-input, one-output specification; whether the pair converts is found
+    /// Accepts any one-input, one-output data spec; whether the pair converts is found
     /// out by the context's `setIODataSpec`.
     class RFD_FormatConverter : public RowFilterFunctor {
     public:
@@ -32,7 +32,7 @@ public:
 
         /// 16 for null or counts other than one and one; 4 without a converter; 29 when a
         /// format cannot be read; the converter's build code (35 no path, 12) with the
-        /// specification unchanged; else the base's.
+        /// data spec unchanged; else the base's.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
 
     protected:

@@ -25,7 +25,7 @@ VLE_ERROR_CODE RFContext_SingleIO::setIODataSpec(const IODataSpec* spec)
     if (cursor.isNull())
         return VLE_INSTANTIATION_ERROR;
 
-    // Built aside and kept only when the specification is taken.
+    // Built aside and kept only when the data spec is taken.
     Entry table[kMaxActiveChannels];
     int active = 0;
     const VLE_DIB_COLOR_CHANNEL selected = getColorChannel();

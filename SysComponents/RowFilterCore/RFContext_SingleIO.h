@@ -6,7 +6,7 @@ namespace VL {
 
 /// Context of a filter with one input and one output: adds the table of channels to
 /// process, up to 8 entries {channel, position of its sample within a pixel}, filled from
-/// input 0's format whenever the specification is set.
+/// input 0's format whenever the data spec is set.
 class RFContext_SingleIO : public RowFilterContext {
 public:
     static constexpr int kMaxActiveChannels = 8;
@@ -14,9 +14,9 @@ public:
     RFContext_SingleIO();
 
     /// 16 for null, 29 when input 0 has no format, 12 when no cursor can be made for it;
-    /// the table and the specification stay as they were then. Otherwise fills the table:
+    /// the table and the data spec stay as they were then. Otherwise fills the table:
     /// the selected channel when input 0 has it, else every colour channel in storage
-    /// order and alpha last unless alpha is ignored; then copies the specification as
+    /// order and alpha last unless alpha is ignored; then copies the data spec as
     /// `RowFilterContext::setIODataSpec` does.
     VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
 

@@ -83,7 +83,7 @@ RowFilterContext* RowFilter::createContext(const DIBCmdContext* cmd) const
         static_cast<RowFilterContext*>(m_contextFactory->makeObject()));
     if (!context)
         fail(244, VLE_ALLOC_ERROR, "Row filter context factory failed to generate object.");
-    // An exception from the context (its own specification missing) frees it as well.
+    // An exception from the context (its own data spec missing) frees it as well.
     if (cmd != nullptr && context->fromCmdContext(cmd) != VLE_SUCCESS)
         fail(252, VLE_DATASPEC_MISMATCH,
             "Failed to create row filter context from the command context.");

@@ -104,15 +104,15 @@ public:
         ~__PCU();
 
         /// Resets the unit, then makes one output DCU per output of the context's
-        /// specification and takes both objects over: 0; 16 when the context has no
-        /// specification or an output format cannot be read; otherwise `addOutputDCU`'s code.
+        /// data spec and takes both objects over: 0; 16 when the context has no
+        /// data spec or an output format cannot be read; otherwise `addOutputDCU`'s code.
         /// On failure the caller keeps both objects.
         VLE_ERROR_CODE setup(RowFilterDescriptor* descriptor, RowFilterContext* context);
         /// Makes output DCU n with a copy of `format`: 16 for a null format or n outside
         /// 0..31, 12 when the format cannot be copied, 8 (recorded) without memory.
         VLE_ERROR_CODE addOutputDCU(const PixelFormat* format, int n);
         /// Connects `d` to input n, replacing what the slot held: 16 for a null DCU, n outside
-        /// 0..31, or (with a context) a format that differs from input n of its specification.
+        /// 0..31, or (with a context) a format that differs from input n of its data spec.
         VLE_ERROR_CODE setInputDCU(__DCU* d, int n);
         /// Connects output `srcOut` of `src` to input `dstIn`; 16 for a null or missing source.
         VLE_ERROR_CODE connectFrom(__PCU* src, int srcOut, int dstIn);
@@ -169,7 +169,7 @@ public:
     /// Removes every node and connection, switches execution mode off; ids restart at 1.
     void reset();
 
-    /// Adds filter `name` with a one-input, one-output specification, fed by output 0 of
+    /// Adds filter `name` with a one-input, one-output data spec, fed by output 0 of
     /// `srcId`, and returns the new unit's id. The unit's context comes from `parent`
     /// (preview flag, and scale unless `keepScale`) and takes `settings` when not null.
     /// Whatever was made is freed when a step before the node is added fails; a failing

@@ -15,7 +15,7 @@ namespace VL {
 
 RowFilterContext::RowFilterContext()
 {
-    // A context without its own specification is still made; `setIODataSpec` reports it.
+    // A context without its own data spec is still made; `setIODataSpec` reports it.
     try {
         m_ioDataSpec = VL_CreateIODataSpec(nullptr, nullptr, 0, 0);
     } catch (const VLSysException&) {

@@ -1,5 +1,5 @@
 #pragma once
-// The per-use state of a row filter: settings, data specification, scaled aperture, the
+// The per-use state of a row filter: settings, data spec, scaled aperture, the
 // geometry of the area being processed and the current row, a work buffer, and the unit of
 // the configuration graph whose DCUs hold its rows. Kernels read and write rows only through
 // the row accessors here, in area coordinates: row 0 and column 0 are the area's first row
@@ -40,12 +40,12 @@ public:
     RowFilterContext();
     RowFilterContext(const RowFilterContext&) = delete;
     RowFilterContext& operator=(const RowFilterContext&) = delete;
-    /// Frees the work buffer and gives the data specification back.
+    /// Frees the work buffer and gives the data spec back.
     virtual ~RowFilterContext();
 
-    /// Copies `spec` into the context's own specification; the caller keeps `spec`. 16 for
+    /// Copies `spec` into the context's own data spec; the caller keeps `spec`. 16 for
     /// null. Throws VLSysException "The data specification component is not created."
-    /// (code 4) when the context has no specification of its own.
+    /// (code 4) when the context has no data spec of its own.
     virtual VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec);
     /// Refers to `settings` (not copied: it must outlive the context) and sets the aperture
     /// from its int parameter "Aperture", odd and scaled; 0.
@@ -69,10 +69,10 @@ public:
     /// The same position as a cursor from the DCU's pool.
     virtual Pixel* getInRowPixel(int input, int y) const;
     virtual Pixel* getOutRowPixel(int output, int y) const;
-    /// 29 without a specification or input, for channel 18 (or any id outside -1..17), and
+    /// 29 without a data spec or input, for channel 18 (or any id outside -1..17), and
     /// for the alpha channel while alpha is ignored; otherwise 0.
     virtual VLE_ERROR_CODE validateIODataSpec() const;
-    /// Takes scale factor, preview flag, data specification and settings from `cmd`: 16 for
+    /// Takes scale factor, preview flag, data spec and settings from `cmd`: 16 for
     /// null; otherwise the first non-zero result of `setIODataSpec` and `setSettings`.
     virtual VLE_ERROR_CODE fromCmdContext(const DIBCmdContext* cmd);
     virtual VLE_ERROR_CODE setRow(int row);
@@ -85,7 +85,7 @@ public:
     bool getPreviewMode() const { return m_previewMode; }
     bool getIgnoreAlpha() const { return m_ignoreAlpha; }
     const Settings* getSettings() const { return m_settings; }
-    /// The context's own specification; null only when it could not be made.
+    /// The context's own data spec; null only when it could not be made.
     const IODataSpec* getIODataSpec() const { return m_ioDataSpec; }
 
     int getMargin() const { return m_margin; }
@@ -149,7 +149,7 @@ private:
     uint8_t* m_buffer = nullptr;
     size_t m_bufferSize = 0;
     bool m_releaseWithUnit = true;
-    /// Bits per pixel of each output of the specification, 0 where it has none; kept so
+    /// Bits per pixel of each output of the data spec, 0 where it has none; kept so
     /// that kernels can ask for row lengths on every row without making formats.
     uint32_t m_outBitsPP[RowFilterConfig::kSlots] = {};
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the effect filters: declaring their command contexts' parameters and
-// reading the formats of one-input, one-output specifications.
+// reading the formats of one-input, one-output data specs.
 
 #include "IODataSpec.h"
 #include "Parameter.h"
@@ -26,6 +26,19 @@ template <typename T>
 void VL_DeclareEffectParameter(Settings& settings, int id, const char* name, T value)
 {
     VL_DeclareEffectParameter<T>(settings, id, name, value, value);
+}
+
+/// Adds text parameter `id` named `name` holding `text` as value and default; a parameter the
+/// settings refuse is given back.
+inline void VL_DeclareEffectText(Settings& settings, int id, const char* name, const char* text)
+{
+    Parameter* parameter = VL_CreateParameter();
+    if (parameter == nullptr)
+        return;
+    parameter->setValue(text, true);
+    parameter->setValue(text, false);
+    if (settings.addParameter(id, name, parameter) != VLE_SUCCESS)
+        VL_DisposeComponent(parameter);
 }
 
 inline bool VL_IsRgbMode(VLE_DIB_MODE mode)

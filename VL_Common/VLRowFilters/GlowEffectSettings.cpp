@@ -2,6 +2,7 @@
 // repair step, the per-layer record and the filter's context.
 #include "RF_GlowEffect.h"
 
+#include "EffectFilterSupport_p.h"
 #include "GlowEffect_p.h"
 #include "MutexLocker.h"
 #include "Parameter.h"
@@ -21,29 +22,6 @@ namespace {
 
     constexpr TRgbQuad<double> kDefaultColor { 1.0, 0.8, 0.5, 1.0 };
     constexpr const char* kShapeFilterNames[] = { "Pixelization", "Jitter" };
-
-    /// Adds a parameter the node owns from then on; gives it back when refused.
-    void addParameter(Settings& node, int id, const char* name, Parameter* parameter)
-    {
-        if (parameter != nullptr && node.addParameter(id, name, parameter) != VLE_SUCCESS)
-            VL_DisposeComponent(parameter);
-    }
-
-    template <typename T> void declare(Settings& node, int id, const char* name, T value)
-    {
-        addParameter(node, id, name, VL_MakeParameter<T>(value));
-    }
-
-    /// A text parameter with `text` as default and as value.
-    void declareText(Settings& node, int id, const char* name, const char* text)
-    {
-        Parameter* parameter = VL_CreateParameter();
-        if (parameter == nullptr)
-            return;
-        parameter->setValue(text, true);
-        parameter->setValue(text, false);
-        addParameter(node, id, name, parameter);
-    }
 
     /// Adds a child the node owns from then on; disposes it when refused.
     void addChild(Settings& node, int id, const char* key, Settings* child)
@@ -102,10 +80,10 @@ GlowLayerTemplate::~GlowLayerTemplate()
 void GlowLayerTemplate::declareLayer()
 {
     Settings& layer = *m_node;
-    declare(layer, 17, "Glow type", 2);
-    declare(layer, 18, "Glow size", 20);
-    declare(layer, 19, "Strength", 100);
-    declare(layer, 20, "Spread", 0);
+    VL_DeclareEffectParameter(layer, 17, "Glow type", 2);
+    VL_DeclareEffectParameter(layer, 18, "Glow size", 20);
+    VL_DeclareEffectParameter(layer, 19, "Strength", 100);
+    VL_DeclareEffectParameter(layer, 20, "Spread", 0);
     layer.setEnabled(true, true);
     layer.setEnabled(true);
 
@@ -113,7 +91,7 @@ void GlowLayerTemplate::declareLayer()
     if (shape != nullptr) {
         shape->setEnabled(false, true);
         shape->setEnabled(false);
-        declareText(*shape, 0, "Glow shape filter", kShapeFilterNames[0]);
+        VL_DeclareEffectText(*shape, 0, "Glow shape filter", kShapeFilterNames[0]);
         const RF_Pixelization::CmdContext_Pixelization pixelization(false);
         const RF_Jitter::CmdContext_Jitter jitter(false);
         if (const Settings* s = pixelization.getSettings())
@@ -127,13 +105,13 @@ void GlowLayerTemplate::declareLayer()
     if (colour != nullptr) {
         colour->setEnabled(false, true);
         colour->setEnabled(false);
-        declare(*colour, 0, "Color source", int(GCS_Color));
-        declare(*colour, 1, "Color", kDefaultColor);
-        declareText(*colour, 2, "Pattern", GlowDefaults::kPatternId);
-        declareText(*colour, 3, "Gradient", GlowDefaults::kGradientId);
-        declare(*colour, 4, "Pattern scale", 100);
-        declare(*colour, 5, "Pattern smooth scaling", true);
-        declare(*colour, 6, "Color source opacity", 255);
+        VL_DeclareEffectParameter(*colour, 0, "Color source", int(GCS_Color));
+        VL_DeclareEffectParameter(*colour, 1, "Color", kDefaultColor);
+        VL_DeclareEffectText(*colour, 2, "Pattern", GlowDefaults::kPatternId);
+        VL_DeclareEffectText(*colour, 3, "Gradient", GlowDefaults::kGradientId);
+        VL_DeclareEffectParameter(*colour, 4, "Pattern scale", 100);
+        VL_DeclareEffectParameter(*colour, 5, "Pattern smooth scaling", true);
+        VL_DeclareEffectParameter(*colour, 6, "Color source opacity", 255);
         addChild(layer, 1, "Colorization", colour);
     }
     layer.setKey("Glow layers");
@@ -205,7 +183,7 @@ void RF_GlowEffect::GlowCmdContext::declareParameters()
         if (Parameter* size = background->getParameter("Glow size"))
             size->setValue(0);
     }
-    declare(*root, 101, "Background color", kDefaultColor);
+    VL_DeclareEffectParameter(*root, 101, "Background color", kDefaultColor);
 }
 
 void RF_GlowEffect::GlowCmdContext::verifyParameters(Settings* settings) const
@@ -290,7 +268,7 @@ void RF_GlowEffect::RFC_GlowEffect::__GECtx::fromSettings(const Settings* layerN
     if (proxySettings == nullptr) {
         proxySettings = VL_CreateSettings();
         if (proxySettings != nullptr)
-            declare(*proxySettings, 0, "Sigma blur", 5.0);
+            VL_DeclareEffectParameter(*proxySettings, 0, "Sigma blur", 5.0);
     }
     if (proxySettings != nullptr) {
         if (Parameter* sigma = proxySettings->getParameter(0))

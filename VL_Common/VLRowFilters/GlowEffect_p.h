@@ -3,7 +3,6 @@
 
 #include "Parameter.h"
 #include "Settings.h"
-#include "VLPixelEnums.h"
 
 namespace VL::GlowDefaults {
 
@@ -17,11 +16,6 @@ template <typename T> T read(const Settings* node, int id, T fallback)
     if (parameter != nullptr)
         parameter->getValue(fallback);
     return fallback;
-}
-
-inline bool isRgbMode(VLE_DIB_MODE mode)
-{
-    return mode == VLE_DIB_MODE_RGB || mode == VLE_DIB_MODE_BGR;
 }
 
 } // namespace VL::GlowDefaults

@@ -2,6 +2,7 @@
 // functors, which add the layers' changes to the base layer.
 #include "RF_GlowEffect.h"
 
+#include "EffectFilterSupport_p.h"
 #include "GlowEffect_p.h"
 #include "IODataSpec.h"
 #include "PixelFormat.h"
@@ -87,7 +88,7 @@ namespace {
         const FormatPtr in0(spec.getFormat(true, 0));
         const FormatPtr out(spec.getFormat(false, 0));
         if (in0.isNull() || out.isNull() || in0->bitDepth() != 16 || out->bitDepth() != outDepth
-            || !GlowDefaults::isRgbMode(in0->mode()) || !GlowDefaults::isRgbMode(out->mode()))
+            || !VL_IsRgbMode(in0->mode()) || !VL_IsRgbMode(out->mode()))
             return false;
         for (int i = 1; i < n; ++i) {
             const FormatPtr in(spec.getFormat(true, i));
@@ -104,6 +105,22 @@ namespace {
     }
 
 } // namespace
+
+VLE_ERROR_CODE RF_GlowEffect::RFC_GlowEffect::setIODataSpec(const IODataSpec* spec)
+{
+    const VLE_ERROR_CODE code = RowFilterContext::setIODataSpec(spec);
+    if (code != VLE_SUCCESS)
+        return code;
+    // Made once here rather than on every row of the mix.
+    const IODataSpec* own = getIODataSpec();
+    const FormatPtr in0(own != nullptr ? own->getFormat(true, 0) : nullptr);
+    const FormatPtr out(own != nullptr ? own->getFormat(false, 0) : nullptr);
+    m_hasMixLayout = !in0.isNull() && !out.isNull();
+    if (m_hasMixLayout)
+        m_mixLayout = { own->getCount(true), leadingAlpha(*in0) ? 1 : 0, in0->hasAlpha() ? 4 : 3,
+            leadingAlpha(*out) ? 1 : 0, out->hasAlpha() ? 4 : 3 };
+    return VLE_SUCCESS;
+}
 
 VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(
     RowFilterConfig& config, const RowFilterContext& context)
@@ -167,22 +184,23 @@ bool RF_GlowEffect::RFD_GlowEffectDesigner::supportedIODataSpec(const IODataSpec
     if (in.isNull() || out.isNull())
         return false;
     return (in->bitDepth() == 8 || in->bitDepth() == 16)
-        && (in->mode() == VLE_DIB_MODE_GREY || GlowDefaults::isRgbMode(in->mode()))
-        && GlowDefaults::isRgbMode(out->mode());
+        && (in->mode() == VLE_DIB_MODE_GREY || VL_IsRgbMode(in->mode()))
+        && VL_IsRgbMode(out->mode());
 }
 
 template <int OutDepth>
 VLE_ERROR_CODE RF_GlowEffect::TRFD_GlowMixFunctor<OutDepth>::operator()(RowFilterContext& context)
 {
     using Out = std::conditional_t<OutDepth == 8, uint8_t, uint16_t>;
-    const IODataSpec* spec = context.getIODataSpec();
-    const int n = spec != nullptr ? spec->getCount(true) : 0;
+    const auto* glow = dynamic_cast<const RFC_GlowEffect*>(&context);
+    if (glow == nullptr)
+        return VLE_CONTEXT_REJECTED;
+    const RFC_GlowEffect::MixLayout* layout = glow->mixLayout();
+    if (layout == nullptr)
+        return VLE_DATASPEC_MISMATCH;
+    const int n = layout->inputs;
     if (n < 2 || n > kMaxLayers)
         return VLE_SUCCESS;
-    const FormatPtr in0(spec->getFormat(true, 0));
-    const FormatPtr outFormat(spec->getFormat(false, 0));
-    if (in0.isNull() || outFormat.isNull())
-        return VLE_DATASPEC_MISMATCH;
 
     const int y = context.getDcuRow();
     const uint16_t* rows[kMaxLayers] = {};
@@ -195,10 +213,10 @@ VLE_ERROR_CODE RF_GlowEffect::TRFD_GlowMixFunctor<OutDepth>::operator()(RowFilte
     if (out == nullptr)
         return VLE_DATASPEC_MISMATCH;
 
-    const int inSkip = leadingAlpha(*in0) ? 1 : 0;
-    const int outSkip = leadingAlpha(*outFormat) ? 1 : 0;
-    const int inStride = in0->hasAlpha() ? 4 : 3;
-    const int outStride = outFormat->hasAlpha() ? 4 : 3;
+    const int inSkip = layout->inSkip;
+    const int outSkip = layout->outSkip;
+    const int inStride = layout->inStride;
+    const int outStride = layout->outStride;
     const int offset = (n - 1) * 0x8000;
     const int width = context.getExtWidth();
     for (int x = 0; x < width; ++x) {

@@ -135,6 +135,20 @@ public:
 
         /// Reads the layers and "Background color", then the base's settings.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
+        /// The base's, then the element layout the mix reads and writes.
+        VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
+
+        /// Where the colour elements of the mix's rows sit: elements skipped before them and
+        /// elements per pixel, for input 0 (every input has its format) and output 0. Null
+        /// when the data spec has no such pair.
+        struct MixLayout {
+            int inputs;
+            int inSkip;
+            int inStride;
+            int outSkip;
+            int outStride;
+        };
+        const MixLayout* mixLayout() const { return m_hasMixLayout ? &m_mixLayout : nullptr; }
 
         // Each query reads record min(i, 7), whatever the count.
         const __GECtx& getDECtx(unsigned i) const { return m_layers[clampIndex(i)]; }
@@ -160,6 +174,8 @@ public:
         int m_count = 0;
         int m_backgroundIndex = -1;
         TRgbQuad<double> m_backgroundColor { 0.0, 0.0, 0.0, 0.0 };
+        MixLayout m_mixLayout {};
+        bool m_hasMixLayout = false;
     };
 
     /// Expands a one-input unit into the per-layer graph and the mix.

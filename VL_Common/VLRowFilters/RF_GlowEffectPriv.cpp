@@ -1,5 +1,6 @@
 #include "RF_GlowEffectPriv.h"
 
+#include "EffectFilterSupport_p.h"
 #include "GlowEffect_p.h"
 #include "IODataSpec.h"
 #include "Parameter.h"
@@ -40,10 +41,10 @@ namespace {
         if (in0.isNull() || in1.isNull() || out.isNull())
             return false;
         if (in0->bitDepth() != 16 || in1->bitDepth() != 16 || out->bitDepth() != 16
-            || !GlowDefaults::isRgbMode(out->mode()))
+            || !VL_IsRgbMode(out->mode()))
             return false;
         if (rgbInputs)
-            return GlowDefaults::isRgbMode(in0->mode()) && GlowDefaults::isRgbMode(in1->mode());
+            return VL_IsRgbMode(in0->mode()) && VL_IsRgbMode(in1->mode());
         return in0->mode() == VLE_DIB_MODE_GREY && in1->mode() == VLE_DIB_MODE_GREY;
     }
 

@@ -14,17 +14,6 @@ namespace {
     /// The points (0, 0) and (1, 1) in the text form of point lists: a straight profile.
     constexpr const char* kLinearProfile = "(0 0)(1 1)";
 
-    void declareText(Settings& settings, int id, const char* name, const char* text)
-    {
-        Parameter* parameter = VL_CreateParameter();
-        if (parameter == nullptr)
-            return;
-        parameter->setValue(text, true);
-        parameter->setValue(text, false);
-        if (settings.addParameter(id, name, parameter) != VLE_SUCCESS)
-            VL_DisposeComponent(parameter);
-    }
-
     /// A new group under `id`, owned by `settings`; null when it cannot be had.
     Settings* addGroup(Settings& settings, int id, const char* name)
     {
@@ -55,7 +44,7 @@ namespace {
         // Index 3 is not used.
         VL_DeclareEffectParameter(group, 4, "Color source", 0);
         VL_DeclareEffectParameter(group, 5, "Color", TRgbQuad<double> { 0.0, 0.0, 0.0, 1.0 });
-        declareText(group, 6, "Pattern", kDefaultPattern);
+        VL_DeclareEffectText(group, 6, "Pattern", kDefaultPattern);
         VL_DeclareEffectParameter(group, 7, "Pattern scale", 100);
         VL_DeclareEffectParameter(group, 8, "Pattern smooth scaling", true);
     }
@@ -64,7 +53,7 @@ namespace {
     {
         VL_DeclareEffectParameter(group, 0, "Edge effect", 0);
         VL_DeclareEffectParameter(group, 1, "Feather size", 50);
-        declareText(group, 2, "Feather profile", kLinearProfile);
+        VL_DeclareEffectText(group, 2, "Feather profile", kLinearProfile);
         VL_DeclareEffectParameter(group, 3, "Light position", VLS_RPOINT { -0.5, 0.5 });
     }
 

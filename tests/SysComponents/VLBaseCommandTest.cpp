@@ -309,9 +309,9 @@ namespace {
             { "no output", { m_input }, {}, base, nullptr },
             { "input without pixels", { empty }, { m_output }, base, nullptr },
             { "output without pixels", { m_input }, { empty }, base, nullptr },
-            { "specification refused", { m_input }, { m_output }, base,
+            { "data spec refused", { m_input }, { m_output }, base,
                 [](const IODataSpec&) { return false; } },
-            { "specification check throws", { m_input }, { m_output }, base,
+            { "data spec check throws", { m_input }, { m_output }, base,
                 [](const IODataSpec&) -> bool {
                     throw VLSysException("test", __FILE__, __LINE__, VLE_BAD_ARGUMENT);
                 } },

@@ -30,7 +30,7 @@ struct IODataTest : testing::Test {
         = FormatPtr(VL_CreatePixelFormat(VLE_DIB_MODE_INDEXED, 8, false, false, true));
     SpecPtr spec = SpecPtr(VL_CreateIODataSpec(nullptr, nullptr, 0, 0));
 
-    /// A specification from the given formats.
+    /// A data spec from the given formats.
     SpecPtr specOf(std::vector<const PixelFormat*> in, std::vector<const PixelFormat*> out)
     {
         return SpecPtr(
@@ -69,7 +69,7 @@ TEST_F(VLBaseIODataSpecTest, CreateChecksCountsAndFormats)
             = spec->create(CCParams_IODataSpec(c.in, c.out, c.inCount, c.outCount));
         EXPECT_EQ(result, c.expected);
         if (result != VLE_SUCCESS) {
-            // A failed create leaves the specification empty.
+            // A failed create leaves the data spec empty.
             EXPECT_TRUE(spec->equals(*empty));
         } else {
             EXPECT_EQ(spec->getCount(true), c.inCount);
@@ -128,7 +128,7 @@ TEST_F(VLBaseIODataSpecTest, EqualityCoversCodesBeyondTheCount)
     EXPECT_TRUE(a->isEqual(*b));
     EXPECT_FALSE(a->equals(*specOf({ grey8, rgb8 }, { bgra16 })));
 
-    // Shrinking the count keeps the second code, so a one-input specification differs.
+    // Shrinking the count keeps the second code, so a one-input data spec differs.
     ASSERT_EQ(a->setCount(true, 1), VLE_SUCCESS);
     SpecPtr single = specOf({ rgb8 }, { bgra16 });
     EXPECT_FALSE(a->equals(*single));
@@ -218,7 +218,7 @@ TEST_F(VLBaseIOCmdDataTest, DataSpecDescribesTheBitmaps)
     ASSERT_FALSE(made.isNull());
     EXPECT_TRUE(made->equals(*specOf({ rgb8 }, { grey8, rgb8 })));
 
-    // The specification is emptied before it is filled.
+    // The data spec is emptied before it is filled.
     SpecPtr reused = specOf({ grey8, grey8, grey8 }, {});
     ASSERT_EQ(data->fillDataSpec(*reused), VLE_SUCCESS);
     EXPECT_TRUE(reused->equals(*made));

@@ -3,7 +3,7 @@
 // at but does not own.
 //
 // Codes: 16 for counts outside 0..31 at creation, null bitmaps, indices past the end and
-// bitmaps that a specification cannot describe; 5 when a list already holds 32 bitmaps.
+// bitmaps that a data spec cannot describe; 5 when a list already holds 32 bitmaps.
 
 #include "SysComponent.h"
 
@@ -37,7 +37,7 @@ public:
     /// Describes the bitmaps in `spec`: their counts and pixel-format codes. 16, with
     /// `spec` left empty, when a side holds 32 bitmaps or a bitmap has no coded format.
     virtual VLE_ERROR_CODE fillDataSpec(IODataSpec& spec) const = 0;
-    /// A new specification filled by `fillDataSpec`, null when that fails; the caller
+    /// A new data spec filled by `fillDataSpec`, null when that fails; the caller
     /// disposes it.
     virtual IODataSpec* makeDataSpec() const = 0;
 

@@ -15,7 +15,7 @@ namespace VL {
 class PixelFormat;
 
 /// The `IODataSpec` component interface (kind 19). Creation, assignment and format access
-/// are serialised by the specification's mutex; counts are read without a lock.
+/// are serialised by the data spec's mutex; counts are read without a lock.
 class IODataSpec : public SysComponent {
 public:
     VLE_SYS_COMPONENT id() const override { return VLC_IO_DATA_SPEC; }

@@ -7,19 +7,19 @@
 
 namespace VL {
 
-/// The framework's data specification (kind 19): two counts and 32 code slots per side,
+/// The framework's data spec (kind 19): two counts and 32 code slots per side,
 /// kept as one block that `clone`, `assign` and `equals` copy and compare whole.
 class VLBaseIODataSpec : public IODataSpec {
 public:
     static constexpr uint32_t kSlots = 32;
-    /// Largest count a specification records.
+    /// Largest count a data spec records.
     static constexpr uint32_t kMaxCount = kSlots - 1;
 
     VLBaseIODataSpec() = default;
     VLBaseIODataSpec(const VLBaseIODataSpec&) = delete;
     VLBaseIODataSpec& operator=(const VLBaseIODataSpec&) = delete;
 
-    /// From a `CCParams_IODataSpec`; a failure leaves the specification empty.
+    /// From a `CCParams_IODataSpec`; a failure leaves the data spec empty.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     IODataSpec* clone() const override;
     /// Zeroes the counts and codes.
@@ -46,7 +46,7 @@ private:
         uint16_t outputCodes[kSlots] = {};
     };
 
-    /// The block under this specification's lock.
+    /// The block under this data spec's lock.
     Block snapshot() const;
 
     mutable W_Mutex m_mutex;

@@ -377,7 +377,7 @@ namespace {
                 EXPECT_EQ(e.line, 329);
             }
             EXPECT_EQ(own.mpv(), 255);
-            // The context keeps the specification it had.
+            // The context keeps the data spec it had.
             const IODataSpec* kept = context->getIODataSpec();
             ASSERT_NE(kept, nullptr);
             const SysCompAutoPtr<PixelFormat> keptFormat(kept->getFormat(true, 0));

@@ -234,7 +234,7 @@ namespace {
             const cv::Mat expected = bruteForceMean(src, 5, { 0, 1, 2 });
             auto first = vt::renderWholeAndStrips(config, { source }, { format }, source->size());
             EXPECT_EQ(vt::firstDifference(expected, vt::toMat(*first[0])), "");
-            // A new specification drops the blocks; the next pass makes them again.
+            // A new data spec drops the blocks; the next pass makes them again.
             EXPECT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
             auto second = vt::renderWholeAndStrips(config, { source }, { format }, source->size());
             EXPECT_EQ(vt::firstDifference(expected, vt::toMat(*second[0])), "");

@@ -43,7 +43,7 @@ namespace {
             EXPECT_EQ(descriptor.supportedIODataSpec(*spec), c.accepted);
             RF_FormatConverter::RFC_FormatConverter context;
             EXPECT_EQ(context.setIODataSpec(spec), c.set);
-            // A refused specification is not taken.
+            // A refused data spec is not taken.
             EXPECT_EQ(context.getIODataSpec()->getCount(true), c.set == VLE_SUCCESS ? 1 : 0);
         }
         RF_FormatConverter::RFC_FormatConverter context;
@@ -59,7 +59,7 @@ namespace {
         RF_FormatConverter::RFC_FormatConverter detached; // no unit, so no rows
         EXPECT_EQ(descriptor(detached), VLE_DATASPEC_MISMATCH);
 
-        // Rows are there, but the specification reached the context without building the
+        // Rows are there, but the data spec reached the context without building the
         // converter.
         const vt::SpecPtr spec = vt::makeSpec({ f.rgb8 }, { f.grey16 });
         RowFilterConfig config;

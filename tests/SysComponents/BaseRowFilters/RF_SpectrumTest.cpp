@@ -387,7 +387,7 @@ namespace {
         expectThrow(nullptr, 500);
         expectThrow(empty, 504);
         expectThrow(number, 510);
-        // Without a data specification there is nothing to sample for.
+        // Without a data spec there is nothing to sample for.
         EXPECT_EQ(f.context.setSettings(good), VLE_NOT_READY);
         // An empty text reads as no points.
         f.setSpec(*f.rgb8, *f.rgb8);

@@ -41,7 +41,7 @@ namespace {
         return context;
     }
 
-    /// Adds a unit with a context of that specification.
+    /// Adds a unit with a context of that data spec.
     uint32_t addUnit(Config& config, std::vector<const PixelFormat*> inputs,
         std::vector<const PixelFormat*> outputs)
     {

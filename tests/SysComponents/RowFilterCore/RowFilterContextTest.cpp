@@ -205,7 +205,7 @@ namespace {
 
         RowFilterContext base;
         EXPECT_EQ(base.setIODataSpec(nullptr), VLE_BAD_ARGUMENT);
-        // The base takes any specification; validation reports a missing input.
+        // The base takes any data spec; validation reports a missing input.
         EXPECT_EQ(base.setIODataSpec(noInput), VLE_SUCCESS);
         EXPECT_EQ(base.getIODataSpec()->getCount(false), 1);
     }

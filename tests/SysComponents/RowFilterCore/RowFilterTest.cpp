@@ -21,7 +21,7 @@ namespace {
 
     namespace vt = VL::Test;
 
-    /// Accepts a specification whose first input has DEPTH bits (any depth for 0).
+    /// Accepts a data spec whose first input has DEPTH bits (any depth for 0).
     template <int DEPTH> class DepthFunctor : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext&) override { return VLE_SUCCESS; }
@@ -177,7 +177,7 @@ namespace {
         cmd.setScaleFactor(2.0);
         cmd.setPreviewMode(true);
 
-        // Without inputs the single-input context cannot take the specification: nothing is
+        // Without inputs the single-input context cannot take the data spec: nothing is
         // left allocated.
         const uint64_t before = vt::managedBytes();
         expectThrows([&] { filter->createContext(&cmd); }, VLE_DATASPEC_MISMATCH, 252,

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the effect-filter tests: specifications and settings, owned contexts and
+// Helpers of the effect-filter tests: data specs and settings, owned contexts and
 // descriptors of registered filters, the chain of filters a designer built, units wired
 // between root and outlet, and a renderer that insists whole frames and strips agree.
 
@@ -57,7 +57,7 @@ struct Fmt {
     bool premultiplied = false;
 };
 
-/// One row of a table of specifications a descriptor accepts or refuses.
+/// One row of a table of data specs a descriptor accepts or refuses.
 struct SpecCase {
     const char* name;
     Fmt in;
@@ -87,7 +87,7 @@ inline SettingsPtr grainSettings(int granularity, int scale, int seed = 0)
 }
 
 /// A context of `filter`, configured as a designer's parent configures its units: scale
-/// factor and preview flag, then the specification, then the settings.
+/// factor and preview flag, then the data spec, then the settings.
 inline ContextPtr makeContext(const char* filter, const IODataSpec& spec, const Settings* settings,
     double scale = 1.0, bool preview = false)
 {

@@ -191,7 +191,7 @@ namespace {
         FilmGrainCmdContext command(false);
         command.setSimulateSpatialScale(true);
         vt::ContextPtr context(findRowFilter("Film Grain")->createContext(nullptr));
-        // Without command data the specification is refused; the flag is taken first.
+        // Without command data the data spec is refused; the flag is taken first.
         context->fromCmdContext(&command);
         EXPECT_TRUE(dynamic_cast<RF_FilmGrain::RFC_FilmGrain&>(*context).simulateSpatialScale());
         ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);

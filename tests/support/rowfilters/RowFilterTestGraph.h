@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the row-filter tests: specifications, owned descriptors and contexts made by the
+// Helpers of the row-filter tests: data specs, owned descriptors and contexts made by the
 // registered filters, units wired between root and outlet by hand, settings trees with a few
 // parameters, and runners that render a graph over the whole frame and in strips and insist
 // that both agree.
