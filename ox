@@ -106,7 +106,7 @@ cmd_render() {
     # default preset and leaves the user's own settings alone.
     local status=0
     (isolated_env && trap 'rm -rf "$(dirname "$HOME")"' EXIT &&
-        build/release/host/oxhost --plugin build/release/plugin/module/oxplugin64.so \
+        build/release/host/oxhost --plugin build/release/module/oxplugin64.so \
             "${args[@]}" --out "$out") || status=$?
     [ $status -eq 0 ] || exit $status
     echo "ox: rendered $out"

@@ -40,6 +40,8 @@ namespace {
 
 } // namespace
 
+Application* VL_GetApplication() { return appInstance(); }
+
 VLBaseApp::VLBaseApp(MemoryAllocator* allocator)
     : m_systemLogger(std::make_unique<__SystemLogger>())
 {

@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${1:-$ROOT/build/bench}"
 HOST="$BUILD/host/oxhost"
-PLUGIN="$BUILD/plugin/module/oxplugin64.so"
+PLUGIN="$BUILD/module/oxplugin64.so"
 [ -x "$HOST" ] && [ -f "$PLUGIN" ] || { echo "build oxhost and oxplugin64 in $BUILD first" >&2; exit 1; }
 
 TMP="$(mktemp -d)"

@@ -4,7 +4,7 @@
 
 #include "CCParams.h"
 #include "Mutex.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
 #include "VLCreate.h"
 
 namespace VL {
@@ -17,13 +17,13 @@ namespace detail {
 
     void unlockMutex(Mutex* mutex) { mutex->unlock(); }
 
-    void disposeMutex(Mutex* mutex) { appInstance()->dispose(mutex); }
+    void disposeMutex(Mutex* mutex) { VL_GetApplication()->dispose(mutex); }
 
-    void disposeComponent(SysComponent* component) { appInstance()->dispose(component); }
+    void disposeComponent(SysComponent* component) { VL_GetApplication()->dispose(component); }
 
     void throwPoolAllocationError()
     {
-        appInstance()->setLastError(VLE_ALLOC_ERROR, nullptr);
+        VL_GetApplication()->setLastError(VLE_ALLOC_ERROR, nullptr);
         throw VLSysException("Memory allocation error.", __FILE__, 208, VLE_ALLOC_ERROR);
     }
 
@@ -38,9 +38,9 @@ namespace detail {
 Mutex* VL_CreateMutex()
 {
     CCParams_Mutex params;
-    return static_cast<Mutex*>(appInstance()->instantiate(&params));
+    return static_cast<Mutex*>(VL_GetApplication()->instantiate(&params));
 }
 
-void VL_DisposeComponent(SysComponent* component) { appInstance()->dispose(component); }
+void VL_DisposeComponent(SysComponent* component) { VL_GetApplication()->dispose(component); }
 
 } // namespace VL

@@ -3,7 +3,7 @@
 
 #include "MemoryAllocator.h"
 #include "MutexLocker.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
 #include "VLMemAlloc.h"
 #include "W_Mutex.h"
 
@@ -155,7 +155,7 @@ void* VLBaseMemAllocator::allocate(uint64_t size) { return ::operator new(size);
 
 void VLBaseMemAllocator::free(void* block) { ::operator delete(block); }
 
-VLMemoryManager* VL_GetMemoryManager() { return appInstance()->getMemoryManager(); }
+VLMemoryManager* VL_GetMemoryManager() { return VL_GetApplication()->getMemoryManager(); }
 
 void VL_MemFree(void* object)
 {

@@ -8,7 +8,7 @@
 #include "Thread.h"
 #include "ThreadContext.h"
 #include "Time.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
 #include "W_Mutex.h"
 #include "W_SharedData.h"
 #include "W_Thread.h"
@@ -21,13 +21,13 @@ namespace {
     /// A component of the record's kind, or null when the application serves none.
     template <class T> T* instantiateAs(const ComponentCreationParams& params)
     {
-        return static_cast<T*>(appInstance()->instantiate(&params));
+        return static_cast<T*>(VL_GetApplication()->instantiate(&params));
     }
 
     void giveBack(SysComponent* component)
     {
         if (component)
-            appInstance()->dispose(component);
+            VL_GetApplication()->dispose(component);
     }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// The application interface and its accessor. Framework code reaches the module's single
+// The application interface and its accessors. Framework code reaches the module's single
 // application object only through `appInstance()`, which the final link supplies: the
-// product in the plug-in, a small test application in the test programs.
+// product in the plug-in, a small test application in the test programs. Code below the
+// application base (the core and the component families) uses `VL_GetApplication()`, which
+// needs only this interface.
 
 #include "SysComponent.h"
 #include "TUid.h"
@@ -48,5 +50,8 @@ class VLBaseApp;
 
 /// The module's application object; built on first call, never null.
 VLBaseApp* appInstance();
+
+/// `appInstance()` seen through its interface; supplied with the application base.
+Application* VL_GetApplication();
 
 } // namespace VL

@@ -16,7 +16,7 @@
 #include "PixelInterpolator.h"
 #include "ProgressWatch.h"
 #include "Settings.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
 
 namespace VL {
 
@@ -24,7 +24,7 @@ namespace {
 
     template <class T> T* instantiateAs(const ComponentCreationParams& params)
     {
-        return static_cast<T*>(appInstance()->instantiate(&params));
+        return static_cast<T*>(VL_GetApplication()->instantiate(&params));
     }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "VLBaseSettings.h"
 
 #include "Parameter.h"
-#include "VLAsciiText_p.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
+#include "VLAsciiText.h"
 #include "VLCreate.h"
 
 #include <cstring>
@@ -14,7 +14,7 @@ namespace VL {
 
 namespace {
 
-    void disposeComponent(SysComponent* component) { appInstance()->dispose(component); }
+    void disposeComponent(SysComponent* component) { VL_GetApplication()->dispose(component); }
 
     bool keyMatches(const std::string& key, const char* wanted)
     {
@@ -421,7 +421,7 @@ VLE_ERROR_CODE VLBaseSettings::toString(char*& text) const
         result = nullptr;
     }
     if (!result) {
-        appInstance()->setLastError(VLE_ALLOC_ERROR, this);
+        VL_GetApplication()->setLastError(VLE_ALLOC_ERROR, this);
         return VLE_ALLOC_ERROR;
     }
     text = result;

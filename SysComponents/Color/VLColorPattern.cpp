@@ -2,7 +2,7 @@
 
 #include "DIBitmap.h"
 #include "PixelFormat.h"
-#include "VLAsciiText_p.h"
+#include "VLAsciiText.h"
 #include "VLCreate.h"
 #include "VLNumeric.h"
 

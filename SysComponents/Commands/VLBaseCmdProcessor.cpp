@@ -6,7 +6,7 @@
 #include "EventListener.h"
 #include "ProgressWatch.h"
 #include "SysComponentFactory.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
 #include "VLCreate.h"
 
 namespace VL {
@@ -31,7 +31,7 @@ namespace {
         } catch (...) {
             code = VLE_UNKNOWN_EXCEPTION;
         }
-        appInstance()->setLastError(code, source);
+        VL_GetApplication()->setLastError(code, source);
         return code;
     }
 

@@ -1,7 +1,7 @@
 #include "VLBaseParameter.h"
 
-#include "VLAsciiText_p.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
+#include "VLAsciiText.h"
 #include "VLCreate.h"
 #include "VLMemAlloc.h"
 
@@ -214,7 +214,7 @@ void VLBaseParameter::clearSlot(Slot& s)
     if (s.type == VLPT_STRING)
         VL_MemFree(s.v.text);
     else if (s.type == VLPT_COMPONENT && s.v.component)
-        appInstance()->dispose(s.v.component);
+        VL_GetApplication()->dispose(s.v.component);
     s.type = VLPT_NONE;
     s.v = Storage {};
 }
@@ -477,7 +477,7 @@ VLE_ERROR_CODE VLBaseParameter::toString(char*& text) const
     if (result == FormatResult::Ok)
         return VLE_SUCCESS;
     if (result == FormatResult::NoMemory)
-        appInstance()->setLastError(VLE_ALLOC_ERROR, this);
+        VL_GetApplication()->setLastError(VLE_ALLOC_ERROR, this);
     return VLE_ALLOC_ERROR;
 }
 

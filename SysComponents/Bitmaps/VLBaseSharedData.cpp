@@ -2,7 +2,7 @@
 
 #include "CCParams.h"
 #include "MutexLocker.h"
-#include "VLBaseApp.h"
+#include "VLApplication.h"
 #include "VLMemAlloc.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ namespace {
 
     VLE_ERROR_CODE reportNoData(const SysComponent* source)
     {
-        appInstance()->setLastError(VLE_NO_SHARED_DATA, source);
+        VL_GetApplication()->setLastError(VLE_NO_SHARED_DATA, source);
         return VLE_NO_SHARED_DATA;
     }
 

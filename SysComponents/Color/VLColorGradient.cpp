@@ -1,7 +1,7 @@
 #include "VLColorGradient.h"
 
 #include "MutexLocker.h"
-#include "VLAsciiText_p.h"
+#include "VLAsciiText.h"
 #include "VLColorPattern.h"
 #include "VLSolidColor.h"
 
