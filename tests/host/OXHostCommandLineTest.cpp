@@ -11,8 +11,8 @@
 
 #include <dlfcn.h>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 /// Options in failure messages.
 void PrintTo(const OXHostRunOptions& o, std::ostream* os)
@@ -26,9 +26,8 @@ void PrintTo(const OXHostRunOptions& o, std::ostream* os)
             << "," << o.select->height();
     *os << ", mask \"" << o.mask.toStdString() << "\"" << (o.floating ? ", floating" : "")
         << (o.dialog ? ", dialog" : "") << ", record \"" << o.record.toStdString()
-        << "\", replay \"" << o.replay.toStdString() << "\", abort after "
-        << o.abortAfterCalls << " calls / " << o.abortAfterMs << " ms"
-        << (o.progress ? ", progress" : "");
+        << "\", replay \"" << o.replay.toStdString() << "\", abort after " << o.abortAfterCalls
+        << " calls / " << o.abortAfterMs << " ms" << (o.progress ? ", progress" : "");
 }
 
 namespace {
@@ -63,59 +62,41 @@ TEST(OXHostParseCommandLineTest, GoodArgumentsFillTheOptions)
                 o.about = true;
                 o.output.clear();
             } },
-        { "input image", QStringList(minimal) << "--in"
-                                              << "i.png",
+        { "input image", minimal + QStringList { "--in", "i.png" },
             [](OXHostRunOptions& o) { o.input = "i.png"; } },
-        { "canvas", QStringList(minimal) << "--canvas"
-                                         << "5x3",
+        { "canvas", minimal + QStringList { "--canvas", "5x3" },
             [](OXHostRunOptions& o) {
                 o.canvasWidth = 5;
                 o.canvasHeight = 3;
             } },
-        { "lab at 16 bits", QStringList(minimal) << "--mode"
-                                                 << "lab"
-                                                 << "--depth"
-                                                 << "16",
+        { "lab at 16 bits", minimal + QStringList { "--mode", "lab", "--depth", "16" },
             [](OXHostRunOptions& o) {
                 o.mode = OXHostMode::Lab;
                 o.depth = 16;
             } },
-        { "gray is grey", QStringList(minimal) << "--mode"
-                                               << "gray",
+        { "gray is grey", minimal + QStringList { "--mode", "gray" },
             [](OXHostRunOptions& o) { o.mode = OXHostMode::Grey; } },
-        { "cmyk at 8 bits", QStringList(minimal) << "--mode"
-                                                 << "cmyk"
-                                                 << "--depth"
-                                                 << "8",
+        { "cmyk at 8 bits", minimal + QStringList { "--mode", "cmyk", "--depth", "8" },
             [](OXHostRunOptions& o) {
                 o.mode = OXHostMode::Cmyk;
                 o.depth = 8;
             } },
-        { "floating rectangle", QStringList(minimal) << "--select"
-                                                     << "1, 2,3,4"
-                                                     << "--floating",
+        { "floating rectangle", minimal + QStringList { "--select", "1, 2,3,4", "--floating" },
             [](OXHostRunOptions& o) {
                 o.select = QRect(1, 2, 3, 4);
                 o.floating = true;
             } },
-        { "mask", QStringList(minimal) << "--mask"
-                                       << "m.png",
+        { "mask", minimal + QStringList { "--mask", "m.png" },
             [](OXHostRunOptions& o) { o.mask = "m.png"; } },
-        { "dialog, record and replay", QStringList(minimal) << "--dialog"
-                                                            << "--record"
-                                                            << "r.json"
-                                                            << "--replay"
-                                                            << "p.json",
+        { "dialog, record and replay",
+            minimal + QStringList { "--dialog", "--record", "r.json", "--replay", "p.json" },
             [](OXHostRunOptions& o) {
                 o.dialog = true;
                 o.record = "r.json";
                 o.replay = "p.json";
             } },
-        { "abort and progress", QStringList(minimal) << "--abort-after"
-                                                     << "0"
-                                                     << "--abort-after-ms"
-                                                     << "250"
-                                                     << "--progress",
+        { "abort and progress",
+            minimal + QStringList { "--abort-after", "0", "--abort-after-ms", "250", "--progress" },
             [](OXHostRunOptions& o) {
                 o.abortAfterCalls = 0;
                 o.abortAfterMs = 250;
@@ -159,58 +140,39 @@ TEST(OXHostParseCommandLineTest, BadArgumentsNameWhatIsWrong)
         { "no plug-in", { "--out", "o.png" }, "--plugin is required" },
         { "no output", { "--plugin", "p.so" }, "--out is required" },
         { "missing value", { "--plugin" }, "Missing value after '--plugin'" },
-        { "unknown option", QStringList(minimal) << "--colour", "Unknown option 'colour'" },
-        { "quality is no option", QStringList(minimal) << "--quality"
-                                                       << "3",
+        { "unknown option", minimal + QStringList { "--colour" }, "Unknown option 'colour'" },
+        { "quality is no option", minimal + QStringList { "--quality", "3" },
             "Unknown option 'quality'" },
-        { "stray argument", QStringList(minimal) << "extra", "unexpected argument \"extra\"" },
+        { "stray argument", minimal + QStringList { "extra" }, "unexpected argument \"extra\"" },
         { "about with an output", { "--plugin", "p.so", "--about", "--out", "o.png" },
             "--about takes no --out" },
         { "about with a record", { "--plugin", "p.so", "--about", "--record", "r.json" },
             "--about takes no --record" },
-        { "input and canvas", QStringList(minimal) << "--in"
-                                                   << "i.png"
-                                                   << "--canvas"
-                                                   << "2x2",
+        { "input and canvas", minimal + QStringList { "--in", "i.png", "--canvas", "2x2" },
             "--in and --canvas exclude each other" },
-        { "rectangle and mask", QStringList(minimal) << "--select"
-                                                     << "0,0,1,1"
-                                                     << "--mask"
-                                                     << "m.png",
+        { "rectangle and mask", minimal + QStringList { "--select", "0,0,1,1", "--mask", "m.png" },
             "--select and --mask exclude each other" },
-        { "floating alone", QStringList(minimal) << "--floating",
+        { "floating alone", minimal + QStringList { "--floating" },
             "--floating needs --select or --mask" },
         { "unwritable format", { "--plugin", "p.so", "--out", "o.xyz" },
             "no image format writes \"o.xyz\"" },
-        { "bad mode", QStringList(minimal) << "--mode"
-                                           << "hsv",
+        { "bad mode", minimal + QStringList { "--mode", "hsv" },
             "--mode must be rgb, grey, cmyk or lab, not \"hsv\"" },
-        { "depth 12", QStringList(minimal) << "--depth"
-                                           << "12",
+        { "depth 12", minimal + QStringList { "--depth", "12" },
             "--depth must be 8 or 16, not \"12\"" },
-        { "depth in words", QStringList(minimal) << "--depth"
-                                                 << "eight",
+        { "depth in words", minimal + QStringList { "--depth", "eight" },
             "--depth must be 8 or 16, not \"eight\"" },
-        { "canvas without height", QStringList(minimal) << "--canvas"
-                                                        << "4x",
+        { "canvas without height", minimal + QStringList { "--canvas", "4x" },
             "--canvas wants WxH with both sides >= 1, not \"4x\"" },
-        { "empty canvas", QStringList(minimal) << "--canvas"
-                                               << "0x5",
-            "not \"0x5\"" },
-        { "selection of three numbers", QStringList(minimal) << "--select"
-                                                             << "1,2,3",
+        { "empty canvas", minimal + QStringList { "--canvas", "0x5" }, "not \"0x5\"" },
+        { "selection of three numbers", minimal + QStringList { "--select", "1,2,3" },
             "--select wants x,y,w,h with x, y >= 0 and w, h >= 1, not \"1,2,3\"" },
-        { "selection left of the image", QStringList(minimal) << "--select"
-                                                              << "-1,0,2,2",
+        { "selection left of the image", minimal + QStringList { "--select", "-1,0,2,2" },
             "not \"-1,0,2,2\"" },
-        { "empty selection", QStringList(minimal) << "--select"
-                                                  << "0,0,0,2",
-            "not \"0,0,0,2\"" },
-        { "negative abort count", QStringList(minimal) << "--abort-after"
-                                                       << "-1",
+        { "empty selection", minimal + QStringList { "--select", "0,0,0,2" }, "not \"0,0,0,2\"" },
+        { "negative abort count", minimal + QStringList { "--abort-after", "-1" },
             "--abort-after wants a count >= 0" },
-        { "abort time in words", QStringList(minimal) << "--abort-after-ms"
-                                                      << "soon",
+        { "abort time in words", minimal + QStringList { "--abort-after-ms", "soon" },
             "--abort-after-ms wants milliseconds >= 0" },
     };
     for (const Case& c : cases) {
@@ -392,8 +354,9 @@ TEST_F(OXHostCommandLineTest, BadInputFailsClearlyAndWritesNothing)
                     << "4x4",
             "exclude" },
         { "malformed canvas", { "--plugin", plugin, "--canvas", "4x", "--out", out }, "WxH" },
-        { "no quality option", basic() << "--quality"
-                                       << "2",
+        { "no quality option",
+            basic() << "--quality"
+                    << "2",
             "quality" },
         { "unknown option", basic() << "--colour", "colour" },
         { "stray argument", basic() << "extra", "extra" },
