@@ -8,7 +8,8 @@ cd "$ROOT"
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
-          qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins)
+          qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins
+          locales)
 
 install_packages() {
     local missing=()
