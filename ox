@@ -8,7 +8,8 @@ cd "$ROOT"
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
-          qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins)
+          qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins
+          locales)
 
 install_packages() {
     local missing=()
@@ -60,13 +61,12 @@ cmd_test() {
 render_usage() {
     cat >&2 <<'USAGE'
 usage: ./ox render [IN.png] [-o OUT.png] [--preset FILE] [--mode rgb|grey|cmyk|lab]
-                   [--depth 8|16] [--quality 0..4] [--size WxH]
+                   [--depth 8|16] [--size WxH]
   IN.png       the image to render into (default: a built-in 1280x800 canvas, --size sets it)
   -o OUT.png   where the result goes (default: ondrix.png in the current folder)
   --preset     a recorded parameter descriptor (oxhost --record) to render instead of the
                built-in default preset
   --mode       the host document's colour mode (default rgb); --depth its bits per channel
-  --quality    render quality 0 (coarsest) .. 4 (default 3)
 USAGE
 }
 
@@ -85,7 +85,7 @@ cmd_render() {
             -o|--out) [ $# -ge 2 ] || { render_usage; exit 2; }; out="$2"; shift 2 ;;
             --preset) [ $# -ge 2 ] || { render_usage; exit 2; }
                 args+=(--replay "$(caller_path "$2")"); shift 2 ;;
-            --mode|--depth|--quality) [ $# -ge 2 ] || { render_usage; exit 2; }
+            --mode|--depth) [ $# -ge 2 ] || { render_usage; exit 2; }
                 args+=("$1" "$2"); shift 2 ;;
             --size) [ $# -ge 2 ] || { render_usage; exit 2; }; args+=(--canvas "$2"); shift 2 ;;
             -h|--help) render_usage; exit 0 ;;

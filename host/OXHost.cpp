@@ -1,19 +1,11 @@
 #include "OXHost.h"
 
+#include "OXHostFailLoudly.h"
 #include "OXHostPoison_p.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-void oxhostFailLoudly(const std::string& message)
-{
-    std::fprintf(stderr, "oxhost: %s\n", message.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
 
 namespace {
 

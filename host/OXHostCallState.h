@@ -3,12 +3,11 @@
 // to a plug-in checks it: a record or a procedure used after its call returned, or a host-thread
 // callback used from another thread, ends the process with a message instead of corrupting it.
 
+#include "OXHostFailLoudly.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
-
-/// Ends the process with "oxhost: <message>" on the error stream.
-[[noreturn]] void oxhostFailLoudly(const std::string& message);
 
 /// The state of the selector call in progress. Owned by `OXHost`; read from any thread.
 class OXHostCallState {

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kCanvasWidth = 1280;
-constexpr int kCanvasHeight = 800;
-
 /// The built-in canvas: white at the top fading to light grey at the bottom.
 OXHostDocument builtInCanvas(OXHostMode mode, int depth, int width, int height)
 {
@@ -81,28 +78,17 @@ bool parseInt(const QString& text, int minimum, int& value)
     return ok && value >= minimum;
 }
 
-// "x,y,w,h" inside a width x height image.
-bool parseSelection(const QString& text, int width, int height, OXRect32& rect, QString& error)
+// "x,y,w,h" with x, y >= 0 and w, h >= 1.
+std::optional<QRect> parseSelection(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     int v[4];
     bool ok = parts.size() == 4;
     for (int i = 0; ok && i < 4; ++i)
         ok = parseInt(parts[i].trimmed(), i < 2 ? 0 : 1, v[i]);
-    if (!ok) {
-        error = QStringLiteral("--select wants x,y,w,h with x, y >= 0 and w, h >= 1, not \"%1\"")
-                    .arg(text);
-        return false;
-    }
-    if (qint64(v[0]) + v[2] > width || qint64(v[1]) + v[3] > height) {
-        error = QStringLiteral("--select %1 reaches outside the %2 x %3 image")
-                    .arg(text)
-                    .arg(width)
-                    .arg(height);
-        return false;
-    }
-    rect = { v[1], v[0], v[1] + v[3], v[0] + v[2] };
-    return true;
+    if (!ok)
+        return std::nullopt;
+    return QRect(v[0], v[1], v[2], v[3]);
 }
 
 bool isWritableFormat(const QString& path)
@@ -138,7 +124,7 @@ int reportProblems(OXHost& host, QTextStream& err)
 
 } // namespace
 
-int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -148,7 +134,6 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     const QCommandLineOption in("in", "The image to filter.", "file");
     const QCommandLineOption canvas(
         "canvas", "Without --in: the size of the built-in canvas (default 1280x800).", "WxH");
-    const QCommandLineOption quality("quality", "The plug-in's render quality, 0..4.", "q");
     const QCommandLineOption progress("progress", "Print the plug-in's progress reports.");
     const QCommandLineOption output(
         "out", "Where the result goes (format from the suffix).", "file");
@@ -168,20 +153,22 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     const QCommandLineOption abortAfterMs(
         "abort-after-ms", "Answer the abort callback with 'cancel' this long after Start.", "ms");
     parser.addOptions({ help, plugin, in, output, mode, depth, select, mask, floating, dialog,
-        record, replay, about, abortAfter, abortAfterMs, canvas, quality, progress });
+        record, replay, about, abortAfter, abortAfterMs, canvas, progress });
 
+    OXHostParsedCommandLine parsed;
     const auto fail = [&](const QString& message) {
-        err << "oxhost: " << message << Qt::endl;
-        return kBadInput;
+        parsed.action = OXHostParsedCommandLine::Action::Fail;
+        parsed.text = message;
+        return parsed;
     };
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         // The parser cannot know the program's name without an application object.
-        QString text = parser.helpText();
-        text.replace(QLatin1String("<executable_name>"), QLatin1String("oxhost"));
-        out << text;
-        return kOk;
+        parsed.action = OXHostParsedCommandLine::Action::Help;
+        parsed.text = parser.helpText();
+        parsed.text.replace(QLatin1String("<executable_name>"), QLatin1String("oxhost"));
+        return parsed;
     }
     if (!parser.positionalArguments().isEmpty())
         return fail(
@@ -189,8 +176,9 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     if (!parser.isSet(plugin))
         return fail(QStringLiteral("--plugin is required"));
 
-    const bool aboutOnly = parser.isSet(about);
-    if (aboutOnly) {
+    OXHostRunOptions& o = parsed.options;
+    o.about = parser.isSet(about);
+    if (o.about) {
         for (const QCommandLineOption* option :
             { &in, &canvas, &output, &select, &mask, &floating, &dialog, &record, &replay })
             if (parser.isSet(*option))
@@ -206,34 +194,57 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
             return fail(QStringLiteral("--floating needs --select or --mask"));
         if (!isWritableFormat(parser.value(output)))
             return fail(QStringLiteral("no image format writes \"%1\"").arg(parser.value(output)));
-        for (const QCommandLineOption* option : { &output, &record })
-            if (parser.isSet(*option))
-                if (const QString problem = destinationProblem(parser.value(*option));
-                    !problem.isEmpty())
-                    return fail(problem);
     }
 
     const std::optional<OXHostMode> docMode = parseMode(parser.value(mode));
     if (!docMode)
         return fail(QStringLiteral("--mode must be rgb, grey, cmyk or lab, not \"%1\"")
                         .arg(parser.value(mode)));
-    int docDepth = 0;
+    o.mode = *docMode;
     if (parser.isSet(depth)
-        && (!parseInt(parser.value(depth), 8, docDepth) || (docDepth != 8 && docDepth != 16)))
+        && (!parseInt(parser.value(depth), 8, o.depth) || (o.depth != 8 && o.depth != 16)))
         return fail(QStringLiteral("--depth must be 8 or 16, not \"%1\"").arg(parser.value(depth)));
-
-    int canvasWidth = kCanvasWidth, canvasHeight = kCanvasHeight;
-    if (parser.isSet(canvas) && !parseSize(parser.value(canvas), canvasWidth, canvasHeight))
+    if (parser.isSet(canvas) && !parseSize(parser.value(canvas), o.canvasWidth, o.canvasHeight))
         return fail(QStringLiteral("--canvas wants WxH with both sides >= 1, not \"%1\"")
                         .arg(parser.value(canvas)));
-    int renderQuality = -1;
-    if (parser.isSet(quality)
-        && (!parseInt(parser.value(quality), 0, renderQuality) || renderQuality > 4))
-        return fail(
-            QStringLiteral("--quality must be 0..4, not \"%1\"").arg(parser.value(quality)));
+    if (parser.isSet(select)) {
+        o.select = parseSelection(parser.value(select));
+        if (!o.select)
+            return fail(
+                QStringLiteral("--select wants x,y,w,h with x, y >= 0 and w, h >= 1, not \"%1\"")
+                    .arg(parser.value(select)));
+    }
+    if (parser.isSet(abortAfter) && !parseInt(parser.value(abortAfter), 0, o.abortAfterCalls))
+        return fail(QStringLiteral("--abort-after wants a count >= 0"));
+    if (parser.isSet(abortAfterMs) && !parseInt(parser.value(abortAfterMs), 0, o.abortAfterMs))
+        return fail(QStringLiteral("--abort-after-ms wants milliseconds >= 0"));
+
+    o.plugin = parser.value(plugin);
+    o.input = parser.value(in);
+    o.output = parser.value(output);
+    o.mask = parser.value(mask);
+    o.floating = parser.isSet(floating);
+    o.dialog = parser.isSet(dialog);
+    o.record = parser.value(record);
+    o.replay = parser.value(replay);
+    o.progress = parser.isSet(progress);
+    parsed.action = OXHostParsedCommandLine::Action::Run;
+    return parsed;
+}
+
+int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
+{
+    const auto fail = [&](const QString& message) {
+        err << "oxhost: " << message << Qt::endl;
+        return kBadInput;
+    };
+    for (const QString* destination : { &options.output, &options.record })
+        if (!destination->isEmpty())
+            if (const QString problem = destinationProblem(*destination); !problem.isEmpty())
+                return fail(problem);
 
     OXHost host;
-    if (parser.isSet(progress)) {
+    if (options.progress) {
         host.options().onProgress = [&err, last = -1](int32_t done, int32_t total) mutable {
             const int percent = total > 0 ? int(int64_t(done) * 100 / total) : 0;
             if (percent == last)
@@ -243,26 +254,22 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
                 << Qt::flush;
         };
     }
-    if (parser.isSet(abortAfter)
-        && !parseInt(parser.value(abortAfter), 0, host.options().abortAfterCalls))
-        return fail(QStringLiteral("--abort-after wants a count >= 0"));
-    if (parser.isSet(abortAfterMs)
-        && !parseInt(parser.value(abortAfterMs), 0, host.options().abortAfterMs))
-        return fail(QStringLiteral("--abort-after-ms wants milliseconds >= 0"));
+    host.options().abortAfterCalls = options.abortAfterCalls;
+    host.options().abortAfterMs = options.abortAfterMs;
 
     std::optional<OXHostDescriptor> replayed;
     QString error;
-    if (parser.isSet(replay)) {
-        replayed = OXHostDescriptor::load(parser.value(replay), error);
+    if (!options.replay.isEmpty()) {
+        replayed = OXHostDescriptor::load(options.replay, error);
         if (!replayed)
             return fail(error);
     }
 
     std::string loadError;
-    if (!host.loadPlugin(parser.value(plugin).toStdString(), loadError))
+    if (!host.loadPlugin(options.plugin.toStdString(), loadError))
         return fail(QString::fromStdString(loadError));
 
-    if (aboutOnly) {
+    if (options.about) {
         const int16_t result = host.runAbout();
         if (result != 0) {
             err << "oxhost: the plug-in answered " << resultText(result) << Qt::endl;
@@ -272,38 +279,43 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
     }
 
     std::optional<OXHostDocument> doc;
-    if (parser.isSet(in))
-        doc = oxhostReadDocument(parser.value(in), *docMode, docDepth, error);
+    if (!options.input.isEmpty())
+        doc = oxhostReadDocument(options.input, options.mode, options.depth, error);
     else
-        doc = builtInCanvas(*docMode, docDepth == 0 ? 8 : docDepth, canvasWidth, canvasHeight);
+        doc = builtInCanvas(options.mode, options.depth == 0 ? 8 : options.depth,
+            options.canvasWidth, options.canvasHeight);
     if (!doc)
         return fail(error);
     OXHostSelection& selection = doc->selection();
-    if (parser.isSet(select)) {
+    if (const std::optional<QRect>& r = options.select) {
+        if (qint64(r->x()) + r->width() > doc->width()
+            || qint64(r->y()) + r->height() > doc->height())
+            return fail(QStringLiteral("--select %1,%2,%3,%4 reaches outside the %5 x %6 image")
+                            .arg(r->x())
+                            .arg(r->y())
+                            .arg(r->width())
+                            .arg(r->height())
+                            .arg(doc->width())
+                            .arg(doc->height()));
         selection.kind = OXHostSelection::Kind::Rect;
-        if (!parseSelection(
-                parser.value(select), doc->width(), doc->height(), selection.rect, error))
-            return fail(error);
-    } else if (parser.isSet(mask)) {
-        auto maskBytes = oxhostReadMask(parser.value(mask), doc->width(), doc->height(), error);
+        selection.rect = { r->y(), r->x(), r->y() + r->height(), r->x() + r->width() };
+    } else if (!options.mask.isEmpty()) {
+        auto maskBytes = oxhostReadMask(options.mask, doc->width(), doc->height(), error);
         if (!maskBytes)
             return fail(error);
         selection.kind = OXHostSelection::Kind::Mask;
         selection.mask = std::move(*maskBytes);
         if (oxhostIsEmpty(doc->selectionBounds()))
-            return fail(QStringLiteral("the mask %1 selects no pixel").arg(parser.value(mask)));
+            return fail(QStringLiteral("the mask %1 selects no pixel").arg(options.mask));
     }
-    selection.floating = parser.isSet(floating);
+    selection.floating = options.floating;
     host.setDocument(std::move(*doc));
 
-    if (renderQuality >= 0)
-        qputenv("OX_HOST_QUALITY", QByteArray::number(renderQuality));
-    const bool withDialog = parser.isSet(dialog);
-    const int32_t playInfo = withDialog ? OX_PLAY_SHOW_DIALOG : OX_PLAY_NO_DIALOG;
+    const int32_t playInfo = options.dialog ? OX_PLAY_SHOW_DIALOG : OX_PLAY_NO_DIALOG;
     int16_t result;
     if (replayed)
         result = host.runReplay(*replayed, playInfo);
-    else if (withDialog)
+    else if (options.dialog)
         result = host.runMenu();
     else
         result = host.runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
@@ -316,15 +328,32 @@ int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextSt
         err << "oxhost: nothing was written" << Qt::endl;
         return faults;
     }
-    if (parser.isSet(record) && !host.recordedDescriptor()) {
+    const bool recording = !options.record.isEmpty();
+    if (recording && !host.recordedDescriptor()) {
         err << "oxhost: the plug-in handed over no descriptor to record; nothing was written"
             << Qt::endl;
         return kPluginFaults;
     }
 
-    if (!oxhostWriteDocument(host.document(), parser.value(output), error))
+    if (!oxhostWriteDocument(host.document(), options.output, error))
         return fail(error);
-    if (parser.isSet(record) && !host.recordedDescriptor()->save(parser.value(record), error))
+    if (recording && !host.recordedDescriptor()->save(options.record, error))
         return fail(error);
     return kOk;
+}
+
+int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    const OXHostParsedCommandLine parsed = oxhostParseCommandLine(arguments);
+    switch (parsed.action) {
+    case OXHostParsedCommandLine::Action::Help:
+        out << parsed.text;
+        return kOk;
+    case OXHostParsedCommandLine::Action::Fail:
+        err << "oxhost: " << parsed.text << Qt::endl;
+        return kBadInput;
+    case OXHostParsedCommandLine::Action::Run:
+        break;
+    }
+    return oxhostRun(parsed.options, err);
 }

@@ -4,14 +4,12 @@
 //
 //   oxhost --plugin PLUGIN.so [--in IN | --canvas WxH] --out OUT [--mode rgb|grey|cmyk|lab]
 //          [--depth 8|16] [--select X,Y,W,H | --mask MASK] [--floating] [--dialog]
-//          [--record FILE] [--replay FILE] [--abort-after N] [--abort-after-ms T]
-//          [--quality 0..4] [--progress]
+//          [--record FILE] [--replay FILE] [--abort-after N] [--abort-after-ms T] [--progress]
 //   oxhost --plugin PLUGIN.so --about
 //
 // Without --in the document is a built-in canvas (1280 x 800 unless --canvas says otherwise):
-// a soft vertical gradient from white to light grey. --quality sets the plug-in's render
-// quality through the environment variable OX_HOST_QUALITY. --progress prints the plug-in's
-// progress reports on the error stream as they arrive.
+// a soft vertical gradient from white to light grey. --progress prints the plug-in's progress
+// reports on the error stream as they arrive.
 //
 // Without --replay the run is a menu run (Parameters first) when --dialog is given, and a replay
 // of an empty descriptor without dialog otherwise. --replay hands over a recorded descriptor,
@@ -19,9 +17,54 @@
 // output; 2 the plug-in answered a non-zero result; 3 the host found faults in the plug-in's use
 // of the interface. Outputs are written only after a clean run, each through a save file; where
 // they go is checked before the run, so that a run writes all of them or none.
+//
+// The command line is parsed first into `OXHostRunOptions` (checks that need no file), then
+// run; what needs the files (inputs, destinations, the selection against the image's size) is
+// checked by the run before the plug-in is called.
 
+#include "OXHostColor.h"
+
+#include <QRect>
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-/// Runs the program; `arguments` starts with the program name. Returns the exit code.
+#include <optional>
+
+/// What a command line asks `oxhost` to do.
+struct OXHostRunOptions {
+    QString plugin;
+    bool about = false; ///< call the About selector only
+    QString input; ///< the image to filter; empty: the built-in canvas
+    int canvasWidth = 1280;
+    int canvasHeight = 800;
+    QString output; ///< empty only with `about`
+    OXHostMode mode = OXHostMode::Rgb;
+    int depth = 0; ///< 8 or 16; 0: the input file's (8 for the canvas)
+    std::optional<QRect> select; ///< a rectangular selection, x >= 0, y >= 0, not empty
+    QString mask; ///< a selection mask file; excludes `select`
+    bool floating = false;
+    bool dialog = false;
+    QString record; ///< where the recorded descriptor goes; empty: not recorded
+    QString replay; ///< a recorded descriptor to hand over; empty: none
+    int abortAfterCalls = -1; ///< < 0: never
+    int abortAfterMs = -1; ///< < 0: never
+    bool progress = false;
+
+    bool operator==(const OXHostRunOptions&) const = default;
+};
+
+/// A parsed command line: options to run, a help text to print, or why it is wrong.
+struct OXHostParsedCommandLine {
+    enum class Action { Run, Help, Fail };
+    Action action = Action::Fail;
+    OXHostRunOptions options; ///< for Run
+    QString text; ///< the help text for Help, the error message for Fail
+};
+
+/// Parses `arguments` (starting with the program name) without touching any file.
+OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments);
+/// Runs parsed options; problems go to `err`. Returns the exit code.
+int oxhostRun(const OXHostRunOptions& options, QTextStream& err);
+/// Parses and runs; the help text goes to `out`. Returns the exit code.
 int oxhostRunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);

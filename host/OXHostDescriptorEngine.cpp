@@ -1,5 +1,6 @@
 #include "OXHostDescriptorEngine.h"
 
+#include "OXHostFailLoudly.h"
 #include "OXHostPoison_p.h"
 
 #include <stdexcept>

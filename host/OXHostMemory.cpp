@@ -1,5 +1,6 @@
 #include "OXHostMemory.h"
 
+#include "OXHostFailLoudly.h"
 #include "OXHostPoison_p.h"
 
 #include <cstdio>

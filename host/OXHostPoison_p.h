@@ -4,6 +4,7 @@
 // fails at once instead of reaching host state that has moved on.
 
 #include "OXHostCallState.h"
+#include "OXHostFailLoudly.h"
 
 #include <algorithm>
 #include <cstddef>

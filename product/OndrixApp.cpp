@@ -12,7 +12,6 @@
 #include "VLPresetManager.h"
 
 #include <QFile>
-#include <QtGlobal>
 
 #include <ctime>
 
@@ -138,14 +137,9 @@ bool OndrixApp::acceptsInputFormat(const PixelFormat& format)
 
 void OndrixApp::prepareHostContext()
 {
-    // The stand-in host may ask for another quality (its --quality option).
-    int32_t quality = 3;
-    bool ok = false;
-    const int asked = qEnvironmentVariableIntValue("OX_HOST_QUALITY", &ok);
-    if (ok && asked >= 0 && asked <= 4)
-        quality = asked;
+    // A host run renders at quality 3: the host interface has no channel for another one.
     if (auto* context = dynamic_cast<OndrixCmdContext*>(m_cmdContext))
-        context->setQuality(quality);
+        context->setQuality(3);
 }
 
 } // namespace VL

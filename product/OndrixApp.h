@@ -44,8 +44,7 @@ public:
     void showAbout() override;
     /// RGB (mode 2 or 3) at 8 or 16 bits per channel.
     bool acceptsInputFormat(const PixelFormat& format) override;
-    /// Renders in the host at viewing quality 3, or at the quality 0..4 that the environment
-    /// variable OX_HOST_QUALITY names (the stand-in host's --quality).
+    /// Renders in the host at viewing quality 3.
     void prepareHostContext() override;
 
     /// The rights notice for a given year.

@@ -361,4 +361,13 @@ VLE_ERROR_CODE getColorModelInterpolator(const PixelFormat& from, const PixelFor
     return entry.load(std::memory_order_acquire) != nullptr ? VLE_SUCCESS : VLE_INSTANTIATION_ERROR;
 }
 
+void resetColorModelCacheForTests()
+{
+    MutexLocker lock(cacheMutex());
+    for (auto& byDepth : s_cache)
+        for (std::atomic<PixelInterpolator*>& entry : byDepth)
+            if (PixelInterpolator* made = entry.exchange(nullptr, std::memory_order_acq_rel))
+                VL_DisposeComponent(made);
+}
+
 } // namespace VL

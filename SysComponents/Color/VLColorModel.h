@@ -114,5 +114,8 @@ public:
 /// the pair and depth. Served pairs, at 8, 16 and 64 bits: grey -> Lab, RGB -> grey,
 /// RGB -> Lab, Lab -> grey, Lab -> RGB; the two RGB channel orders share one entry.
 VLE_ERROR_CODE getColorModelInterpolator(const PixelFormat& from, const PixelFormat& to);
+/// For tests: gives every cached interpolator back, so that the next request makes it again.
+/// No conversion may be running.
+void resetColorModelCacheForTests();
 
 } // namespace VL

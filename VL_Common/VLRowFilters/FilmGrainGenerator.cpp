@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace VL {
@@ -18,7 +19,11 @@ namespace {
     constexpr int kTopOctave = RandomMixGenerator::kOctaves - 1;
     constexpr double kMaxFactor = 16384.0;
 
-    std::atomic<bool> g_made { false };
+    /// The process's tables: made on first use, given back at exit or by a test's reset.
+    struct InstanceSlot {
+        std::atomic<FilmGrainGenerator*> generator { nullptr };
+        ~InstanceSlot() { delete generator.load(); }
+    } g_instance;
 
     int capOctave(int octave) { return std::min(octave, kTopOctave); }
 
@@ -86,12 +91,21 @@ FilmGrainGenerator::~FilmGrainGenerator() = default;
 
 FilmGrainGenerator& FilmGrainGenerator::instance()
 {
-    static FilmGrainGenerator generator;
-    g_made.store(true, std::memory_order_release);
-    return generator;
+    FilmGrainGenerator* current = g_instance.generator.load(std::memory_order_acquire);
+    if (current != nullptr)
+        return *current;
+    auto made = std::make_unique<FilmGrainGenerator>();
+    // Two first calls at once would both load: the first to publish keeps its tables.
+    if (g_instance.generator.compare_exchange_strong(
+            current, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *current;
 }
 
-bool FilmGrainGenerator::hasInstance() { return g_made.load(std::memory_order_acquire); }
+void FilmGrainGenerator::resetForTests()
+{
+    delete g_instance.generator.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 void FilmGrainGenerator::blendLevel(
     const OctaveBlend& blend, int level, PixelNoiseGenerator& target) const

@@ -60,10 +60,12 @@ public:
     virtual ~FilmGrainGenerator();
 
     /// The singleton, made on first use; a construction that throws leaves none, and the next
-    /// call tries again. The first call must not race with others.
+    /// call tries again. The first call should not race with others (racing ones load the
+    /// tables twice and keep one set).
     static FilmGrainGenerator& instance();
-    /// Whether the singleton has been made.
-    static bool hasInstance();
+    /// For tests: gives the singleton back, so that the next use loads the tables again from
+    /// the application. No context or kernel that uses it may be alive.
+    static void resetForTests();
 
     /// Writes into `target` the blend of `level`'s tables at the two octaves of `blend`
     /// (high table weighted highWeight / 4096); octaves above 14 read 14.

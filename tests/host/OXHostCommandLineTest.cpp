@@ -10,9 +10,178 @@
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+
+/// Options in failure messages.
+void PrintTo(const OXHostRunOptions& o, std::ostream* os)
+{
+    *os << "plugin " << o.plugin.toStdString() << (o.about ? ", about" : "") << ", in \""
+        << o.input.toStdString() << "\", canvas " << o.canvasWidth << "x" << o.canvasHeight
+        << ", out \"" << o.output.toStdString() << "\", mode " << int(o.mode) << ", depth "
+        << o.depth;
+    if (o.select)
+        *os << ", select " << o.select->x() << "," << o.select->y() << "," << o.select->width()
+            << "," << o.select->height();
+    *os << ", mask \"" << o.mask.toStdString() << "\"" << (o.floating ? ", floating" : "")
+        << (o.dialog ? ", dialog" : "") << ", record \"" << o.record.toStdString()
+        << "\", replay \"" << o.replay.toStdString() << "\", abort after " << o.abortAfterCalls
+        << " calls / " << o.abortAfterMs << " ms" << (o.progress ? ", progress" : "");
+}
 
 namespace {
+
+OXHostParsedCommandLine parse(QStringList arguments)
+{
+    arguments.prepend("oxhost");
+    return oxhostParseCommandLine(arguments);
+}
+
+/// The options a minimal run asks for: the plug-in "p.so" over the built-in canvas into o.png.
+OXHostRunOptions minimalRun()
+{
+    OXHostRunOptions o;
+    o.plugin = "p.so";
+    o.output = "o.png";
+    return o;
+}
+
+TEST(OXHostParseCommandLineTest, GoodArgumentsFillTheOptions)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::function<void(OXHostRunOptions&)> expect;
+    };
+    const QStringList minimal = { "--plugin", "p.so", "--out", "o.png" };
+    const Case cases[] = {
+        { "minimal", minimal, [](OXHostRunOptions&) {} },
+        { "about", { "--plugin", "p.so", "--about" },
+            [](OXHostRunOptions& o) {
+                o.about = true;
+                o.output.clear();
+            } },
+        { "input image", minimal + QStringList { "--in", "i.png" },
+            [](OXHostRunOptions& o) { o.input = "i.png"; } },
+        { "canvas", minimal + QStringList { "--canvas", "5x3" },
+            [](OXHostRunOptions& o) {
+                o.canvasWidth = 5;
+                o.canvasHeight = 3;
+            } },
+        { "lab at 16 bits", minimal + QStringList { "--mode", "lab", "--depth", "16" },
+            [](OXHostRunOptions& o) {
+                o.mode = OXHostMode::Lab;
+                o.depth = 16;
+            } },
+        { "gray is grey", minimal + QStringList { "--mode", "gray" },
+            [](OXHostRunOptions& o) { o.mode = OXHostMode::Grey; } },
+        { "cmyk at 8 bits", minimal + QStringList { "--mode", "cmyk", "--depth", "8" },
+            [](OXHostRunOptions& o) {
+                o.mode = OXHostMode::Cmyk;
+                o.depth = 8;
+            } },
+        { "floating rectangle", minimal + QStringList { "--select", "1, 2,3,4", "--floating" },
+            [](OXHostRunOptions& o) {
+                o.select = QRect(1, 2, 3, 4);
+                o.floating = true;
+            } },
+        { "mask", minimal + QStringList { "--mask", "m.png" },
+            [](OXHostRunOptions& o) { o.mask = "m.png"; } },
+        { "dialog, record and replay",
+            minimal + QStringList { "--dialog", "--record", "r.json", "--replay", "p.json" },
+            [](OXHostRunOptions& o) {
+                o.dialog = true;
+                o.record = "r.json";
+                o.replay = "p.json";
+            } },
+        { "abort and progress",
+            minimal + QStringList { "--abort-after", "0", "--abort-after-ms", "250", "--progress" },
+            [](OXHostRunOptions& o) {
+                o.abortAfterCalls = 0;
+                o.abortAfterMs = 250;
+                o.progress = true;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OXHostParsedCommandLine parsed = parse(c.arguments);
+        ASSERT_EQ(parsed.action, OXHostParsedCommandLine::Action::Run) << parsed.text.toStdString();
+        OXHostRunOptions expected = minimalRun();
+        c.expect(expected);
+        EXPECT_EQ(parsed.options, expected);
+    }
+}
+
+TEST(OXHostParseCommandLineTest, HelpNamesTheProgramAndItsOptions)
+{
+    for (const QStringList& arguments : { QStringList { "--help" }, QStringList { "-h" },
+             QStringList { "--plugin", "p.so", "--help", "--mode", "hsv" } }) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const OXHostParsedCommandLine parsed = parse(arguments);
+        ASSERT_EQ(parsed.action, OXHostParsedCommandLine::Action::Help);
+        EXPECT_TRUE(parsed.text.contains("oxhost")) << parsed.text.toStdString();
+        EXPECT_FALSE(parsed.text.contains("<executable_name>"));
+        for (const char* option : { "--plugin", "--canvas", "--abort-after-ms", "--progress" })
+            EXPECT_TRUE(parsed.text.contains(option)) << option;
+        EXPECT_FALSE(parsed.text.contains("--quality"));
+    }
+}
+
+TEST(OXHostParseCommandLineTest, BadArgumentsNameWhatIsWrong)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* message;
+    };
+    const QStringList minimal = { "--plugin", "p.so", "--out", "o.png" };
+    const Case cases[] = {
+        { "no plug-in", { "--out", "o.png" }, "--plugin is required" },
+        { "no output", { "--plugin", "p.so" }, "--out is required" },
+        { "missing value", { "--plugin" }, "Missing value after '--plugin'" },
+        { "unknown option", minimal + QStringList { "--colour" }, "Unknown option 'colour'" },
+        { "quality is no option", minimal + QStringList { "--quality", "3" },
+            "Unknown option 'quality'" },
+        { "stray argument", minimal + QStringList { "extra" }, "unexpected argument \"extra\"" },
+        { "about with an output", { "--plugin", "p.so", "--about", "--out", "o.png" },
+            "--about takes no --out" },
+        { "about with a record", { "--plugin", "p.so", "--about", "--record", "r.json" },
+            "--about takes no --record" },
+        { "input and canvas", minimal + QStringList { "--in", "i.png", "--canvas", "2x2" },
+            "--in and --canvas exclude each other" },
+        { "rectangle and mask", minimal + QStringList { "--select", "0,0,1,1", "--mask", "m.png" },
+            "--select and --mask exclude each other" },
+        { "floating alone", minimal + QStringList { "--floating" },
+            "--floating needs --select or --mask" },
+        { "unwritable format", { "--plugin", "p.so", "--out", "o.xyz" },
+            "no image format writes \"o.xyz\"" },
+        { "bad mode", minimal + QStringList { "--mode", "hsv" },
+            "--mode must be rgb, grey, cmyk or lab, not \"hsv\"" },
+        { "depth 12", minimal + QStringList { "--depth", "12" },
+            "--depth must be 8 or 16, not \"12\"" },
+        { "depth in words", minimal + QStringList { "--depth", "eight" },
+            "--depth must be 8 or 16, not \"eight\"" },
+        { "canvas without height", minimal + QStringList { "--canvas", "4x" },
+            "--canvas wants WxH with both sides >= 1, not \"4x\"" },
+        { "empty canvas", minimal + QStringList { "--canvas", "0x5" }, "not \"0x5\"" },
+        { "selection of three numbers", minimal + QStringList { "--select", "1,2,3" },
+            "--select wants x,y,w,h with x, y >= 0 and w, h >= 1, not \"1,2,3\"" },
+        { "selection left of the image", minimal + QStringList { "--select", "-1,0,2,2" },
+            "not \"-1,0,2,2\"" },
+        { "empty selection", minimal + QStringList { "--select", "0,0,0,2" }, "not \"0,0,0,2\"" },
+        { "negative abort count", minimal + QStringList { "--abort-after", "-1" },
+            "--abort-after wants a count >= 0" },
+        { "abort time in words", minimal + QStringList { "--abort-after-ms", "soon" },
+            "--abort-after-ms wants milliseconds >= 0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OXHostParsedCommandLine parsed = parse(c.arguments);
+        ASSERT_EQ(parsed.action, OXHostParsedCommandLine::Action::Fail);
+        EXPECT_TRUE(parsed.text.contains(c.message)) << parsed.text.toStdString();
+    }
+}
 
 /// A temporary folder with a 6 x 4 RGB input "in.png", a mask "mask.png" selecting the left
 /// half, an all-black mask "empty.png" and a 5 x 4 mask "small.png".
@@ -185,10 +354,10 @@ TEST_F(OXHostCommandLineTest, BadInputFailsClearlyAndWritesNothing)
                     << "4x4",
             "exclude" },
         { "malformed canvas", { "--plugin", plugin, "--canvas", "4x", "--out", out }, "WxH" },
-        { "quality above 4",
+        { "no quality option",
             basic() << "--quality"
-                    << "5",
-            "--quality" },
+                    << "2",
+            "quality" },
         { "unknown option", basic() << "--colour", "colour" },
         { "stray argument", basic() << "extra", "extra" },
         { "bad mode",

@@ -166,23 +166,24 @@ namespace {
         EXPECT_EQ(paramsOf(*context).rendering.quality, 3);
     }
 
-    TEST(OndrixAppTest, TheStandInHostMayAskForAnotherQuality)
+    TEST(OndrixAppTest, TheEnvironmentNeverChangesTheHostQuality)
     {
-        struct Case {
-            const char* value;
-            int32_t expected;
-        };
-        const Case cases[] = { { "0", 0 }, { "4", 4 }, { "5", 3 }, { "-1", 3 }, { "high", 3 } };
+        // A host run renders at quality 3 whatever the process environment holds and whatever
+        // quality the context had; other qualities are set in process only.
+        const char* const values[] = { "0", "4", "5", "-1", "high" };
         HostApp app;
         OndrixCmdContext* context = app.createCmdContext();
         app.setHostContext(context);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.value);
-            setenv("OX_HOST_QUALITY", c.value, 1);
+        for (const char* value : values) {
+            SCOPED_TRACE(value);
+            setenv("OX_HOST_QUALITY", value, 1);
+            context->setQuality(0);
             app.prepareHostContext();
-            EXPECT_EQ(context->masterParams().rendering.quality, c.expected);
+            EXPECT_EQ(context->masterParams().rendering.quality, 3);
         }
         unsetenv("OX_HOST_QUALITY");
+        context->setQuality(4);
+        EXPECT_EQ(context->masterParams().rendering.quality, 4) << "in process";
     }
 
     TEST(OndrixAppTest, UnknownResourceIdentifiersGiveNull)

@@ -191,10 +191,9 @@ TEST(ColorModelTest, PairsWithoutEntryAnswerNoConversionPath)
 
 TEST(ColorModelTest, EntryIsMadeOnceAndServesBothRgbOrders)
 {
-    // Every test runs in a process of its own under ctest; run together, an earlier test may
-    // already have made the entry.
-    if (VLColorInterpolators::getPI16_Lab_sRGB() != nullptr)
-        GTEST_SKIP() << "the 16-bit Lab to RGB entry was made earlier in this process";
+    // An earlier test of this process may have made the entry.
+    resetColorModelCacheForTests();
+    ASSERT_EQ(VLColorInterpolators::getPI16_Lab_sRGB(), nullptr);
     EXPECT_EQ(request(VLE_DIB_MODE_BGR, VLE_DIB_MODE_LAB, 16), VLE_SUCCESS);
     EXPECT_EQ(VLColorInterpolators::getPI16_Lab_sRGB(), nullptr);
 
@@ -655,6 +654,9 @@ TEST(ColorModelThreadedTest, FourThreadsShareTheCache)
     // them; they must see one interpolator per entry and all get the same pixels. The 8-bit
     // grey to Lab entry is among them: every 8-bit grey level is one of its nodes, so its
     // result is exactly the functor's.
+    // The entries start empty whatever ran before in this process, so that the threads race
+    // to make them.
+    resetColorModelCacheForTests();
     constexpr int kThreads = 4;
     constexpr size_t kPixels = 256;
     std::barrier start(kThreads);

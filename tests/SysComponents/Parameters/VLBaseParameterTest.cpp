@@ -260,8 +260,9 @@ namespace {
     TEST(VLBaseParameterTest, RealsUseADecimalPointWhateverTheLocale)
     {
         const locale_t comma = decimalCommaLocale();
-        if (comma == locale_t(0))
-            GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        ASSERT_NE(comma, locale_t(0))
+            << "no locale with a decimal comma: install one (de_DE.UTF-8), or the locale "
+               "sources (Debian package locales) so that the test can compile one";
         const locale_t previous = uselocale(comma);
         char probe[16];
         std::snprintf(probe, sizeof probe, "%g", 0.5);

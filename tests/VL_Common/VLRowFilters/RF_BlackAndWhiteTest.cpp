@@ -213,9 +213,8 @@ namespace {
 
     TEST_F(BlackAndWhiteTest, MissingGrainDataFailsTheGrainStage)
     {
-        if (FilmGrainGenerator::hasInstance())
-            GTEST_SKIP() << "the grain tables of this process are loaded already; run this test "
-                            "on its own (ctest does)";
+        // An earlier test of this process may have loaded the tables.
+        FilmGrainGenerator::resetForTests();
         vt::supplyGrainData(false);
         const vt::FormatPtr rgb = vt::makeFormat(VLE_DIB_MODE_RGB, 8);
         const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 8);

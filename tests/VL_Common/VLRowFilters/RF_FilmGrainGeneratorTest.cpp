@@ -124,9 +124,8 @@ namespace {
 
     TEST_F(FilmGrainGeneratorTest, SettingsInPreviewNeedTheGrainDataToo)
     {
-        if (FilmGrainGenerator::hasInstance())
-            GTEST_SKIP() << "the grain tables of this process are loaded already; run this test "
-                            "on its own (ctest does)";
+        // An earlier test of this process may have loaded the tables.
+        FilmGrainGenerator::resetForTests();
         // A preview pass builds no tables of its own, but its kernels read the process ones:
         // the missing data is reported by the settings, not thrown out of a kernel.
         vt::supplyGrainData(false);

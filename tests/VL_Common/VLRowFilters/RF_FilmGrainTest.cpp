@@ -209,9 +209,8 @@ namespace {
 
     TEST_F(FilmGrainTest, MissingDataFailsTheContextWithCodeTwo)
     {
-        if (FilmGrainGenerator::hasInstance())
-            GTEST_SKIP() << "the grain tables of this process are loaded already; run this test "
-                            "on its own (ctest does)";
+        // An earlier test of this process may have loaded the tables.
+        FilmGrainGenerator::resetForTests();
         vt::supplyGrainData(false);
         try {
             vt::ContextPtr context(findRowFilter("Film Grain")->createContext(nullptr));

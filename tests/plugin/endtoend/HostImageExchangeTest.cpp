@@ -40,7 +40,6 @@ public:
         setenv("HOME", pattern, 1);
         for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             setenv(name, (m_dir / name).c_str(), 1);
-        unsetenv("OX_HOST_QUALITY");
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
