@@ -41,17 +41,17 @@ public:
     VLBaseApp& operator=(const VLBaseApp&) = delete;
 
     /// Null when stopped, for a null record or when the kind has no factory. Throws
-    /// VLSysException (code 12 recorded) for a kind outside 0..24, when the factory yields
-    /// nothing and when the component's `create` fails.
+    /// VLSysException (code VLE_INSTANTIATION_ERROR recorded) for a kind outside 0..24, when the
+    /// factory yields nothing and when the component's `create` fails.
     SysComponent* instantiate(const ComponentCreationParams* params) override;
-    /// 14 when handed to its factory; 4 when stopped; 16 for null, for a kind outside 0..24
-    /// and for a kind without factory, which are left untouched. A component made by a
-    /// factory that was since replaced goes back to that factory.
+    /// VLE_DISPOSED when handed to its factory; VLE_NOT_READY when stopped; VLE_BAD_ARGUMENT for
+    /// null, for a kind outside 0..24 and for a kind without factory, which are left untouched. A
+    /// component made by a factory that was since replaced goes back to that factory.
     VLE_ERROR_CODE dispose(SysComponent* component) override;
     /// Takes ownership in every case: a factory that is refused (stopped, kind outside
-    /// 0..24: code 16, internal-only for an occupied slot: code 5) is deleted. A replaced
-    /// factory stays alive, with its pool untouched, until teardown, so that components it
-    /// handed out stay valid and go back to it.
+    /// 0..24: code VLE_BAD_ARGUMENT, internal-only for an occupied slot: code VLE_NOT_IMPLEMENTED)
+    /// is deleted. A replaced factory stays alive, with its pool untouched, until teardown, so that
+    /// components it handed out stay valid and go back to it.
     void registerFactory(SysComponentFactory* factory) override;
     void Sys_ReservedHook() override;
     void Sys_RegisterExternalFactories() override;
@@ -61,7 +61,8 @@ public:
     void* Sys_GetResource(const char* name) override;
     VLMemoryManager* getMemoryManager() override;
     void Sys_VarArgsHook(int first, ...) override;
-    /// Ignored when stopped; 8 and 10 stop the application. `source` is not used.
+    /// Ignored when stopped; VLE_ALLOC_ERROR and VLE_ALLOCATOR_FAILED stop the application.
+    /// `source` is not used.
     void setLastError(VLE_ERROR_CODE code, const SysComponent* source) override;
     VLE_ERROR_CODE Sys_GetLastError() const override;
 

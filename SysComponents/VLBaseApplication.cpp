@@ -69,8 +69,8 @@ SysComponent* VLBaseApp::instantiate(const ComponentCreationParams* params)
     const int32_t kind = params->id();
     if (!isValidKind(kind)) {
         setLastError(VLE_INSTANTIATION_ERROR, nullptr);
-        throw VLSysException("Component instantiation error: bad ID number.", __FILE__, 178,
-            VLE_INSTANTIATION_ERROR);
+        VL_Throw(VLE_INSTANTIATION_ERROR, "Component instantiation error: bad ID number.", __FILE__,
+            178);
     }
     __SafeFactory& slot = m_registry[kind];
     if (slot.factory == nullptr)
@@ -93,8 +93,7 @@ SysComponent* VLBaseApp::instantiate(const ComponentCreationParams* params)
     }
     if (component == nullptr) {
         setLastError(VLE_INSTANTIATION_ERROR, nullptr);
-        throw VLSysException(
-            "Component instantiation error.", __FILE__, 217, VLE_INSTANTIATION_ERROR);
+        VL_Throw(VLE_INSTANTIATION_ERROR, "Component instantiation error.", __FILE__, 217);
     }
 
     const VLE_ERROR_CODE result = component->create(*params);
@@ -102,8 +101,7 @@ SysComponent* VLBaseApp::instantiate(const ComponentCreationParams* params)
         return component;
     setLastError(VLE_INSTANTIATION_ERROR, nullptr);
     dispose(component);
-    throw VLSysException(
-        "Component instantiation error: component creation failed.", __FILE__, 228, result);
+    VL_Throw(result, "Component instantiation error: component creation failed.", __FILE__, 228);
 }
 
 VLE_ERROR_CODE VLBaseApp::dispose(SysComponent* component)

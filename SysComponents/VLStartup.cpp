@@ -27,7 +27,7 @@ namespace VL {
 namespace {
 
     /// A factory from the ordinary free store; when it cannot be made the application
-    /// records 8 and the step is skipped.
+    /// records VLE_ALLOC_ERROR and the step is skipped.
     template <class Factory> void registerNew(VLBaseApp& app)
     {
         Factory* factory = nullptr;

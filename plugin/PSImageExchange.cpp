@@ -18,12 +18,9 @@ namespace {
     DIBitmap* wrapHostBuffer(
         const void* data, int32_t rowBytes, const Size& size, const PixelFormat& format)
     {
-        try {
-            return VL_CreateDIB(
-                size, &format, nullptr, const_cast<void*>(data), uint32_t(rowBytes), false);
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
+        return VL_TryCreate(VL_CreateDIB, size, &format, nullptr, const_cast<void*>(data),
+            uint32_t(rowBytes), false)
+            .component;
     }
 
     bool rowHasOverScale(const uint8_t* row, size_t samples)
@@ -70,11 +67,7 @@ namespace {
 
 DIBitmap* newOwnBitmap(const Size& size, const PixelFormat& format)
 {
-    try {
-        return VL_CreateDIB(size, &format, nullptr, nullptr, 0, true);
-    } catch (const VLSysException&) {
-        return nullptr;
-    }
+    return VL_TryCreate(VL_CreateDIB, size, &format, nullptr, nullptr, 0, true).component;
 }
 
 Rect rectFromHost(const PSHostRect& rect)

@@ -70,7 +70,7 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
 
 /// result = (source * (255 - m) + result * m) / 255 per channel, rounded, where the 8-bit mask
 /// sample m is below 255; alpha included. All three bitmaps have the same view size; source
-/// and result share one pixel format of 8 or 16 bits per channel. 16 otherwise.
+/// and result share one pixel format of 8 or 16 bits per channel. VLE_BAD_ARGUMENT otherwise.
 VLE_ERROR_CODE blendThroughMask(DIBitmap& result, const DIBitmap& source, const DIBitmap& mask);
 
 } // namespace VL

@@ -18,8 +18,8 @@ using Qt_VLSettingsFactory = TBaseFactory<Qt_VLSettings, VLC_SETTINGS, 30, 0>;
 
 /// Registers a new factory of each with `app`, in the order mutex, thread, time, settings; the
 /// settings factory takes the slot of the framework's. A factory that cannot be allocated
-/// records 8 with the application and is skipped. Not guarded: the plug-in application calls
-/// it once per load.
+/// records VLE_ALLOC_ERROR with the application and is skipped. Not guarded: the plug-in
+/// application calls it once per load.
 void VL_RegisterQtFactories(VLBaseApp& app);
 
 } // namespace VL

@@ -35,10 +35,10 @@ public:
     /// Loads the enabled flags and values of this subtree (per-user store when `user`, the
     /// machine-wide one otherwise). A value missing from the store resets its parameter to its
     /// default and an enabled flag to its default; repeated children are added (clones of the
-    /// first) or removed to match the store. 0, or 4 when the store cannot be opened or reports
-    /// an error.
+    /// first) or removed to match the store. 0, or VLE_NOT_READY when the store cannot be opened or
+    /// reports an error.
     VLE_ERROR_CODE read(bool user) override;
-    /// Stores this subtree. 0, or 4 when the store cannot be opened or written.
+    /// Stores this subtree. 0, or VLE_NOT_READY when the store cannot be opened or written.
     VLE_ERROR_CODE write(bool user) override;
 
 private:

@@ -21,7 +21,7 @@ public:
     Qt_VLTime& operator=(const Qt_VLTime&) = delete;
     virtual ~Qt_VLTime() = default;
 
-    /// 16 for a record of another kind.
+    /// VLE_BAD_ARGUMENT for a record of another kind.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     VLE_ERROR_CODE copy(const Time& other) override;
     void current() override;

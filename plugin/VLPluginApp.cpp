@@ -530,11 +530,7 @@ bool VLPluginApp::startRender()
         || !m_resultBitmap->isValid())
         return false;
     if (m_cmdProcessor == nullptr) {
-        try {
-            m_cmdProcessor = VL_CreateCmdProcessor();
-        } catch (const VLSysException&) {
-            m_cmdProcessor = nullptr;
-        }
+        m_cmdProcessor = VL_TryCreate(VL_CreateCmdProcessor).component;
         if (m_cmdProcessor == nullptr)
             return fail(OX_RESULT_MEMORY);
     }

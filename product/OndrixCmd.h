@@ -16,7 +16,7 @@ class OndrixCmdContext;
 /// format (mode 2 or 3, 8 or 16 bits, alpha not premultiplied).
 ///
 /// Codes of `run`: 0 rendered (or both curves off, the output untouched), 4 not bound,
-/// 16 cancelled through the watch or no rendering buffer. `setContext`: 4 while another
+/// 16 cancelled through the watch or no rendering buffer. `setContext`: VLE_NOT_READY while another
 /// `setContext` or a run holds the command, 21 refused.
 class OndrixCmd : public VLBaseCommand {
 public:

@@ -59,7 +59,7 @@ namespace {
 
     [[noreturn]] void fail(const char* message, int32_t line)
     {
-        throw VLSysException(message, __FILE__, line, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, message, __FILE__, line);
     }
 
     Rect normalized(const Rect& r)
@@ -191,7 +191,7 @@ uint8_t* DibResampler::workBuffer(size_t bytes)
     if (m_bufferSize < bytes) {
         uint8_t* grown = new (std::nothrow) uint8_t[bytes + 5];
         if (grown == nullptr)
-            throw VLSysException("Memory allocation error.", __FILE__, 174, VLE_ALLOC_ERROR);
+            VL_Throw(VLE_ALLOC_ERROR, "Memory allocation error.", __FILE__, 174);
         m_buffer.reset(grown);
         m_bufferSize = bytes + 5;
     }
@@ -287,7 +287,7 @@ void DibResampler::resample(const DIBitmap& source, DIBitmap& destination)
         // A refused copy (one buffer on both sides, no conversion between the formats)
         // would otherwise look like a finished run.
         if (code != VLE_SUCCESS)
-            throw VLSysException("Resampling error: copy failed.", __FILE__, __LINE__, code);
+            VL_Throw(code, "Resampling error: copy failed.", __FILE__, __LINE__);
         return;
     }
     if (kernel == Kernel::Nearest)

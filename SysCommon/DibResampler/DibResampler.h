@@ -5,8 +5,8 @@
 // per axis, and a sparse average of a fixed number of samples for strong reductions. Both
 // bitmaps must be valid, of 8 or 16 bits per channel, and agree in bits per pixel, channel
 // depth and channel count; channels are copied by position. Every failure throws
-// VLSysException (code 16 for bad arguments, 8 when memory runs out) before the first
-// pixel is written, so a failed run leaves the destination unchanged.
+// VLSysException (code VLE_BAD_ARGUMENT for bad arguments, VLE_ALLOC_ERROR when memory runs out)
+// before the first pixel is written, so a failed run leaves the destination unchanged.
 
 #include "VLGeometry.h"
 #include "W_Mutex.h"
@@ -67,7 +67,7 @@ private:
     friend struct ResampleRun;
 
     /// At least `bytes` of scratch memory, valid until the next request; grows, never
-    /// shrinks. Throws "Memory allocation error." (code 8) when it cannot grow.
+    /// shrinks. Throws "Memory allocation error." (code VLE_ALLOC_ERROR) when it cannot grow.
     uint8_t* workBuffer(size_t bytes);
 
     int m_method = 6;

@@ -85,15 +85,15 @@ namespace {
 void ResampleSparsedAverage(const ResampleRun& run)
 {
     if (run.sx < 2 || run.sy < 2)
-        throw VLSysException("Resampling error: invalid scale.", __FILE__, 69, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Resampling error: invalid scale.", __FILE__, 69);
     const bool channelsValid = run.channels >= 1 && run.channels <= 5;
     if (run.depth == 8 && !channelsValid)
-        throw VLSysException("Resampling error: invalid format.", __FILE__, 82, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Resampling error: invalid format.", __FILE__, 82);
     if (run.depth == 16 && !channelsValid)
-        throw VLSysException("Resampling error: invalid format.", __FILE__, 91, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Resampling error: invalid format.", __FILE__, 91);
     if (run.depth != 8 && run.depth != 16)
-        throw VLSysException(
-            "Resampling error: 8- and 16-bit dibs are supported.", __FILE__, 94, VLE_BAD_ARGUMENT);
+        VL_Throw(
+            VLE_BAD_ARGUMENT, "Resampling error: 8- and 16-bit dibs are supported.", __FILE__, 94);
 
     // The grid leaves one pixel of the footprint out on each axis; at scale 2 it is a
     // single sample.

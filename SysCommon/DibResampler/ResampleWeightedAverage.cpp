@@ -195,14 +195,14 @@ namespace {
 void ResampleWeightedAverage(const ResampleRun& run)
 {
     if (run.depth != 8 && run.depth != 16)
-        throw VLSysException(
-            "Resampling error: 8- and 16-bit dibs are supported.", __FILE__, 307, VLE_BAD_ARGUMENT);
+        VL_Throw(
+            VLE_BAD_ARGUMENT, "Resampling error: 8- and 16-bit dibs are supported.", __FILE__, 307);
     if (run.channels < 1 || run.channels > 5)
-        throw VLSysException("Resampling error: invalid format.", __FILE__,
-            run.depth == 8 ? 293 : 304, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Resampling error: invalid format.", __FILE__,
+            run.depth == 8 ? 293 : 304);
     const int32_t* const* table = resamplerMulTable();
     if (table == nullptr)
-        throw VLSysException("Memory allocation error.", __FILE__, __LINE__, VLE_ALLOC_ERROR);
+        VL_Throw(VLE_ALLOC_ERROR, "Memory allocation error.", __FILE__, __LINE__);
 
     const auto width = static_cast<size_t>(run.destinationArea.width());
     const auto height = static_cast<size_t>(run.destinationArea.height());

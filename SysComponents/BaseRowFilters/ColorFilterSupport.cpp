@@ -20,11 +20,8 @@ namespace {
 
 SysCompAutoPtr<PixelFormat> VL_MakePlainFormat(VLE_DIB_MODE mode, uint8_t depth)
 {
-    try {
-        return SysCompAutoPtr<PixelFormat>(VL_CreatePixelFormat(mode, depth, false, false, true));
-    } catch (const VLSysException&) {
-        return SysCompAutoPtr<PixelFormat>();
-    }
+    return SysCompAutoPtr<PixelFormat>(
+        VL_TryCreate(VL_CreatePixelFormat, mode, depth, false, false, true).component);
 }
 
 void VL_ReleaseInterpolator(PixelInterpolator*& interpolator)
@@ -46,11 +43,8 @@ void VL_UpdateInterpolator(PixelInterpolator*& interpolator, const PixelFormat& 
             VL_ReleaseInterpolator(interpolator);
         return;
     }
-    try {
-        interpolator = VL_CreatePixelInterpolator(&in, &out, kSamplesPerChannel, functor);
-    } catch (const VLSysException&) {
-        interpolator = nullptr;
-    }
+    interpolator = VL_TryCreate(VL_CreatePixelInterpolator, &in, &out, kSamplesPerChannel, functor)
+                       .component;
 }
 
 VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, RowFilterContext& context)

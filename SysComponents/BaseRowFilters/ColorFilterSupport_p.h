@@ -35,7 +35,7 @@ void VL_UpdateInterpolator(PixelInterpolator*& interpolator, const PixelFormat& 
 void VL_ReleaseInterpolator(PixelInterpolator*& interpolator);
 
 /// Maps the context's extended current row of input 0 into output 0 through `interpolator`:
-/// 29 without an interpolator or a row, else 0.
+/// VLE_DATASPEC_MISMATCH without an interpolator or a row, else 0.
 VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, RowFilterContext& context);
 
 } // namespace VL

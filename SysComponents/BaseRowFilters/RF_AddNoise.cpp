@@ -156,9 +156,9 @@ VLE_ERROR_CODE RF_AddNoise::RFC_AddNoise::setIODataSpec(const IODataSpec* spec)
                 m_maximum = 32768;
                 break;
             default:
-                throw VLSysException("Add noise row filter context error: invalid dataspec "
-                                     "parameter.",
-                    kSource, 329, VLE_BAD_ARGUMENT);
+                VL_Throw(VLE_BAD_ARGUMENT,
+                    "Add noise row filter context error: invalid dataspec parameter.", kSource,
+                    329);
             }
         }
     }
@@ -205,8 +205,8 @@ VLE_ERROR_CODE RF_AddNoise::RFC_AddNoise::setSettings(const Settings* settings)
         m_generator.makeImpulseTable(m_sigma, m_maximum);
         break;
     default:
-        throw VLSysException("Add noise row filter context error: invalid settings.", kSource, 401,
-            VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Add noise row filter context error: invalid settings.", kSource,
+            401);
     }
     return RFContext_SingleIO::setSettings(settings);
 }

@@ -13,7 +13,7 @@ namespace VL {
 /// 8- and 16-bit grey and RGB rows, or, when its colour has a non-zero alpha, replaces the
 /// colour channels by that colour plus noise. Noise depends only on the seed and the
 /// pixel's frame position, so every window and tile of an image gets the same grain.
-/// Variants "RFD_AddNoise_08", "_16" and "_64" (accepted but not processed: code 6).
+/// Variants "RFD_AddNoise_08", "_16" and "_64" (accepted but not processed: code VLE_UNSUPPORTED).
 class RF_AddNoise : public RowFilter {
 public:
     /// Settings "Type" (0, 1 Gaussian, 2 impulse), "Sigma noise" (8-bit units), "Mono",
@@ -27,8 +27,8 @@ public:
         /// 16) for any other depth, keeping the previous formats.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
         /// Reads the settings, scales sigma and the colour to the depth and builds the
-        /// noise table. Throws VLSysException (code 16) for a type other than 0, 1, 2;
-        /// the generator keeps its previous table then.
+        /// noise table. Throws VLSysException (code VLE_BAD_ARGUMENT) for a type other than 0, 1,
+        /// 2; the generator keeps its previous table then.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
         RandomNumberGenerator& rng() { return m_generator; }
@@ -55,8 +55,8 @@ public:
         int m_maximum = 255;
     };
 
-    /// The kernels over samples of type T: 0, 21 for a context of another filter, 29 when a
-    /// row is missing.
+    /// The kernels over samples of type T: 0, VLE_CONTEXT_REJECTED for a context of another filter,
+    /// VLE_DATASPEC_MISMATCH when a row is missing.
     template <class T> class TRFD_AddNoise : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

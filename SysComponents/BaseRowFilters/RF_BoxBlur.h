@@ -16,8 +16,8 @@ class IODataSpec;
 bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth);
 
 /// Copies the current extended row of input 0 to output 0 byte for byte, every sample
-/// included: 0, or 29 when a row is missing. The pass-through of filters whose settings
-/// leave nothing to do.
+/// included: 0, or VLE_DATASPEC_MISMATCH when a row is missing. The pass-through of filters whose
+/// settings leave nothing to do.
 VLE_ERROR_CODE VL_CopyCurrentRow(RowFilterContext& context);
 
 /// "Box Blur": every sample becomes the rounded mean of the aperture x aperture square
@@ -55,8 +55,8 @@ public:
     };
 
     /// The row operation over samples of type T: aperture 1 copies the row, otherwise
-    /// 0, 10 when a column-sum block cannot be had, 21 for a context of another filter, 29
-    /// when a row is missing.
+    /// 0, VLE_ALLOCATOR_FAILED when a column-sum block cannot be had, VLE_CONTEXT_REJECTED for a
+    /// context of another filter, VLE_DATASPEC_MISMATCH when a row is missing.
     template <class T> class TRFD_BoxBlur : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

@@ -19,12 +19,13 @@ public:
     /// Knows which channel each input carries and the colour side's depth.
     class RFC_ChannelCombiner : public RowFilterContext {
     public:
-        /// 16 for null; fills the channel list and depth from output 0, then the base's.
+        /// VLE_BAD_ARGUMENT for null; fills the channel list and depth from output 0, then the
+        /// base's.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
-        /// 12 when output 0 has no format; 29 unless the base accepts, output 0 is a colour
-        /// format (or grey with alpha) with the selected channel, and the inputs are grey,
-        /// without alpha, as deep as the output and, for all channels, as many as its elements
-        /// (or its colour elements).
+        /// VLE_INSTANTIATION_ERROR when output 0 has no format; VLE_DATASPEC_MISMATCH unless the
+        /// base accepts, output 0 is a colour format (or grey with alpha) with the selected
+        /// channel, and the inputs are grey, without alpha, as deep as the output and, for all
+        /// channels, as many as its elements (or its colour elements).
         VLE_ERROR_CODE validateIODataSpec() const override;
 
         /// The channel input k carries (0..7).
@@ -37,15 +38,16 @@ public:
     };
 
     /// Moves elements of type T straight between rows: one per input pixel, three per output
-    /// pixel. 29 when a row is missing or the selected channel is absent.
+    /// pixel. VLE_DATASPEC_MISMATCH when a row is missing or the selected channel is absent.
     template <class T> class RFD_ChannelCombiner_XXX : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
     };
 
-    /// Moves values through pixel cursors, real values for 64-bit pixels. 21 for a context of
-    /// another filter, 29 when a cursor is missing or there are no inputs.
+    /// Moves values through pixel cursors, real values for 64-bit pixels. VLE_CONTEXT_REJECTED for
+    /// a context of another filter, VLE_DATASPEC_MISMATCH when a cursor is missing or there are no
+    /// inputs.
     class RFD_ChannelCombiner final : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

@@ -18,11 +18,12 @@ public:
     /// Knows which channel each output carries and the colour side's depth.
     class RFC_ChannelSplitter : public RowFilterContext {
     public:
-        /// 16 for null; fills the channel list and depth from input 0, then the base's.
+        /// VLE_BAD_ARGUMENT for null; fills the channel list and depth from input 0, then the
+        /// base's.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
-        /// 29 unless the base accepts, input 0 is a colour format (or grey with alpha) with
-        /// the selected channel, and the outputs are grey, without alpha, as deep as the input
-        /// and, for all channels, as many as its elements (or its colour elements).
+        /// VLE_DATASPEC_MISMATCH unless the base accepts, input 0 is a colour format (or grey with
+        /// alpha) with the selected channel, and the outputs are grey, without alpha, as deep as
+        /// the input and, for all channels, as many as its elements (or its colour elements).
         VLE_ERROR_CODE validateIODataSpec() const override;
 
         /// The channel output k carries (0..7).
@@ -35,15 +36,16 @@ public:
     };
 
     /// Moves elements of type T straight between rows: three per input pixel, one per output
-    /// pixel. 29 when a row is missing or the selected channel is absent.
+    /// pixel. VLE_DATASPEC_MISMATCH when a row is missing or the selected channel is absent.
     template <class T> class RFD_ChannelSplitter_XXX : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
     };
 
-    /// Moves values through pixel cursors, real values for 64-bit pixels. 21 for a context of
-    /// another filter, 29 when a cursor is missing or there are no outputs.
+    /// Moves values through pixel cursors, real values for 64-bit pixels. VLE_CONTEXT_REJECTED for
+    /// a context of another filter, VLE_DATASPEC_MISMATCH when a cursor is missing or there are no
+    /// outputs.
     class RFD_ChannelSplitter final : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

@@ -22,10 +22,11 @@ public:
         ~RFC_Colorize() override;
 
         /// Reads "Hue" and "Saturation" (doubles only; others and NaN keep the stored values), each
-        /// limited to 0..1, then: 4 without an input; 16 for non-grey input at a depth other
-        /// than 8, 16, 64; otherwise brings the interpolator to input 0's format (grey at 8
-        /// and 16 bits, RGB of input 0's depth for colour input) and returns the base's.
-        /// An interpolator that cannot be made is left out; the RGB kernels then answer 29.
+        /// limited to 0..1, then: VLE_NOT_READY without an input; VLE_BAD_ARGUMENT for non-grey
+        /// input at a depth other than 8, 16, 64; otherwise brings the interpolator to input 0's
+        /// format (grey at 8 and 16 bits, RGB of input 0's depth for colour input) and returns the
+        /// base's. An interpolator that cannot be made is left out; the RGB kernels then answer
+        /// VLE_DATASPEC_MISMATCH.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
         double getHue() const { return m_hue; }
@@ -48,8 +49,8 @@ public:
     enum class InputKind { Grey, RGB, HSV };
 
     /// The row operation for one input kind and depth, on the extended row of input 0 into
-    /// output 0: 21 for a context of another filter, 29 when a row is missing or (RGB at 8
-    /// and 16 bits) the context has no interpolator, else 0.
+    /// output 0: VLE_CONTEXT_REJECTED for a context of another filter, VLE_DATASPEC_MISMATCH when a
+    /// row is missing or (RGB at 8 and 16 bits) the context has no interpolator, else 0.
     template <InputKind Kind, int Depth> class TRFD_Colorize : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

@@ -14,15 +14,16 @@ public:
     /// also no inputs and no outputs.
     class RFD_Copy : public RowFilterFunctor {
     public:
-        /// One block copy per output: 29 at once when a row is missing (rows copied before
-        /// stay copied), else 0.
+        /// One block copy per output: VLE_DATASPEC_MISMATCH at once when a row is missing (rows
+        /// copied before stay copied), else 0.
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
     };
 
     class RFC_Copy : public RowFilterContext {
     public:
-        /// 16 for null, different counts or a pair of unequal formats; else the base's.
+        /// VLE_BAD_ARGUMENT for null, different counts or a pair of unequal formats; else the
+        /// base's.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
     };
 

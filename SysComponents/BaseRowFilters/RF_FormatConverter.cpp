@@ -42,10 +42,7 @@ VLE_ERROR_CODE RF_FormatConverter::RFD_FormatConverter::operator()(RowFilterCont
 RF_FormatConverter::RFC_FormatConverter::RFC_FormatConverter()
 {
     // A context without a converter is still made; `setIODataSpec` reports it.
-    try {
-        m_converter = VL_CreatePixFormatConverter(nullptr, nullptr);
-    } catch (const VLSysException&) {
-    }
+    m_converter = VL_TryCreate(VL_CreatePixFormatConverter, nullptr, nullptr).component;
 }
 
 VLE_ERROR_CODE RF_FormatConverter::RFC_FormatConverter::setIODataSpec(const IODataSpec* spec)

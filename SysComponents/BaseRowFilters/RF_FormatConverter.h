@@ -19,8 +19,9 @@ public:
     /// out by the context's `setIODataSpec`.
     class RFD_FormatConverter : public RowFilterFunctor {
     public:
-        /// Converts the extended row: 21 for a context of another filter, 29 without a
-        /// converter or a row, 4 when the converter was never built, else 0.
+        /// Converts the extended row: VLE_CONTEXT_REJECTED for a context of another filter,
+        /// VLE_DATASPEC_MISMATCH without a converter or a row, VLE_NOT_READY when the converter was
+        /// never built, else 0.
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
     };
@@ -30,9 +31,9 @@ public:
     public:
         RFC_FormatConverter();
 
-        /// 16 for null or counts other than one and one; 4 without a converter; 29 when a
-        /// format cannot be read; the converter's build code (35 no path, 12) with the
-        /// data spec unchanged; else the base's.
+        /// VLE_BAD_ARGUMENT for null or counts other than one and one; VLE_NOT_READY without a
+        /// converter; VLE_DATASPEC_MISMATCH when a format cannot be read; the converter's build
+        /// code (35 no path, 12) with the data spec unchanged; else the base's.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
 
     protected:

@@ -43,9 +43,10 @@ public:
 
     class RFD_GaussianBlur final : public RowFilterDesigner {
     public:
-        /// Adds the sub-graph between root output 0 and outlet input 0: 0; 21 for a context
-        /// of another filter, 29 without an input format, 12 when the proxy settings cannot
-        /// be made. Graph errors pass as VLSysException.
+        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED for
+        /// a context of another filter, VLE_DATASPEC_MISMATCH without an input format,
+        /// VLE_INSTANTIATION_ERROR when the proxy settings cannot be made. Graph errors pass as
+        /// VLSysException.
         VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One input and one output of equal 8- or 16-bit formats.
         bool supportedIODataSpec(const IODataSpec& spec) const override;

@@ -52,9 +52,10 @@ public:
         std::unique_ptr<int32_t[]> m_taps;
     };
 
-    /// The row operation over samples of type T: aperture 1 copies the row; 0, 6 for an
-    /// aperture above 15 (no kernel), 10 when the work buffer cannot be had, 21 for a context
-    /// of another filter, 29 when a row is missing.
+    /// The row operation over samples of type T: aperture 1 copies the row; 0, VLE_UNSUPPORTED for
+    /// an aperture above 15 (no kernel), VLE_ALLOCATOR_FAILED when the work buffer cannot be had,
+    /// VLE_CONTEXT_REJECTED for a context of another filter, VLE_DATASPEC_MISMATCH when a row is
+    /// missing.
     template <class T> class TRFD_GBlurPriv : public VL::RowFilterFunctor {
     public:
         VL::VLE_ERROR_CODE operator()(VL::RowFilterContext& context) override;

@@ -52,8 +52,8 @@ public:
         int m_firstSample = 0;
     };
 
-    /// The row step over samples of type T: a copy for radius 0, otherwise 0; 21 for a
-    /// context of another filter, 29 when a row is missing.
+    /// The row step over samples of type T: a copy for radius 0, otherwise 0; VLE_CONTEXT_REJECTED
+    /// for a context of another filter, VLE_DATASPEC_MISMATCH when a row is missing.
     template <class T> class TRFD_Jitter : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

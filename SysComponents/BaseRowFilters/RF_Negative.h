@@ -12,9 +12,9 @@ namespace VL {
 /// settings; the context is a plain `RFContext_SingleIO`.
 class RF_Negative : public RowFilter {
 public:
-    /// The row operation over samples of type T, margins included: 0, 21 for a context
-    /// without a channel table, 29 when a row is missing. Channels that are not active are
-    /// not written.
+    /// The row operation over samples of type T, margins included: 0, VLE_CONTEXT_REJECTED for a
+    /// context without a channel table, VLE_DATASPEC_MISMATCH when a row is missing. Channels that
+    /// are not active are not written.
     template <class T> class TRFD_Negative : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

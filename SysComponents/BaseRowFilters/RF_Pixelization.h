@@ -46,8 +46,8 @@ public:
     };
 
     /// The row step over samples of type T: a copy when both sizes are 1, otherwise 0, 10
-    /// when the band cache cannot be had, 21 for a context of another filter, 29 when a row
-    /// is missing.
+    /// when the band cache cannot be had, VLE_CONTEXT_REJECTED for a context of another filter,
+    /// VLE_DATASPEC_MISMATCH when a row is missing.
     template <class T> class TRFD_Pixelization : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

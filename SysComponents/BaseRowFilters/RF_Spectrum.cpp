@@ -27,8 +27,7 @@ namespace {
 
     [[noreturn]] void throwInvalidSettings(int line)
     {
-        throw VLSysException(
-            "Invalid settings for the spectrum row filter.", kSource, line, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Invalid settings for the spectrum row filter.", kSource, line);
     }
 
     /// The spectral colours the wavelength model is fitted through: nm, red, green, blue.

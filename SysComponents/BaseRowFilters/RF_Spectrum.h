@@ -88,13 +88,13 @@ public:
         RFC_Spectrum() = default;
         ~RFC_Spectrum() override;
 
-        /// Throws VLSysException "Invalid settings for the spectrum row filter." (code 16) for
-        /// null settings, a missing "Spectrum curve", a parameter that holds no text, and
-        /// input that is not RGB. 4 without an input; 16 for a depth other than 8, 16, 64
-        /// and for a curve of fewer than two distinct points or with falling x (the previous
-        /// curve of the depth stays in force; without one the interpolator is given back).
-        /// The interpolator is refilled when the curve changed and remade when its formats
-        /// are not the current ones; then the base's (which reads "Aperture").
+        /// Throws VLSysException "Invalid settings for the spectrum row filter." (code
+        /// VLE_BAD_ARGUMENT) for null settings, a missing "Spectrum curve", a parameter that holds
+        /// no text, and input that is not RGB. VLE_NOT_READY without an input; VLE_BAD_ARGUMENT for
+        /// a depth other than 8, 16, 64 and for a curve of fewer than two distinct points or with
+        /// falling x (the previous curve of the depth stays in force; without one the interpolator
+        /// is given back). The interpolator is refilled when the curve changed and remade when its
+        /// formats are not the current ones; then the base's (which reads "Aperture").
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
         /// The interpolator, or null; the context keeps it.
@@ -109,8 +109,9 @@ public:
 
     class RFD_Spectrum_RGB : public RowFilterFunctor {
     public:
-        /// Maps the extended row through the context's interpolator: 21 for a context of
-        /// another filter, 29 without an interpolator or a row, else 0.
+        /// Maps the extended row through the context's interpolator: VLE_CONTEXT_REJECTED for a
+        /// context of another filter, VLE_DATASPEC_MISMATCH without an interpolator or a row, else
+        /// 0.
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         /// One input, RGB at 8, 16 or 64 bits, and one output of the same depth, RGB or grey.
         bool supportedIODataSpec(const IODataSpec& spec) const override;

@@ -19,17 +19,6 @@ namespace {
 
     bool sideInRange(int32_t side) { return side >= 1 && side <= VLBaseDIB::kMaxSide; }
 
-    /// Component creation through the application may throw; bitmap operations report
-    /// codes instead, so a throw counts as "not obtained".
-    template <class Make> auto makeOrNull(Make make) -> decltype(make())
-    {
-        try {
-            return make();
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
-    }
-
 } // namespace
 
 VLBaseDIB::~VLBaseDIB()
@@ -58,20 +47,22 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
     if (!sideInRange(width) || !sideInRange(height))
         return VLE_BAD_DIB_SIZE;
 
+    // Bitmap operations report codes: components come through `VL_TryCreate`.
     if (m_format == nullptr) {
-        m_format = makeOrNull(
-            [] { return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, false, false, true); });
-        if (m_format == nullptr)
-            return VLE_INSTANTIATION_ERROR;
+        const auto made
+            = VL_TryCreate(VL_CreatePixelFormat, VLE_DIB_MODE_BGR, 8, false, false, true);
+        if (made.component == nullptr)
+            return made.code;
+        m_format = made.component;
     }
     if (m_format->copy(*params.format) != VLE_SUCCESS)
         return VLE_DIB_SETUP_FAILED;
 
     if (m_palette == nullptr) {
-        m_palette = makeOrNull(
-            [this] { return VL_CreatePalette(m_format, nullptr, 0, VLE_PALETTE_CUBE_3); });
-        if (m_palette == nullptr)
-            return VLE_INSTANTIATION_ERROR;
+        const auto made = VL_TryCreate(VL_CreatePalette, m_format, nullptr, 0, VLE_PALETTE_CUBE_3);
+        if (made.component == nullptr)
+            return made.code;
+        m_palette = made.component;
     }
     // Re-created for the format first: a palette kept from a direct format of an earlier
     // use is not ready to take entries.
@@ -84,9 +75,9 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
         return VLE_DIB_SETUP_FAILED;
 
     if (m_converter == nullptr)
-        m_converter = makeOrNull([] { return VL_CreatePixFormatConverter(nullptr, nullptr); });
+        m_converter = VL_TryCreate(VL_CreatePixFormatConverter, nullptr, nullptr).component;
     if (m_codec == nullptr)
-        m_codec = makeOrNull([] { return VL_CreateDIBFileCodec(); });
+        m_codec = VL_TryCreate(VL_CreateDIBFileCodec).component;
 
     // Rows are padded to whole 32-bit words unless the caller gives the stride; a given
     // stride must hold a row, and the buffer must stay addressable in 32 bits.
@@ -111,13 +102,12 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
         if (m_data.attach(params.bits, bufferSize) != VLE_SUCCESS)
             return VLE_NO_SHARED_DATA;
     } else if (params.allocate) {
-        try {
+        const auto buffer = VL_TryCreate([this, bufferSize] {
             m_data.create(CCParams_SharedData(bufferSize, true));
-        } catch (const VLSysException&) {
-            return VLE_NO_SHARED_DATA;
-        }
-        if (m_data.data() == nullptr)
-            return VLE_NO_SHARED_DATA;
+            return m_data.data();
+        });
+        if (buffer.component == nullptr)
+            return buffer.codeOr(VLE_NO_SHARED_DATA);
     }
     m_valid = true;
     return VLE_SUCCESS;
@@ -179,11 +169,12 @@ VLE_ERROR_CODE VLBaseDIB::copy(
         result != VLE_SUCCESS)
         return result;
 
+    VLE_ERROR_CODE failure = VLE_SUCCESS;
     SysCompAutoPtr<Pixel> from(
-        makeOrNull([&] { return VL_CreatePixel(src.getPixelFormat(), src.getPalette()); }));
-    SysCompAutoPtr<Pixel> to(makeOrNull([&] { return VL_CreatePixel(m_format, m_palette); }));
+        VL_TryCreate(failure, VL_CreatePixel, src.getPixelFormat(), src.getPalette()));
+    SysCompAutoPtr<Pixel> to(VL_TryCreate(failure, VL_CreatePixel, m_format, m_palette));
     if (from.isNull() || to.isNull())
-        return VLE_INSTANTIATION_ERROR;
+        return failure;
 
     const auto count = static_cast<uint32_t>(srcArea.width());
     for (int32_t i = 0; i < srcArea.height(); ++i) {

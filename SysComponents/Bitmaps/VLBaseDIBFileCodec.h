@@ -5,7 +5,7 @@
 namespace VL {
 
 /// The registered file codec (kind 12): it has no state and supports no file format, so
-/// `load` and `save` answer 6.
+/// `load` and `save` answer VLE_UNSUPPORTED.
 class VLBaseDIBFileCodec : public DIBFileCodec {
 public:
     VLBaseDIBFileCodec() = default;

@@ -34,7 +34,7 @@ public:
     const void* data() const override;
     uint64_t size() const override;
     VLE_ERROR_CODE attach(void* buffer, uint64_t size) override;
-    /// 16 when the other holder is not a VLBaseSharedData.
+    /// VLE_BAD_ARGUMENT when the other holder is not a VLBaseSharedData.
     VLE_ERROR_CODE attach(const SharedData& other) override;
     VLE_ERROR_CODE detach() override;
     virtual ~VLBaseSharedData();

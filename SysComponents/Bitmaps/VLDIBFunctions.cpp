@@ -129,12 +129,7 @@ bool VL_FillDIBRect(DIBitmap& dib, const RgbPattern_u32& source, const Rect& rec
     if (!depthPair(format.bitDepth(), source.bitDepth(), pair))
         return false;
 
-    SysCompAutoPtr<Pixel> cursor;
-    try {
-        cursor = VL_CreatePixel(&format, nullptr);
-    } catch (const VLSysException&) {
-        return false;
-    }
+    const SysCompAutoPtr<Pixel> cursor(VL_TryCreate(VL_CreatePixel, &format, nullptr).component);
     // The clone walks the rows, so the caller's source keeps its position.
     const std::unique_ptr<RgbPattern_u32> sampler(source.clone());
     if (cursor.isNull() || !sampler)

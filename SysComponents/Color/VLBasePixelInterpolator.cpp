@@ -144,22 +144,22 @@ VLE_ERROR_CODE VLBasePixelInterpolator::setUp(const ComponentCreationParams& par
 
     cleanup();
 
-    // The application throws when a factory or a component's create fails; here that is
-    // simply a component that could not be made.
-    try {
-        m_inputFormat = VL_CreatePixelFormat(input->mode(), depth, false, false, true);
-        m_outputFormat = VL_CreatePixelFormat(output->mode(), depth, false, false, true);
-    } catch (const VLSysException&) {
-    }
-    if (m_inputFormat.isNull() || m_outputFormat.isNull())
-        return VLE_INSTANTIATION_ERROR;
-    try {
-        m_inputPixel = VL_CreatePixel(m_inputFormat, nullptr);
-        m_outputPixel = VL_CreatePixel(m_outputFormat, nullptr);
-    } catch (const VLSysException&) {
-    }
-    if (m_inputPixel.isNull() || m_outputPixel.isNull())
-        return VLE_INSTANTIATION_ERROR;
+    // Made in turn; the first component that cannot be made answers its creation's code.
+    const auto keep = [](auto& slot, const auto& made) {
+        slot = made.component;
+        return made.code;
+    };
+    VLE_ERROR_CODE made = keep(m_inputFormat,
+        VL_TryCreate(VL_CreatePixelFormat, input->mode(), depth, false, false, true));
+    if (made == VLE_SUCCESS)
+        made = keep(m_outputFormat,
+            VL_TryCreate(VL_CreatePixelFormat, output->mode(), depth, false, false, true));
+    if (made == VLE_SUCCESS)
+        made = keep(m_inputPixel, VL_TryCreate(VL_CreatePixel, m_inputFormat, nullptr));
+    if (made == VLE_SUCCESS)
+        made = keep(m_outputPixel, VL_TryCreate(VL_CreatePixel, m_outputFormat, nullptr));
+    if (made != VLE_SUCCESS)
+        return made;
 
     // A cell needs two nodes; below that the node spacing would divide by zero.
     if (record.samplesPerChannel < 2)

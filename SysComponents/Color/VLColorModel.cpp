@@ -341,16 +341,10 @@ VLE_ERROR_CODE getColorModelInterpolator(const PixelFormat& from, const PixelFor
         return VLE_NO_CONVERSION_PATH;
 
     std::atomic<PixelInterpolator*>& entry = s_cache[conversion][depth];
+    VLE_ERROR_CODE failure = VLE_SUCCESS;
     if (entry.load(std::memory_order_acquire) == nullptr) {
-        PixelInterpolator* made = nullptr;
-        // The application throws when the interpolator cannot be made; for the caller that
-        // is the failed creation this function reports as 12.
-        try {
-            made = VL_CreatePixelInterpolator(
-                &from, &to, kCacheSamples, *kCachedFunctors[conversion][depth]);
-        } catch (const VLSysException&) {
-            made = nullptr;
-        }
+        PixelInterpolator* made = VL_TryCreate(failure, VL_CreatePixelInterpolator, &from, &to,
+            kCacheSamples, *kCachedFunctors[conversion][depth]);
         // Without a mutex component two threads may get here at once: the first keeps its
         // entry and the other gives its interpolator back.
         PixelInterpolator* expected = nullptr;
@@ -358,7 +352,7 @@ VLE_ERROR_CODE getColorModelInterpolator(const PixelFormat& from, const PixelFor
             && !entry.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
             VL_DisposeComponent(made);
     }
-    return entry.load(std::memory_order_acquire) != nullptr ? VLE_SUCCESS : VLE_INSTANTIATION_ERROR;
+    return entry.load(std::memory_order_acquire) != nullptr ? VLE_SUCCESS : failure;
 }
 
 void resetColorModelCacheForTests()

@@ -7,8 +7,8 @@
 // neutral axis).
 //
 // Functors read their input channels and write their output channels by identifier; they
-// answer 16 when a channel read fails (nothing written) or a write fails, else 0. They keep
-// no state and may run on any number of threads.
+// answer VLE_BAD_ARGUMENT when a channel read fails (nothing written) or a write fails, else 0.
+// They keep no state and may run on any number of threads.
 //
 // The cache entries are made under one module-wide lock by `getColorModelInterpolator` and
 // read without a lock afterwards; an entry, once made, is never replaced or disposed, and its
@@ -109,10 +109,11 @@ public:
 };
 
 /// Makes sure the cached interpolator for the modes of `from` and `to` at their depth exists.
-/// 0 when it exists afterwards; 12 when it had to be made and the application gave none (the
-/// entry stays empty; a later call tries again); 35 when the depths differ or no entry serves
-/// the pair and depth. Served pairs, at 8, 16 and 64 bits: grey -> Lab, RGB -> grey,
-/// RGB -> Lab, Lab -> grey, Lab -> RGB; the two RGB channel orders share one entry.
+/// 0 when it exists afterwards; the `VL_TryCreate` code (VLE_INSTANTIATION_ERROR, or the
+/// allocation failure's) when it had to be made and the application gave none (the entry stays
+/// empty; a later call tries again); VLE_NO_CONVERSION_PATH when the depths differ or no entry
+/// serves the pair and depth. Served pairs, at 8, 16 and 64 bits: grey -> Lab, RGB -> grey, RGB ->
+/// Lab, Lab -> grey, Lab -> RGB; the two RGB channel orders share one entry.
 VLE_ERROR_CODE getColorModelInterpolator(const PixelFormat& from, const PixelFormat& to);
 /// For tests: gives every cached interpolator back, so that the next request makes it again.
 /// No conversion may be running.

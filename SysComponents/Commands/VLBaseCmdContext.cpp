@@ -23,11 +23,7 @@ namespace {
     {
         if (bitmap.getPixelFormat() == nullptr)
             return nullptr;
-        try {
-            return VL_CreatePixel(bitmap.getPixelFormat(), bitmap.getPalette());
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
+        return VL_TryCreate(VL_CreatePixel, bitmap.getPixelFormat(), bitmap.getPalette()).component;
     }
 
     /// A cursor on the mask's grey channel; null when it cannot be made.
@@ -61,24 +57,13 @@ namespace {
         return bitmap.width() >= mask.width() && bitmap.height() >= mask.height();
     }
 
-    template <class T> T* createOrNull(T* (*make)())
-    {
-        try {
-            return make();
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
-    }
-
-    IOCmdData* makeEmptyData() { return VL_CreateIOCmdData(nullptr, nullptr, 0, 0); }
-
 } // namespace
 
 VLBaseCmdContext::VLBaseCmdContext()
     : m_cmdID(kBaseCmdID)
 {
-    m_data = createOrNull<IOCmdData>(&makeEmptyData);
-    m_settings = createOrNull<Settings>(&VL_CreateSettings);
+    m_data = VL_TryCreate(VL_CreateIOCmdData, nullptr, nullptr, 0, 0).component;
+    m_settings = VL_TryCreate(VL_CreateSettings).component;
 }
 
 VLBaseCmdContext::~VLBaseCmdContext() { cleanup(); }
@@ -176,7 +161,7 @@ VLE_ERROR_CODE VLBaseCmdContext::setIOCmdData(const IOCmdData* data)
         return VLE_BAD_ARGUMENT;
     MutexLocker lock(m_mutex);
     if (m_data == nullptr) {
-        m_data = makeEmptyData();
+        m_data = VL_CreateIOCmdData(nullptr, nullptr, 0, 0);
         if (m_data == nullptr)
             return VLE_INSTANTIATION_ERROR;
     }

@@ -19,8 +19,8 @@ namespace {
         return e.code != VLE_SUCCESS ? e.code : VLE_UNKNOWN_EXCEPTION;
     }
 
-    /// Inside a catch block: the code of the exception being handled (47 for a foreign
-    /// one), recorded as the application's last error.
+    /// Inside a catch block: the code of the exception being handled (VLE_UNKNOWN_EXCEPTION for a
+    /// foreign one), recorded as the application's last error.
     VLE_ERROR_CODE reportCurrentException(const SysComponent* source)
     {
         VLE_ERROR_CODE code = VLE_UNKNOWN_EXCEPTION;
@@ -63,11 +63,7 @@ VLBaseCmdProcessor::VLBaseCmdProcessor()
 {
     // Built while the processor's pool grows: a watch that cannot be made now is made by the
     // first `start`.
-    try {
-        m_watch = VL_CreateProgressWatch(0, nullptr);
-    } catch (const VLSysException&) {
-        m_watch = nullptr;
-    }
+    m_watch = VL_TryCreate(VL_CreateProgressWatch, 0, nullptr).component;
 }
 
 VLBaseCmdProcessor::~VLBaseCmdProcessor()

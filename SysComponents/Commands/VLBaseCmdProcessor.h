@@ -16,7 +16,7 @@ class EventListener;
 class ProgressWatch;
 
 /// The framework's command processor. Its mutex covers only `start`: a second `start`
-/// waits for the running command, and only two `start` calls at the same moment give 4.
+/// waits for the running command, and only two `start` calls at the same moment give VLE_NOT_READY.
 /// `cancel`, `wait`, `isRunning` and `lastRunTime` take no lock and may be called from any
 /// thread. Exceptions inside the worker become the run's code and the application's last
 /// error.

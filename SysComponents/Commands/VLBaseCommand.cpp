@@ -22,26 +22,22 @@ namespace {
     /// Rows finished between two area reports to the watch.
     constexpr int32_t kAreaRows = 20;
 
-    /// A cursor for the format, or null; a component that cannot be made is not an error here.
-    Pixel* makePixel(const PixelFormat* format, const Palette* palette)
+    /// A cursor for the format, or null with the code kept in `failure` as `VL_TryCreate`
+    /// keeps it; without a format none is made.
+    Pixel* makePixel(const PixelFormat* format, const Palette* palette, VLE_ERROR_CODE& failure)
     {
-        if (format == nullptr)
-            return nullptr;
-        try {
-            return VL_CreatePixel(format, palette);
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
+        if (format != nullptr)
+            return VL_TryCreate(failure, VL_CreatePixel, format, palette);
+        if (failure == VLE_SUCCESS)
+            failure = VLE_INSTANTIATION_ERROR;
+        return nullptr;
     }
 
     PixelFormat* makeFormat(VLE_DIB_MODE mode, uint8_t depth, const PixelFormat& alphaFrom)
     {
-        try {
-            return VL_CreatePixelFormat(mode, depth, alphaFrom.hasAlpha(), alphaFrom.premulAlpha(),
-                alphaFrom.trailingAlpha());
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
+        return VL_TryCreate(VL_CreatePixelFormat, mode, depth, alphaFrom.hasAlpha(),
+            alphaFrom.premulAlpha(), alphaFrom.trailingAlpha())
+            .component;
     }
 
     /// Index of a depth the pixel operations exist for, -1 otherwise.
@@ -137,8 +133,10 @@ struct VLBaseCommand::Binder {
     static bool probe(VLBaseCommand& command, PixelOperation operation, const PixelFormat& input,
         const PixelFormat& output)
     {
-        SysCompAutoPtr<Pixel> in(makePixel(&input, nullptr));
-        SysCompAutoPtr<Pixel> out(makePixel(&output, nullptr));
+        // A cursor that cannot be made is not an error here: the operation is not supported.
+        VLE_ERROR_CODE failure = VLE_SUCCESS;
+        SysCompAutoPtr<Pixel> in(makePixel(&input, nullptr, failure));
+        SysCompAutoPtr<Pixel> out(makePixel(&output, nullptr, failure));
         if (in.isNull() || out.isNull())
             return false;
         alignas(8) unsigned char inBuffer[kWorkBufferSize] = {};
@@ -419,12 +417,13 @@ VLE_ERROR_CODE VLBaseCommand::run(ProgressWatch* watch)
     if (mask != nullptr && (!mask->isValid() || mask->width() < columns || mask->height() < rows))
         return VLE_CONTEXT_REJECTED;
 
-    SysCompAutoPtr<Pixel> in(makePixel(input->getPixelFormat(), input->getPalette()));
-    SysCompAutoPtr<Pixel> out(makePixel(output->getPixelFormat(), output->getPalette()));
+    VLE_ERROR_CODE failure = VLE_SUCCESS;
+    SysCompAutoPtr<Pixel> in(makePixel(input->getPixelFormat(), input->getPalette(), failure));
+    SysCompAutoPtr<Pixel> out(makePixel(output->getPixelFormat(), output->getPalette(), failure));
     SysCompAutoPtr<Pixel> selection(
-        mask != nullptr ? makePixel(mask->getPixelFormat(), mask->getPalette()) : nullptr);
+        mask != nullptr ? makePixel(mask->getPixelFormat(), mask->getPalette(), failure) : nullptr);
     if (in.isNull() || out.isNull() || (mask != nullptr && selection.isNull()))
-        return VLE_INSTANTIATION_ERROR;
+        return failure;
     const bool realMask = mask != nullptr && mask->getPixelFormat()->bitDepth() == 64;
     if (mask != nullptr && selection->setChannel(VLE_CH_GREY) != VLE_SUCCESS)
         return VLE_CONTEXT_REJECTED;

@@ -16,8 +16,8 @@ class PixelFormatConverter;
 /// the bitmaps' pixel format (directly, or through a working format with converters) and
 /// runs input 0 into output 0 row by row with progress, areas and a selection mask.
 /// A derived command overrides `getCmdID` and the `runPixel_...` operations it supports;
-/// the others answer 5. The command's mutex is held for the whole `run`: `setContext` from
-/// another thread answers 4 meanwhile and `cleanup` waits.
+/// the others answer VLE_NOT_IMPLEMENTED. The command's mutex is held for the whole `run`:
+/// `setContext` from another thread answers VLE_NOT_READY meanwhile and `cleanup` waits.
 class VLBaseCommand : public DIBCommand {
 public:
     /// A bound per-pixel function; called with the command it was bound for.
@@ -40,8 +40,9 @@ public:
         virtual ~__PixelExecutionAssistant();
 
         /// Makes the converters input -> work and work -> output and two work cursors on the
-        /// work buffer. 16 when both formats already are the working format, 12 when a
-        /// component cannot be made, the converter's code when it cannot build.
+        /// work buffer. VLE_BAD_ARGUMENT when both formats already are the working format,
+        /// VLE_INSTANTIATION_ERROR when a component cannot be made, the converter's code when it
+        /// cannot build.
         VLE_ERROR_CODE setup(
             const PixelFormat& input, const PixelFormat& output, const PixelFormat& work);
         /// Disposes the components and zeroes the work buffer.
@@ -70,7 +71,8 @@ public:
     /// Disposes the assistant's components.
     virtual ~VLBaseCommand();
 
-    /// `setContext` of the `CCParams_DIBCommand`'s context; 16 for a record of another kind.
+    /// `setContext` of the `CCParams_DIBCommand`'s context; VLE_BAD_ARGUMENT for a record of
+    /// another kind.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     /// Waits for a run, then unbinds the context and the pixel function; 0.
     VLE_ERROR_CODE cleanup() override;
@@ -79,8 +81,9 @@ public:
     /// input, 1 cancelled through the watch, a cursor's attach error; 0 when every row was done.
     VLE_ERROR_CODE run(ProgressWatch* watch) override;
     VLE_ERROR_CODE verifyContext(const DIBCmdContext& context) override;
-    /// 4 while running, 21 refused (the context pointer stays set, unbound), the context's
-    /// `prepare` error; 0 bound. A VLSysException is passed on with the mutex released.
+    /// VLE_NOT_READY while running, VLE_CONTEXT_REJECTED refused (the context pointer stays set,
+    /// unbound), the context's `prepare` error; 0 bound. A VLSysException is passed on with the
+    /// mutex released.
     VLE_ERROR_CODE setContext(DIBCmdContext& context) override;
     DIBCmdContext* getContext() const override;
     bool supportedIODataSpec(const IODataSpec& spec) const override;

@@ -12,7 +12,7 @@ namespace VL {
 
 namespace {
 
-    /// Appends to a fixed list; 16 for null, 5 when full.
+    /// Appends to a fixed list; VLE_BAD_ARGUMENT for null, VLE_NOT_IMPLEMENTED when full.
     template <class T>
     VLE_ERROR_CODE append(T* (&list)[VLBaseIOCmdData::kMaxItems], uint32_t& count, T* bitmap)
     {

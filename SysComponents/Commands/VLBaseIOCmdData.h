@@ -25,7 +25,7 @@ public:
     /// Empties both lists.
     VLE_ERROR_CODE cleanup() override;
 
-    /// 16 when the other is not a VLBaseIOCmdData.
+    /// VLE_BAD_ARGUMENT when the other is not a VLBaseIOCmdData.
     VLE_ERROR_CODE assign(const IOCmdData& other) override;
     const DIBitmap* getInput(uint32_t index) const override;
     const DIBitmap* getOutput(uint32_t index) const override;

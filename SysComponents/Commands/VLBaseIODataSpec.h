@@ -25,7 +25,7 @@ public:
     /// Zeroes the counts and codes.
     VLE_ERROR_CODE cleanup() override;
 
-    /// 16 when the other is not a VLBaseIODataSpec.
+    /// VLE_BAD_ARGUMENT when the other is not a VLBaseIODataSpec.
     VLE_ERROR_CODE assign(const IODataSpec& other) override;
     bool isEqual(const IODataSpec& other) const override;
     /// False when the other is not a VLBaseIODataSpec.

@@ -21,7 +21,7 @@ public:
     virtual ~VLBaseProgressWatch();
 
     /// `cleanup`, then restarts both timers, empties the pending area and stores the
-    /// record's total and listener; 16 for a record of another kind.
+    /// record's total and listener; VLE_BAD_ARGUMENT for a record of another kind.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     /// Back to idle: no steps, no listener, no cancel request.
     VLE_ERROR_CODE cleanup() override;

@@ -60,22 +60,15 @@ namespace {
     {
         if (interpolator != nullptr)
             return interpolator->updateLUT();
-        try {
-            interpolator = VL_CreatePixelInterpolator(
-                &format, &format, VLCmdColorizeContext::kSamplesPerChannel, functor);
-        } catch (const VLSysException&) {
-            interpolator = nullptr;
-        }
-        return interpolator != nullptr ? VLE_SUCCESS : VLE_INSTANTIATION_ERROR;
+        const auto made = VL_TryCreate(VL_CreatePixelInterpolator, &format, &format,
+            VLCmdColorizeContext::kSamplesPerChannel, functor);
+        interpolator = made.component;
+        return made.code;
     }
 
-    PixelFormat* makeFormat(VLE_DIB_MODE mode, uint8_t depth)
+    VLCreated<PixelFormat> makeFormat(VLE_DIB_MODE mode, uint8_t depth)
     {
-        try {
-            return VL_CreatePixelFormat(mode, depth, false, false, true);
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
+        return VL_TryCreate(VL_CreatePixelFormat, mode, depth, false, false, true);
     }
 
 } // namespace
@@ -167,18 +160,20 @@ VLE_ERROR_CODE VLCmdColorizeContext::prepare()
     }
 
     const bool rgb = format.mode() == VLE_DIB_MODE_RGB || format.mode() == VLE_DIB_MODE_BGR;
-    SysCompAutoPtr<PixelFormat> working(
-        rgb ? VL_ClonePixelFormat(format) : makeFormat(VLE_DIB_MODE_RGB, depth));
-    if (working.isNull())
-        return VLE_INSTANTIATION_ERROR;
+    const auto made
+        = rgb ? VL_TryCreate(VL_ClonePixelFormat, format) : makeFormat(VLE_DIB_MODE_RGB, depth);
+    if (made.component == nullptr)
+        return made.code;
+    const SysCompAutoPtr<PixelFormat> working(made.component);
     if (depth == 8)
         return ensureInterpolator(m_piRGB08, *working, m_functorRGB08);
     if (depth == 16)
         return ensureInterpolator(m_piRGB16, *working, m_functorRGB16);
     if (depth == 64) {
-        SysCompAutoPtr<PixelFormat> real(makeFormat(working->mode(), 64));
-        if (real.isNull())
-            return VLE_INSTANTIATION_ERROR;
+        const auto madeReal = makeFormat(working->mode(), 64);
+        if (madeReal.component == nullptr)
+            return madeReal.code;
+        const SysCompAutoPtr<PixelFormat> real(madeReal.component);
         return ensureInterpolator(m_piRGB64, *real, m_functorRGB64);
     }
     return VLE_SUCCESS;

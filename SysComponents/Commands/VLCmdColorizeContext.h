@@ -44,7 +44,7 @@ public:
     VLE_ERROR_CODE operator()(const Pixel& input, Pixel& output) const override;
 };
 
-/// Real RGB: reals written unscaled and unclamped; 16 when the output is not 64-bit.
+/// Real RGB: reals written unscaled and unclamped; VLE_BAD_ARGUMENT when the output is not 64-bit.
 class ColorizeFunctor_RGB64 final : public VColorizeFunctor {
 public:
     VLE_ERROR_CODE operator()(const Pixel& input, Pixel& output) const override;
@@ -71,8 +71,8 @@ public:
     uint32_t getCmdID() const override;
     void declareParameters() override;
     /// Reads hue and saturation and makes or re-samples the interpolator for input 0's
-    /// format. 4 without input 0, 12 when an interpolator cannot be made, or the
-    /// interpolator's own code.
+    /// format. VLE_NOT_READY without input 0, the `VL_TryCreate` code when an interpolator or
+    /// format cannot be made, or the interpolator's own code.
     VLE_ERROR_CODE prepare() override;
 
     PixelInterpolator* getPI_RGB08() const { return m_piRGB08; }

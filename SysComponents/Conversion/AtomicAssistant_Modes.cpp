@@ -262,7 +262,9 @@ namespace {
             const int toGroup = modeGroup(to.mode());
             if (fromGroup < 0 || toGroup < 0 || from.mode() == to.mode())
                 return false;
-            if (getColorModelInterpolator(from, to) == VLE_INSTANTIATION_ERROR)
+            // Pairs without a cached interpolator are not refused here.
+            const VLE_ERROR_CODE cached = getColorModelInterpolator(from, to);
+            if (cached != VLE_SUCCESS && cached != VLE_NO_CONVERSION_PATH)
                 return false;
             // A mode step runs at one depth; the depth steps come before or after it.
             if (from.bitDepth() != to.bitDepth() || fromGroup == toGroup)

@@ -77,20 +77,10 @@ namespace {
 
     bool isRgbMode(VLE_DIB_MODE mode) { return ConversionSteps::isRgb(mode); }
 
-    /// Component creation that reports failure as null: the application throws when a
-    /// component's own `create` refuses, and builds never throw.
-    template <class Make> auto makeOrNull(Make make) -> decltype(make())
+    /// Builds never throw: they answer the code of the first component they could not make.
+    PixelFormat* cloneFormat(const PixelFormat& format, VLE_ERROR_CODE& failure)
     {
-        try {
-            return make();
-        } catch (const VLSysException&) {
-            return nullptr;
-        }
-    }
-
-    PixelFormat* cloneFormat(const PixelFormat& format)
-    {
-        return makeOrNull([&] { return VL_ClonePixelFormat(format); });
+        return VL_TryCreate(failure, VL_ClonePixelFormat, format);
     }
 
     /// Disposes a component it holds; the working formats of a build.
@@ -227,10 +217,11 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::buildScript(
         return VLE_SUCCESS;
 
     clearScript();
-    m_formatIn = cloneFormat(source);
-    m_formatOut = cloneFormat(target);
+    VLE_ERROR_CODE failure = VLE_SUCCESS;
+    m_formatIn = cloneFormat(source, failure);
+    m_formatOut = cloneFormat(target, failure);
     if (!m_formatIn || !m_formatOut)
-        return VLE_INSTANTIATION_ERROR;
+        return failure;
     m_steps = classifyConversion(*m_formatIn, *m_formatOut);
     if (m_steps == 0) {
         m_ready = true;
@@ -249,10 +240,11 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::planActions(const P
     for (std::size_t i = 0; i < assistants; ++i)
         handled[i] = registry.entries[i]->handledSteps();
 
-    FormatHolder current(cloneFormat(source));
-    FormatHolder next(cloneFormat(source));
+    VLE_ERROR_CODE failure = VLE_SUCCESS;
+    FormatHolder current(cloneFormat(source, failure));
+    FormatHolder next(cloneFormat(source, failure));
     if (!current.format || !next.format)
-        return VLE_INSTANTIATION_ERROR;
+        return failure;
 
     const int actionsNum = std::popcount(m_steps);
     m_actions.reserve(std::size_t(actionsNum));
@@ -286,22 +278,22 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::planActions(const P
         if (!action.pixelFn || !action.rowFn)
             return VLE_NO_CONVERSION_PATH;
 
-        action.formatIn = cloneFormat(*current.format);
-        action.formatOut = cloneFormat(*next.format);
+        action.formatIn = cloneFormat(*current.format, failure);
+        action.formatOut = cloneFormat(*next.format, failure);
         if (!action.formatIn || !action.formatOut)
-            return VLE_INSTANTIATION_ERROR;
+            return failure;
         // Only the buffers between two actions get cursors: the first action reads the
         // caller's source and the last writes the caller's target (which may be indexed,
         // and an indexed cursor cannot be made without the caller's palette).
         if (!first) {
-            action.pixelIn = makeOrNull([&] { return VL_CreatePixel(action.formatIn, nullptr); });
+            action.pixelIn = VL_TryCreate(failure, VL_CreatePixel, action.formatIn, nullptr);
             if (!action.pixelIn)
-                return VLE_INSTANTIATION_ERROR;
+                return failure;
         }
         if (!last) {
-            action.pixelOut = makeOrNull([&] { return VL_CreatePixel(action.formatOut, nullptr); });
+            action.pixelOut = VL_TryCreate(failure, VL_CreatePixel, action.formatOut, nullptr);
             if (!action.pixelOut)
-                return VLE_INSTANTIATION_ERROR;
+                return failure;
         }
         m_actions.push_back(std::move(action));
         if (const VLE_ERROR_CODE result = attachBuffers(m_actions.size() - 1); result)

@@ -140,7 +140,7 @@ public:
     virtual ~VLBasePixFormatConverter() = default;
 
     /// Reads a `CCParams_PixelFormatConverter`: builds when both formats are given, else
-    /// answers 0 and stays not ready; 16 for a record of another kind.
+    /// answers 0 and stays not ready; VLE_BAD_ARGUMENT for a record of another kind.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     VLE_ERROR_CODE cleanup() override;
 

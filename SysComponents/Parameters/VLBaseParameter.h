@@ -21,12 +21,13 @@ public:
     /// Null when the application gives no parameter or when value or default is unset.
     Parameter* clone() const override;
     VLE_ERROR_CODE cleanup() override;
-    /// 4 without a name (or for a component type without component), 5 without a value,
-    /// 8 when the text cannot be allocated; 0 with a null text for an empty string.
+    /// VLE_NOT_READY without a name (or for a component type without component),
+    /// VLE_NOT_IMPLEMENTED without a value, VLE_ALLOC_ERROR when the text cannot be allocated; 0
+    /// with a null text for an empty string.
     VLE_ERROR_CODE toString(char*& text) const override;
-    /// Reads a text form into the current value's type. 4 without a name; 16 for a missing
-    /// " = ", another name, a field that does not convert or does not fit its type, type 15
-    /// or no value; the value is then unchanged.
+    /// Reads a text form into the current value's type. VLE_NOT_READY without a name;
+    /// VLE_BAD_ARGUMENT for a missing " = ", another name, a field that does not convert or does
+    /// not fit its type, type 15 or no value; the value is then unchanged.
     VLE_ERROR_CODE fromString(const char* text) override;
 
     Parameter& copy(const Parameter& other) override;

@@ -31,7 +31,7 @@ public:
     /// Disposes the parameters and children, leaves the parent and becomes a new node.
     VLE_ERROR_CODE cleanup() override;
     /// The dump: the key on a line, "\t[" parameter text "]" lines, the children's dumps,
-    /// then "</" key ">". 8 when the text cannot be allocated (also reported).
+    /// then "</" key ">". VLE_ALLOC_ERROR when the text cannot be allocated (also reported).
     VLE_ERROR_CODE toString(char*& text) const override;
     /// Reading a dump back is not implemented: always 5, the node is unchanged.
     VLE_ERROR_CODE fromString(const char* text) override;

@@ -18,8 +18,9 @@ public:
 
     VLE_SYS_COMPONENT id() const override;
     /// Fills the palette for an indexed format from the record's entries (at most 256, else
-    /// 16) or, without entries, with the built-in table of its depth; 32 for an indexed
-    /// depth without one, 10 when there is no memory manager. Direct formats: 0, no change.
+    /// 16) or, without entries, with the built-in table of its depth; VLE_BAD_PIXEL_FORMAT for an
+    /// indexed depth without one, VLE_ALLOCATOR_FAILED when there is no memory manager. Direct
+    /// formats: 0, no change.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     Palette* clone() const override;
     VLE_ERROR_CODE cleanup() override;

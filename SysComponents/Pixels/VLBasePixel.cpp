@@ -184,21 +184,15 @@ VLE_ERROR_CODE VLBasePixel::getIndexedColor(uint8_t&, uint8_t&, uint8_t&) const
     return VLE_UNSUPPORTED;
 }
 
-bool VLBasePixel::adoptFormat(const PixelFormat& format)
+VLE_ERROR_CODE VLBasePixel::adoptFormat(const PixelFormat& format)
 {
-    PixelFormat* clone = nullptr;
-    try {
-        clone = format.clone();
-    } catch (const VLSysException&) {
-        // The application has recorded the failure; the cursor answers 12.
-        clone = nullptr;
-    }
-    if (!clone)
-        return false;
+    const auto clone = VL_TryCreate(&PixelFormat::clone, format);
+    if (clone.component == nullptr)
+        return clone.code;
     if (m_format)
         VL_DisposeComponent(m_format);
-    m_format = clone;
-    return true;
+    m_format = clone.component;
+    return VLE_SUCCESS;
 }
 
 void VLBasePixel::releaseFormat()

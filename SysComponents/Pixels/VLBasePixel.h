@@ -84,9 +84,9 @@ public:
     bool isCreated() const { return m_created; }
 
 protected:
-    /// Takes a clone of `format` as the cursor's own (disposing a previous one); false when
-    /// no clone could be made.
-    bool adoptFormat(const PixelFormat& format);
+    /// Takes a clone of `format` as the cursor's own (disposing a previous one); the
+    /// `VL_TryCreate` code when no clone could be made.
+    VLE_ERROR_CODE adoptFormat(const PixelFormat& format);
     /// Gives the cursor's format back and clears the created state.
     void releaseFormat();
 

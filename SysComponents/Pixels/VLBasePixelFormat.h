@@ -22,8 +22,8 @@ public:
     virtual ~VLBasePixelFormat() = default;
 
     VLE_SYS_COMPONENT id() const override;
-    /// 32 for mode -1, a depth other than 8/16/32/64, or an indexed depth above 8; a
-    /// failed create changes nothing.
+    /// VLE_BAD_PIXEL_FORMAT for mode -1, a depth other than 8/16/32/64, or an indexed depth above
+    /// 8; a failed create changes nothing.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     PixelFormat* clone() const override;
     VLE_ERROR_CODE cleanup() override;
@@ -45,8 +45,9 @@ public:
     bool premulAlpha() const override;
     bool trailingAlpha() const override;
 
-    /// Packs this format into its 16-bit code. 16 for an invalid format (code untouched),
-    /// and for an indexed or never-created mode or an unsupported depth (code set to 0).
+    /// Packs this format into its 16-bit code. VLE_BAD_ARGUMENT for an invalid format (code
+    /// untouched), and for an indexed or never-created mode or an unsupported depth (code set to
+    /// 0).
     VLE_ERROR_CODE getCode(unsigned short& code) const;
     /// The same for any `PixelFormat`, read through its interface only.
     static VLE_ERROR_CODE getCode(const PixelFormat& format, unsigned short& code);
@@ -64,8 +65,8 @@ private:
     uint32_t m_planesNum = 0;
 };
 
-/// Unpacks a 16-bit format code into `out` (through its `copy`); 16 for a malformed code,
-/// leaving `out` untouched.
+/// Unpacks a 16-bit format code into `out` (through its `copy`); VLE_BAD_ARGUMENT for a malformed
+/// code, leaving `out` untouched.
 VLE_ERROR_CODE VL_PixelFormatFromCode(unsigned short code, PixelFormat& out);
 
 /// The channel layout of a mode and alpha placement: for each of the 18 channel

@@ -21,8 +21,8 @@
 namespace VL {
 
 /// Cursor over pixels whose channels are elements of type T (full scale FULL, 0 for
-/// reals). Integer cursors implement the unsigned value forms and answer 6 to the real
-/// ones; the real cursor implements the real forms and reads (only) on the 16-bit scale
+/// reals). Integer cursors implement the unsigned value forms and answer VLE_UNSUPPORTED to the
+/// real ones; the real cursor implements the real forms and reads (only) on the 16-bit scale
 /// through the unsigned `getValue`, answering 5 to the other unsigned forms.
 template <typename T, unsigned int FULL> class VLPixel_DataAccessor : public VLBasePixel {
 public:
@@ -34,8 +34,9 @@ public:
 
     VLPixel_DataAccessor() = default;
 
-    /// 32 for a missing format, a mode outside 1..7, a depth other than this cursor's
-    /// element size or 0 bits per pixel; 12 when the format cannot be cloned.
+    /// VLE_BAD_PIXEL_FORMAT for a missing format, a mode outside 1..7, a depth other than this
+    /// cursor's element size or 0 bits per pixel; the `VL_TryCreate` code when the format cannot be
+    /// cloned.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     VLE_ERROR_CODE cleanup() override;
     VLE_ERROR_CODE copy(const Pixel& other) override;
@@ -225,8 +226,8 @@ private:
                 result = VLE_CHANNEL_NOT_IN_FORMAT;
         return result;
     }
-    // The multi-value forms of the value type this cursor does not implement answer 6
-    // (integer cursors, real forms) or 5 (real cursor, unsigned forms).
+    // The multi-value forms of the value type this cursor does not implement answer VLE_UNSUPPORTED
+    // (integer cursors, real forms) or VLE_NOT_IMPLEMENTED (real cursor, unsigned forms).
     template <std::size_t N>
     VLE_ERROR_CODE storeReal(const double (&values)[N], const VLE_DIB_COLOR_CHANNEL (&channels)[N])
     {
@@ -290,8 +291,8 @@ VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::create(const ComponentCreationPara
     const uint32_t bits = format->bitsPP();
     if (bits == 0)
         return VLE_BAD_PIXEL_FORMAT;
-    if (!adoptFormat(*format))
-        return VLE_INSTANTIATION_ERROR;
+    if (const VLE_ERROR_CODE adopted = adoptFormat(*format); adopted != VLE_SUCCESS)
+        return adopted;
     m_layout = VL_ChannelLayout(format->mode(), format->hasAlpha(), format->trailingAlpha());
     m_bitsPP = bits;
     m_step = bits / (8 * sizeof(T));

@@ -10,16 +10,6 @@ namespace VL {
 
 namespace {
 
-    Palette* tryClone(const Palette& palette)
-    {
-        try {
-            return palette.clone();
-        } catch (const VLSysException&) {
-            // Recorded by the application; the cursor answers 12.
-            return nullptr;
-        }
-    }
-
     bool usablePalette(const Palette* palette)
     {
         return palette && palette->getEntries() && palette->getEntriesNum() > 0;
@@ -40,14 +30,16 @@ VLE_ERROR_CODE VLPixel_IndexedDataAccessor::create(const ComponentCreationParams
         return VLE_BAD_PIXEL_FORMAT;
     if (!record.palette)
         return VLE_BAD_ARGUMENT;
-    Palette* palette = tryClone(*record.palette);
-    if (!palette || !adoptFormat(*format)) {
-        if (palette)
-            VL_DisposeComponent(palette);
+    const auto palette = VL_TryCreate(&Palette::clone, *record.palette);
+    const VLE_ERROR_CODE result
+        = palette.component != nullptr ? adoptFormat(*format) : palette.code;
+    if (result != VLE_SUCCESS) {
+        if (palette.component != nullptr)
+            VL_DisposeComponent(palette.component);
         cleanup();
-        return VLE_INSTANTIATION_ERROR;
+        return result;
     }
-    m_palette = palette;
+    m_palette = palette.component;
     m_bitsPP = format->bitsPP();
     m_hasAlpha = format->hasAlpha();
     m_trailingAlpha = format->trailingAlpha();
@@ -108,11 +100,11 @@ VLE_ERROR_CODE VLPixel_IndexedDataAccessor::setPalette(const Palette* palette)
         return VLE_NOT_READY;
     if (!usablePalette(palette))
         return VLE_BAD_ARGUMENT;
-    Palette* clone = tryClone(*palette);
-    if (!clone)
-        return VLE_INSTANTIATION_ERROR;
+    const auto clone = VL_TryCreate(&Palette::clone, *palette);
+    if (clone.component == nullptr)
+        return clone.code;
     releasePalette();
-    m_palette = clone;
+    m_palette = clone.component;
     return VLE_SUCCESS;
 }
 

@@ -17,8 +17,8 @@ public:
     using VLBasePixel::getValue;
     using VLBasePixel::setValue;
 
-    /// 32 for a missing or direct format or 0 bits per pixel, 16 without a palette, 12 when
-    /// the format or palette cannot be cloned.
+    /// VLE_BAD_PIXEL_FORMAT for a missing or direct format or 0 bits per pixel, VLE_BAD_ARGUMENT
+    /// without a palette, the `VL_TryCreate` code when the format or palette cannot be cloned.
     VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
     VLE_ERROR_CODE cleanup() override;
     VLE_ERROR_CODE copy(const Pixel& other) override;

@@ -17,13 +17,10 @@ VLE_ERROR_CODE RFContext_SingleIO::setIODataSpec(const IODataSpec* spec)
     const SysCompAutoPtr<PixelFormat> format(spec->getFormat(true, 0));
     if (format.isNull())
         return VLE_DATASPEC_MISMATCH;
-    SysCompAutoPtr<Pixel> cursor;
-    try {
-        cursor = VL_CreatePixel(format, nullptr);
-    } catch (const VLSysException&) {
-    }
-    if (cursor.isNull())
-        return VLE_INSTANTIATION_ERROR;
+    const auto made = VL_TryCreate(VL_CreatePixel, format, nullptr);
+    if (made.component == nullptr)
+        return made.code;
+    const SysCompAutoPtr<Pixel> cursor(made.component);
 
     // Built aside and kept only when the data spec is taken.
     Entry table[kMaxActiveChannels];

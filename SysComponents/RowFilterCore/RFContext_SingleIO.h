@@ -13,11 +13,11 @@ public:
 
     RFContext_SingleIO();
 
-    /// 16 for null, 29 when input 0 has no format, 12 when no cursor can be made for it;
-    /// the table and the data spec stay as they were then. Otherwise fills the table:
-    /// the selected channel when input 0 has it, else every colour channel in storage
-    /// order and alpha last unless alpha is ignored; then copies the data spec as
-    /// `RowFilterContext::setIODataSpec` does.
+    /// VLE_BAD_ARGUMENT for null, VLE_DATASPEC_MISMATCH when input 0 has no format, the
+    /// `VL_TryCreate` code when no cursor can be made for it; the table and the data spec stay as
+    /// they were then. Otherwise fills the table: the selected channel when input 0 has it, else
+    /// every colour channel in storage order and alpha last unless alpha is ignored; then copies
+    /// the data spec as `RowFilterContext::setIODataSpec` does.
     VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
 
     /// -1 for unused entries and indexes outside 0..7.

@@ -14,7 +14,7 @@ namespace {
 
     [[noreturn]] void fail(int line, VLE_ERROR_CODE code, const char* message)
     {
-        throw VLSysException(message, kSource, line, code);
+        VL_Throw(code, message, kSource, line);
     }
 
 } // namespace

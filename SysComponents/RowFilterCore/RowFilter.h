@@ -5,8 +5,9 @@
 // `createContext` may run on any thread.
 //
 // Failures throw VLSysException with source "SysComponents/RowFilterCore/RowFilter" and
-// record no last error: 30 for pool errors, 8 when a factory yields nothing, 4 without a
-// context factory, 29 when a context cannot take a command context's settings.
+// record no last error: VLE_DESCRIPTOR_POOL_ERROR for pool errors, VLE_ALLOC_ERROR when a factory
+// yields nothing, VLE_NOT_READY without a context factory, VLE_DATASPEC_MISMATCH when a context
+// cannot take a command context's settings.
 
 #include "RowFilterDescriptor.h"
 #include "TObjFactory.h"

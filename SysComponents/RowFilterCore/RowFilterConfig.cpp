@@ -21,7 +21,7 @@ namespace {
 
     [[noreturn]] void fail(int line, VLE_ERROR_CODE code, const char* message)
     {
-        throw VLSysException(message, "SysComponents/RowFilterCore/RowFilterConfig", line, code);
+        VL_Throw(code, message, "SysComponents/RowFilterCore/RowFilterConfig", line);
     }
 
     constexpr const char* kInvalidId = "Failed to connect two row filters: invalid descriptor ID.";
@@ -113,14 +113,11 @@ void RowFilterConfig::connect(int srcId, int srcOut, int dstId, int dstIn)
         const IODataSpec* spec = dst->getContext()->getIODataSpec();
         if (spec == nullptr)
             fail(250, VLE_NOT_READY, kInvalidState);
-        SysCompAutoPtr<PixelFormat> format;
-        try {
-            format = spec->getFormat(true, dstIn);
-        } catch (const VLSysException&) {
-        }
-        if (format.isNull())
-            fail(
-                256, VLE_NOT_READY, "Failed to connect two row filters: data specification error.");
+        const auto input = VL_TryCreate([spec, dstIn] { return spec->getFormat(true, dstIn); });
+        if (input.component == nullptr)
+            fail(256, input.codeOr(VLE_NOT_READY),
+                "Failed to connect two row filters: data specification error.");
+        const SysCompAutoPtr<PixelFormat> format(input.component);
         if (m_root.getOutDCU(srcOut) == nullptr) {
             // Root outputs are made in order, so that output n exists only after 0..n-1.
             const VLE_ERROR_CODE made = static_cast<uint32_t>(srcOut) == m_root.getOutputCount()
@@ -218,13 +215,12 @@ uint32_t RowFilterConfig::addFilter(const RowFilterContext& parent, const char* 
     bool keepScale)
 {
     if (input == nullptr || output == nullptr)
-        throw VLSysException("Failed to add row filter: invalid pixel format.",
-            "SysComponents/RowFilterCore/RowFilterConfig", __LINE__, VLE_BAD_ARGUMENT);
+        fail(__LINE__, VLE_BAD_ARGUMENT, "Failed to add row filter: invalid pixel format.");
     IODataSpecGenerator generator(true);
     const IODataSpec* spec = generator.generate(input, output);
     if (spec == nullptr)
-        throw VLSysException("Failed to add row filter: data specification not created.",
-            "SysComponents/RowFilterCore/RowFilterConfig", __LINE__, VLE_INSTANTIATION_ERROR);
+        fail(__LINE__, VLE_INSTANTIATION_ERROR,
+            "Failed to add row filter: data specification not created.");
     return addFilterUnit(parent, name, settings, *spec, &srcId, 1, keepScale);
 }
 
@@ -245,13 +241,12 @@ uint32_t RowFilterConfig::addFilterN(const RowFilterContext& parent, const char*
     for (int i = 0; valid && i < n; ++i)
         valid = inputs[i] != nullptr;
     if (!valid)
-        throw VLSysException("Failed to add row filter: invalid pixel format.",
-            "SysComponents/RowFilterCore/RowFilterConfig", __LINE__, VLE_BAD_ARGUMENT);
+        fail(__LINE__, VLE_BAD_ARGUMENT, "Failed to add row filter: invalid pixel format.");
     const PixelFormat** in = const_cast<const PixelFormat**>(inputs);
     const SysCompAutoPtr<IODataSpec> spec(VL_CreateIODataSpec(in, &output, n, 1));
     if (spec.isNull())
-        throw VLSysException("Failed to add row filter: data specification not created.",
-            "SysComponents/RowFilterCore/RowFilterConfig", __LINE__, VLE_INSTANTIATION_ERROR);
+        fail(__LINE__, VLE_INSTANTIATION_ERROR,
+            "Failed to add row filter: data specification not created.");
     return addFilterUnit(parent, name, settings, *spec, srcIds, n, keepScale);
 }
 

@@ -104,17 +104,20 @@ public:
         ~__PCU();
 
         /// Resets the unit, then makes one output DCU per output of the context's
-        /// data spec and takes both objects over: 0; 16 when the context has no
+        /// data spec and takes both objects over: 0; VLE_BAD_ARGUMENT when the context has no
         /// data spec or an output format cannot be read; otherwise `addOutputDCU`'s code.
         /// On failure the caller keeps both objects.
         VLE_ERROR_CODE setup(RowFilterDescriptor* descriptor, RowFilterContext* context);
-        /// Makes output DCU n with a copy of `format`: 16 for a null format or n outside
-        /// 0..31, 12 when the format cannot be copied, 8 (recorded) without memory.
+        /// Makes output DCU n with a copy of `format`: VLE_BAD_ARGUMENT for a null format or n
+        /// outside 0..31, the `VL_TryCreate` code when the format cannot be copied, VLE_ALLOC_ERROR
+        /// (recorded) without memory.
         VLE_ERROR_CODE addOutputDCU(const PixelFormat* format, int n);
-        /// Connects `d` to input n, replacing what the slot held: 16 for a null DCU, n outside
-        /// 0..31, or (with a context) a format that differs from input n of its data spec.
+        /// Connects `d` to input n, replacing what the slot held: VLE_BAD_ARGUMENT for a null DCU,
+        /// n outside 0..31, or (with a context) a format that differs from input n of its data
+        /// spec.
         VLE_ERROR_CODE setInputDCU(__DCU* d, int n);
-        /// Connects output `srcOut` of `src` to input `dstIn`; 16 for a null or missing source.
+        /// Connects output `srcOut` of `src` to input `dstIn`; VLE_BAD_ARGUMENT for a null or
+        /// missing source.
         VLE_ERROR_CODE connectFrom(__PCU* src, int srcOut, int dstIn);
         /// Null outside 0..31.
         __DCU* getInDCU(int n) const;
@@ -158,13 +161,14 @@ public:
     virtual ~RowFilterConfig();
 
     /// Adds a node that owns `descriptor` and `context` (which may be null: a unit without
-    /// DCUs) and returns its id through `id`. Throws 4 in execution mode, 16 for a null
-    /// descriptor, 23 when 2048 nodes are held, 8 (recorded) when the unit cannot be made or
-    /// set up; the caller then keeps both objects.
+    /// DCUs) and returns its id through `id`. Throws VLE_NOT_READY in execution mode,
+    /// VLE_BAD_ARGUMENT for a null descriptor, VLE_TOO_MANY_UNITS when 2048 nodes are held,
+    /// VLE_ALLOC_ERROR (recorded) when the unit cannot be made or set up; the caller then keeps
+    /// both objects.
     void addPCU(RowFilterDescriptor* descriptor, RowFilterContext* context, uint32_t& id);
     /// Connects output `srcOut` of unit `srcId` to input `dstIn` of unit `dstId`. Slots
-    /// outside 0..31 are refused with 16 before anything changes; see the failure table of
-    /// each case in the source.
+    /// outside 0..31 are refused with VLE_BAD_ARGUMENT before anything changes; see the failure
+    /// table of each case in the source.
     void connect(int srcId, int srcOut, int dstId, int dstIn);
     /// Removes every node and connection, switches execution mode off; ids restart at 1.
     void reset();

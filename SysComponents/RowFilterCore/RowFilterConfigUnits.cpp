@@ -54,14 +54,11 @@ Pixel* RowFilterConfig::__DCU::getPixel(int row, int column)
     if (address == nullptr)
         return nullptr;
     if (m_nextPixel == m_pixels.size()) {
-        Pixel* pixel = nullptr;
-        try {
-            pixel = VL_CreatePixel(m_format, nullptr);
-            if (pixel == nullptr)
-                return nullptr;
-            m_pixels.push_back(pixel);
-        } catch (const VLSysException&) {
+        Pixel* pixel = VL_TryCreate(VL_CreatePixel, m_format, nullptr).component;
+        if (pixel == nullptr)
             return nullptr;
+        try {
+            m_pixels.push_back(pixel);
         } catch (const std::bad_alloc&) {
             VL_DisposeComponent(pixel);
             return nullptr;
@@ -97,12 +94,11 @@ VLE_ERROR_CODE RowFilterConfig::__PCU::setup(
     m_inputCount = static_cast<uint32_t>(spec->getCount(true));
     const int outputs = spec->getCount(false);
     for (int i = 0; i < outputs; ++i) {
-        SysCompAutoPtr<PixelFormat> format;
-        try {
-            format = spec->getFormat(false, i);
-        } catch (const VLSysException&) {
-        }
-        const VLE_ERROR_CODE result = addOutputDCU(format, i);
+        const auto format = VL_TryCreate([spec, i] { return spec->getFormat(false, i); });
+        const SysCompAutoPtr<PixelFormat> owned(format.component);
+        const VLE_ERROR_CODE result = format.component != nullptr
+            ? addOutputDCU(format.component, i)
+            : format.codeOr(VLE_BAD_ARGUMENT);
         if (result != VLE_SUCCESS) {
             reset();
             return result;
@@ -119,13 +115,10 @@ VLE_ERROR_CODE RowFilterConfig::__PCU::addOutputDCU(const PixelFormat* format, i
     // A filled slot is kept: consumers may read its DCU.
     if (format == nullptr || !isSlot(n) || m_outputs[n] != nullptr)
         return VLE_BAD_ARGUMENT;
-    PixelFormat* copy = nullptr;
-    try {
-        copy = VL_ClonePixelFormat(*format);
-    } catch (const VLSysException&) {
-    }
-    if (copy == nullptr)
-        return VLE_INSTANTIATION_ERROR;
+    const auto made = VL_TryCreate(VL_ClonePixelFormat, *format);
+    if (made.component == nullptr)
+        return made.code;
+    PixelFormat* copy = made.component;
     auto* dcu = new (std::nothrow) __DCU(this, copy);
     if (dcu == nullptr) {
         VL_DisposeComponent(copy);
@@ -143,13 +136,13 @@ VLE_ERROR_CODE RowFilterConfig::__PCU::setInputDCU(__DCU* d, int n)
         return VLE_BAD_ARGUMENT;
     if (m_context != nullptr) {
         const IODataSpec* spec = m_context->getIODataSpec();
-        SysCompAutoPtr<PixelFormat> expected;
-        try {
-            if (spec != nullptr)
-                expected = spec->getFormat(true, n);
-        } catch (const VLSysException&) {
-        }
-        if (expected.isNull() || !expected->equals(*d->getFormat(), false))
+        if (spec == nullptr)
+            return VLE_BAD_ARGUMENT;
+        const auto made = VL_TryCreate([spec, n] { return spec->getFormat(true, n); });
+        if (made.component == nullptr)
+            return made.codeOr(VLE_BAD_ARGUMENT);
+        const SysCompAutoPtr<PixelFormat> expected(made.component);
+        if (!expected->equals(*d->getFormat(), false))
             return VLE_BAD_ARGUMENT;
     }
     if (m_inputs[n] != nullptr) {

@@ -16,10 +16,7 @@ namespace VL {
 RowFilterContext::RowFilterContext()
 {
     // A context without its own data spec is still made; `setIODataSpec` reports it.
-    try {
-        m_ioDataSpec = VL_CreateIODataSpec(nullptr, nullptr, 0, 0);
-    } catch (const VLSysException&) {
-    }
+    m_ioDataSpec = VL_TryCreate(VL_CreateIODataSpec, nullptr, nullptr, 0, 0).component;
 }
 
 RowFilterContext::~RowFilterContext()
@@ -36,8 +33,8 @@ VLE_ERROR_CODE RowFilterContext::setIODataSpec(const IODataSpec* spec)
     if (spec == nullptr)
         return VLE_BAD_ARGUMENT;
     if (m_ioDataSpec.isNull())
-        throw VLSysException("The data specification component is not created.",
-            "SysComponents/RowFilterCore/RowFilterContext", 40, VLE_NOT_READY);
+        VL_Throw(VLE_NOT_READY, "The data specification component is not created.",
+            "SysComponents/RowFilterCore/RowFilterContext", 40);
     const VLE_ERROR_CODE result = m_ioDataSpec->assign(*spec);
     if (result != VLE_SUCCESS)
         return result;
@@ -199,7 +196,7 @@ bool RowFilterContext::reserveBuffer(size_t bytes)
     try {
         m_buffer = VL_MemAlloc<uint8_t>(bytes);
     } catch (const VLSysException&) {
-        // Recorded by the memory manager; the kernel reports 10.
+        // Recorded by the memory manager; the kernel reports VLE_ALLOCATOR_FAILED.
         return false;
     }
     if (m_buffer == nullptr)

@@ -43,9 +43,9 @@ public:
     /// Frees the work buffer and gives the data spec back.
     virtual ~RowFilterContext();
 
-    /// Copies `spec` into the context's own data spec; the caller keeps `spec`. 16 for
-    /// null. Throws VLSysException "The data specification component is not created."
-    /// (code 4) when the context has no data spec of its own.
+    /// Copies `spec` into the context's own data spec; the caller keeps `spec`. VLE_BAD_ARGUMENT
+    /// for null. Throws VLSysException "The data specification component is not created." (code
+    /// VLE_NOT_READY) when the context has no data spec of its own.
     virtual VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec);
     /// Refers to `settings` (not copied: it must outlive the context) and sets the aperture
     /// from its int parameter "Aperture", odd and scaled; 0.
@@ -69,10 +69,10 @@ public:
     /// The same position as a cursor from the DCU's pool.
     virtual Pixel* getInRowPixel(int input, int y) const;
     virtual Pixel* getOutRowPixel(int output, int y) const;
-    /// 29 without a data spec or input, for channel 18 (or any id outside -1..17), and
-    /// for the alpha channel while alpha is ignored; otherwise 0.
+    /// VLE_DATASPEC_MISMATCH without a data spec or input, for channel 18 (or any id outside
+    /// -1..17), and for the alpha channel while alpha is ignored; otherwise 0.
     virtual VLE_ERROR_CODE validateIODataSpec() const;
-    /// Takes scale factor, preview flag, data spec and settings from `cmd`: 16 for
+    /// Takes scale factor, preview flag, data spec and settings from `cmd`: VLE_BAD_ARGUMENT for
     /// null; otherwise the first non-zero result of `setIODataSpec` and `setSettings`.
     virtual VLE_ERROR_CODE fromCmdContext(const DIBCmdContext* cmd);
     virtual VLE_ERROR_CODE setRow(int row);

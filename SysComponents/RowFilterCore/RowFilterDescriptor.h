@@ -45,7 +45,7 @@ private:
     int m_id = 0;
 };
 
-/// A descriptor that computes rows; `design` answers 5.
+/// A descriptor that computes rows; `design` answers VLE_NOT_IMPLEMENTED.
 class RowFilterFunctor : public RowFilterDescriptor {
 public:
     bool compound() const override { return false; }
@@ -58,7 +58,7 @@ protected:
     ~RowFilterFunctor() override = default;
 };
 
-/// A descriptor that expands into a sub-graph; `operator()` answers 5.
+/// A descriptor that expands into a sub-graph; `operator()` answers VLE_NOT_IMPLEMENTED.
 class RowFilterDesigner : public RowFilterDescriptor {
 public:
     bool compound() const override { return true; }

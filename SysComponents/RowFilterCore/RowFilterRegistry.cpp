@@ -58,8 +58,8 @@ RowFilter* findRowFilter(const char* name)
 {
     RowFilter* filter = name != nullptr ? __RF_Registry::instance().lookup(djb2(name)) : nullptr;
     if (filter == nullptr)
-        throw VLSysException("The row filter not found.", "SysComponents/RowFilterCore/RowFilter",
-            129, VLE_FILTER_NOT_FOUND);
+        VL_Throw(VLE_FILTER_NOT_FOUND, "The row filter not found.",
+            "SysComponents/RowFilterCore/RowFilter", 129);
     return filter;
 }
 

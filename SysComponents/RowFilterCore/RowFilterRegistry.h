@@ -42,7 +42,7 @@ private:
 };
 
 /// The registered filter of that name; never null. Throws VLSysException "The row filter not
-/// found." (code 22) otherwise.
+/// found." (code VLE_FILTER_NOT_FOUND) otherwise.
 RowFilter* findRowFilter(const char* name);
 
 /// Registers one filter with the process registry. A filter the registry refuses, or whose

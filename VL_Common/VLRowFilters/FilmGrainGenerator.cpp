@@ -71,7 +71,7 @@ FilmGrainGenerator::FilmGrainGenerator()
         m_mixers = std::make_unique<RandomMixGenerator[]>(kLevels);
         m_data = appInstance()->Sys_GetResource(kResourceName);
         if (m_data == nullptr)
-            throw VLSysException("Failed to load film grain data", kSource, 263, VLE_NO_RESOURCE);
+            VL_Throw(VLE_NO_RESOURCE, "Failed to load film grain data", kSource, 263);
         m_notLoaded = false;
         auto* bytes = static_cast<uint8_t*>(m_data);
         for (int level = 0; level < kLevels; ++level)
@@ -80,10 +80,10 @@ FilmGrainGenerator::FilmGrainGenerator()
                     bytes + (size_t(level) * RandomMixGenerator::kOctaves + octave) * 3072);
     } catch (const VLSysException& e) {
         m_mixers.reset();
-        throw VLSysException("Film grain generator error.", kSource, 299, e.code);
+        VL_Throw(e.code, "Film grain generator error.", kSource, 299);
     } catch (...) {
         m_mixers.reset();
-        throw VLSysException("Film grain generator error.", kSource, 301, VLE_UNKNOWN_EXCEPTION);
+        VL_Throw(VLE_UNKNOWN_EXCEPTION, "Film grain generator error.", kSource, 301);
     }
 }
 

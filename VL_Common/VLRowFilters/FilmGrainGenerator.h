@@ -52,8 +52,8 @@ public:
     static constexpr size_t kResourceBytes = size_t(kLevels) * RandomMixGenerator::kOctaves * 3072;
 
     /// Loads the tables from the application's resource. Throws VLSysException "Film grain
-    /// generator error." with code 2 when the application supplies none (47 for failures
-    /// other than VLSysException).
+    /// generator error." with code VLE_NO_RESOURCE when the application supplies none
+    /// (VLE_UNKNOWN_EXCEPTION for failures other than VLSysException).
     FilmGrainGenerator();
     FilmGrainGenerator(const FilmGrainGenerator&) = delete;
     FilmGrainGenerator& operator=(const FilmGrainGenerator&) = delete;

@@ -15,7 +15,8 @@ public:
     class RFC_BlackAndWhite : public RFContext_SingleIO {
     public:
         /// Each stage is on when its group (0 spectrum, 1 film grain) is present and its
-        /// first flag is set; then the base's. 16 for null settings, changing nothing.
+        /// first flag is set; then the base's. VLE_BAD_ARGUMENT for null settings, changing
+        /// nothing.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
         bool spectrumEnabled() const { return m_spectrumEnabled; }
@@ -28,9 +29,9 @@ public:
 
     class RFD_BlackAndWhite final : public RowFilterDesigner {
     public:
-        /// Adds the sub-graph between root output 0 and outlet input 0: 0; 21 for a context of
-        /// another filter, 29 without both formats. Graph errors, and the film grain's missing
-        /// data (code 2), pass as VLSysException.
+        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED for
+        /// a context of another filter, VLE_DATASPEC_MISMATCH without both formats. Graph errors,
+        /// and the film grain's missing data (code VLE_NO_RESOURCE), pass as VLSysException.
         VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One RGB input of 8 or 16 bits and one grey output of any depth.
         bool supportedIODataSpec(const IODataSpec& spec) const override;

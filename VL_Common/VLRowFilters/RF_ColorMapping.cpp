@@ -139,12 +139,12 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::setIODataSpec(const IODataSpec
         return VLE_BAD_ARGUMENT;
     m_inScale = fullScaleOf(*in);
     if (m_inScale == 0)
-        throw VLSysException("Lumavex painter context error: invalid dataspec parameter.", kSource,
-            113, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Lumavex painter context error: invalid dataspec parameter.",
+            kSource, 113);
     m_outScale = fullScaleOf(*out);
     if (m_outScale == 0)
-        throw VLSysException("Lumavex painter context error: invalid dataspec parameter.", kSource,
-            124, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Lumavex painter context error: invalid dataspec parameter.",
+            kSource, 124);
     if (in->mode() != VLE_DIB_MODE_GREY && !VL_IsRgbMode(in->mode()))
         return VLE_BAD_ARGUMENT;
     m_greyInput = in->mode() == VLE_DIB_MODE_GREY;

@@ -44,13 +44,13 @@ public:
         using Row = TRgbQuad<unsigned int>;
 
         /// Takes the full scales of input 0 and output 0; throws VLSysException "Lumavex
-        /// painter context error: invalid dataspec parameter." (code 16) for an input (line
-        /// 113) or output (line 124) depth other than 8 or 16. 16 for a missing format or an
-        /// input that is neither grey nor RGB. Then the base context's, without the channel
-        /// table. The table is not rebuilt: `setSettings` does that.
+        /// painter context error: invalid dataspec parameter." (code VLE_BAD_ARGUMENT) for an input
+        /// (line 113) or output (line 124) depth other than 8 or 16. VLE_BAD_ARGUMENT for a missing
+        /// format or an input that is neither grey nor RGB. Then the base context's, without the
+        /// channel table. The table is not rebuilt: `setSettings` does that.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
-        /// Reads the settings (missing: contrast and shifts 0, invert true); 4 without an
-        /// input, leaving the table; otherwise builds the table for the current scales and
+        /// Reads the settings (missing: contrast and shifts 0, invert true); VLE_NOT_READY without
+        /// an input, leaving the table; otherwise builds the table for the current scales and
         /// returns the base's.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
@@ -68,8 +68,8 @@ public:
         bool tableMatches() const;
         bool greyInput() const { return m_greyInput; }
 
-        /// Maps the extended current row of input 0 into output 0: 29 when a row is missing,
-        /// else 0. The table must match (`tableMatches`).
+        /// Maps the extended current row of input 0 into output 0: VLE_DATASPEC_MISMATCH when a row
+        /// is missing, else 0. The table must match (`tableMatches`).
         VLE_ERROR_CODE mapRow();
 
     private:
@@ -97,9 +97,9 @@ public:
 
     class RFD_ColorMapping : public RowFilterFunctor {
     public:
-        /// Maps the extended row: 21 for a context of another filter, 29 when a row is missing
-        /// or the table is missing or was built for other scales, else 0. Output alpha is not
-        /// written.
+        /// Maps the extended row: VLE_CONTEXT_REJECTED for a context of another filter,
+        /// VLE_DATASPEC_MISMATCH when a row is missing or the table is missing or was built for
+        /// other scales, else 0. Output alpha is not written.
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         /// One input, grey or RGB, and one RGB output, each 8 or 16 bits, neither with
         /// premultiplied alpha.

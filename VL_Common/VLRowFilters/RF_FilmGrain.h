@@ -16,8 +16,8 @@ public:
     /// with "Seed". Making the first context of the process loads the grain tables.
     class RFC_FilmGrain : public RFContext_SingleIO {
     public:
-        /// Throws the grain tables' VLSysException (code 2 when the application supplies no
-        /// "film grain data").
+        /// Throws the grain tables' VLSysException (code VLE_NO_RESOURCE when the application
+        /// supplies no "film grain data").
         RFC_FilmGrain();
         ~RFC_FilmGrain() override;
 
@@ -40,8 +40,9 @@ public:
 
     class RFD_FilmGrain final : public RowFilterDesigner {
     public:
-        /// Adds the sub-graph between root output 0 and outlet input 0: 0; 21 for a context of
-        /// another filter, 29 without an input format. Graph errors pass as VLSysException.
+        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED for
+        /// a context of another filter, VLE_DATASPEC_MISMATCH without an input format. Graph errors
+        /// pass as VLSysException.
         VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One input and one output of equal grey formats of 8 or 16 bits.
         bool supportedIODataSpec(const IODataSpec& spec) const override;

@@ -171,9 +171,9 @@ RF_FilmGrainGenerator::RFC_FilmGrainGenerator::RFC_FilmGrainGenerator()
     try {
         m_tableBlock.reset(new uint8_t[size_t(FilmGrainGenerator::kLevels) * kTableBytes]);
     } catch (const VLSysException& e) {
-        throw VLSysException("Film grain row filter error.", kSource, 678, e.code);
+        VL_Throw(e.code, "Film grain row filter error.", kSource, 678);
     } catch (...) {
-        throw VLSysException("Film grain row filter error.", kSource, 680, VLE_UNKNOWN_EXCEPTION);
+        VL_Throw(VLE_UNKNOWN_EXCEPTION, "Film grain row filter error.", kSource, 680);
     }
     for (int level = 0; level < FilmGrainGenerator::kLevels; ++level)
         m_grainTables[level].attachTable(m_tableBlock.get() + size_t(level) * kTableBytes);
@@ -184,13 +184,11 @@ RF_FilmGrainGenerator::RFC_FilmGrainGenerator::~RFC_FilmGrainGenerator() = defau
 VLE_ERROR_CODE RF_FilmGrainGenerator::RFC_FilmGrainGenerator::setSettings(const Settings* settings)
 {
     if (settings == nullptr)
-        throw VLSysException(
-            "Invalid settings for the spectrum row filter.", kSource, 698, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Invalid settings for the spectrum row filter.", kSource, 698);
     const IODataSpec* spec = getIODataSpec();
     const SysCompAutoPtr<PixelFormat> format(spec != nullptr ? spec->getFormat(true, 0) : nullptr);
     if (format.isNull())
-        throw VLSysException(
-            "Invalid settings for the spectrum row filter.", kSource, 702, VLE_BAD_ARGUMENT);
+        VL_Throw(VLE_BAD_ARGUMENT, "Invalid settings for the spectrum row filter.", kSource, 702);
 
     // Preview passes read the process tables as well: missing grain data is reported here
     // rather than by a kernel.

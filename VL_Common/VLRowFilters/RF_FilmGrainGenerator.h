@@ -39,15 +39,16 @@ public:
     class RFC_FilmGrainGenerator : public RFContext_SingleIO {
     public:
         /// Throws VLSysException "Film grain row filter error." when the work block cannot be
-        /// had (code 47).
+        /// had (code VLE_UNKNOWN_EXCEPTION).
         RFC_FilmGrainGenerator();
         ~RFC_FilmGrainGenerator() override;
 
         /// Reads the settings ("Seed" keeps its previous value when missing), works out the
         /// grain factor and rebuilds the blended tables when they are not built for it. A
         /// preview pass leaves its own unbuilt; kernels read the process tables then. Throws
-        /// VLSysException (code 16) for null settings or a context without input format, and
-        /// the process tables' exception (code 2) when the application has no grain data.
+        /// VLSysException (code VLE_BAD_ARGUMENT) for null settings or a context without input
+        /// format, and the process tables' exception (code VLE_NO_RESOURCE) when the application
+        /// has no grain data.
         VLE_ERROR_CODE setSettings(const Settings* settings) override;
 
         void setSimulateSpatialScale(bool simulate) { m_simulateSpatialScale = simulate; }
@@ -75,8 +76,8 @@ public:
         std::unique_ptr<uint8_t[]> m_tableBlock;
     };
 
-    /// The kernels: 0; 21 for a context of another filter; 29 when a row is missing, or when
-    /// the context has no settings or its format changed since them.
+    /// The kernels: 0; VLE_CONTEXT_REJECTED for a context of another filter; VLE_DATASPEC_MISMATCH
+    /// when a row is missing, or when the context has no settings or its format changed since them.
     class RFD_FilmGrainGenerator final : public RowFilterFunctor {
     public:
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;

@@ -75,8 +75,8 @@ public:
     /// Both variants: two 16-bit inputs of one kind, one 16-bit RGB output.
     template <bool Rgb> class TRFD_GlowEffect16 : public RowFilterFunctor {
     public:
-        /// Paints the current row: 0, 21 for a context of another filter, 29 when a row is
-        /// missing.
+        /// Paints the current row: 0, VLE_CONTEXT_REJECTED for a context of another filter,
+        /// VLE_DATASPEC_MISMATCH when a row is missing.
         VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
     };

@@ -34,9 +34,10 @@ namespace Vignetting {
 
         class RFD_Vignetting final : public RowFilterDesigner {
         public:
-            /// Adds the sub-graph between root output 0 and outlet input 0: 0; 21 for a
-            /// context of another filter, 29 without both formats, 12 when the blur settings
-            /// cannot be made. Graph errors pass as VLSysException.
+            /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED
+            /// for a context of another filter, VLE_DATASPEC_MISMATCH without both formats,
+            /// VLE_INSTANTIATION_ERROR when the blur settings cannot be made. Graph errors pass as
+            /// VLSysException.
             VLE_ERROR_CODE design(
                 RowFilterConfig& config, const RowFilterContext& context) override;
             /// One input, grey or RGB of 8 or 16 bits, and one RGB output.

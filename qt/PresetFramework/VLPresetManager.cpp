@@ -133,8 +133,8 @@ void VLPresetManager::ensureUserFolder(int kind)
     if (path.isEmpty())
         return;
     if (!QDir().mkpath(path))
-        throw VLSysException("Failed to create preset directory.",
-            "..\\qt\\PresetFramework\\VLPresetManager", 94, VLE_UNKNOWN_EXCEPTION);
+        VL_Throw(VLE_UNKNOWN_EXCEPTION, "Failed to create preset directory.",
+            "..\\qt\\PresetFramework\\VLPresetManager", 94);
 }
 
 QString VLPresetManager::lastLoadFolder(int kind)

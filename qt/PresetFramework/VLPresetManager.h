@@ -44,7 +44,8 @@ public:
     /// and while no root is known. `flag` is handed to the main window's query.
     static QString userFolder(int kind, bool flag);
     /// Creates the kind's user folder with its missing parents when it does not exist.
-    /// Throws VLSysException "Failed to create preset directory." (code 47) when it cannot.
+    /// Throws VLSysException "Failed to create preset directory." (code VLE_UNKNOWN_EXCEPTION) when
+    /// it cannot.
     static void ensureUserFolder(int kind);
     /// The folder remembered for loading files of the kind, else its user folder.
     static QString lastLoadFolder(int kind);

@@ -24,13 +24,13 @@ namespace detail {
     void throwPoolAllocationError()
     {
         VL_GetApplication()->setLastError(VLE_ALLOC_ERROR, nullptr);
-        throw VLSysException("Memory allocation error.", __FILE__, 208, VLE_ALLOC_ERROR);
+        VL_Throw(VLE_ALLOC_ERROR, "Memory allocation error.", __FILE__, 208);
     }
 
     void throwAcquireError(int32_t line)
     {
-        throw VLSysException(
-            "Failed to acquire component from cache.", __FILE__, line, VLE_INSTANTIATION_ERROR);
+        VL_Throw(
+            VLE_INSTANTIATION_ERROR, "Failed to acquire component from cache.", __FILE__, line);
     }
 
 } // namespace detail

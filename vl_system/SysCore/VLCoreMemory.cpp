@@ -80,7 +80,7 @@ MemoryAllocator* VLMemoryManager::beginAllocation()
 void VLMemoryManager::fail(VLE_ERROR_CODE code, int32_t line, const char* message)
 {
     d->owner.setLastError(code, this);
-    throw VLSysException(message, __FILE__, line, code);
+    VL_Throw(code, message, __FILE__, line);
 }
 
 bool VLMemoryManager::blockSize(uint64_t count, uint64_t size, uint64_t& bytes)

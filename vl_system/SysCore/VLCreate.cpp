@@ -92,6 +92,18 @@ ProgressWatch* VL_CreateProgressWatch(int32_t total, EventListener* listener)
     return instantiateAs<ProgressWatch>(CCParams_ProgressWatch(total, listener));
 }
 
+VLE_ERROR_CODE VL_CreationFailureCode(const VLSysException* failure)
+{
+    const auto isAllocation = [](VLE_ERROR_CODE code) {
+        return code == VLE_ALLOC_ERROR || code == VLE_ALLOCATOR_FAILED;
+    };
+    if (failure != nullptr && isAllocation(failure->code))
+        return failure->code;
+    // Both allocation codes stop the application and keep their place as its last error.
+    const VLE_ERROR_CODE last = VL_GetApplication()->Sys_GetLastError();
+    return isAllocation(last) ? last : VLE_INSTANTIATION_ERROR;
+}
+
 DIBCmdProcessor* VL_CreateCmdProcessor()
 {
     return instantiateAs<DIBCmdProcessor>(CCParams_DIBCmdProcessor());

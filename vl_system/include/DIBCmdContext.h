@@ -48,11 +48,12 @@ public:
     virtual DIBitmap* getOutput(uint32_t index) = 0;
     virtual DIBitmap* getOutput(uint32_t index) const = 0;
     virtual bool supportPartialProc() const = 0;
-    /// Takes the other data's bitmaps (not owned by either); 16 for null.
+    /// Takes the other data's bitmaps (not owned by either); VLE_BAD_ARGUMENT for null.
     virtual VLE_ERROR_CODE setIOCmdData(const IOCmdData* data) = 0;
     virtual int32_t getReqInputsNum() const = 0;
     virtual int32_t getReqOutputsNum() const = 0;
-    /// A grey selection mask, not owned; null removes it. 16 for an invalid or non-grey mask.
+    /// A grey selection mask, not owned; null removes it. VLE_BAD_ARGUMENT for an invalid or
+    /// non-grey mask.
     virtual VLE_ERROR_CODE setMask(const DIBitmap* mask) = 0;
     virtual const DIBitmap* getMask() const = 0;
     /// True when no mask pixel is 0.

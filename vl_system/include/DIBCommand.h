@@ -24,7 +24,7 @@ public:
     virtual uint32_t getCmdID() const = 0;
     /// 0 when the command can run against the context, else 21.
     virtual VLE_ERROR_CODE verifyContext(const DIBCmdContext& context) = 0;
-    /// Checks, prepares and binds the context; 4 while a run is in progress.
+    /// Checks, prepares and binds the context; VLE_NOT_READY while a run is in progress.
     virtual VLE_ERROR_CODE setContext(DIBCmdContext& context) = 0;
     virtual DIBCmdContext* getContext() const = 0;
     /// Whether the command accepts inputs and outputs of this shape.

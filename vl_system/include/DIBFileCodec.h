@@ -1,6 +1,6 @@
 #pragma once
 // The file codec interface that bitmaps load and save through. No codec of the framework
-// reads or writes real files: the registered one answers 6 (unsupported) to everything.
+// reads or writes real files: the registered one answers VLE_UNSUPPORTED to everything.
 
 #include "SysComponent.h"
 

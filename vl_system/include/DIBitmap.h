@@ -52,7 +52,7 @@ public:
     /// any view holds them.
     virtual VLE_ERROR_CODE attach(DIBitmap& other, const Rect* rect) = 0;
     /// Null selects the whole buffer; otherwise the view becomes `rect` clipped to the
-    /// buffer (in buffer coordinates), 16 when that is empty.
+    /// buffer (in buffer coordinates), VLE_BAD_ARGUMENT when that is empty.
     virtual VLE_ERROR_CODE setViewRect(const Rect* rect) = 0;
     /// Stores rows last row first; changing the flag mirrors the view vertically inside the
     /// buffer so that it keeps selecting the same pixels.

@@ -16,7 +16,7 @@ class Rect;
 /// the progress watch holds its lock: a listener never calls back into the watch from them.
 class EventListener {
 public:
-    /// Before the command runs; false: the run does not start and answers 1.
+    /// Before the command runs; false: the run does not start and answers VLE_CANCELLED.
     virtual bool onStart(ProgressWatch* watch) = 0;
     /// Total number of steps (rows) of the run.
     virtual bool onRange(int32_t total) = 0;

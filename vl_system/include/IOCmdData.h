@@ -2,8 +2,9 @@
 // The bitmaps a command works on: ordered lists of inputs and outputs that the data points
 // at but does not own.
 //
-// Codes: 16 for counts outside 0..31 at creation, null bitmaps, indices past the end and
-// bitmaps that a data spec cannot describe; 5 when a list already holds 32 bitmaps.
+// Codes: VLE_BAD_ARGUMENT for counts outside 0..31 at creation, null bitmaps, indices past the end
+// and bitmaps that a data spec cannot describe; VLE_NOT_IMPLEMENTED when a list already holds 32
+// bitmaps.
 
 #include "SysComponent.h"
 

@@ -3,8 +3,8 @@
 // each, as 16-bit pixel-format codes. Commands and filters compare it with what they
 // support before they accept a context.
 //
-// Codes: 16 for counts outside 0..31, invalid or code-less (indexed) formats and indices
-// outside 0..count-1; 4 when a stored code does not decode (a slot never set).
+// Codes: VLE_BAD_ARGUMENT for counts outside 0..31, invalid or code-less (indexed) formats and
+// indices outside 0..count-1; VLE_NOT_READY when a stored code does not decode (a slot never set).
 
 #include "SysComponent.h"
 
@@ -28,7 +28,7 @@ public:
     /// Counts and all stored codes equal, also those beyond the counts.
     virtual bool equals(const IODataSpec& other) const = 0;
     virtual int32_t getCount(bool input) const = 0;
-    /// 16 for 32 or more; stored codes are left as they are.
+    /// VLE_BAD_ARGUMENT for 32 or more; stored codes are left as they are.
     virtual VLE_ERROR_CODE setCount(bool input, uint32_t count) = 0;
     /// Sets `out` from the code of slot `index`.
     virtual VLE_ERROR_CODE getFormat(bool input, int32_t index, PixelFormat& out) const = 0;

@@ -5,9 +5,9 @@
 // values by channel identifier. It never owns the pixels, only clones of its format (and
 // palette). Value operations return 0 and check neither the created state nor the attached
 // data (both are the caller's business); on the direct-colour cursors a channel the format
-// lacks is never touched: reads give 0 and the call answers 33. Integer values are stored
-// and read as they are, in the cursor's element type; the cursor never scales. A cursor is
-// used by one thread at a time; several cursors may share a buffer across threads.
+// lacks is never touched: reads give 0 and the call answers VLE_CHANNEL_NOT_IN_FORMAT. Integer
+// values are stored and read as they are, in the cursor's element type; the cursor never scales. A
+// cursor is used by one thread at a time; several cursors may share a buffer across threads.
 //
 // Codes: 4 not created or no data, 5 not implemented by this cursor, 6 not supported by
 // this kind of cursor, 12 no clone of the format or palette, 16 incompatible formats or an
@@ -26,17 +26,17 @@ class Palette;
 /// The `Pixel` component interface (kind 9); see the header comment for the value rules.
 class Pixel : public SysComponent {
 public:
-    /// 4 when the cursor is not created or has no data, 16 for formats of another mode or
-    /// depth; alpha placement differences are resolved channel by channel.
+    /// VLE_NOT_READY when the cursor is not created or has no data, VLE_BAD_ARGUMENT for formats of
+    /// another mode or depth; alpha placement differences are resolved channel by channel.
     virtual VLE_ERROR_CODE copy(const Pixel& other) = 0;
-    /// Points the cursor at a pixel; 4 when not created.
+    /// Points the cursor at a pixel; VLE_NOT_READY when not created.
     virtual VLE_ERROR_CODE attach(void* data) const = 0;
     virtual void detach() const = 0;
     /// One pixel forward or back; a single pointer step.
     virtual void next() const = 0;
     virtual void prev() const = 0;
     /// Sets the channel the single-value forms use; -1 means all. Values outside -1..17
-    /// become -1; a channel the format lacks gives 33 and resets to -1.
+    /// become -1; a channel the format lacks gives VLE_CHANNEL_NOT_IN_FORMAT and resets to -1.
     virtual VLE_ERROR_CODE setChannel(VLE_DIB_COLOR_CHANNEL channel) = 0;
     virtual VLE_DIB_COLOR_CHANNEL getChannel() const = 0;
     /// Element index of the channel inside the pixel, -1 when absent.
@@ -47,7 +47,7 @@ public:
     virtual void* getData() = 0;
     virtual const void* getData() const = 0;
 
-    // Real forms: channels 0.0..1.0 on the 64-bit cursor; 6 on the others.
+    // Real forms: channels 0.0..1.0 on the 64-bit cursor; VLE_UNSUPPORTED on the others.
     virtual VLE_ERROR_CODE setValue(double value, VLE_DIB_COLOR_CHANNEL channel) = 0;
     virtual VLE_ERROR_CODE setValue(double value) = 0;
     // Unsigned forms: the element values of the integer cursors.
@@ -91,7 +91,7 @@ public:
     virtual VLE_ERROR_CODE get5Values(unsigned int& v1, unsigned int& v2, unsigned int& v3,
         unsigned int& v4, unsigned int& v5, VLE_DIB_COLOR_CHANNEL c1, VLE_DIB_COLOR_CHANNEL c2,
         VLE_DIB_COLOR_CHANNEL c3, VLE_DIB_COLOR_CHANNEL c4, VLE_DIB_COLOR_CHANNEL c5) const = 0;
-    /// Palette-colour access; no cursor provides it (5 or 6).
+    /// Palette-colour access; no cursor provides it (VLE_NOT_IMPLEMENTED or VLE_UNSUPPORTED).
     virtual VLE_ERROR_CODE setIndexedColor(uint8_t r, uint8_t g, uint8_t b) = 0;
     virtual VLE_ERROR_CODE getIndexedColor(uint8_t& r, uint8_t& g, uint8_t& b) const = 0;
 

@@ -27,8 +27,8 @@ public:
     virtual uint32_t planesNum() const = 0;
     virtual uint32_t colorPlanesNum() const = 0;
     virtual bool hasChannel(VLE_DIB_COLOR_CHANNEL channel) const = 0;
-    /// Writes the colour channels in storage order into `out` (room for four); 16 for a
-    /// null `out`, 32 for a mode without colour channels.
+    /// Writes the colour channels in storage order into `out` (room for four); VLE_BAD_ARGUMENT for
+    /// a null `out`, VLE_BAD_PIXEL_FORMAT for a mode without colour channels.
     virtual VLE_ERROR_CODE getColorChannels(VLE_DIB_COLOR_CHANNEL* out) const = 0;
     virtual VLE_DIB_MODE mode() const = 0;
     virtual uint8_t bitDepth() const = 0;

@@ -37,8 +37,9 @@ public:
     virtual bool canConvert(const PixelFormat& source, const PixelFormat& target) const = 0;
     /// True when the source's channel depth is at most the target's.
     virtual bool preservesDepth(const PixelFormat& source, const PixelFormat& target) const = 0;
-    /// Plans the conversion; an equal pair already built returns at once. 0, 12 or 35; a
-    /// failed build leaves the converter not ready.
+    /// Plans the conversion; an equal pair already built returns at once. 0,
+    /// VLE_NO_CONVERSION_PATH, or the `VL_TryCreate` code of a component it cannot make; a failed
+    /// build leaves the converter not ready.
     virtual VLE_ERROR_CODE build(const PixelFormat& source, const PixelFormat& target) = 0;
     virtual VLE_ERROR_CODE convertPixel(const Pixel& source, Pixel& target) = 0;
     virtual VLE_ERROR_CODE convertRow(const Pixel& source, Pixel& target, uint32_t count) = 0;

@@ -59,8 +59,8 @@ public:
     /// Interpolates the pixel under `input` into the pixel under `output`; neither cursor
     /// moves. Failed channel reads count as 0 and failed writes are ignored.
     virtual VLE_ERROR_CODE transformPixel(const Pixel& input, Pixel& output) const = 0;
-    /// `count` pixels, each followed by `next` on both cursors; 16 for a count of 0. The
-    /// first failing pixel stops the row with both cursors on it.
+    /// `count` pixels, each followed by `next` on both cursors; VLE_BAD_ARGUMENT for a count of 0.
+    /// The first failing pixel stops the row with both cursors on it.
     virtual VLE_ERROR_CODE transformRow(
         const Pixel& input, Pixel& output, uint32_t count) const = 0;
 

@@ -13,7 +13,7 @@ class Rect;
 /// Progress watch component (kind 17), made from a `CCParams_ProgressWatch` (total,
 /// listener). Counts steps, collects finished areas, throttles what reaches the listener
 /// and carries a cancel request back to the command: after `cancel` the next `progress`,
-/// `progressRelative` or `updateRegion` answers 1 (once), and the command stops and
+/// `progressRelative` or `updateRegion` answers VLE_CANCELLED (once), and the command stops and
 /// returns that 1. Any thread may call `cancel`; the reports come from the running command.
 class ProgressWatch : public SysComponent {
 public:
@@ -27,14 +27,15 @@ public:
     virtual void cancel() = 0;
     /// Without effect; 0.
     virtual VLE_ERROR_CODE reserved2() = 0;
-    /// Begins a run of `total` steps; 1 when the listener's `onRange` answers false.
+    /// Begins a run of `total` steps; VLE_CANCELLED when the listener's `onRange` answers false.
     virtual VLE_ERROR_CODE start(int32_t total) = 0;
-    /// Sets the steps done (clamped to 0..total); 1 on a cancel request or a listener's false.
+    /// Sets the steps done (clamped to 0..total); VLE_CANCELLED on a cancel request or a listener's
+    /// false.
     virtual VLE_ERROR_CODE progress(int32_t value) = 0;
     /// `progress`(current + delta).
     virtual VLE_ERROR_CODE progressRelative(int32_t delta) = 0;
     /// Adds a finished area; reported at once when `force` is true, else at most every
-    /// 50 ms. 1 on a cancel request or a listener's false.
+    /// 50 ms. VLE_CANCELLED on a cancel request or a listener's false.
     virtual VLE_ERROR_CODE updateRegion(const Rect& area, bool force) = 0;
     /// Without effect; 0.
     virtual VLE_ERROR_CODE reserved3() = 0;

@@ -45,7 +45,8 @@ public:
     virtual int getId() const = 0;
 
     /// Takes ownership of the parameter; a name, when given, renames it and gives it the id.
-    /// A parameter already under the id is disposed. 16 for id -1 or a null parameter.
+    /// A parameter already under the id is disposed. VLE_BAD_ARGUMENT for id -1 or a null
+    /// parameter.
     virtual VLE_ERROR_CODE addParameter(int id, const char* name, Parameter* parameter) = 0;
     virtual VLE_ERROR_CODE removeParameter(const char* name) = 0;
     virtual VLE_ERROR_CODE removeParameter(int id) = 0;
@@ -59,8 +60,8 @@ public:
     virtual const Parameter* getNextParameter(const Parameter* previous) const = 0;
 
     /// Takes ownership of a root node. A key, when given, becomes the child's key and the id
-    /// its id. 16 for id -1, the node itself or one of its ancestors, or a child not
-    /// compatible with the first one under the id; 4 when the child belongs to a tree.
+    /// its id. VLE_BAD_ARGUMENT for id -1, the node itself or one of its ancestors, or a child not
+    /// compatible with the first one under the id; VLE_NOT_READY when the child belongs to a tree.
     virtual VLE_ERROR_CODE addChild(int id, const char* key, Settings* child) = 0;
     virtual VLE_ERROR_CODE removeChild(const char* key, int index) = 0;
     virtual VLE_ERROR_CODE removeChild(int id, int index) = 0;

@@ -35,7 +35,7 @@ public:
         reset(component);
         return *this;
     }
-    /// An empty pointer is passed on too; the application answers it with 16.
+    /// An empty pointer is passed on too; the application answers it with VLE_BAD_ARGUMENT.
     ~SysCompAutoPtr() { detail::disposeComponent(m_component); }
 
     operator T*() { return m_component; }

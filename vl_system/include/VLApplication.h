@@ -25,7 +25,8 @@ public:
     virtual const char* getLegalNotice() = 0;
     /// Null when stopped or when the kind has no factory; throws VLSysException otherwise.
     virtual SysComponent* instantiate(const ComponentCreationParams* params) = 0;
-    /// 14 on success, 4 when stopped, 16 for null or a kind without factory.
+    /// VLE_DISPOSED on success, VLE_NOT_READY when stopped, VLE_BAD_ARGUMENT for null or a kind
+    /// without factory.
     virtual VLE_ERROR_CODE dispose(SysComponent* component) = 0;
     /// Takes ownership of the factory.
     virtual void registerFactory(SysComponentFactory* factory) = 0;

@@ -2,6 +2,12 @@
 // Failure conventions shared by the whole framework: operations return a VLE_ERROR_CODE
 // (0 is success); structural faults throw VLSysException, which command and thread
 // boundaries turn back into its code.
+//
+// Every throw goes through `VL_Throw`, which names its site by a source and a record number.
+// Both are the framework's own fixed values (a source such as
+// "SysComponents/RowFilterCore/RowFilter" and the record number given for that fault), not
+// the compiler's file and line, so callers and logs may match on them and they stay when the
+// file is edited. Sites without a fixed record pass `__FILE__` and `__LINE__`.
 
 #include <cstdint>
 #include <exception>
@@ -54,5 +60,13 @@ public:
     int32_t line;
     VLE_ERROR_CODE code;
 };
+
+/// Throws VLSysException {message, source, record, code}; `message` and `source` are static
+/// texts.
+[[noreturn]] inline void VL_Throw(
+    VLE_ERROR_CODE code, const char* message, const char* source, int32_t record)
+{
+    throw VLSysException(message, source, record, code);
+}
 
 } // namespace VL

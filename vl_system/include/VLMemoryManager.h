@@ -3,8 +3,10 @@
 // address of its first object, that knows how to destroy and free the block.
 //
 // Rules for the whole manager:
-// - Failures are reported to the owning application (`setLastError`, codes 8, 9 and 10;
-//   8 and 10 stop it) and allocation failures are thrown as VLSysException.
+// - Failures are reported to the owning application (`setLastError`, codes VLE_ALLOC_ERROR,
+// VLE_NO_MEMORY_RECORD and VLE_ALLOCATOR_FAILED;
+//   VLE_ALLOC_ERROR and VLE_ALLOCATOR_FAILED stop it) and allocation failures are thrown as
+//   VLSysException.
 // - Any thread may allocate and free. The manager's lock is held while constructors run, so
 //   constructors of managed types must not allocate through the same manager.
 // - Objects start at the beginning of the raw block; a block from a user allocator is asked
@@ -69,15 +71,16 @@ public:
     VLE_SYS_COMPONENT id() const override { return VLC_MEMORY_MANAGER; }
 
     /// Allocates and default-constructs `count` objects; null for a count of 0. Throws
-    /// VLSysException on allocation failure (codes 8 and 10); other exceptions of T's
-    /// constructor pass through after the block is given back.
+    /// VLSysException on allocation failure (codes VLE_ALLOC_ERROR and VLE_ALLOCATOR_FAILED); other
+    /// exceptions of T's constructor pass through after the block is given back.
     template <class T> T* alloc(uint64_t count);
 
-    /// Destroys and frees a block by the address of its first object: 0; 16 for null; 16
-    /// with code 9 reported for an address that starts no live block.
+    /// Destroys and frees a block by the address of its first object: 0; VLE_BAD_ARGUMENT for null;
+    /// VLE_BAD_ARGUMENT with code VLE_NO_MEMORY_RECORD reported for an address that starts no live
+    /// block.
     VLE_ERROR_CODE free(void* object);
 
-    /// Installs the user allocator (null: the global operators): 0, or 5 once any
+    /// Installs the user allocator (null: the global operators): 0, or VLE_NOT_IMPLEMENTED once any
     /// allocation has been tried.
     VLE_ERROR_CODE setMemoryAllocator(MemoryAllocator* allocator);
     const MemoryAllocator* getMemoryAllocator() const;

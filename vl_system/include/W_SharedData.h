@@ -11,8 +11,8 @@ class CCParams_SharedData;
 class SharedData;
 
 /// A holder of a shared byte buffer. Copies and assignments share the buffer. Operations
-/// that need a component return 11 when none can be made. Belongs to one thread at a
-/// time; holders of one buffer may live on different threads.
+/// that need a component return VLE_NO_SHARED_DATA when none can be made. Belongs to one thread at
+/// a time; holders of one buffer may live on different threads.
 class W_SharedData {
 public:
     /// A holder without a buffer.

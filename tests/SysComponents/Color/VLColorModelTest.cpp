@@ -117,8 +117,8 @@ TEST(ColorModelTest, EightBitFunctorsGiveThePublishedValues)
     EXPECT_EQ(lab.get(VLE_CH_B), 128u);
 }
 
-// A cursor without the channels a functor reads gives 16 and nothing written; so does an
-// output cursor without the channels it writes.
+// A cursor without the channels a functor reads gives VLE_BAD_ARGUMENT and nothing written; so does
+// an output cursor without the channels it writes.
 template <int Depth>
 void checkMissingChannels(const PixelInterpolator::PixelFunctor& labToRgb,
     const PixelInterpolator::PixelFunctor& rgbToLab)

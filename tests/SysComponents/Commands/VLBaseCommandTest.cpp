@@ -192,7 +192,7 @@ namespace {
         }
     };
 
-    /// A progress watch that records the command's calls and answers 1 from the
+    /// A progress watch that records the command's calls and answers VLE_CANCELLED from the
     /// `cancelAt`-th relative step on.
     class RecordingWatch : public ProgressWatch {
     public:

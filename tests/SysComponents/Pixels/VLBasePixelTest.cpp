@@ -180,7 +180,8 @@ TEST(VLBasePixelTest, AbsentChannelsAreNeverTouched)
     unsigned value = 123;
     EXPECT_EQ(cursor->getValue(value, VLE_CH_ALL), VLE_CHANNEL_NOT_IN_FORMAT);
     EXPECT_EQ(value, 0u);
-    // The multi-value forms write and read the present channels and still answer 33.
+    // The multi-value forms write and read the present channels and still answer
+    // VLE_CHANNEL_NOT_IN_FORMAT.
     unsigned r = 0, a = 9;
     EXPECT_EQ(cursor->set2Values(11u, 12u, VLE_CH_RED, VLE_CH_ALPHA), VLE_CHANNEL_NOT_IN_FORMAT);
     EXPECT_EQ(cursor->get2Values(r, a, VLE_CH_RED, VLE_CH_ALPHA), VLE_CHANNEL_NOT_IN_FORMAT);

@@ -132,7 +132,7 @@ struct ProbeRecord {
 };
 
 /// "Test Probe": copies its row through the cursors of the DCU pools and records the
-/// geometry and the rows; returns 29 on the area row `failAtRow`.
+/// geometry and the rows; returns VLE_DATASPEC_MISMATCH on the area row `failAtRow`.
 struct Probe {
     static inline std::vector<ProbeRecord> records;
     static inline int failAtRow = -1000;

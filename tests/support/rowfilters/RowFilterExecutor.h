@@ -37,9 +37,10 @@ public:
     /// Runs the graph over `area` of the frame. `inputs` are frame bitmaps, one per root
     /// output in order, of the formats the graph expects; the frame's size is that of the
     /// first input (of the first output when there is none). The area of each given output
-    /// (frame bitmaps, one per outlet input) is overwritten with the result. 16 for bad
-    /// arguments, 29 for formats that do not match or a graph that cannot run, 6 for an
-    /// extension mode other than 1; otherwise the first unit's non-zero code, or 0.
+    /// (frame bitmaps, one per outlet input) is overwritten with the result. VLE_BAD_ARGUMENT for
+    /// bad arguments, VLE_DATASPEC_MISMATCH for formats that do not match or a graph that cannot
+    /// run, VLE_UNSUPPORTED for an extension mode other than 1; otherwise the first unit's non-zero
+    /// code, or 0.
     VLE_ERROR_CODE runArea(const std::vector<const DIBitmap*>& inputs,
         const std::vector<DIBitmap*>& outputs, const Rect& area, int outletMargin = 0);
     /// The whole frame in horizontal strips of `stripHeight` rows, one run each (0: one strip).
