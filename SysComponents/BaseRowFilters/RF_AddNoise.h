@@ -3,7 +3,7 @@
 #include "RFContext_SingleIO.h"
 #include "RandomNumberGenerator.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 
@@ -55,12 +55,15 @@ public:
         int m_maximum = 255;
     };
 
-    /// The kernels over samples of type T: 0, 21 for a context of another filter, 29 when a
-    /// row is missing.
-    template <class T> class TRFD_AddNoise : public RowFilterFunctor {
+    /// The kernels over samples of type T: 0.
+    template <class T> class TRFD_AddNoise : public TRowFunctor<RFC_AddNoise, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// 6 for real samples, before any row is read.
+        VLE_ERROR_CODE checkRow(RFC_AddNoise& context) override;
+        VLE_ERROR_CODE processRow(RFC_AddNoise& context, const TRowSet<T>& rows) override;
     };
 
     class RFD_AddNoise_08 final : public TRFD_AddNoise<uint8_t> { };

@@ -3,8 +3,8 @@
 #include "PixelFormatConverter.h"
 #include "RowFilter.h"
 #include "RowFilterContext.h"
-#include "RowFilterDescriptor.h"
 #include "SysCompAutoPtr.h"
+#include "TRowFunctor.h"
 
 namespace VL {
 
@@ -17,12 +17,16 @@ public:
 
     /// Accepts any one-input, one-output data spec; whether the pair converts is found
     /// out by the context's `setIODataSpec`.
-    class RFD_FormatConverter : public RowFilterFunctor {
+    class RFD_FormatConverter : public TRowFunctor<RFC_FormatConverter, Pixel> {
     public:
-        /// Converts the extended row: 21 for a context of another filter, 29 without a
-        /// converter or a row, 4 when the converter was never built, else 0.
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// 29 without a converter.
+        VLE_ERROR_CODE checkRow(RFC_FormatConverter& context) override;
+        /// Converts the extended row: 4 when the converter was never built, else 0.
+        VLE_ERROR_CODE processRow(
+            RFC_FormatConverter& context, const TRowSet<Pixel>& rows) override;
     };
 
     /// Owns the converter, made empty with the context and built by `setIODataSpec`.

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 
@@ -15,10 +16,12 @@ public:
     /// The row operation over samples of type T, margins included: 0, 21 for a context
     /// without a channel table, 29 when a row is missing. Channels that are not active are
     /// not written.
-    template <class T> class TRFD_Negative : public RowFilterFunctor {
+    template <class T> class TRFD_Negative : public TRowFunctor<RFContext_SingleIO, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        VLE_ERROR_CODE processRow(RFContext_SingleIO& context, const TRowSet<T>& rows) override;
     };
 
     class RFD_Negative_08 final : public TRFD_Negative<uint8_t> { };
