@@ -2,7 +2,6 @@
 
 #include "Pixel.h"
 #include "PixelFormat.h"
-#include "RowFilterContext.h"
 #include "VLCreate.h"
 
 namespace VL {
@@ -47,18 +46,13 @@ void VL_UpdateInterpolator(PixelInterpolator*& interpolator, const PixelFormat& 
                        .component;
 }
 
-VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, RowFilterContext& context)
+VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, const TRowSet<Pixel>& rows)
 {
     if (interpolator == nullptr)
         return VLE_DATASPEC_MISMATCH;
-    const int row = context.getDcuRow();
-    Pixel* in = context.getInRowPixel(0, row);
-    Pixel* out = context.getOutRowPixel(0, row);
-    if (in == nullptr || out == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    const int width = context.getExtWidth();
+    const int width = rows.width();
     if (width > 0)
-        interpolator->transformRow(*in, *out, uint32_t(width));
+        interpolator->transformRow(*rows.in(), *rows.out(), uint32_t(width));
     return VLE_SUCCESS;
 }
 

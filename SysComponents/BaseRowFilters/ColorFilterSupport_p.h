@@ -4,6 +4,7 @@
 
 #include "PixelInterpolator.h"
 #include "SysCompAutoPtr.h"
+#include "TRowFunctor.h"
 #include "VLErrors.h"
 #include "VLPixelEnums.h"
 
@@ -12,7 +13,6 @@
 namespace VL {
 
 class PixelFormat;
-class RowFilterContext;
 
 /// A format of `mode` and `depth` without alpha, or null when none can be made.
 SysCompAutoPtr<PixelFormat> VL_MakePlainFormat(VLE_DIB_MODE mode, uint8_t depth);
@@ -34,8 +34,8 @@ void VL_UpdateInterpolator(PixelInterpolator*& interpolator, const PixelFormat& 
 /// Gives the interpolator back through the application and clears the pointer.
 void VL_ReleaseInterpolator(PixelInterpolator*& interpolator);
 
-/// Maps the context's extended current row of input 0 into output 0 through `interpolator`:
-/// VLE_DATASPEC_MISMATCH without an interpolator or a row, else 0.
-VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, RowFilterContext& context);
+/// Maps the extended current row of input 0 into output 0 through `interpolator`: VLE_DATASPEC_MISMATCH without
+/// an interpolator, else 0.
+VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, const TRowSet<Pixel>& rows);
 
 } // namespace VL

@@ -4,7 +4,7 @@
 #include "IODataSpec.h"
 #include "Parameter.h"
 #include "PixelFormat.h"
-#include "RF_BoxBlur.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "VLColorTypes.h"
@@ -99,17 +99,15 @@ namespace {
         }
     }
 
-    template <class T> VLE_ERROR_CODE addNoiseRow(RF_AddNoise::RFC_AddNoise& context)
+    template <class T>
+    VLE_ERROR_CODE addNoiseRow(RF_AddNoise::RFC_AddNoise& context, const TRowSet<T>& rows)
     {
-        const int row = context.getDcuRow();
-        const T* in = reinterpret_cast<const T*>(context.getInRowData(0, row));
-        T* out = reinterpret_cast<T*>(context.getOutRowData(0, row));
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        const ptrdiff_t width = context.getExtWidth();
+        const T* in = rows.in();
+        T* out = rows.out();
+        const ptrdiff_t width = rows.width();
         const Point origin = context.getOrigin();
         const int frameX = origin.x();
-        const int frameY = origin.y() + row;
+        const int frameY = origin.y() + rows.row();
         const int total = context.getChannelsNumTotal();
         const int* colour = context.colour();
         const bool fill = colour[3] != 0;
@@ -211,17 +209,19 @@ VLE_ERROR_CODE RF_AddNoise::RFC_AddNoise::setSettings(const Settings* settings)
     return RFContext_SingleIO::setSettings(settings);
 }
 
-template <class T>
-VLE_ERROR_CODE RF_AddNoise::TRFD_AddNoise<T>::operator()(RowFilterContext& context)
+template <class T> VLE_ERROR_CODE RF_AddNoise::TRFD_AddNoise<T>::checkRow(RFC_AddNoise&)
 {
-    if constexpr (std::is_same_v<T, double>) {
+    return std::is_same_v<T, double> ? VLE_UNSUPPORTED : VLE_SUCCESS;
+}
+
+template <class T>
+VLE_ERROR_CODE RF_AddNoise::TRFD_AddNoise<T>::processRow(
+    RFC_AddNoise& context, const TRowSet<T>& rows)
+{
+    if constexpr (std::is_same_v<T, double>)
         return VLE_UNSUPPORTED;
-    } else {
-        auto* own = dynamic_cast<RFC_AddNoise*>(&context);
-        if (own == nullptr)
-            return VLE_CONTEXT_REJECTED;
-        return addNoiseRow<T>(*own);
-    }
+    else
+        return addNoiseRow<T>(context, rows);
 }
 
 template <class T>

@@ -3,7 +3,7 @@
 #include "RFContext_SingleIO.h"
 #include "RandomNumberGenerator.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 
@@ -55,17 +55,20 @@ public:
         int m_maximum = 255;
     };
 
-    /// The kernels over samples of type T: 0, VLE_CONTEXT_REJECTED for a context of another filter,
-    /// VLE_DATASPEC_MISMATCH when a row is missing.
-    template <class T> class TRFD_AddNoise : public RowFilterFunctor {
+    /// The kernels over samples of type T: 0.
+    template <class T> class TRFD_AddNoise : public TRowFunctor<RFC_AddNoise, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// VLE_UNSUPPORTED for real samples, before any row is read.
+        VLE_ERROR_CODE checkRow(RFC_AddNoise& context) override;
+        VLE_ERROR_CODE processRow(RFC_AddNoise& context, const TRowSet<T>& rows) override;
     };
 
     class RFD_AddNoise_08 final : public TRFD_AddNoise<uint8_t> { };
     class RFD_AddNoise_16 final : public TRFD_AddNoise<uint16_t> { };
-    /// Accepts real grey and RGB rows but adds nothing: 6.
+    /// Accepts real grey and RGB rows but adds nothing: VLE_UNSUPPORTED.
     class RFD_AddNoise_64 final : public TRFD_AddNoise<double> { };
 
     const char* name() const override;

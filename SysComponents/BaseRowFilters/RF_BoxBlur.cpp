@@ -1,8 +1,6 @@
 #include "RF_BoxBlur.h"
 
-#include "IODataSpec.h"
-#include "PixelFormat.h"
-#include "SysCompAutoPtr.h"
+#include "RowFilterSupport.h"
 #include "VLHash.h"
 #include "VLMemAlloc.h"
 
@@ -18,26 +16,6 @@
 #endif
 
 namespace VL {
-
-bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth)
-{
-    if (spec.getCount(true) != 1 || spec.getCount(false) != 1)
-        return false;
-    const SysCompAutoPtr<PixelFormat> input(spec.getFormat(true, 0));
-    const SysCompAutoPtr<PixelFormat> output(spec.getFormat(false, 0));
-    return !input.isNull() && !output.isNull() && input->bitDepth() == depth
-        && input->equals(*output, false);
-}
-
-VLE_ERROR_CODE VL_CopyCurrentRow(RowFilterContext& context)
-{
-    const uint8_t* in = context.getInRowData(0, context.getDcuRow());
-    uint8_t* out = context.getOutRowData(0, context.getDcuRow());
-    if (in == nullptr || out == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    std::memcpy(out, in, context.getOutRowSize(0));
-    return VLE_SUCCESS;
-}
 
 namespace {
 
@@ -237,26 +215,20 @@ namespace {
     /// together, then the block's means are taken in a separate loop: the running sums are a
     /// serial chain per lane, the divisions are not.
     template <class T, class Mean, int kLanes, int kStep>
-    VLE_ERROR_CODE boxSamples(RowFilterContext& context, int position, int step, const Mean& mean)
+    VLE_ERROR_CODE boxSamples(
+        RowFilterContext& context, const TRowSet<T>& rows, int position, int step, const Mean& mean)
     {
         using Column = typename Mean::Column;
         using Window = typename Mean::Window;
         const ptrdiff_t s = kStep != 0 ? kStep : step;
         const int aperture = context.getAperture();
         const int radius = aperture / 2;
-        const int width = context.getExtWidth();
+        const int width = rows.width();
         const int columns = width + 2 * radius;
-        const int row = context.getDcuRow();
         // Column j of the kernel lies `radius` pixels left of extended pixel j.
-        auto inputRow = [&](int offset) -> const T* {
-            const uint8_t* data = context.getInRowData(0, row + offset);
-            return data != nullptr ? reinterpret_cast<const T*>(data) + position - radius * s
-                                   : nullptr;
-        };
-        uint8_t* outData = context.getOutRowData(0, row);
-        if (outData == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        T* out = reinterpret_cast<T*>(outData) + position;
+        auto inputRow
+            = [&](int offset) -> const T* { return rows.in(0, offset) + position - radius * s; };
+        T* out = rows.out() + position;
 
         const bool first = context.isFirstRow();
         const T* entering = nullptr;
@@ -268,8 +240,6 @@ namespace {
             sums = reinterpret_cast<Column*>(context.getBuffer());
             for (int k = -radius; k <= radius; ++k) {
                 const T* in = inputRow(k);
-                if (in == nullptr)
-                    return VLE_DATASPEC_MISMATCH;
                 for (int j = 0; j < columns; ++j)
                     for (int c = 0; c < kLanes; ++c)
                         sums[j * kLanes + c] += Column(in[j * s + c]);
@@ -280,8 +250,6 @@ namespace {
             leaving = inputRow(-radius - 1);
             if (sums == nullptr)
                 return VLE_ALLOCATOR_FAILED;
-            if (entering == nullptr || leaving == nullptr)
-                return VLE_DATASPEC_MISMATCH;
         }
         // Unsigned integer sums wrap in step, so the difference lands exactly.
         auto moveDown = [&](int from, int to) {
@@ -323,39 +291,40 @@ namespace {
 
     template <class T, class Mean>
     VLE_ERROR_CODE boxChannelAnyStep(
-        RowFilterContext& context, int position, int step, const Mean& mean)
+        RowFilterContext& context, const TRowSet<T>& rows, int position, int step, const Mean& mean)
     {
         switch (step) {
         case 1:
-            return boxSamples<T, Mean, 1, 1>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 1>(context, rows, position, step, mean);
         case 2:
-            return boxSamples<T, Mean, 1, 2>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 2>(context, rows, position, step, mean);
         case 3:
-            return boxSamples<T, Mean, 1, 3>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 3>(context, rows, position, step, mean);
         case 4:
-            return boxSamples<T, Mean, 1, 4>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 4>(context, rows, position, step, mean);
         default:
-            return boxSamples<T, Mean, 1, 0>(context, position, step, mean);
+            return boxSamples<T, Mean, 1, 0>(context, rows, position, step, mean);
         }
     }
 
     /// One pass over the contiguous row for one-sample pixels or when every sample of a pixel
     /// is blurred, else one per active channel, each with its own column-sum block.
     template <class T, class Mean>
-    VLE_ERROR_CODE boxRow(RF_BoxBlur::RFC_BoxBlur& context, const Mean& mean)
+    VLE_ERROR_CODE boxRow(
+        RF_BoxBlur::RFC_BoxBlur& context, const TRowSet<T>& rows, const Mean& mean)
     {
         const int total = context.getChannelsNumTotal();
         if (total == 1 && context.getActiveChOffset(0) == 0)
-            return boxChannelAnyStep<T>(context, 0, 1, mean);
+            return boxChannelAnyStep<T>(context, rows, 0, 1, mean);
         // Active channels are distinct samples of the pixel: as many as it has means all.
         if (context.getChannelsNumActive() == total) {
             switch (total) {
             case 2:
-                return boxSamples<T, Mean, 2, 2>(context, 0, total, mean);
+                return boxSamples<T, Mean, 2, 2>(context, rows, 0, total, mean);
             case 3:
-                return boxSamples<T, Mean, 3, 3>(context, 0, total, mean);
+                return boxSamples<T, Mean, 3, 3>(context, rows, 0, total, mean);
             case 4:
-                return boxSamples<T, Mean, 4, 4>(context, 0, total, mean);
+                return boxSamples<T, Mean, 4, 4>(context, rows, 0, total, mean);
             default:
                 break;
             }
@@ -365,7 +334,7 @@ namespace {
             if (position < 0)
                 continue;
             context.swapChannelBuffer(i);
-            const VLE_ERROR_CODE code = boxChannelAnyStep<T>(context, position, total, mean);
+            const VLE_ERROR_CODE code = boxChannelAnyStep<T>(context, rows, position, total, mean);
             if (code != VLE_SUCCESS)
                 return code;
             context.swapChannelBuffer(i);
@@ -406,24 +375,21 @@ void RF_BoxBlur::RFC_BoxBlur::releaseChannelBuffers()
 }
 
 template <class T>
-VLE_ERROR_CODE RF_BoxBlur::TRFD_BoxBlur<T>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_BoxBlur::TRFD_BoxBlur<T>::processRow(RFC_BoxBlur& own, const TRowSet<T>& rows)
 {
-    auto* own = dynamic_cast<RFC_BoxBlur*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    const int aperture = context.getAperture();
+    const int aperture = own.getAperture();
     if (aperture <= 1)
-        return VL_CopyCurrentRow(context);
+        return VL_CopyRow(own, rows);
     const uint32_t area = uint32_t(aperture) * uint32_t(aperture);
     if constexpr (std::is_same_v<T, double>) {
-        return boxRow<T>(*own, RealMean(area));
+        return boxRow<T>(own, rows, RealMean(area));
     } else if constexpr (std::is_same_v<T, uint16_t>) {
         // 32768 x 255^2 plus the rounding half still fits 32 bits; wider windows do not.
         if (aperture >= 256)
-            return boxRow<T>(*own, RoundedMean64(area));
-        return boxRow<T>(*own, RoundedMean32(area, 32768));
+            return boxRow<T>(own, rows, RoundedMean64(area));
+        return boxRow<T>(own, rows, RoundedMean32(area, 32768));
     } else {
-        return boxRow<T>(*own, RoundedMean32(area, 255));
+        return boxRow<T>(own, rows, RoundedMean32(area, 255));
     }
 }
 

@@ -2,23 +2,13 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 
 namespace VL {
 
 class IODataSpec;
-
-/// True when `spec` has exactly one input and one output, input 0 is `depth` bits deep and
-/// its format equals output 0's (alpha flags compared). The acceptance test of the
-/// single-input filters.
-bool VL_IsSingleIODataSpec(const IODataSpec& spec, int depth);
-
-/// Copies the current extended row of input 0 to output 0 byte for byte, every sample
-/// included: 0, or VLE_DATASPEC_MISMATCH when a row is missing. The pass-through of filters whose
-/// settings leave nothing to do.
-VLE_ERROR_CODE VL_CopyCurrentRow(RowFilterContext& context);
 
 /// "Box Blur": every sample becomes the rounded mean of the aperture x aperture square
 /// around it, channel by channel, at a cost per sample that does not depend on the aperture.
@@ -55,12 +45,13 @@ public:
     };
 
     /// The row operation over samples of type T: aperture 1 copies the row, otherwise
-    /// 0, VLE_ALLOCATOR_FAILED when a column-sum block cannot be had, VLE_CONTEXT_REJECTED for a
-    /// context of another filter, VLE_DATASPEC_MISMATCH when a row is missing.
-    template <class T> class TRFD_BoxBlur : public RowFilterFunctor {
+    /// 0, or VLE_ALLOCATOR_FAILED when a column-sum block cannot be had.
+    template <class T> class TRFD_BoxBlur : public TRowFunctor<RFC_BoxBlur, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        VLE_ERROR_CODE processRow(RFC_BoxBlur& context, const TRowSet<T>& rows) override;
     };
 
     /// 8-bit samples, 32-bit sums.

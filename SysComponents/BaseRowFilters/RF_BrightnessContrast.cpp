@@ -1,6 +1,7 @@
 #include "RF_BrightnessContrast.h"
 
 #include "Parameter.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "VLCreate.h"
 #include "VLHash.h"

@@ -5,6 +5,7 @@
 #include "Parameter.h"
 #include "Pixel.h"
 #include "PixelFormat.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "VLHash.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace VL {
 
@@ -108,36 +108,26 @@ VLE_ERROR_CODE RF_Colorize::RFC_Colorize::setSettings(const Settings* settings)
 }
 
 template <RF_Colorize::InputKind Kind, int Depth>
-VLE_ERROR_CODE RF_Colorize::TRFD_Colorize<Kind, Depth>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_Colorize::TRFD_Colorize<Kind, Depth>::processRow(
+    RFC_Colorize& context, const TRowSet<ColorizeElement<Kind>>& rows)
 {
-    auto* own = dynamic_cast<RFC_Colorize*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    const int row = context.getDcuRow();
-    const int width = context.getExtWidth();
     if constexpr (Kind == InputKind::Grey) {
-        const uint8_t* in = context.getInRowData(0, row);
-        uint8_t* out = context.getOutRowData(0, row);
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        std::memcpy(out, in, context.getOutRowSize(0));
-        return VLE_SUCCESS;
+        return VL_CopyRow(context, rows);
     } else if constexpr (Kind == InputKind::RGB && Depth != 64) {
-        return VL_MapRowThrough(own->getPixelInterpolator(), context);
+        return VL_MapRowThrough(context.getPixelInterpolator(), rows);
     } else {
-        Pixel* in = context.getInRowPixel(0, row);
-        Pixel* out = context.getOutRowPixel(0, row);
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
+        const int width = rows.width();
+        Pixel* in = rows.in();
+        Pixel* out = rows.out();
         if constexpr (Kind == InputKind::RGB) {
-            const ColorizeFunctor_RGB64& functor = own->realFunctor();
+            const ColorizeFunctor_RGB64& functor = context.realFunctor();
             for (int i = 0; i < width; ++i, in->next(), out->next())
                 functor(*in, *out);
         } else if constexpr (Depth == 64) {
-            setHueSaturationReal(*in, *out, width, own->getHue(), own->getSaturation());
+            setHueSaturationReal(*in, *out, width, context.getHue(), context.getSaturation());
         } else {
-            setHueSaturation(
-                *in, *out, width, Depth == 8 ? 255u : 32768u, own->getHue(), own->getSaturation());
+            setHueSaturation(*in, *out, width, Depth == 8 ? 255u : 32768u, context.getHue(),
+                context.getSaturation());
         }
         return VLE_SUCCESS;
     }

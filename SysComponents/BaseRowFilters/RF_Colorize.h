@@ -2,8 +2,11 @@
 
 #include "RowFilter.h"
 #include "RowFilterContext.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "VLCmdColorizeContext.h"
+
+#include <cstdint>
+#include <type_traits>
 
 namespace VL {
 
@@ -48,15 +51,22 @@ public:
 
     enum class InputKind { Grey, RGB, HSV };
 
+    /// Grey rows are copied as bytes, the others go through pixel cursors.
+    template <InputKind Kind>
+    using ColorizeElement = std::conditional_t<Kind == InputKind::Grey, uint8_t, Pixel>;
+
     /// The row operation for one input kind and depth, on the extended row of input 0 into
-    /// output 0: VLE_CONTEXT_REJECTED for a context of another filter, VLE_DATASPEC_MISMATCH when a
-    /// row is missing or (RGB at 8 and 16 bits) the context has no interpolator, else 0.
-    template <InputKind Kind, int Depth> class TRFD_Colorize : public RowFilterFunctor {
+    /// output 0: VLE_DATASPEC_MISMATCH when (RGB at 8 and 16 bits) the context has no interpolator, else 0.
+    template <InputKind Kind, int Depth>
+    class TRFD_Colorize : public TRowFunctor<RFC_Colorize, ColorizeElement<Kind>> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         /// One input and one output of equal format (alpha flags compared), of the variant's
         /// depth and kind (RGB in either order).
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        VLE_ERROR_CODE processRow(
+            RFC_Colorize& context, const TRowSet<ColorizeElement<Kind>>& rows) override;
     };
 
     class RFD_Colorize_Grey08 final : public TRFD_Colorize<InputKind::Grey, 8> { };

@@ -39,18 +39,14 @@ bool RF_Copy::RFD_Copy::supportedIODataSpec(const IODataSpec& spec) const
     return pairsMatch(spec);
 }
 
-VLE_ERROR_CODE RF_Copy::RFD_Copy::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_Copy::RFD_Copy::processRow(
+    RowFilterContext& context, const TRowSet<uint8_t>& rows)
 {
-    const IODataSpec* spec = context.getIODataSpec();
-    const int outputs = spec != nullptr ? spec->getCount(false) : 0;
-    const int row = context.getDcuRow();
-    for (int i = 0; i < outputs; ++i) {
-        const uint8_t* in = context.getInRowData(i, row);
-        uint8_t* out = context.getOutRowData(i, row);
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        std::memcpy(out, in, context.getOutRowSize(i));
-    }
+    // Output i takes input i: an output without its input has no row to copy.
+    if (rows.inputs() < rows.outputs())
+        return VLE_DATASPEC_MISMATCH;
+    for (int i = 0; i < rows.outputs(); ++i)
+        std::memcpy(rows.out(i), rows.in(i), context.getOutRowSize(i));
     return VLE_SUCCESS;
 }
 

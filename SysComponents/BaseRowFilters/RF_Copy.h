@@ -2,7 +2,9 @@
 
 #include "RowFilter.h"
 #include "RowFilterContext.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
+
+#include <cstdint>
 
 namespace VL {
 
@@ -12,12 +14,13 @@ class RF_Copy : public RowFilter {
 public:
     /// Accepts as many outputs as inputs with pairwise equal formats (alpha flags compared);
     /// also no inputs and no outputs.
-    class RFD_Copy : public RowFilterFunctor {
+    class RFD_Copy : public TRowFunctor<RowFilterContext, uint8_t, uint8_t, 0, 0> {
     public:
-        /// One block copy per output: VLE_DATASPEC_MISMATCH at once when a row is missing (rows
-        /// copied before stay copied), else 0.
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// One block copy per output: 0; VLE_DATASPEC_MISMATCH, copying nothing, when a row is missing.
+        VLE_ERROR_CODE processRow(RowFilterContext& context, const TRowSet<uint8_t>& rows) override;
     };
 
     class RFC_Copy : public RowFilterContext {

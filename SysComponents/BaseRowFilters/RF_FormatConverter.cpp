@@ -23,20 +23,16 @@ bool RF_FormatConverter::RFD_FormatConverter::supportedIODataSpec(const IODataSp
     return spec.getCount(true) == 1 && spec.getCount(false) == 1;
 }
 
-VLE_ERROR_CODE RF_FormatConverter::RFD_FormatConverter::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_FormatConverter::RFD_FormatConverter::checkRow(RFC_FormatConverter& context)
 {
-    auto* own = dynamic_cast<RFC_FormatConverter*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    PixelFormatConverter* converter = own->getPixelFormatConverter();
-    if (converter == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    const int row = context.getDcuRow();
-    Pixel* in = context.getInRowPixel(0, row);
-    Pixel* out = context.getOutRowPixel(0, row);
-    if (in == nullptr || out == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    return converter->convertRow(*in, *out, static_cast<uint32_t>(context.getExtWidth()));
+    return context.getPixelFormatConverter() != nullptr ? VLE_SUCCESS : VLE_DATASPEC_MISMATCH;
+}
+
+VLE_ERROR_CODE RF_FormatConverter::RFD_FormatConverter::processRow(
+    RFC_FormatConverter& context, const TRowSet<Pixel>& rows)
+{
+    return context.getPixelFormatConverter()->convertRow(
+        *rows.in(), *rows.out(), static_cast<uint32_t>(rows.width()));
 }
 
 RF_FormatConverter::RFC_FormatConverter::RFC_FormatConverter()

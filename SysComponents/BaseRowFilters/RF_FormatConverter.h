@@ -3,8 +3,8 @@
 #include "PixelFormatConverter.h"
 #include "RowFilter.h"
 #include "RowFilterContext.h"
-#include "RowFilterDescriptor.h"
 #include "SysCompAutoPtr.h"
+#include "TRowFunctor.h"
 
 namespace VL {
 
@@ -17,13 +17,16 @@ public:
 
     /// Accepts any one-input, one-output data spec; whether the pair converts is found
     /// out by the context's `setIODataSpec`.
-    class RFD_FormatConverter : public RowFilterFunctor {
+    class RFD_FormatConverter : public TRowFunctor<RFC_FormatConverter, Pixel> {
     public:
-        /// Converts the extended row: VLE_CONTEXT_REJECTED for a context of another filter,
-        /// VLE_DATASPEC_MISMATCH without a converter or a row, VLE_NOT_READY when the converter was
-        /// never built, else 0.
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// VLE_DATASPEC_MISMATCH without a converter.
+        VLE_ERROR_CODE checkRow(RFC_FormatConverter& context) override;
+        /// Converts the extended row: VLE_NOT_READY when the converter was never built, else 0.
+        VLE_ERROR_CODE processRow(
+            RFC_FormatConverter& context, const TRowSet<Pixel>& rows) override;
     };
 
     /// Owns the converter, made empty with the context and built by `setIODataSpec`.
@@ -33,7 +36,7 @@ public:
 
         /// VLE_BAD_ARGUMENT for null or counts other than one and one; VLE_NOT_READY without a
         /// converter; VLE_DATASPEC_MISMATCH when a format cannot be read; the converter's build
-        /// code (35 no path, 12) with the data spec unchanged; else the base's.
+        /// code (VLE_NO_CONVERSION_PATH, VLE_INSTANTIATION_ERROR) with the data spec unchanged; else the base's.
         VLE_ERROR_CODE setIODataSpec(const IODataSpec* spec) override;
 
     protected:

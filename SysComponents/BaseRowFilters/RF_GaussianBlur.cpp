@@ -3,10 +3,10 @@
 #include "IODataSpec.h"
 #include "Parameter.h"
 #include "PixelFormat.h"
-#include "RF_BoxBlur.h"
 #include "RF_GaussianKernel.h"
 #include "RowFilterConfig.h"
 #include "RowFilterRegistry.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "VLCreate.h"
 #include "VLHash.h"
@@ -70,22 +70,19 @@ Settings* RF_GaussianBlur::RFC_GaussianBlur::proxySettings() const
     return proxy;
 }
 
-VLE_ERROR_CODE RF_GaussianBlur::RFD_GaussianBlur::design(
-    RowFilterConfig& config, const RowFilterContext& context)
+VLE_ERROR_CODE RF_GaussianBlur::RFD_GaussianBlur::designFor(
+    RowFilterConfig& config, const RFC_GaussianBlur& context)
 {
-    const auto* own = dynamic_cast<const RFC_GaussianBlur*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
     const IODataSpec* spec = context.getIODataSpec();
     const SysCompAutoPtr<PixelFormat> format(spec != nullptr ? spec->getFormat(true, 0) : nullptr);
     if (format.isNull())
         return VLE_DATASPEC_MISMATCH;
     // Made again from sigma when missing: the units refer to these settings.
-    Settings* proxy = own->proxySettings();
+    Settings* proxy = context.proxySettings();
     if (proxy == nullptr)
         return VLE_INSTANTIATION_ERROR;
 
-    const double sigma = own->sigma();
+    const double sigma = context.sigma();
     if (sigma < kBoxChainSigma) {
         const uint32_t unit = config.addFilter(context, "Gaussian blur priv", proxy, format,
             format, RowFilterConfig::kRootId, false);

@@ -2,8 +2,8 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
 #include "SysCompAutoPtr.h"
+#include "TRowFunctor.h"
 
 namespace VL {
 
@@ -41,15 +41,16 @@ public:
         mutable SysCompAutoPtr<Settings> m_proxySettings;
     };
 
-    class RFD_GaussianBlur final : public RowFilterDesigner {
+    class RFD_GaussianBlur final : public TRowDesigner<RFC_GaussianBlur> {
     public:
-        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED for
-        /// a context of another filter, VLE_DATASPEC_MISMATCH without an input format,
-        /// VLE_INSTANTIATION_ERROR when the proxy settings cannot be made. Graph errors pass as
-        /// VLSysException.
-        VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One input and one output of equal 8- or 16-bit formats.
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_DATASPEC_MISMATCH without an
+        /// input format, VLE_INSTANTIATION_ERROR when the proxy settings cannot be made. Graph errors pass as
+        /// VLSysException.
+        VLE_ERROR_CODE designFor(RowFilterConfig& config, const RFC_GaussianBlur& context) override;
     };
 
     const char* name() const override;

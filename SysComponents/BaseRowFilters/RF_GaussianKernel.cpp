@@ -1,13 +1,12 @@
 #include "RF_GaussianKernel.h"
 
 #include "Parameter.h"
-#include "RF_BoxBlur.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "VLHash.h"
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 using namespace VL;
 
@@ -70,26 +69,19 @@ void separable(const int32_t* taps, int radius, const T* const* rows, int32_t* v
 }
 
 template <class T, bool kAll>
-VLE_ERROR_CODE gaussSamples(RF_GBlurPriv::GBlurPrivContext& c, int position, ptrdiff_t s)
+VLE_ERROR_CODE gaussSamples(
+    RF_GBlurPriv::GBlurPrivContext& c, const TRowSet<T>& rows, int position, ptrdiff_t s)
 {
     const int aperture = c.getAperture();
     const int radius = aperture / 2;
-    const int width = c.getExtWidth();
-    const int row = c.getDcuRow();
-    const T* rows[kLargestSeparable + 1];
-    for (int k = -radius; k <= radius; ++k) {
-        const uint8_t* data = c.getInRowData(0, row + k);
-        if (data == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        rows[k + radius] = reinterpret_cast<const T*>(data) + position;
-    }
-    uint8_t* outData = c.getOutRowData(0, row);
-    if (outData == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    T* out = reinterpret_cast<T*>(outData) + position;
+    const int width = rows.width();
+    const T* window[kLargestSeparable + 1];
+    for (int k = -radius; k <= radius; ++k)
+        window[k + radius] = rows.in(0, k) + position;
+    T* out = rows.out() + position;
 
     if (aperture == 3) {
-        kernel3x3<T, kAll>(c, rows[0], rows[1], rows[2], out, width, s);
+        kernel3x3<T, kAll>(c, window[0], window[1], window[2], out, width, s);
         return VLE_SUCCESS;
     }
     if (c.isFirstRow()
@@ -98,7 +90,7 @@ VLE_ERROR_CODE gaussSamples(RF_GBlurPriv::GBlurPrivContext& c, int position, ptr
     auto* vertical = reinterpret_cast<int32_t*>(c.getBuffer());
     if (vertical == nullptr)
         return VLE_ALLOCATOR_FAILED;
-    separable<T, kAll>(c.taps(), radius, rows, vertical, out, width, s);
+    separable<T, kAll>(c.taps(), radius, window, vertical, out, width, s);
     return VLE_SUCCESS;
 }
 
@@ -181,34 +173,29 @@ void RF_GBlurPriv::GBlurPrivContext::gaussTaps(int aperture)
 }
 
 template <class T>
-VLE_ERROR_CODE RF_GBlurPriv::TRFD_GBlurPriv<T>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_GBlurPriv::TRFD_GBlurPriv<T>::checkRow(GBlurPrivContext& context)
 {
-    auto* own = dynamic_cast<GBlurPrivContext*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
     const int aperture = context.getAperture();
-    const int row = context.getDcuRow();
-    if (aperture <= 1) {
-        const uint8_t* in = context.getInRowData(0, row);
-        uint8_t* out = context.getOutRowData(0, row);
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        std::memcpy(out, in, context.getOutRowSize(0));
-        return VLE_SUCCESS;
-    }
-    if (!own->hasKernel(aperture))
-        return VLE_UNSUPPORTED;
-    const int total = own->getChannelsNumTotal();
-    if (total == 1 && own->getActiveChOffset(0) == 0)
-        return gaussSamples<T, true>(*own, 0, 1);
+    return aperture <= 1 || context.hasKernel(aperture) ? VLE_SUCCESS : VLE_UNSUPPORTED;
+}
+
+template <class T>
+VLE_ERROR_CODE RF_GBlurPriv::TRFD_GBlurPriv<T>::processRow(
+    GBlurPrivContext& context, const TRowSet<T>& rows)
+{
+    if (context.getAperture() <= 1)
+        return VL_CopyRow(context, rows);
+    const int total = context.getChannelsNumTotal();
+    if (total == 1 && context.getActiveChOffset(0) == 0)
+        return gaussSamples<T, true>(context, rows, 0, 1);
     // Active channels are distinct samples of the pixel: as many as it has means all.
-    if (own->getChannelsNumActive() == total)
-        return gaussSamples<T, true>(*own, 0, total);
+    if (context.getChannelsNumActive() == total)
+        return gaussSamples<T, true>(context, rows, 0, total);
     for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
-        const int position = own->getActiveChOffset(i);
+        const int position = context.getActiveChOffset(i);
         if (position < 0)
             continue;
-        if (const VLE_ERROR_CODE code = gaussSamples<T, false>(*own, position, total))
+        if (const VLE_ERROR_CODE code = gaussSamples<T, false>(context, rows, position, total))
             return code;
     }
     return VLE_SUCCESS;

@@ -2,7 +2,7 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,14 +52,17 @@ public:
         std::unique_ptr<int32_t[]> m_taps;
     };
 
-    /// The row operation over samples of type T: aperture 1 copies the row; 0, VLE_UNSUPPORTED for
-    /// an aperture above 15 (no kernel), VLE_ALLOCATOR_FAILED when the work buffer cannot be had,
-    /// VLE_CONTEXT_REJECTED for a context of another filter, VLE_DATASPEC_MISMATCH when a row is
-    /// missing.
-    template <class T> class TRFD_GBlurPriv : public VL::RowFilterFunctor {
+    /// The row operation over samples of type T: aperture 1 copies the row; 0, or VLE_ALLOCATOR_FAILED when
+    /// the work buffer cannot be had.
+    template <class T> class TRFD_GBlurPriv : public VL::TRowFunctor<GBlurPrivContext, T> {
     public:
-        VL::VLE_ERROR_CODE operator()(VL::RowFilterContext& context) override;
         bool supportedIODataSpec(const VL::IODataSpec& spec) const override;
+
+    protected:
+        /// VLE_UNSUPPORTED for an aperture without weights (above 15), before any row is read.
+        VL::VLE_ERROR_CODE checkRow(GBlurPrivContext& context) override;
+        VL::VLE_ERROR_CODE processRow(
+            GBlurPrivContext& context, const VL::TRowSet<T>& rows) override;
     };
 
     class RFD_GBlurPriv_08 final : public TRFD_GBlurPriv<uint8_t> { };

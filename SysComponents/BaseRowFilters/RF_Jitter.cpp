@@ -5,7 +5,7 @@
 #include "OctaveNoise.h"
 #include "Parameter.h"
 #include "PixelFormat.h"
-#include "RF_BoxBlur.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "VLHash.h"
@@ -26,24 +26,18 @@ namespace {
 
     /// Displaces the `count` samples from `first` of every pixel of `step` samples.
     template <class T>
-    VLE_ERROR_CODE jitterRow(RF_Jitter::RFC_Jitter& context, int first, int count, int step)
+    VLE_ERROR_CODE jitterRow(const RF_Jitter::RFC_Jitter& context, const TRowSet<T>& rows,
+        int first, int count, int step)
     {
         const int r = context.radius();
-        const int y = context.getDcuRow();
-        const int n = context.getExtWidth();
-        uint8_t* outData = context.getOutRowData(0, y);
-        if (outData == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        T* out = reinterpret_cast<T*>(outData);
-        // Rows y - r .. y + r + 1, fetched once per row.
-        const T* rowsStorage[2 * RF_Jitter::RFC_Jitter::kMaxRadius + 2];
-        const T** rows = rowsStorage + r;
-        for (int k = -r; k <= r + 1; ++k) {
-            const uint8_t* data = context.getInRowData(0, y + k);
-            if (data == nullptr)
-                return VLE_DATASPEC_MISMATCH;
-            rows[k] = reinterpret_cast<const T*>(data);
-        }
+        const int y = rows.row();
+        const int n = rows.width();
+        T* out = rows.out();
+        // Rows y - r .. y + r + 1, looked up once per row.
+        const T* windowStorage[2 * RF_Jitter::RFC_Jitter::kMaxRadius + 2];
+        const T** window = windowStorage + r;
+        for (int k = -r; k <= r + 1; ++k)
+            window[k] = rows.in(0, k);
 
         const Point origin = context.getOrigin();
         const Size& frame = context.getFrameSize();
@@ -66,8 +60,8 @@ namespace {
             const int yi = dy >> 12;
             const int fy = dy - yi * 4096;
             const ptrdiff_t source = ptrdiff_t(i + xi) * step + first;
-            const T* upper = rows[yi] + source;
-            const T* lower = rows[yi + 1] + source;
+            const T* upper = window[yi] + source;
+            const T* lower = window[yi + 1] + source;
             T* target = out + ptrdiff_t(i) * step + first;
             for (int s = 0; s < count; ++s) {
                 const int p0 = upper[s];
@@ -137,21 +131,19 @@ VLE_ERROR_CODE RF_Jitter::RFC_Jitter::setSettings(const Settings* settings)
     return code;
 }
 
-template <class T> VLE_ERROR_CODE RF_Jitter::TRFD_Jitter<T>::operator()(RowFilterContext& context)
+template <class T>
+VLE_ERROR_CODE RF_Jitter::TRFD_Jitter<T>::processRow(RFC_Jitter& context, const TRowSet<T>& rows)
 {
-    auto* own = dynamic_cast<RFC_Jitter*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    if (own->radius() == 0)
-        return VL_CopyCurrentRow(context);
-    const int total = own->getChannelsNumTotal();
-    const int active = own->getChannelsNumActive();
-    const int first = own->getActiveChOffset(0);
+    if (context.radius() == 0)
+        return VL_CopyRow(context, rows);
+    const int total = context.getChannelsNumTotal();
+    const int active = context.getChannelsNumActive();
+    const int first = context.getActiveChOffset(0);
     if (total == 1 && first == 0)
-        return jitterRow<T>(*own, 0, 1, 1);
+        return jitterRow<T>(context, rows, 0, 1, 1);
     if (active == 1 && first >= 0)
-        return jitterRow<T>(*own, first, 1, total);
-    return jitterRow<T>(*own, own->firstSample(), active, total);
+        return jitterRow<T>(context, rows, first, 1, total);
+    return jitterRow<T>(context, rows, context.firstSample(), active, total);
 }
 
 template <class T> bool RF_Jitter::TRFD_Jitter<T>::supportedIODataSpec(const IODataSpec& spec) const

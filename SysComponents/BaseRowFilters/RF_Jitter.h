@@ -2,7 +2,7 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "VLBaseCmdContext.h"
 
 #include <cstdint>
@@ -52,12 +52,13 @@ public:
         int m_firstSample = 0;
     };
 
-    /// The row step over samples of type T: a copy for radius 0, otherwise 0; VLE_CONTEXT_REJECTED
-    /// for a context of another filter, VLE_DATASPEC_MISMATCH when a row is missing.
-    template <class T> class TRFD_Jitter : public RowFilterFunctor {
+    /// The row step over samples of type T: a copy for radius 0; 0.
+    template <class T> class TRFD_Jitter : public TRowFunctor<RFC_Jitter, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        VLE_ERROR_CODE processRow(RFC_Jitter& context, const TRowSet<T>& rows) override;
     };
 
     class RFD_Jitter_08 final : public TRFD_Jitter<uint8_t> { };

@@ -1,7 +1,6 @@
 #include "RF_Negative.h"
 
-#include "RF_BoxBlur.h"
-#include "RFContext_SingleIO.h"
+#include "RowFilterSupport.h"
 #include "VLHash.h"
 
 #include <cstddef>
@@ -27,24 +26,19 @@ namespace {
 } // namespace
 
 template <class T>
-VLE_ERROR_CODE RF_Negative::TRFD_Negative<T>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_Negative::TRFD_Negative<T>::processRow(
+    RFContext_SingleIO& table, const TRowSet<T>& rows)
 {
-    const auto* table = dynamic_cast<const RFContext_SingleIO*>(&context);
-    if (table == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    const int row = context.getDcuRow();
-    const T* in = reinterpret_cast<const T*>(context.getInRowData(0, row));
-    T* out = reinterpret_cast<T*>(context.getOutRowData(0, row));
-    if (in == nullptr || out == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    const ptrdiff_t width = context.getExtWidth();
-    const int total = table->getChannelsNumTotal();
-    if (total == 1 && table->getActiveChOffset(0) == 0) {
+    const T* in = rows.in();
+    T* out = rows.out();
+    const ptrdiff_t width = rows.width();
+    const int total = table.getChannelsNumTotal();
+    if (total == 1 && table.getActiveChOffset(0) == 0) {
         invert(in, out, width, 1);
         return VLE_SUCCESS;
     }
     for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
-        const int position = table->getActiveChOffset(i);
+        const int position = table.getActiveChOffset(i);
         if (position >= 0)
             invert(in + position, out + position, width, total);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 
@@ -12,13 +13,15 @@ namespace VL {
 /// settings; the context is a plain `RFContext_SingleIO`.
 class RF_Negative : public RowFilter {
 public:
-    /// The row operation over samples of type T, margins included: 0, VLE_CONTEXT_REJECTED for a
-    /// context without a channel table, VLE_DATASPEC_MISMATCH when a row is missing. Channels that
-    /// are not active are not written.
-    template <class T> class TRFD_Negative : public RowFilterFunctor {
+    /// The row operation over samples of type T, margins included: 0, VLE_CONTEXT_REJECTED for a context
+    /// without a channel table, VLE_DATASPEC_MISMATCH when a row is missing. Channels that are not active are
+    /// not written.
+    template <class T> class TRFD_Negative : public TRowFunctor<RFContext_SingleIO, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        VLE_ERROR_CODE processRow(RFContext_SingleIO& context, const TRowSet<T>& rows) override;
     };
 
     class RFD_Negative_08 final : public TRFD_Negative<uint8_t> { };

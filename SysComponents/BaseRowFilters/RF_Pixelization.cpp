@@ -2,6 +2,7 @@
 
 #include "FilterCmdContext_p.h"
 #include "Parameter.h"
+#include "RowFilterSupport.h"
 #include "Settings.h"
 #include "VLHash.h"
 
@@ -32,31 +33,51 @@ namespace {
         return v >= kMaxCell ? kMaxCell : static_cast<int>(v);
     }
 
+    bool copiesRows(const RF_Pixelization::RFC_Pixelization& context)
+    {
+        return context.width() <= 1 && context.height() <= 1;
+    }
+
+    /// Calls f(position, step) for the samples of each active channel, with that channel's
+    /// block as the work buffer; stops at the first code other than 0 and returns it.
+    template <class F>
+    VLE_ERROR_CODE forEachChannel(RF_Pixelization::RFC_Pixelization& context, const F& f)
+    {
+        const int total = context.getChannelsNumTotal();
+        if (total == 1 && context.getActiveChOffset(0) == 0)
+            return f(0, 1);
+        for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
+            const int position = context.getActiveChOffset(i);
+            if (position < 0)
+                continue;
+            context.swapChannelBuffer(i);
+            const VLE_ERROR_CODE code = f(position, total);
+            context.swapChannelBuffer(i);
+            if (code != VLE_SUCCESS)
+                return code;
+        }
+        return VLE_SUCCESS;
+    }
+
     /// The band of the current row for the samples at `position` of pixels of `step`
     /// samples: computed into the cache (the work buffer) on the band's first row and on the
     /// window's first row, copied from it otherwise.
     template <class T>
-    VLE_ERROR_CODE pixelizeChannel(
-        RF_Pixelization::RFC_Pixelization& context, ptrdiff_t position, ptrdiff_t step)
+    VLE_ERROR_CODE pixelizeChannel(RF_Pixelization::RFC_Pixelization& context,
+        const TRowSet<T>& rows, ptrdiff_t position, ptrdiff_t step)
     {
         const int cellW = context.width();
         const int cellH = context.height();
-        const int n = context.getExtWidth();
-        const int row = context.getDcuRow();
+        const int n = rows.width();
+        const int row = rows.row();
         const Point origin = context.getOrigin();
         const int phaseY = phaseOf(origin.y() + row, cellH);
         const int phaseX = phaseOf(origin.x(), cellW);
-        const bool first = context.isFirstRow();
-        if (first && !context.reserveBuffer(size_t(n) * sizeof(T)))
-            return VLE_ALLOCATOR_FAILED;
         T* cache = reinterpret_cast<T*>(context.getBuffer());
-        uint8_t* outData = context.getOutRowData(0, row);
         if (cache == nullptr)
             return VLE_ALLOCATOR_FAILED;
-        if (outData == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        T* out = reinterpret_cast<T*>(outData) + position;
-        if (!first && phaseY != 0) {
+        T* out = rows.out() + position;
+        if (!context.isFirstRow() && phaseY != 0) {
             for (int j = 0; j < n; ++j)
                 out[j * step] = cache[j];
             return VLE_SUCCESS;
@@ -65,27 +86,24 @@ namespace {
         // The input reaches half the aperture beyond the row on every side; a cell is
         // never larger than that, so the clamps below only guard the edges of that reach.
         const int reach = context.getAperture() / 2;
-        const T* rows[kMaxCell];
+        const T* cells[kMaxCell];
         for (int k = 0; k < cellH; ++k) {
-            const int y = std::clamp(row - phaseY + k, row - reach, row + reach);
-            const uint8_t* data = context.getInRowData(0, y);
-            if (data == nullptr)
-                return VLE_DATASPEC_MISMATCH;
-            rows[k] = reinterpret_cast<const T*>(data) + position;
+            const int offset = std::clamp(k - phaseY, -reach, reach);
+            cells[k] = rows.in(0, offset) + position;
         }
         const int32_t area = cellW * cellH;
         for (int left = -phaseX; left < n; left += cellW) {
             int32_t sum = 0;
             if (left >= -reach && left + cellW - 1 <= n - 1 + reach) {
                 for (int k = 0; k < cellH; ++k) {
-                    const T* in = rows[k] + ptrdiff_t(left) * step;
+                    const T* in = cells[k] + ptrdiff_t(left) * step;
                     for (int x = 0; x < cellW; ++x)
                         sum += in[x * step];
                 }
             } else {
                 for (int k = 0; k < cellH; ++k)
                     for (int x = left; x < left + cellW; ++x)
-                        sum += rows[k][std::clamp(x, -reach, n - 1 + reach) * step];
+                        sum += cells[k][std::clamp(x, -reach, n - 1 + reach) * step];
             }
             const T mean = T((sum + (area >> 1)) / area);
             for (int j = std::max(left, 0); j < std::min(left + cellW, n); ++j) {
@@ -146,27 +164,25 @@ VLE_ERROR_CODE RF_Pixelization::RFC_Pixelization::setSettings(const Settings* se
 }
 
 template <class T>
-VLE_ERROR_CODE RF_Pixelization::TRFD_Pixelization<T>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_Pixelization::TRFD_Pixelization<T>::checkRow(RFC_Pixelization& context)
 {
-    auto* own = dynamic_cast<RFC_Pixelization*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    if (own->width() <= 1 && own->height() <= 1)
-        return VL_CopyCurrentRow(context);
-    const int total = own->getChannelsNumTotal();
-    if (total == 1 && own->getActiveChOffset(0) == 0)
-        return pixelizeChannel<T>(*own, 0, 1);
-    for (int i = 0; i < total && i < RFContext_SingleIO::kMaxActiveChannels; ++i) {
-        const int position = own->getActiveChOffset(i);
-        if (position < 0)
-            continue;
-        own->swapChannelBuffer(i);
-        const VLE_ERROR_CODE code = pixelizeChannel<T>(*own, position, total);
-        own->swapChannelBuffer(i);
-        if (code != VLE_SUCCESS)
-            return code;
-    }
-    return VLE_SUCCESS;
+    if (copiesRows(context) || !context.isFirstRow())
+        return VLE_SUCCESS;
+    const size_t bytes = size_t(context.getExtWidth()) * sizeof(T);
+    return forEachChannel(context, [&](ptrdiff_t, ptrdiff_t) {
+        return context.reserveBuffer(bytes) ? VLE_SUCCESS : VLE_ALLOCATOR_FAILED;
+    });
+}
+
+template <class T>
+VLE_ERROR_CODE RF_Pixelization::TRFD_Pixelization<T>::processRow(
+    RFC_Pixelization& context, const TRowSet<T>& rows)
+{
+    if (copiesRows(context))
+        return VL_CopyRow(context, rows);
+    return forEachChannel(context, [&](ptrdiff_t position, ptrdiff_t step) {
+        return pixelizeChannel<T>(context, rows, position, step);
+    });
 }
 
 template <class T>

@@ -2,7 +2,7 @@
 
 #include "RF_BoxBlur.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "VLBaseCmdContext.h"
 
 #include <cstdint>
@@ -45,13 +45,16 @@ public:
         bool m_squarePixels = false;
     };
 
-    /// The row step over samples of type T: a copy when both sizes are 1, otherwise 0, 10
-    /// when the band cache cannot be had, VLE_CONTEXT_REJECTED for a context of another filter,
-    /// VLE_DATASPEC_MISMATCH when a row is missing.
-    template <class T> class TRFD_Pixelization : public RowFilterFunctor {
+    /// The row step over samples of type T: a copy when both sizes are 1, otherwise 0, or
+    /// VLE_ALLOCATOR_FAILED when the band cache cannot be had.
+    template <class T> class TRFD_Pixelization : public TRowFunctor<RFC_Pixelization, T> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// On the first row, makes the band caches: VLE_ALLOCATOR_FAILED when one cannot be had.
+        VLE_ERROR_CODE checkRow(RFC_Pixelization& context) override;
+        VLE_ERROR_CODE processRow(RFC_Pixelization& context, const TRowSet<T>& rows) override;
     };
 
     class RFD_Pixelization_08 final : public TRFD_Pixelization<uint8_t> { };

@@ -279,12 +279,10 @@ VLE_ERROR_CODE RF_Spectrum::RFC_Spectrum::setSettings(const Settings* settings)
     return RowFilterContext::setSettings(settings);
 }
 
-VLE_ERROR_CODE RF_Spectrum::RFD_Spectrum_RGB::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_Spectrum::RFD_Spectrum_RGB::processRow(
+    RFC_Spectrum& context, const TRowSet<Pixel>& rows)
 {
-    auto* own = dynamic_cast<RFC_Spectrum*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    return VL_MapRowThrough(own->getPixelInterpolator(), context);
+    return VL_MapRowThrough(context.getPixelInterpolator(), rows);
 }
 
 bool RF_Spectrum::RFD_Spectrum_RGB::supportedIODataSpec(const IODataSpec& spec) const

@@ -4,7 +4,7 @@
 #include "PointListText.h"
 #include "RowFilter.h"
 #include "RowFilterContext.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "VLBaseCmdContext.h"
 
 #include <cstdint>
@@ -107,14 +107,15 @@ public:
         SpectrumFunctor_RGB64 m_functor64;
     };
 
-    class RFD_Spectrum_RGB : public RowFilterFunctor {
+    class RFD_Spectrum_RGB : public TRowFunctor<RFC_Spectrum, Pixel> {
     public:
-        /// Maps the extended row through the context's interpolator: VLE_CONTEXT_REJECTED for a
-        /// context of another filter, VLE_DATASPEC_MISMATCH without an interpolator or a row, else
-        /// 0.
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         /// One input, RGB at 8, 16 or 64 bits, and one output of the same depth, RGB or grey.
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// Maps the extended row through the context's interpolator: VLE_DATASPEC_MISMATCH without an
+        /// interpolator, else 0.
+        VLE_ERROR_CODE processRow(RFC_Spectrum& context, const TRowSet<Pixel>& rows) override;
     };
 
     /// Command context of "Spectrum": parameter 0 "Spectrum curve", text, "(0 0.5)(1 0.5)".

@@ -38,6 +38,8 @@ VLE_ERROR_CODE RowFilterContext::setIODataSpec(const IODataSpec* spec)
     const VLE_ERROR_CODE result = m_ioDataSpec->assign(*spec);
     if (result != VLE_SUCCESS)
         return result;
+    m_inputCount = m_ioDataSpec->getCount(true);
+    m_outputCount = m_ioDataSpec->getCount(false);
     for (int i = 0; i < RowFilterConfig::kSlots; ++i) {
         m_outBitsPP[i] = 0;
         if (i >= m_ioDataSpec->getCount(false))

@@ -102,6 +102,9 @@ public:
     const Size& getFrameSize() const { return m_frameSize; }
     /// Bytes of one extended row of output n; 0 when the output has no format.
     size_t getOutRowSize(int output) const;
+    /// Inputs and outputs of the data spec last taken.
+    int getInputCount() const { return m_inputCount; }
+    int getOutputCount() const { return m_outputCount; }
 
     /// Zero-filled work buffer of at least `bytes`, kept and grown across rows; false for 0
     /// bytes or when no memory can be had.
@@ -152,6 +155,8 @@ private:
     /// Bits per pixel of each output of the data spec, 0 where it has none; kept so
     /// that kernels can ask for row lengths on every row without making formats.
     uint32_t m_outBitsPP[RowFilterConfig::kSlots] = {};
+    int m_inputCount = 0;
+    int m_outputCount = 0;
 };
 
 } // namespace VL

@@ -32,12 +32,9 @@ VLE_ERROR_CODE RF_BlackAndWhite::RFC_BlackAndWhite::setSettings(const Settings* 
     return RFContext_SingleIO::setSettings(settings);
 }
 
-VLE_ERROR_CODE RF_BlackAndWhite::RFD_BlackAndWhite::design(
-    RowFilterConfig& config, const RowFilterContext& context)
+VLE_ERROR_CODE RF_BlackAndWhite::RFD_BlackAndWhite::designFor(
+    RowFilterConfig& config, const RFC_BlackAndWhite& context)
 {
-    const auto* own = dynamic_cast<const RFC_BlackAndWhite*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
     SysCompAutoPtr<PixelFormat> in;
     SysCompAutoPtr<PixelFormat> out;
     if (!VL_SingleIOFormats(context.getIODataSpec(), in, out))
@@ -45,7 +42,7 @@ VLE_ERROR_CODE RF_BlackAndWhite::RFD_BlackAndWhite::design(
     const Settings* settings = context.getSettings();
 
     uint32_t last = 0;
-    if (!own->spectrumEnabled()) {
+    if (!context.spectrumEnabled()) {
         last = config.addFilter(
             context, "Format Converter", nullptr, in, out, RowFilterConfig::kRootId, false);
     } else {
@@ -62,7 +59,7 @@ VLE_ERROR_CODE RF_BlackAndWhite::RFD_BlackAndWhite::design(
         last = config.addFilter(
             context, "Spectrum", stage(settings, kSpectrumGroup), rgb, out, from, false);
     }
-    if (own->filmGrainEnabled())
+    if (context.filmGrainEnabled())
         last = config.addFilter(
             context, "Film Grain", stage(settings, kFilmGrainGroup), out, out, last, false);
     config.connect(int(last), 0, int(RowFilterConfig::kOutletId), 0);

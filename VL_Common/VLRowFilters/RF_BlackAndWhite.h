@@ -2,7 +2,7 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 namespace VL {
 
@@ -27,14 +27,17 @@ public:
         bool m_filmGrainEnabled = true;
     };
 
-    class RFD_BlackAndWhite final : public RowFilterDesigner {
+    class RFD_BlackAndWhite final : public TRowDesigner<RFC_BlackAndWhite> {
     public:
-        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED for
-        /// a context of another filter, VLE_DATASPEC_MISMATCH without both formats. Graph errors,
-        /// and the film grain's missing data (code VLE_NO_RESOURCE), pass as VLSysException.
-        VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One RGB input of 8 or 16 bits and one grey output of any depth.
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_DATASPEC_MISMATCH without both
+        /// formats. Graph errors, and the film grain's missing data (code 2), pass as
+        /// VLSysException.
+        VLE_ERROR_CODE designFor(
+            RowFilterConfig& config, const RFC_BlackAndWhite& context) override;
     };
 
     const char* name() const override;

@@ -218,14 +218,8 @@ void RF_ColorMapping::RFC_ColorMapping::toRGB(const Row& in, Row& out) const
     out.b = m_table[std::min<size_t>(in.b, last)].b;
 }
 
-VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::mapRow()
+void RF_ColorMapping::RFC_ColorMapping::mapRow(const uint8_t* in, uint8_t* out, int width) const
 {
-    const int row = getDcuRow();
-    const uint8_t* in = getInRowData(0, row);
-    uint8_t* out = getOutRowData(0, row);
-    if (in == nullptr || out == nullptr)
-        return VLE_DATASPEC_MISMATCH;
-    const int width = getExtWidth();
     const ChannelTables t { { m_channels[0].data(), m_channels[1].data(), m_channels[2].data() },
         static_cast<unsigned int>(m_table.size() - 1) };
     if (m_inDepth == 8 && m_outDepth == 8)
@@ -236,17 +230,18 @@ VLE_ERROR_CODE RF_ColorMapping::RFC_ColorMapping::mapRow()
         mapSamples<uint16_t, uint8_t>(in, out, width, m_layout, m_greyInput, t);
     else
         mapSamples<uint16_t, uint16_t>(in, out, width, m_layout, m_greyInput, t);
-    return VLE_SUCCESS;
 }
 
-VLE_ERROR_CODE RF_ColorMapping::RFD_ColorMapping::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_ColorMapping::RFD_ColorMapping::checkRow(RFC_ColorMapping& context)
 {
-    auto* own = dynamic_cast<RFC_ColorMapping*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    if (!own->tableMatches())
-        return VLE_DATASPEC_MISMATCH;
-    return own->mapRow();
+    return context.tableMatches() ? VLE_SUCCESS : VLE_DATASPEC_MISMATCH;
+}
+
+VLE_ERROR_CODE RF_ColorMapping::RFD_ColorMapping::processRow(
+    RFC_ColorMapping& context, const TRowSet<uint8_t>& rows)
+{
+    context.mapRow(rows.in(), rows.out(), rows.width());
+    return VLE_SUCCESS;
 }
 
 bool RF_ColorMapping::RFD_ColorMapping::supportedIODataSpec(const IODataSpec& spec) const

@@ -3,7 +3,7 @@
 #include "RFContext_SingleIO.h"
 #include "RF_BrightnessContrast.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "VLBaseCmdContext.h"
 #include "VLColorTypes.h"
 
@@ -68,9 +68,9 @@ public:
         bool tableMatches() const;
         bool greyInput() const { return m_greyInput; }
 
-        /// Maps the extended current row of input 0 into output 0: VLE_DATASPEC_MISMATCH when a row
-        /// is missing, else 0. The table must match (`tableMatches`).
-        VLE_ERROR_CODE mapRow();
+        /// Maps `width` pixels of an input row into an output row. The table must match
+        /// (`tableMatches`).
+        void mapRow(const uint8_t* in, uint8_t* out, int width) const;
 
     private:
         /// Where the samples sit in one pixel, counted in samples: red, green, blue (grey
@@ -95,15 +95,17 @@ public:
         bool m_greyInput = false;
     };
 
-    class RFD_ColorMapping : public RowFilterFunctor {
+    class RFD_ColorMapping : public TRowFunctor<RFC_ColorMapping, uint8_t> {
     public:
-        /// Maps the extended row: VLE_CONTEXT_REJECTED for a context of another filter,
-        /// VLE_DATASPEC_MISMATCH when a row is missing or the table is missing or was built for
-        /// other scales, else 0. Output alpha is not written.
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         /// One input, grey or RGB, and one RGB output, each 8 or 16 bits, neither with
         /// premultiplied alpha.
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// VLE_DATASPEC_MISMATCH when the table is missing or was built for other scales.
+        VLE_ERROR_CODE checkRow(RFC_ColorMapping& context) override;
+        /// Maps the extended row: 0. Output alpha is not written.
+        VLE_ERROR_CODE processRow(RFC_ColorMapping& context, const TRowSet<uint8_t>& rows) override;
     };
 
     const char* name() const override;

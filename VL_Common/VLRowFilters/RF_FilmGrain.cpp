@@ -86,19 +86,16 @@ VLE_ERROR_CODE RF_FilmGrain::RFC_FilmGrain::fromCmdContext(const DIBCmdContext* 
     return RFContext_SingleIO::fromCmdContext(cmd);
 }
 
-VLE_ERROR_CODE RF_FilmGrain::RFD_FilmGrain::design(
-    RowFilterConfig& config, const RowFilterContext& context)
+VLE_ERROR_CODE RF_FilmGrain::RFD_FilmGrain::designFor(
+    RowFilterConfig& config, const RFC_FilmGrain& context)
 {
-    const auto* own = dynamic_cast<const RFC_FilmGrain*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
     const IODataSpec* ownSpec = context.getIODataSpec();
     const SysCompAutoPtr<PixelFormat> format(
         ownSpec != nullptr ? ownSpec->getFormat(true, 0) : nullptr);
     if (format.isNull())
         return VLE_DATASPEC_MISMATCH;
 
-    if (own->noGrain()) {
+    if (context.noGrain()) {
         const uint32_t copy = config.addFilter(
             context, "Copy", nullptr, format, format, RowFilterConfig::kRootId, false);
         config.connect(int(copy), 0, int(RowFilterConfig::kOutletId), 0);
@@ -106,7 +103,7 @@ VLE_ERROR_CODE RF_FilmGrain::RFD_FilmGrain::design(
     }
 
     // Not a number compares false: no blur.
-    const bool blur = own->blurSigma() > kLeastBlur;
+    const bool blur = context.blurSigma() > kLeastBlur;
     RowFilter* blurFilter = findRowFilter("Gaussian Blur");
     RowFilter* generatorFilter = findRowFilter("Film Grain Generator");
     IODataSpecGenerator specs(true);
@@ -122,14 +119,14 @@ VLE_ERROR_CODE RF_FilmGrain::RFD_FilmGrain::design(
         blurDescriptor.reset(blurFilter->createDescriptor(*spec));
         blurContext->setIODataSpec(spec);
         if (auto* gaussian = dynamic_cast<RF_GaussianBlur::RFC_GaussianBlur*>(blurContext.get()))
-            gaussian->setSigma(own->blurSigma());
+            gaussian->setSigma(context.blurSigma());
     }
 
     ContextPtr generatorContext(generatorFilter->createContext(context, false));
     DescriptorPtr generatorDescriptor(generatorFilter->createDescriptor(*spec));
     if (auto* generator
         = dynamic_cast<RF_FilmGrainGenerator::RFC_FilmGrainGenerator*>(generatorContext.get()))
-        generator->setSimulateSpatialScale(own->simulateSpatialScale());
+        generator->setSimulateSpatialScale(context.simulateSpatialScale());
     generatorContext->setIODataSpec(spec);
     generatorContext->setSettings(context.getSettings());
     const uint32_t g = addUnit(config, generatorDescriptor, generatorContext);

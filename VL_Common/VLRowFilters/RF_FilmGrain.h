@@ -2,7 +2,7 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 namespace VL {
 
@@ -38,14 +38,15 @@ public:
         bool m_simulateSpatialScale = false;
     };
 
-    class RFD_FilmGrain final : public RowFilterDesigner {
+    class RFD_FilmGrain final : public TRowDesigner<RFC_FilmGrain> {
     public:
-        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED for
-        /// a context of another filter, VLE_DATASPEC_MISMATCH without an input format. Graph errors
-        /// pass as VLSysException.
-        VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One input and one output of equal grey formats of 8 or 16 bits.
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_DATASPEC_MISMATCH without an input
+        /// format. Graph errors pass as VLSysException.
+        VLE_ERROR_CODE designFor(RowFilterConfig& config, const RFC_FilmGrain& context) override;
     };
 
     const char* name() const override;

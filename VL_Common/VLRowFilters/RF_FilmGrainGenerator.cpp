@@ -117,17 +117,16 @@ namespace {
         }
     }
 
+    /// The rows hold samples of type T.
     template <class T, class Noise>
-    VLE_ERROR_CODE grainRow(RF_FilmGrainGenerator::RFC_FilmGrainGenerator& context)
+    VLE_ERROR_CODE grainRow(
+        const RF_FilmGrainGenerator::RFC_FilmGrainGenerator& context, const TRowSet<uint8_t>& rows)
     {
-        const int row = context.getDcuRow();
-        const T* in = reinterpret_cast<const T*>(context.getInRowData(0, row));
-        T* out = reinterpret_cast<T*>(context.getOutRowData(0, row));
-        if (in == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-        const ptrdiff_t width = context.getExtWidth();
+        const T* in = reinterpret_cast<const T*>(rows.in());
+        T* out = reinterpret_cast<T*>(rows.out());
+        const ptrdiff_t width = rows.width();
         const Point origin = context.getOrigin();
-        const int frameY = origin.y() + row;
+        const int frameY = origin.y() + rows.row();
         const Noise noise(context, origin.x(), frameY);
         const int total = context.getChannelsNumTotal();
         if (total == 1 && context.getActiveChOffset(0) == 0) {
@@ -221,23 +220,27 @@ VLE_ERROR_CODE RF_FilmGrainGenerator::RFC_FilmGrainGenerator::setSettings(const 
     return RFContext_SingleIO::setSettings(settings);
 }
 
-VLE_ERROR_CODE RF_FilmGrainGenerator::RFD_FilmGrainGenerator::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_FilmGrainGenerator::RFD_FilmGrainGenerator::checkRow(
+    RFC_FilmGrainGenerator& context)
 {
-    auto* own = dynamic_cast<RFC_FilmGrainGenerator*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
     // The depth of the rows comes from the last settings: without them, or with a format
     // changed since, the rows would be read at the wrong sample size.
-    const size_t sampleBytes = own->lastDepthIs8() ? 1 : 2;
-    if (own->getSettings() == nullptr
-        || own->getOutRowSize(0)
-            != size_t(own->getExtWidth()) * size_t(own->getChannelsNumTotal()) * sampleBytes)
-        return VLE_DATASPEC_MISMATCH;
-    if (!own->simulateSpatialScale())
-        return own->lastDepthIs8() ? grainRow<uint8_t, RowNoise>(*own)
-                                   : grainRow<uint16_t, RowNoise>(*own);
-    return own->lastDepthIs8() ? grainRow<uint8_t, ScaledNoise>(*own)
-                               : grainRow<uint16_t, ScaledNoise>(*own);
+    const size_t sampleBytes = context.lastDepthIs8() ? 1 : 2;
+    const size_t rowBytes
+        = size_t(context.getExtWidth()) * size_t(context.getChannelsNumTotal()) * sampleBytes;
+    return context.getSettings() == nullptr || context.getOutRowSize(0) != rowBytes
+        ? VLE_DATASPEC_MISMATCH
+        : VLE_SUCCESS;
+}
+
+VLE_ERROR_CODE RF_FilmGrainGenerator::RFD_FilmGrainGenerator::processRow(
+    RFC_FilmGrainGenerator& context, const TRowSet<uint8_t>& rows)
+{
+    if (!context.simulateSpatialScale())
+        return context.lastDepthIs8() ? grainRow<uint8_t, RowNoise>(context, rows)
+                                      : grainRow<uint16_t, RowNoise>(context, rows);
+    return context.lastDepthIs8() ? grainRow<uint8_t, ScaledNoise>(context, rows)
+                                  : grainRow<uint16_t, ScaledNoise>(context, rows);
 }
 
 bool RF_FilmGrainGenerator::RFD_FilmGrainGenerator::supportedIODataSpec(

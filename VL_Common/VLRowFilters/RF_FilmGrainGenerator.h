@@ -4,7 +4,7 @@
 #include "PixelNoiseGenerator.h"
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,12 +76,16 @@ public:
         std::unique_ptr<uint8_t[]> m_tableBlock;
     };
 
-    /// The kernels: 0; VLE_CONTEXT_REJECTED for a context of another filter; VLE_DATASPEC_MISMATCH
-    /// when a row is missing, or when the context has no settings or its format changed since them.
-    class RFD_FilmGrainGenerator final : public RowFilterFunctor {
+    /// The kernels, on rows of 8- or 16-bit samples as the last settings found them.
+    class RFD_FilmGrainGenerator final : public TRowFunctor<RFC_FilmGrainGenerator, uint8_t> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// VLE_DATASPEC_MISMATCH when the context has no settings or its format changed since them.
+        VLE_ERROR_CODE checkRow(RFC_FilmGrainGenerator& context) override;
+        VLE_ERROR_CODE processRow(
+            RFC_FilmGrainGenerator& context, const TRowSet<uint8_t>& rows) override;
     };
 
     const char* name() const override;

@@ -122,22 +122,19 @@ VLE_ERROR_CODE RF_GlowEffect::RFC_GlowEffect::setIODataSpec(const IODataSpec* sp
     return VLE_SUCCESS;
 }
 
-VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(
-    RowFilterConfig& config, const RowFilterContext& context)
+VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::designFor(
+    RowFilterConfig& config, const RFC_GlowEffect& glow)
 {
-    const auto* glow = dynamic_cast<const RFC_GlowEffect*>(&context);
-    if (glow == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    const IODataSpec* spec = context.getIODataSpec();
+    const IODataSpec* spec = glow.getIODataSpec();
     FormatPtr in(spec != nullptr ? spec->getFormat(true, 0) : nullptr);
     const FormatPtr out(spec != nullptr ? spec->getFormat(false, 0) : nullptr);
     if (in.isNull() || out.isNull())
         return VLE_DATASPEC_MISMATCH;
     uint32_t source = RowFilterConfig::kRootId;
 
-    if (glow->skipAll()) {
+    if (glow.skipAll()) {
         const char* name = in->equals(*out, false) ? "Copy" : "Format Converter";
-        const uint32_t unit = config.addFilter(*glow, name, nullptr, in, out, source, false);
+        const uint32_t unit = config.addFilter(glow, name, nullptr, in, out, source, false);
         config.connect(int(unit), 0, int(RowFilterConfig::kOutletId), 0);
         return VLE_SUCCESS;
     }
@@ -146,7 +143,7 @@ VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(
         FormatPtr f16(VL_CreatePixelFormat(in->mode(), 16, false, false, true));
         if (f16.isNull())
             return VLE_INSTANTIATION_ERROR;
-        source = config.addFilter(*glow, "Format Converter", nullptr, in, f16, source, false);
+        source = config.addFilter(glow, "Format Converter", nullptr, in, f16, source, false);
         in = std::move(f16);
     }
     const FormatPtr work(VL_CreatePixelFormat(
@@ -154,22 +151,22 @@ VLE_ERROR_CODE RF_GlowEffect::RFD_GlowEffectDesigner::design(
     if (work.isNull())
         return VLE_INSTANTIATION_ERROR;
 
-    const int count = glow->effectsNum();
+    const int count = glow.effectsNum();
     std::vector<uint32_t> ids(size_t(count), 0);
-    ids[0] = buildLayer(config, *glow, 0, *in, *work, source, nullptr);
+    ids[0] = buildLayer(config, glow, 0, *in, *work, source, nullptr);
     GlowBlurCache cache;
     for (int i = 1; i < count; ++i)
-        ids[size_t(i)] = buildLayer(config, *glow, unsigned(i), *work, *work, ids[0], &cache);
+        ids[size_t(i)] = buildLayer(config, glow, unsigned(i), *work, *work, ids[0], &cache);
 
     uint32_t last = ids[0];
     if (count != 1) {
         std::vector<const PixelFormat*> formats(size_t(count), work.operator->());
-        last = config.addFilterN(*glow, "Glow effect", glow->getSettings(), count, formats.data(),
-            out, ids.data(), false);
+        last = config.addFilterN(
+            glow, "Glow effect", glow.getSettings(), count, formats.data(), out, ids.data(), false);
     } else if (!work->equals(*out, false)) {
         // A single layer feeds the output directly only when it paints the output's format:
         // a 16-bit output whose alpha differs from the input's still needs converting.
-        last = config.addFilter(*glow, "Format Converter", nullptr, work, out, ids[0], false);
+        last = config.addFilter(glow, "Format Converter", nullptr, work, out, ids[0], false);
     }
     config.connect(int(last), 0, int(RowFilterConfig::kOutletId), 0);
     return VLE_SUCCESS;
@@ -189,36 +186,32 @@ bool RF_GlowEffect::RFD_GlowEffectDesigner::supportedIODataSpec(const IODataSpec
 }
 
 template <int OutDepth>
-VLE_ERROR_CODE RF_GlowEffect::TRFD_GlowMixFunctor<OutDepth>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_GlowEffect::TRFD_GlowMixFunctor<OutDepth>::checkRow(RFC_GlowEffect& glow)
 {
-    using Out = std::conditional_t<OutDepth == 8, uint8_t, uint16_t>;
-    const auto* glow = dynamic_cast<const RFC_GlowEffect*>(&context);
-    if (glow == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    const RFC_GlowEffect::MixLayout* layout = glow->mixLayout();
-    if (layout == nullptr)
-        return VLE_DATASPEC_MISMATCH;
+    return glow.mixLayout() != nullptr ? VLE_SUCCESS : VLE_DATASPEC_MISMATCH;
+}
+
+template <int OutDepth>
+VLE_ERROR_CODE RF_GlowEffect::TRFD_GlowMixFunctor<OutDepth>::processRow(
+    RFC_GlowEffect& glow, const TRowSet<uint16_t, MixSample<OutDepth>>& rowSet)
+{
+    using Out = MixSample<OutDepth>;
+    const RFC_GlowEffect::MixLayout* layout = glow.mixLayout();
     const int n = layout->inputs;
     if (n < 2 || n > kMaxLayers)
         return VLE_SUCCESS;
 
-    const int y = context.getDcuRow();
     const uint16_t* rows[kMaxLayers] = {};
-    for (int i = 0; i < n; ++i) {
-        rows[i] = reinterpret_cast<const uint16_t*>(context.getInRowData(i, y));
-        if (rows[i] == nullptr)
-            return VLE_DATASPEC_MISMATCH;
-    }
-    Out* out = reinterpret_cast<Out*>(context.getOutRowData(0, y));
-    if (out == nullptr)
-        return VLE_DATASPEC_MISMATCH;
+    for (int i = 0; i < n; ++i)
+        rows[i] = rowSet.in(i);
+    Out* out = rowSet.out();
 
     const int inSkip = layout->inSkip;
     const int outSkip = layout->outSkip;
     const int inStride = layout->inStride;
     const int outStride = layout->outStride;
     const int offset = (n - 1) * 0x8000;
-    const int width = context.getExtWidth();
+    const int width = rowSet.width();
     for (int x = 0; x < width; ++x) {
         for (int k = 0; k < 3; ++k) {
             int v = -offset;

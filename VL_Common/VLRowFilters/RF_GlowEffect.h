@@ -13,12 +13,13 @@
 
 #include "RowFilter.h"
 #include "RowFilterContext.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "VLBaseCmdContext.h"
 #include "VLColorTypes.h"
 #include "W_Mutex.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace VL {
 
@@ -179,19 +180,30 @@ public:
     };
 
     /// Expands a one-input unit into the per-layer graph and the mix.
-    class RFD_GlowEffectDesigner final : public RowFilterDesigner {
+    class RFD_GlowEffectDesigner final : public TRowDesigner<RFC_GlowEffect> {
     public:
-        VLE_ERROR_CODE design(RowFilterConfig& config, const RowFilterContext& context) override;
         /// One input of 8 or 16 bits, grey or RGB; one RGB output.
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        VLE_ERROR_CODE designFor(RowFilterConfig& config, const RFC_GlowEffect& glow) override;
     };
+
+    /// Output samples of the mix at OutDepth bits.
+    template <int OutDepth> using MixSample = std::conditional_t<OutDepth == 8, uint8_t, uint16_t>;
 
     /// Adds the layers' changes to layer 0: 2..8 inputs of 16-bit RGB, one RGB output of
     /// OutDepth bits.
-    template <int OutDepth> class TRFD_GlowMixFunctor : public RowFilterFunctor {
+    template <int OutDepth>
+    class TRFD_GlowMixFunctor : public TRowFunctor<RFC_GlowEffect, uint16_t, MixSample<OutDepth>> {
     public:
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// 29 when the data spec gave no mix layout.
+        VLE_ERROR_CODE checkRow(RFC_GlowEffect& glow) override;
+        VLE_ERROR_CODE processRow(
+            RFC_GlowEffect& glow, const TRowSet<uint16_t, MixSample<OutDepth>>& rows) override;
     };
     class RFD_GlowMixFunctor_Rgb_16_08 final : public TRFD_GlowMixFunctor<8> { };
     class RFD_GlowMixFunctor_Rgb_16_16 final : public TRFD_GlowMixFunctor<16> { };

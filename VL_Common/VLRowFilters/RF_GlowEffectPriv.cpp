@@ -59,20 +59,18 @@ namespace {
     }
 
     template <bool Rgb, class Painter>
-    VLE_ERROR_CODE paintRow(const RowFilterContext& context, Painter& painter)
+    VLE_ERROR_CODE paintRow(
+        const RowFilterContext& context, const TRowSet<Pixel>& rows, Painter& painter)
     {
-        const int y = context.getDcuRow();
-        const Pixel* source = context.getInRowPixel(0, y);
-        const Pixel* glow = context.getInRowPixel(1, y);
-        Pixel* out = context.getOutRowPixel(0, y);
-        if (source == nullptr || glow == nullptr || out == nullptr)
-            return VLE_DATASPEC_MISMATCH;
+        const Pixel* source = rows.in(0);
+        const Pixel* glow = rows.in(1);
+        Pixel* out = rows.out();
         const bool coloured = painter.hasUsableSource();
         if (coloured) {
             const Point origin = context.getOrigin();
-            painter.placeSource(TPoint2D<int>(origin.x(), origin.y() + y));
+            painter.placeSource(TPoint2D<int>(origin.x(), origin.y() + rows.row()));
         }
-        const int n = context.getExtWidth();
+        const int n = rows.width();
         GlowQuad result { 0, 0, 0, 0 };
         for (int x = 0; x < n; ++x) {
             const GlowQuad s = readPixel<Rgb>(*source);
@@ -214,12 +212,11 @@ void RF_GlowEffectPriv::GlowEffectPrivContext::fromSettings(const Settings* laye
 }
 
 template <bool Rgb>
-VLE_ERROR_CODE RF_GlowEffectPriv::TRFD_GlowEffect16<Rgb>::operator()(RowFilterContext& context)
+VLE_ERROR_CODE RF_GlowEffectPriv::TRFD_GlowEffect16<Rgb>::processRow(
+    GlowEffectPrivContext& context, const TRowSet<Pixel>& rows)
 {
-    auto* own = dynamic_cast<GlowEffectPrivContext*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
-    return own->withPainter([&context](auto& painter) { return paintRow<Rgb>(context, painter); });
+    return context.withPainter(
+        [&](auto& painter) { return paintRow<Rgb>(context, rows, painter); });
 }
 
 template <bool Rgb>

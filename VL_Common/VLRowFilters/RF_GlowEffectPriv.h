@@ -4,7 +4,7 @@
 #include "RFContext_SingleIO.h"
 #include "RF_GlowEffect.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
+#include "TRowFunctor.h"
 #include "TUid.h"
 
 namespace VL {
@@ -73,12 +73,15 @@ public:
     };
 
     /// Both variants: two 16-bit inputs of one kind, one 16-bit RGB output.
-    template <bool Rgb> class TRFD_GlowEffect16 : public RowFilterFunctor {
+    template <bool Rgb>
+    class TRFD_GlowEffect16 : public TRowFunctor<GlowEffectPrivContext, Pixel, Pixel, 2> {
     public:
-        /// Paints the current row: 0, VLE_CONTEXT_REJECTED for a context of another filter,
-        /// VLE_DATASPEC_MISMATCH when a row is missing.
-        VLE_ERROR_CODE operator()(RowFilterContext& context) override;
         bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+    protected:
+        /// Paints the current row: 0.
+        VLE_ERROR_CODE processRow(
+            GlowEffectPrivContext& context, const TRowSet<Pixel>& rows) override;
     };
     class RFD_GlowEffect16_Grey final : public TRFD_GlowEffect16<false> { };
     class RFD_GlowEffect16_Rgb final : public TRFD_GlowEffect16<true> { };

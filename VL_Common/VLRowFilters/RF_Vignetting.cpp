@@ -22,14 +22,11 @@ Settings* RF_Vignetting::RFC_Vignetting::blurSettings() const
     return m_blurSettings.operator->();
 }
 
-VLE_ERROR_CODE RF_Vignetting::RFD_Vignetting::design(
-    RowFilterConfig& config, const RowFilterContext& context)
+VLE_ERROR_CODE RF_Vignetting::RFD_Vignetting::designFor(
+    RowFilterConfig& config, const RFC_Vignetting& context)
 {
-    const auto* own = dynamic_cast<const RFC_Vignetting*>(&context);
-    if (own == nullptr)
-        return VLE_CONTEXT_REJECTED;
     // Kept by the context rather than by the graph: the blur unit refers to them.
-    Settings* blur = own->blurSettings();
+    Settings* blur = context.blurSettings();
     if (blur == nullptr)
         return VLE_INSTANTIATION_ERROR;
     SysCompAutoPtr<PixelFormat> in;

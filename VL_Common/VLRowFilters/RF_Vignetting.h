@@ -2,8 +2,8 @@
 
 #include "RFContext_SingleIO.h"
 #include "RowFilter.h"
-#include "RowFilterDescriptor.h"
 #include "SysCompAutoPtr.h"
+#include "TRowFunctor.h"
 
 namespace VL {
 
@@ -32,16 +32,17 @@ namespace Vignetting {
             mutable SysCompAutoPtr<Settings> m_blurSettings;
         };
 
-        class RFD_Vignetting final : public RowFilterDesigner {
+        class RFD_Vignetting final : public TRowDesigner<RFC_Vignetting> {
         public:
-            /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_CONTEXT_REJECTED
-            /// for a context of another filter, VLE_DATASPEC_MISMATCH without both formats,
-            /// VLE_INSTANTIATION_ERROR when the blur settings cannot be made. Graph errors pass as
-            /// VLSysException.
-            VLE_ERROR_CODE design(
-                RowFilterConfig& config, const RowFilterContext& context) override;
             /// One input, grey or RGB of 8 or 16 bits, and one RGB output.
             bool supportedIODataSpec(const IODataSpec& spec) const override;
+
+        protected:
+            /// Adds the sub-graph between root output 0 and outlet input 0: 0; VLE_DATASPEC_MISMATCH without both
+            /// formats, VLE_INSTANTIATION_ERROR when the blur settings cannot be made. Graph errors pass as
+            /// VLSysException.
+            VLE_ERROR_CODE designFor(
+                RowFilterConfig& config, const RFC_Vignetting& context) override;
         };
 
         const char* name() const override;

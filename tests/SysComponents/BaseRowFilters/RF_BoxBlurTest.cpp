@@ -1,6 +1,7 @@
 #include "RF_BoxBlur.h"
 
 #include "FilterReferenceSupport_p.h"
+#include "RowFilterSupport.h"
 #include "VLHash.h"
 
 #include <gtest/gtest.h>

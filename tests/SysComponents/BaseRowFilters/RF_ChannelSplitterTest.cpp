@@ -1,4 +1,4 @@
-#include "RF_ChannelSplitter.h"
+#include "RF_ChannelSides.h"
 
 #include "FilterReferenceSupport_p.h"
 #include "VLHash.h"
