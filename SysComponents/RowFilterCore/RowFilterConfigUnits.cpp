@@ -126,13 +126,13 @@ VLE_ERROR_CODE RowFilterConfig::__PCU::addOutputDCU(const PixelFormat* format, i
     }
     if (copy == nullptr)
         return VLE_INSTANTIATION_ERROR;
-    auto* dcu = new (std::nothrow) __DCU(this, copy);
+    std::unique_ptr<__DCU> dcu(new (std::nothrow) __DCU(this, copy));
     if (dcu == nullptr) {
         VL_DisposeComponent(copy);
         appInstance()->setLastError(VLE_ALLOC_ERROR, nullptr);
         return VLE_ALLOC_ERROR;
     }
-    m_outputs[n] = dcu;
+    m_outputs[n] = std::move(dcu);
     ++m_outputCount;
     return VLE_SUCCESS;
 }
@@ -176,7 +176,7 @@ RowFilterConfig::__DCU* RowFilterConfig::__PCU::getInDCU(int n) const
 
 RowFilterConfig::__DCU* RowFilterConfig::__PCU::getOutDCU(int n) const
 {
-    return n >= 0 && static_cast<uint32_t>(n) < m_outputCount ? m_outputs[n] : nullptr;
+    return n >= 0 && static_cast<uint32_t>(n) < m_outputCount ? m_outputs[n].get() : nullptr;
 }
 
 void RowFilterConfig::__PCU::reset()
@@ -189,11 +189,8 @@ void RowFilterConfig::__PCU::reset()
             VL_MemFree(m_context);
         m_context = nullptr;
     }
-    for (int i = 0; i < kSlots; ++i) {
-        delete m_outputs[i];
-        m_outputs[i] = nullptr;
-        m_inputs[i] = nullptr;
-    }
+    m_outputs = {};
+    m_inputs = {};
     m_inputCount = 0;
     m_connectedInputs = 0;
     m_outputCount = 0;
