@@ -36,12 +36,11 @@ namespace {
         }
         RenderJob(const RenderJob&) = delete;
         RenderJob& operator=(const RenderJob&) = delete;
+        /// Unlocks the entry; the hold goes after.
         ~RenderJob()
         {
-            if (m_entry != nullptr) {
+            if (m_entry != nullptr)
                 m_entry->mutex.unlock();
-                releaseRenderCache(m_entry);
-            }
         }
 
         /// Null when no buffer could be had.
@@ -57,7 +56,7 @@ namespace {
         }
 
     private:
-        RenderCacheEntry* m_entry = nullptr;
+        RenderCacheHold m_entry;
         std::unique_ptr<DG_RenderingBuffer> m_own;
     };
 

@@ -26,11 +26,7 @@ OndrixCmdContext::OndrixCmdContext(bool linkAppSettings, bool, const Settings* i
     }
 }
 
-OndrixCmdContext::~OndrixCmdContext()
-{
-    releaseRenderCache(m_cacheEntry);
-    m_cacheEntry = nullptr;
-}
+OndrixCmdContext::~OndrixCmdContext() = default;
 
 uint32_t OndrixCmdContext::getCmdID() const { return kCmdID; }
 
@@ -42,10 +38,8 @@ VLE_ERROR_CODE OndrixCmdContext::update()
 {
     const DIBitmap* input = getInput(0);
     const Size size = input != nullptr ? input->size() : Size();
-    if (m_cacheEntry != nullptr && (!m_caching || !(m_cacheEntry->size == size))) {
-        releaseRenderCache(m_cacheEntry);
-        m_cacheEntry = nullptr;
-    }
+    if (m_cacheEntry != nullptr && (!m_caching || !(m_cacheEntry->size == size)))
+        m_cacheEntry.reset();
     if (m_caching && m_cacheEntry == nullptr && input != nullptr)
         m_cacheEntry = acquireRenderCache(size);
     return VLE_SUCCESS;

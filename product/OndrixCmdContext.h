@@ -11,6 +11,7 @@
 #include "VLBaseCmdContext.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace VL {
 
@@ -28,7 +29,7 @@ public:
     /// copied in next and the tree is normalised. The second flag has no effect.
     explicit OndrixCmdContext(
         bool linkAppSettings = false, bool unused = false, const Settings* initial = nullptr);
-    /// Releases the render cache entry.
+    /// Drops the hold on the render cache entry.
     ~OndrixCmdContext() override;
 
     uint32_t getCmdID() const override;
@@ -62,12 +63,12 @@ public:
     /// false after construction. Takes effect at the next `update`.
     void setCaching(bool caching) { m_caching = caching; }
     bool isCaching() const { return m_caching; }
-    /// The entry this context holds a reference on; null when none.
-    RenderCacheEntry* renderCacheEntry() const { return m_cacheEntry; }
+    /// The entry this context holds; null when none.
+    RenderCacheEntry* renderCacheEntry() const { return m_cacheEntry.get(); }
 
 private:
     OndrixParamTree m_tree;
-    RenderCacheEntry* m_cacheEntry = nullptr;
+    std::shared_ptr<RenderCacheEntry> m_cacheEntry;
     bool m_caching = false;
 };
 

@@ -10,12 +10,16 @@ namespace VL {
 
 namespace {
 
+    /// A listed entry, with its address and size kept beside it: the entry may go on
+    /// another thread while the list is read.
     struct CacheNode {
-        RenderCacheEntry* entry;
-        int32_t references;
+        const RenderCacheEntry* key;
+        Size size;
+        std::weak_ptr<RenderCacheEntry> entry;
     };
 
-    /// The entries in order of creation.
+    /// The entries in order of creation; entries whose last hold went are dropped by the
+    /// next acquisition.
     std::vector<CacheNode>& cacheNodes()
     {
         static std::vector<CacheNode> nodes;
@@ -32,13 +36,6 @@ namespace {
         return lock;
     }
 
-    std::vector<CacheNode>::iterator nodeOf(const RenderCacheEntry* entry)
-    {
-        std::vector<CacheNode>& nodes = cacheNodes();
-        return std::find_if(nodes.begin(), nodes.end(),
-            [entry](const CacheNode& node) { return node.entry == entry; });
-    }
-
 } // namespace
 
 RenderCacheEntry::RenderCacheEntry(const Size& size)
@@ -47,49 +44,34 @@ RenderCacheEntry::RenderCacheEntry(const Size& size)
 {
 }
 
-RenderCacheEntry* acquireRenderCache(const Size& size)
+RenderCacheHold acquireRenderCache(const Size& size)
 {
     MutexLocker lock(cacheLock());
     std::vector<CacheNode>& nodes = cacheNodes();
-    for (CacheNode& node : nodes) {
-        if (node.entry->size == size) {
-            ++node.references;
-            return node.entry;
+    std::erase_if(nodes, [](const CacheNode& node) { return node.entry.expired(); });
+    for (const CacheNode& node : nodes) {
+        // Its last hold may have gone since: then a new entry is made.
+        if (node.size == size) {
+            if (RenderCacheHold hold = node.entry.lock())
+                return hold;
         }
     }
-    auto* entry = new RenderCacheEntry(size);
-    if (!entry->buffer.isValid()) {
-        delete entry;
+    // The entry's memory stays until its node goes, so no two listed nodes share an address.
+    auto made = std::make_shared<RenderCacheEntry>(size);
+    if (!made->buffer.isValid())
         return nullptr;
-    }
-    nodes.push_back(CacheNode { entry, 1 });
-    return entry;
-}
-
-void releaseRenderCache(RenderCacheEntry* entry)
-{
-    if (entry == nullptr)
-        return;
-    RenderCacheEntry* dead = entry;
-    {
-        MutexLocker lock(cacheLock());
-        const auto node = nodeOf(entry);
-        if (node != cacheNodes().end()) {
-            if (--node->references > 0)
-                dead = nullptr;
-            else
-                cacheNodes().erase(node);
-        }
-    }
-    // Outside the list's lock: the entry's mutex component goes back to the application.
-    delete dead;
+    nodes.push_back(CacheNode { made.get(), size, made });
+    return made;
 }
 
 int32_t renderCacheReferences(const RenderCacheEntry* entry)
 {
     MutexLocker lock(cacheLock());
-    const auto node = nodeOf(entry);
-    return node != cacheNodes().end() ? node->references : 0;
+    for (const CacheNode& node : cacheNodes()) {
+        if (node.key == entry && !node.entry.expired())
+            return static_cast<int32_t>(node.entry.use_count());
+    }
+    return 0;
 }
 
 } // namespace VL

@@ -10,30 +10,14 @@ DistributionFn::DistributionFn(int n, int origin)
         resize(n, origin);
 }
 
-DistributionFn::DistributionFn(const DistributionFn& other) { copyFrom(other); }
-
 DistributionFn& DistributionFn::operator=(const DistributionFn& other)
 {
-    if (this != &other)
-        copyFrom(other);
-    return *this;
-}
-
-DistributionFn::~DistributionFn()
-{
-    m_pdf = nullptr;
-    m_cdf = nullptr;
-    m_size = 0;
-    m_origin = 0;
-}
-
-void DistributionFn::copyFrom(const DistributionFn& other)
-{
-    if (!other.valid())
-        return;
+    if (this == &other || !other.valid())
+        return *this;
     resize(other.m_size, other.m_origin);
-    std::copy(other.m_pdf, other.m_pdf + m_size, m_pdf);
-    std::copy(other.m_cdf, other.m_cdf + m_size, m_cdf);
+    std::copy(other.pdf(), other.pdf() + m_size, pdfEntries());
+    std::copy(other.cdf(), other.cdf() + m_size, cdfEntries());
+    return *this;
 }
 
 void DistributionFn::resize(int n, int origin)
@@ -43,8 +27,6 @@ void DistributionFn::resize(int n, int origin)
     if (m_storage.size() < size_t(2) * n)
         m_storage.resize(size_t(2) * n);
     std::fill(m_storage.begin(), m_storage.end(), 0.0);
-    m_pdf = m_storage.data();
-    m_cdf = m_storage.data() + n;
 }
 
 void DistributionFn::fromPdf(const double* values, int n, int origin)
@@ -52,10 +34,12 @@ void DistributionFn::fromPdf(const double* values, int n, int origin)
     if (values == nullptr || n < 1)
         return;
     resize(n, origin);
-    std::copy(values, values + n, m_pdf);
-    m_cdf[0] = m_pdf[0];
+    double* pdf = pdfEntries();
+    double* cdf = cdfEntries();
+    std::copy(values, values + n, pdf);
+    cdf[0] = pdf[0];
     for (int i = 1; i < n; ++i)
-        m_cdf[i] = m_cdf[i - 1] + m_pdf[i];
+        cdf[i] = cdf[i - 1] + pdf[i];
 }
 
 void DistributionFn::fromCdf(const double* values, int n, int origin)
@@ -63,24 +47,26 @@ void DistributionFn::fromCdf(const double* values, int n, int origin)
     if (values == nullptr || n < 1)
         return;
     resize(n, origin);
-    std::copy(values, values + n, m_cdf);
-    m_pdf[0] = m_cdf[0];
+    double* pdf = pdfEntries();
+    double* cdf = cdfEntries();
+    std::copy(values, values + n, cdf);
+    pdf[0] = cdf[0];
     for (int i = 1; i < n; ++i)
-        m_pdf[i] = m_cdf[i] - m_cdf[i - 1];
+        pdf[i] = cdf[i] - cdf[i - 1];
 }
 
-bool DistributionFn::valid() const { return m_pdf != nullptr && m_cdf != nullptr && m_size != 0; }
+bool DistributionFn::valid() const { return m_size != 0; }
 
 double DistributionFn::pdfAt(int index) const
 {
     const long long i = (long long)index - m_origin;
-    return valid() && i >= 0 && i < m_size ? m_pdf[i] : 0.0;
+    return valid() && i >= 0 && i < m_size ? m_storage[size_t(i)] : 0.0;
 }
 
 double DistributionFn::cdfAt(int index) const
 {
     const long long i = (long long)index - m_origin;
-    return valid() && i >= 0 && i < m_size ? m_cdf[i] : 0.0;
+    return valid() && i >= 0 && i < m_size ? m_storage[size_t(m_size + i)] : 0.0;
 }
 
 Distribution256::~Distribution256() = default;

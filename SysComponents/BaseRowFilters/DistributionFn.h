@@ -9,11 +9,10 @@ namespace VL {
 class DistributionFn {
 public:
     explicit DistributionFn(int n = 0, int origin = 0);
-    /// Copies the source's arrays when it is valid; otherwise the copy is empty.
-    DistributionFn(const DistributionFn& other);
+    DistributionFn(const DistributionFn& other) = default;
     /// Takes the source's arrays when it is valid; otherwise the target stays as it was.
     DistributionFn& operator=(const DistributionFn& other);
-    virtual ~DistributionFn();
+    virtual ~DistributionFn() = default;
 
     /// n entries of the pdf from index `origin`; the cdf is their running sum (not
     /// normalised). Nothing happens for n < 1 or null values.
@@ -23,8 +22,9 @@ public:
     /// Both arrays exist and hold at least one entry.
     virtual bool valid() const;
 
-    const double* pdf() const { return m_pdf; }
-    const double* cdf() const { return m_cdf; }
+    /// The n entries of each, or null before the first.
+    const double* pdf() const { return m_size != 0 ? m_storage.data() : nullptr; }
+    const double* cdf() const { return m_size != 0 ? m_storage.data() + m_size : nullptr; }
     int size() const { return m_size; }
     int origin() const { return m_origin; }
     /// The entry at `index` (origin .. origin + size - 1); 0 outside.
@@ -36,12 +36,12 @@ protected:
     void resize(int n, int origin);
 
 private:
-    void copyFrom(const DistributionFn& other);
+    double* pdfEntries() { return m_storage.data(); }
+    double* cdfEntries() { return m_storage.data() + m_size; }
 
-    double* m_pdf = nullptr;
-    double* m_cdf = nullptr;
     int m_size = 0;
     int m_origin = 0;
+    /// The pdf, then the cdf; beyond 2 n entries, zeros.
     std::vector<double> m_storage;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace VL {
 
@@ -10,7 +11,8 @@ namespace VL {
 /// fields: 256 interval records {lowerClass, from, class, to} (a record of four zeros ends
 /// the list), 128 bucket records {first, last} of the interval indices that meet the values
 /// k*512 .. k*512+511 (first > last: none), and 256 non-decreasing thresholds. An attached
-/// block belongs to its provider and must outlive the generator. A value type; one thread.
+/// block belongs to its provider and must outlive the generator. A value type: a copy shares
+/// an attached block and copies an owned one. One thread.
 class PixelNoiseGenerator {
 public:
     struct Interval {
@@ -29,12 +31,6 @@ public:
 
     /// 3072, the size of a class-table block.
     static size_t tableBytes();
-
-    PixelNoiseGenerator() = default;
-    /// The same seed and row terms; an attached block is shared, an owned one copied.
-    PixelNoiseGenerator(const PixelNoiseGenerator& other);
-    PixelNoiseGenerator& operator=(const PixelNoiseGenerator& other);
-    virtual ~PixelNoiseGenerator();
 
     void setSeed(int seed);
     void setRow(int row);
@@ -63,24 +59,42 @@ public:
     int indexOf(int v) const;
 
     int intervalCount() const { return m_count; }
-    const Interval* intervals() const { return m_intervals; }
-    const Bucket* buckets() const { return m_buckets; }
+    /// The interval records, or null without a table.
+    const Interval* intervals() const { return at<Interval>(0); }
+    const Bucket* buckets() const { return at<Bucket>(kBucketsOffset); }
     /// The 256 thresholds, or null without a table.
-    const uint16_t* thresholds() const { return m_thresholds; }
-    uint16_t* thresholds() { return m_thresholds; }
+    const uint16_t* thresholds() const { return at<uint16_t>(kThresholdsOffset); }
+    uint16_t* thresholds() { return at<uint16_t>(kThresholdsOffset); }
 
 private:
+    static constexpr size_t kBucketsOffset = 2048;
+    static constexpr size_t kThresholdsOffset = 2560;
+    static_assert(sizeof(Interval) * kIntervals == kBucketsOffset);
+    static_assert(sizeof(Bucket) * kBuckets == kThresholdsOffset - kBucketsOffset);
+
+    /// The class table: the attached block, else the owned one; null without either.
+    const uint8_t* table() const
+    {
+        return m_attached != nullptr ? m_attached : m_owned.empty() ? nullptr : m_owned.data();
+    }
+    /// The part of the table at `offset`, or null without a table.
+    template <typename T> const T* at(size_t offset) const
+    {
+        const uint8_t* block = table();
+        return block != nullptr ? reinterpret_cast<const T*>(block + offset) : nullptr;
+    }
+    template <typename T> T* at(size_t offset)
+    {
+        return const_cast<T*>(static_cast<const PixelNoiseGenerator&>(*this).at<T>(offset));
+    }
     /// The matching interval's class, or -1.
     int lookup(int v) const;
-    void pointInto(uint8_t* block);
-    void releaseOwned();
 
-    Interval* m_intervals = nullptr;
+    /// The provider's block; it wins over an owned one.
+    uint8_t* m_attached = nullptr;
+    /// Empty or a whole table.
+    std::vector<uint8_t> m_owned;
     int m_count = 0;
-    Bucket* m_buckets = nullptr;
-    uint16_t* m_thresholds = nullptr;
-    uint8_t* m_table = nullptr;
-    bool m_owned = false;
     int32_t m_seedTerm = 0;
     int32_t m_rowTerm = 0;
 };

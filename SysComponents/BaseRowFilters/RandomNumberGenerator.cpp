@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace VL {
 
@@ -28,34 +27,18 @@ namespace {
 
 } // namespace
 
-RandomNumberGenerator::RandomNumberGenerator(const RandomNumberGenerator& other)
-    : m_seedTerm(other.m_seedTerm)
-    , m_rowTerm(other.m_rowTerm)
-{
-    if (other.m_table != nullptr)
-        std::memcpy(ownTable(), other.m_table, sizeof(int32_t) * kTableSize);
-}
-
 RandomNumberGenerator& RandomNumberGenerator::operator=(const RandomNumberGenerator& other)
 {
-    if (this != &other && other.m_table != nullptr)
-        std::memmove(ownTable(), other.m_table, sizeof(int32_t) * kTableSize);
+    if (other.hasTable())
+        m_table = other.m_table;
     return *this;
-}
-
-RandomNumberGenerator::~RandomNumberGenerator()
-{
-    if (m_owned)
-        delete[] m_table;
 }
 
 int32_t* RandomNumberGenerator::ownTable()
 {
-    if (m_table == nullptr) {
-        m_table = new int32_t[kTableSize]();
-        m_owned = true;
-    }
-    return m_table;
+    if (m_table.empty())
+        m_table.assign(kTableSize, 0);
+    return m_table.data();
 }
 
 void RandomNumberGenerator::setSeed(int seed) { m_seedTerm = VL_NoiseTerm(seed, 1013u); }
@@ -92,7 +75,7 @@ void RandomNumberGenerator::makeImpulseTable(double sigma, int amplitude)
 
 int RandomNumberGenerator::lookup(uint32_t hash) const
 {
-    if (m_table == nullptr)
+    if (m_table.empty())
         return 0;
     const uint32_t v = hash >> 15;
     const int c = int(v >> 8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace VL {
 
@@ -17,11 +18,10 @@ public:
 
     RandomNumberGenerator() = default;
     /// The same seed and row terms and an own copy of the source's table, if it has one.
-    RandomNumberGenerator(const RandomNumberGenerator& other);
+    RandomNumberGenerator(const RandomNumberGenerator& other) = default;
     /// Copies the source's table into an own table; seed and row terms stay. A source
     /// without a table leaves the target unchanged.
     RandomNumberGenerator& operator=(const RandomNumberGenerator& other);
-    virtual ~RandomNumberGenerator();
 
     void setSeed(int seed);
     void setRow(int row);
@@ -38,16 +38,16 @@ public:
     /// The same at row `y`; the current row stays.
     int noise(int x, int y) const;
 
-    bool hasTable() const { return m_table != nullptr; }
+    bool hasTable() const { return !m_table.empty(); }
     /// The 512 entries, or null.
-    const int32_t* table() const { return m_table; }
+    const int32_t* table() const { return hasTable() ? m_table.data() : nullptr; }
 
 private:
     int lookup(uint32_t hash) const;
     int32_t* ownTable();
 
-    int32_t* m_table = nullptr;
-    bool m_owned = false;
+    /// Empty or the 512 entries.
+    std::vector<int32_t> m_table;
     int32_t m_seedTerm = 0;
     int32_t m_rowTerm = 0;
 };

@@ -66,24 +66,23 @@ void RowFilterConfig::addPCU(
         fail(124, VLE_TOO_MANY_UNITS,
             "Failed to add row filter descriptor to configuration: too much descriptors.");
 
-    auto* unit = new (std::nothrow) __PCU(PCU_NODE);
+    std::unique_ptr<__PCU> unit(new (std::nothrow) __PCU(PCU_NODE));
     if (unit == nullptr)
         unitFailed();
     if (context != nullptr) {
-        if (unit->setup(descriptor, context) != VLE_SUCCESS) {
-            delete unit;
+        if (unit->setup(descriptor, context) != VLE_SUCCESS)
             unitFailed();
-        }
     } else {
         unit->adoptDescriptor(descriptor);
     }
+    // The map's entry takes the unit over only once it is made: until then it is ours.
     try {
-        m_pcus.emplace(m_lastId + 1, unit);
+        m_pcus.emplace(m_lastId + 1, unit.get());
     } catch (const std::bad_alloc&) {
         unit->disown();
-        delete unit;
         unitFailed();
     }
+    (void)unit.release();
     id = ++m_lastId;
 }
 
@@ -155,8 +154,6 @@ void RowFilterConfig::reset()
     MutexLocker lock(m_mutex);
     m_executionMode = false;
     // Consumers first would not matter: a unit's reset never reads its input DCUs.
-    for (auto& entry : m_pcus)
-        delete entry.second;
     m_pcus.clear();
     m_root.reset();
     m_outlet.reset();
@@ -189,7 +186,7 @@ RowFilterConfig::__PCU* RowFilterConfig::findNode(int id) const
     if (id <= 0)
         return nullptr;
     const auto it = m_pcus.find(static_cast<uint32_t>(id));
-    return it != m_pcus.end() ? it->second : nullptr;
+    return it != m_pcus.end() ? it->second.get() : nullptr;
 }
 
 uint32_t RowFilterConfig::addFilterUnit(const RowFilterContext& parent, const char* name,

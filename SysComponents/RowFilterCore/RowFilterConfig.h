@@ -21,8 +21,10 @@
 #include "VLGeometry.h"
 #include "W_Mutex.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -146,8 +148,8 @@ public:
 
         RowFilterDescriptor* m_descriptor = nullptr;
         RowFilterContext* m_context = nullptr;
-        __DCU* m_inputs[kSlots] = {};
-        __DCU* m_outputs[kSlots] = {};
+        std::array<__DCU*, kSlots> m_inputs = {};
+        std::array<std::unique_ptr<__DCU>, kSlots> m_outputs;
         uint32_t m_inputCount = 0;
         uint32_t m_connectedInputs = 0;
         uint32_t m_outputCount = 0;
@@ -195,7 +197,7 @@ public:
     /// The node, root or outlet with that id; null for any other id.
     __PCU* getPCU(uint32_t id);
     /// The nodes by id.
-    const std::map<uint32_t, __PCU*>& getPCUs() const { return m_pcus; }
+    const std::map<uint32_t, std::unique_ptr<__PCU>>& getPCUs() const { return m_pcus; }
     __PCU& getRoot() { return m_root; }
     __PCU& getOutlet() { return m_outlet; }
     uint32_t getLastId() const { return m_lastId; }
@@ -207,7 +209,7 @@ private:
         const Settings* settings, const IODataSpec& spec, const uint32_t* srcIds, int n,
         bool keepScale);
 
-    std::map<uint32_t, __PCU*> m_pcus;
+    std::map<uint32_t, std::unique_ptr<__PCU>> m_pcus;
     uint32_t m_lastId = 0;
     __PCU m_root;
     __PCU m_outlet;

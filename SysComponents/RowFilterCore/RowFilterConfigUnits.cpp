@@ -119,13 +119,13 @@ VLE_ERROR_CODE RowFilterConfig::__PCU::addOutputDCU(const PixelFormat* format, i
     if (made.component == nullptr)
         return made.code;
     PixelFormat* copy = made.component;
-    auto* dcu = new (std::nothrow) __DCU(this, copy);
+    std::unique_ptr<__DCU> dcu(new (std::nothrow) __DCU(this, copy));
     if (dcu == nullptr) {
         VL_DisposeComponent(copy);
         appInstance()->setLastError(VLE_ALLOC_ERROR, nullptr);
         return VLE_ALLOC_ERROR;
     }
-    m_outputs[n] = dcu;
+    m_outputs[n] = std::move(dcu);
     ++m_outputCount;
     return VLE_SUCCESS;
 }
@@ -169,7 +169,7 @@ RowFilterConfig::__DCU* RowFilterConfig::__PCU::getInDCU(int n) const
 
 RowFilterConfig::__DCU* RowFilterConfig::__PCU::getOutDCU(int n) const
 {
-    return n >= 0 && static_cast<uint32_t>(n) < m_outputCount ? m_outputs[n] : nullptr;
+    return n >= 0 && static_cast<uint32_t>(n) < m_outputCount ? m_outputs[n].get() : nullptr;
 }
 
 void RowFilterConfig::__PCU::reset()
@@ -182,11 +182,8 @@ void RowFilterConfig::__PCU::reset()
             VL_MemFree(m_context);
         m_context = nullptr;
     }
-    for (int i = 0; i < kSlots; ++i) {
-        delete m_outputs[i];
-        m_outputs[i] = nullptr;
-        m_inputs[i] = nullptr;
-    }
+    m_outputs = {};
+    m_inputs = {};
     m_inputCount = 0;
     m_connectedInputs = 0;
     m_outputCount = 0;

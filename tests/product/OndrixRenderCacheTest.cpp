@@ -1,4 +1,4 @@
-// The shared render cache: entries by image size with reference counts, the context's hold
+// The shared render cache: entries by image size shared by their holders, the context's hold
 // on its entry, and renders that convert a cached buffer instead of rasterising it again.
 
 #include "OndrixRenderCache.h"
@@ -7,6 +7,11 @@
 #include "OndrixTestSupport_p.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 
 namespace VL {
 namespace {
@@ -23,32 +28,91 @@ namespace {
 
     TEST(OndrixRenderCacheTest, SharesOneCountedEntryPerSize)
     {
-        RenderCacheEntry* a = acquireRenderCache(Size(10, 8));
+        RenderCacheHold a = acquireRenderCache(Size(10, 8));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->buffer.width(), 10);
         EXPECT_EQ(a->buffer.height(), 8);
         EXPECT_FALSE(a->state.valid);
-        EXPECT_EQ(renderCacheReferences(a), 1);
+        EXPECT_EQ(renderCacheReferences(a.get()), 1);
 
-        RenderCacheEntry* again = acquireRenderCache(Size(10, 8));
+        RenderCacheHold again = acquireRenderCache(Size(10, 8));
         EXPECT_EQ(again, a);
-        EXPECT_EQ(renderCacheReferences(a), 2);
-        RenderCacheEntry* turned = acquireRenderCache(Size(8, 10));
+        EXPECT_EQ(renderCacheReferences(a.get()), 2);
+        RenderCacheHold turned = acquireRenderCache(Size(8, 10));
         ASSERT_NE(turned, nullptr);
         EXPECT_NE(turned, a);
-        EXPECT_EQ(renderCacheReferences(turned), 1);
+        EXPECT_EQ(renderCacheReferences(turned.get()), 1);
 
-        releaseRenderCache(again);
-        EXPECT_EQ(renderCacheReferences(a), 1);
-        releaseRenderCache(a);
-        EXPECT_EQ(renderCacheReferences(a), 0) << "the last reference removes the entry";
-        releaseRenderCache(turned);
-        releaseRenderCache(nullptr);
+        again.reset();
+        EXPECT_EQ(renderCacheReferences(a.get()), 1);
+        const RenderCacheEntry* gone = a.get();
+        a.reset();
+        EXPECT_EQ(renderCacheReferences(gone), 0) << "the last reference removes the entry";
+        turned.reset();
 
-        RenderCacheEntry* fresh = acquireRenderCache(Size(10, 8));
+        RenderCacheHold fresh = acquireRenderCache(Size(10, 8));
         ASSERT_NE(fresh, nullptr);
         EXPECT_FALSE(fresh->state.valid) << "a new entry after the old one went";
-        releaseRenderCache(fresh);
+    }
+
+    TEST(OndrixRenderCacheTest, EntryLivesUntilItsLastHolderLetsGo)
+    {
+        // Three holders let go in every order, each one twice: a context that stops caching
+        // and updates again, a context that is destroyed, and a hold of the cache's own.
+        // Until the last one goes, the entry is listed and used through the remaining holds
+        // (AddressSanitizer reports an entry freed early or twice); then its size starts
+        // afresh.
+        const Size size(kW, kH);
+        std::array<int, 3> order { 0, 1, 2 };
+        do {
+            SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
+            OndrixCmdContext stopping;
+            BoundImages stoppingImages(stopping, kW, kH);
+            auto destroyed = std::make_unique<OndrixCmdContext>();
+            auto destroyedImages = std::make_unique<BoundImages>(*destroyed, kW, kH);
+            for (OndrixCmdContext* context : { &stopping, destroyed.get() }) {
+                context->setCaching(true);
+                context->update();
+            }
+            RenderCacheHold own = acquireRenderCache(size);
+            RenderCacheEntry* entry = stopping.renderCacheEntry();
+            ASSERT_NE(entry, nullptr);
+            ASSERT_EQ(destroyed->renderCacheEntry(), entry);
+            ASSERT_EQ(own.get(), entry);
+            EXPECT_EQ(renderCacheReferences(entry), 3);
+            entry->state.valid = true;
+
+            const std::function<void()> letGo[] = {
+                [&] {
+                    stopping.setCaching(false);
+                    stopping.update();
+                    stopping.update();
+                },
+                [&] {
+                    destroyedImages.reset();
+                    destroyed.reset();
+                },
+                [&] {
+                    own.reset();
+                    own.reset();
+                },
+            };
+            for (int held = 2; held >= 0; --held) {
+                letGo[order[size_t(2 - held)]]();
+                EXPECT_EQ(renderCacheReferences(entry), held);
+                if (held == 0)
+                    break;
+                entry->mutex.lock();
+                entry->buffer.clear();
+                entry->mutex.unlock();
+                const RenderCacheHold again = acquireRenderCache(size);
+                EXPECT_EQ(again.get(), entry) << "still listed";
+                EXPECT_TRUE(again->state.valid);
+            }
+            const RenderCacheHold fresh = acquireRenderCache(size);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_FALSE(fresh->state.valid) << "a new entry after the last holder let go";
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 
     TEST(OndrixRenderCacheTest, ContextHoldsTheEntryOfItsInputSize)
@@ -82,9 +146,9 @@ namespace {
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->size, Size(kW + 6, kH));
         // The old entry went (its memory may hold the new one): its size starts afresh.
-        RenderCacheEntry* probe = acquireRenderCache(Size(kW, kH));
-        EXPECT_EQ(renderCacheReferences(probe), 1);
-        releaseRenderCache(probe);
+        RenderCacheHold probe = acquireRenderCache(Size(kW, kH));
+        EXPECT_EQ(renderCacheReferences(probe.get()), 1);
+        probe.reset();
 
         first.setCaching(false);
         first.update();

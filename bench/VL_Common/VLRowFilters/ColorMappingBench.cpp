@@ -113,7 +113,7 @@ void BM_ColorMappingRows_RGB08(benchmark::State& state)
 {
     RowFilterConfig config;
     buildGraph(config, "Color mapping");
-    RowFilterConfig::__PCU* unit = config.getPCUs().begin()->second;
+    RowFilterConfig::__PCU* unit = config.getPCUs().begin()->second.get();
     unit->getInDCU(0)->setBitmap(copyOfSource());
     unit->getOutDCU(0)->setBitmap(
         VL_CreateDIB(Size(kSide, kSide), frame().rgb, nullptr, nullptr, 0, true));

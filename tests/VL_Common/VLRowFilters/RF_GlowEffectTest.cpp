@@ -227,8 +227,8 @@ namespace {
         {
             std::vector<const RowFilterConfig::__PCU*> out;
             for (const auto& [id, unit] : config.getPCUs())
-                if (is(unit, variant))
-                    out.push_back(unit);
+                if (is(unit.get(), variant))
+                    out.push_back(unit.get());
             return out;
         }
 
@@ -248,7 +248,7 @@ namespace {
         for (const auto& [id, unit] : designed.config.getPCUs()) {
             std::string name = "other";
             for (const char* v : variants)
-                if (Designed::is(unit, v))
+                if (Designed::is(unit.get(), v))
                     name = v;
             ++units[name];
         }

@@ -159,7 +159,7 @@ namespace {
             for (int k = 0; k < RowFilterConfig::kSlots; ++k)
                 enter(config.getOutlet().getInDCU(k));
             for (const auto& entry : config.getPCUs()) {
-                PCU* unit = entry.second;
+                PCU* unit = entry.second.get();
                 require(unit->getContext() != nullptr, VLE_DATASPEC_MISMATCH);
                 for (int k = 0; k < RowFilterConfig::kSlots; ++k) {
                     enter(unit->getInDCU(k));
