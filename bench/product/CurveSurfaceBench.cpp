@@ -148,13 +148,7 @@ void BM_Convert(benchmark::State& state)
     const Image source(depth, alpha);
     Image output(depth, alpha);
     const DefaultJobs jobs;
-    const RenderingParams& rp = jobs.params.rendering;
-    RenderColors colors;
-    colors.colorBoost = float(rp.colorBoost);
-    colors.background = rp.backgroundColor;
-    colors.curve = rp.curveColor;
-    colors.useSource = !rp.colorizeBackground;
-    colors.transparent = rp.transparentBackground;
+    const RenderColors colors = jobs.colors();
     renderBuffer(buffer, source.view, output.view, colors, nullptr);
     if (output.bytes == source.bytes) {
         state.SkipWithError("conversion changed nothing");

@@ -173,12 +173,7 @@ Run render(int width, int height, int quality)
         rasteriseGrid(g, p);
     }
     const Clock::time_point t2 = Clock::now();
-    RenderColors colors;
-    colors.colorBoost = float(rp.colorBoost);
-    colors.background = rp.backgroundColor;
-    colors.curve = rp.curveColor;
-    colors.useSource = !rp.colorizeBackground;
-    colors.transparent = rp.transparentBackground;
+    const RenderColors colors = jobs.colors();
     renderBuffer(buffer, in, out, colors, nullptr, threads);
     const Clock::time_point t3 = Clock::now();
     benchmark::DoNotOptimize(target.data());
