@@ -5,11 +5,12 @@
 #include "DG_RenderingBuffer.h"
 #include "GridRasteriser.h"
 #include "OXBitmapView.h"
+#include "OXRowSharing.h"
 #include "ParamLimits_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace VL {
@@ -56,13 +57,9 @@ namespace {
 
     constexpr int32_t kInterpolationSteps = 2048;
 
-    /// Threads for rasterisation and conversion: one per processor, at most 16, where the
-    /// shared buffer's atomic additions stop paying off.
-    int32_t renderThreads()
-    {
-        const unsigned processors = std::thread::hardware_concurrency();
-        return int32_t(std::clamp(processors, 1u, 16u));
-    }
+    /// Threads for the grid, rasterisation and conversion: one per processor the process may
+    /// run on.
+    int32_t renderThreads() { return std::clamp(availableProcessors(), 1, 256); }
 
     template <typename Job>
     bool runSampler(const Job& xJob, const Job& yJob, const MasterParams& params,
@@ -74,26 +71,27 @@ namespace {
             return false;
         }
         const RenderingParams& rp = params.rendering;
+        const int32_t threads = renderThreads();
         const int32_t n = gridPointCount(rp.quality);
         PointGrid grid(n + 4, n + 4, kInterpolationSteps);
         const FigureFrame frame
             = fitProportions(target.output.width, target.output.height, rp.proportions);
-        sampleGrid(grid, xJob, yJob, frame, rp.scale);
+        sampleGrid(grid, xJob, yJob, frame, rp.scale, threads);
 
         bool rasterised = false;
         if (target.cache == nullptr || needsRender(target.cache, params)) {
-            target.buffer->clear();
             if (target.cache != nullptr) {
                 target.cache->valid = true;
                 target.cache->params = params;
             }
             RasterParams raster;
             raster.buffer = target.buffer;
+            raster.clear = true;
             raster.energyFactor = std::fabs(float(rp.intensity) / 100.0f);
             raster.scale = rp.scale;
             raster.watch = watch;
             raster.quality = rp.quality;
-            raster.threads = renderThreads();
+            raster.threads = threads;
             raster.areaShape = params.workingArea.areaShape;
             const float fuzz = float(params.workingArea.edgeFuzziness) * float(n) * 0.5f;
             for (float& f : raster.fuzzWidths)
@@ -117,8 +115,7 @@ namespace {
         // a conversion of a cached buffer keeps to row order, so that a cancel leaves every
         // row below the current one as it was.
         if (rasterised)
-            renderBuffer(
-                *target.buffer, target.input, target.output, colors, nullptr, renderThreads());
+            renderBuffer(*target.buffer, target.input, target.output, colors, nullptr, threads);
         else
             renderBuffer(*target.buffer, target.input, target.output, colors, watch);
         return true;
@@ -163,8 +160,8 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions)
 int32_t gridPointCount(int32_t quality) { return 192 * (ParamLimits::clampInt(quality, 0, 4) + 1); }
 
 template <typename Job>
-void sampleGrid(
-    PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame, double scale)
+void sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
+    double scale, int32_t threads)
 {
     const int32_t n = grid.width() - 4;
     const float d = 1.0f / float(n - 1);
@@ -172,22 +169,26 @@ void sampleGrid(
     const std::vector<float> t = gridParameters(grid.height(), d);
     const AxisMapping mapX(frame.extentX, frame.offsetX, scale, xJob.lo(), xJob.hi());
     const AxisMapping mapY(frame.extentY, frame.offsetY, scale, yJob.lo(), yJob.hi());
-    for (int32_t i = 0; i < grid.height(); ++i) {
-        PointMapping* row = grid.rowPtr(i);
-        for (int32_t j = 0; j < grid.width(); ++j)
-            row[j].target
-                = TPoint2D<float>(mapX(xJob.value(s[j], t[i])), mapY(yJob.value(s[j], t[i])));
-    }
+    // Every point on its own: the rows are drawn by the threads one at a time.
+    std::atomic<int32_t> nextRow { 0 };
+    runOnThreads(std::min(threads, grid.height()), [&](int32_t) {
+        for (int32_t i; (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
+            PointMapping* row = grid.rowPtr(i);
+            for (int32_t j = 0; j < grid.width(); ++j)
+                row[j].target
+                    = TPoint2D<float>(mapX(xJob.value(s[j], t[i])), mapY(yJob.value(s[j], t[i])));
+        }
+    });
 }
 
 template void sampleGrid(
-    PointGrid&, const AxisVector&, const AxisVector&, const FigureFrame&, double);
+    PointGrid&, const AxisVector&, const AxisVector&, const FigureFrame&, double, int32_t);
 template void sampleGrid(
-    PointGrid&, const BentAxisJob&, const BentAxisJob&, const FigureFrame&, double);
+    PointGrid&, const BentAxisJob&, const BentAxisJob&, const FigureFrame&, double, int32_t);
 template void sampleGrid(
-    PointGrid&, const MixedAxisJob&, const MixedAxisJob&, const FigureFrame&, double);
-template void sampleGrid(
-    PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&, const FigureFrame&, double);
+    PointGrid&, const MixedAxisJob&, const MixedAxisJob&, const FigureFrame&, double, int32_t);
+template void sampleGrid(PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&,
+    const FigureFrame&, double, int32_t);
 
 SamplerTarget samplerTarget(
     DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache)

@@ -37,10 +37,11 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions);
 int32_t gridPointCount(int32_t quality);
 
 /// Fills the targets of every point of a grid of (n + 4) x (n + 4) points (n = width - 4)
-/// from the x and y jobs, with s and t running over 0..1 on the points 2..n + 1.
+/// from the x and y jobs, with s and t running over 0..1 on the points 2..n + 1. `threads`
+/// (the calling thread included) share the rows out.
 template <typename Job>
-void sampleGrid(
-    PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame, double scale);
+void sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
+    double scale, int32_t threads = 1);
 
 /// The parameters a cached buffer was rasterised with, and whether it holds them.
 struct RenderCacheState {

@@ -1,5 +1,8 @@
 #include "DG_RenderingBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace VL {
 
 DG_RenderingBuffer::DG_RenderingBuffer(int32_t width, int32_t height)
@@ -8,5 +11,13 @@ DG_RenderingBuffer::DG_RenderingBuffer(int32_t width, int32_t height)
 }
 
 void DG_RenderingBuffer::clear() { fill(0u); }
+
+void DG_RenderingBuffer::clearRows(int32_t rowBegin, int32_t rowEnd)
+{
+    rowBegin = std::max(rowBegin, 0);
+    rowEnd = std::min(rowEnd, height());
+    if (rowBegin < rowEnd)
+        std::memset(rowPtr(rowBegin), 0, size_t(rowEnd - rowBegin) * size_t(width()) * 4u);
+}
 
 } // namespace VL

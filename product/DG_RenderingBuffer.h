@@ -4,7 +4,6 @@
 #include "TArray2D.h"
 #include "VLGeometry.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -27,49 +26,45 @@ public:
     /// non-finite points or values, are dropped.
     void deposit(const TPoint2D<float>& point, float value);
     void deposit(float x, float y, float value);
-    /// The same deposit for threads that share the buffer: each share is added atomically.
-    /// Saturating additions of non-negative shares give the same counts in any order, so
-    /// concurrent deposits end as serial ones would.
-    void depositShared(float x, float y, float value);
+    /// The same deposit clipped to the rows rowBegin..rowEnd - 1 (0 <= rowBegin <= rowEnd <=
+    /// height): only the shares that fall in those rows are added. Threads that own disjoint row
+    /// ranges deposit into one buffer this way without sharing a count; saturating additions of
+    /// non-negative shares give the same counts in any order, so the clipped deposits of all ranges
+    /// end as the whole ones would.
+    void deposit(float x, float y, float value, int32_t rowBegin, int32_t rowEnd);
+    /// Whether a deposit at y can add to a row in rowBegin..rowEnd - 1 (false for NaN).
+    static bool reachesRows(float y, int32_t rowBegin, int32_t rowEnd)
+    {
+        return y >= float(rowBegin) - 1.0f && y < float(rowEnd);
+    }
 
     /// Sets every count to 0.
     void clear();
+    /// Sets the counts of rows rowBegin..rowEnd - 1 to 0.
+    void clearRows(int32_t rowBegin, int32_t rowEnd);
 
 private:
     static uint32_t saturatingSum(uint32_t count, uint32_t share)
     {
         return count >= kMaxCount - share ? kMaxCount : count + share;
     }
-    /// Adds a share to a count inside the buffer by plain or by atomic addition.
-    struct PlainAdd {
-        static void add(uint32_t& count, uint32_t share) { count = saturatingSum(count, share); }
-    };
-    struct AtomicAdd {
-        static void add(uint32_t& count, uint32_t share)
-        {
-            std::atomic_ref<uint32_t> shared(count);
-            uint32_t seen = shared.load(std::memory_order_relaxed);
-            while (!shared.compare_exchange_weak(
-                seen, saturatingSum(seen, share), std::memory_order_relaxed)) { }
-        }
-    };
-    template <typename Add> static void addInside(uint32_t& count, float share)
+    static void addInside(uint32_t& count, float share)
     {
         // Shares below 1 (negative ones from rounding included) truncate to nothing.
         if (!(share >= 1.0f))
             return;
-        Add::add(count, uint32_t(share));
+        count = saturatingSum(count, uint32_t(share));
     }
-    template <typename Add> void add(int32_t x, int32_t y, float share)
+    void add(int32_t x, int32_t y, float share, int32_t rowBegin, int32_t rowEnd)
     {
-        if (x >= 0 && y >= 0 && x < width() && y < height())
-            addInside<Add>(at(y, x), share);
+        if (x >= 0 && y >= rowBegin && x < width() && y < rowEnd)
+            addInside(at(y, x), share);
     }
-    template <typename Add> void depositWith(float x, float y, float value);
 };
 
 // Inline: the rasteriser makes tens of millions of deposits per render.
-template <typename Add> inline void DG_RenderingBuffer::depositWith(float x, float y, float value)
+inline void DG_RenderingBuffer::deposit(
+    float x, float y, float value, int32_t rowBegin, int32_t rowEnd)
 {
     // Written so that NaN coordinates fail the test; infinities fall outside the range.
     if (!(x >= -1.0f && x < float(width()) && y >= -1.0f && y < float(height())))
@@ -90,29 +85,24 @@ template <typename Add> inline void DG_RenderingBuffer::depositWith(float x, flo
     const float s00 = v - a - b + h + 0.5f;
     const float s01 = b - h;
     const float s10 = a - h;
-    if (ix >= 0 && iy >= 0 && ix + 1 < width() && iy + 1 < height()) {
+    if (ix >= 0 && iy >= rowBegin && ix + 1 < width() && iy + 1 < rowEnd) {
         uint32_t* row = rowPtr(iy) + ix;
-        uint32_t* next = rowPtr(iy + 1) + ix;
-        addInside<Add>(row[0], s00);
-        addInside<Add>(next[0], s01);
-        addInside<Add>(row[1], s10);
-        addInside<Add>(next[1], h);
+        uint32_t* next = row + width();
+        addInside(row[0], s00);
+        addInside(next[0], s01);
+        addInside(row[1], s10);
+        addInside(next[1], h);
         return;
     }
-    add<Add>(ix, iy, s00);
-    add<Add>(ix, iy + 1, s01);
-    add<Add>(ix + 1, iy, s10);
-    add<Add>(ix + 1, iy + 1, h);
+    add(ix, iy, s00, rowBegin, rowEnd);
+    add(ix, iy + 1, s01, rowBegin, rowEnd);
+    add(ix + 1, iy, s10, rowBegin, rowEnd);
+    add(ix + 1, iy + 1, h, rowBegin, rowEnd);
 }
 
 inline void DG_RenderingBuffer::deposit(float x, float y, float value)
 {
-    depositWith<PlainAdd>(x, y, value);
-}
-
-inline void DG_RenderingBuffer::depositShared(float x, float y, float value)
-{
-    depositWith<AtomicAdd>(x, y, value);
+    deposit(x, y, value, 0, height());
 }
 
 inline void DG_RenderingBuffer::deposit(const TPoint2D<float>& point, float value)

@@ -8,6 +8,12 @@
 #include "OXRowSharing.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace VL {
@@ -43,22 +49,34 @@ namespace {
         float bottom;
     };
 
-    /// Splats cells into the buffer through one ramp. Splitting recurses depth first, so the
-    /// two new points of every split live in the caller's frame for exactly as long as the
-    /// halves that use them; no heap allocation per cell.
-    template <typename Ramp, bool Shared> class Splatter {
+    /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer through one ramp; shares
+    /// that fall in other rows are left to whoever owns them. Splitting recurses depth first,
+    /// so the two new points of every split live in the caller's frame for exactly as long as
+    /// the halves that use them; no heap allocation per cell. Every deposit is counted, also
+    /// those that add nothing to these rows.
+    template <typename Ramp> class Splatter {
     public:
-        Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f)
+        Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f,
+            int32_t rowBegin, int32_t rowEnd)
             : m_grid(grid)
             , m_buffer(buffer)
             , m_ramp(ramp)
             , m_f2(f * f)
             , m_q(f * f / 4.0f)
             , m_tableStep(1.0f / float(grid.steps()))
+            , m_rowBegin(rowBegin)
+            , m_rowEnd(rowEnd)
         {
         }
 
         uint64_t deposits() const { return m_deposits; }
+        /// Splats the cell without counting its deposits.
+        void splatUncounted(const Cell& c, float e)
+        {
+            const uint64_t before = m_deposits;
+            splat(c, e);
+            m_deposits = before;
+        }
 
         void splat(const Cell& c, float e)
         {
@@ -123,11 +141,10 @@ namespace {
 
         void deposit(float x, float y, float u, float v, float e)
         {
-            if constexpr (Shared)
-                m_buffer.depositShared(x, y, m_ramp.weight(e, u, v));
-            else
-                m_buffer.deposit(x, y, m_ramp.weight(e, u, v));
             ++m_deposits;
+            // The weight only matters where a share lands in these rows.
+            if (DG_RenderingBuffer::reachesRows(y, m_rowBegin, m_rowEnd))
+                m_buffer.deposit(x, y, m_ramp.weight(e, u, v), m_rowBegin, m_rowEnd);
         }
 
         void onePoint(const Cell& c, float e)
@@ -195,68 +212,337 @@ namespace {
         float m_f2;
         float m_q;
         float m_tableStep;
+        int32_t m_rowBegin;
+        int32_t m_rowEnd;
         uint64_t m_deposits = 0;
     };
 
-    /// Splats the cells of grid row k, those between rows k - 1 and k. Only the points of
-    /// rows and columns 2..n + 1 form cells.
-    template <typename S>
-    void splatRow(S& splatter, const PointGrid& grid, int32_t k, float w, float h, float energy)
+    /// The cell between grid rows k - 1 and k whose left corners are in column j + 2. Only
+    /// the points of rows and columns 2..n + 1 form cells.
+    Cell cellAt(const PointGrid& grid, int32_t k, int32_t j)
     {
-        const int32_t cols = grid.width() - 5;
-        const PointMapping* upper = grid.rowPtr(k - 1);
-        const PointMapping* lower = grid.rowPtr(k);
-        for (int32_t j = 0; j < cols; ++j) {
-            const PointMapping& tl = upper[j + 2];
-            const PointMapping& tr = upper[j + 3];
-            const PointMapping& bl = lower[j + 2];
-            const PointMapping& br = lower[j + 3];
-            const float left = std::min(
-                std::min(tl.target.x(), tr.target.x()), std::min(bl.target.x(), br.target.x()));
-            const float right = std::max(
-                std::max(tl.target.x(), tr.target.x()), std::max(bl.target.x(), br.target.x()));
-            const float top = std::min(
-                std::min(tl.target.y(), tr.target.y()), std::min(bl.target.y(), br.target.y()));
-            const float bottom = std::max(
-                std::max(tl.target.y(), tr.target.y()), std::max(bl.target.y(), br.target.y()));
-            if (right >= 0.0f && bottom >= 0.0f && left < w && top < h) {
-                splatter.splat(
-                    Cell { &tl, &tr, &bl, &br, squaredLength(tl, bl), squaredLength(tl, tr),
-                        squaredLength(tr, br), squaredLength(bl, br) },
-                    energy);
-            }
-        }
+        const PointMapping* upper = grid.rowPtr(k - 1) + j + 2;
+        const PointMapping* lower = grid.rowPtr(k) + j + 2;
+        const PointMapping &tl = upper[0], &tr = upper[1], &bl = lower[0], &br = lower[1];
+        return Cell { &tl, &tr, &bl, &br, squaredLength(tl, bl), squaredLength(tl, tr),
+            squaredLength(tr, br), squaredLength(bl, br) };
     }
 
-    /// The rows of cells, on the calling thread alone or shared out among threads. Shared
-    /// deposits go into the buffer by atomic saturating additions, which give the serial
-    /// counts in any order.
+    /// Whether the corners' bounding box meets the w x h image; cells outside it are skipped.
+    bool cellVisible(const PointGrid& grid, int32_t k, int32_t j, float w, float h)
+    {
+        const PointMapping* upper = grid.rowPtr(k - 1) + j + 2;
+        const PointMapping* lower = grid.rowPtr(k) + j + 2;
+        const PointMapping &tl = upper[0], &tr = upper[1], &bl = lower[0], &br = lower[1];
+        const float left = std::min(
+            std::min(tl.target.x(), tr.target.x()), std::min(bl.target.x(), br.target.x()));
+        const float right = std::max(
+            std::max(tl.target.x(), tr.target.x()), std::max(bl.target.x(), br.target.x()));
+        const float top = std::min(
+            std::min(tl.target.y(), tr.target.y()), std::min(bl.target.y(), br.target.y()));
+        const float bottom = std::max(
+            std::max(tl.target.y(), tr.target.y()), std::max(bl.target.y(), br.target.y()));
+        return right >= 0.0f && bottom >= 0.0f && left < w && top < h;
+    }
+
+    /// The rows of the buffer that one cell's deposits can reach.
+    struct CellRows {
+        int32_t first;
+        int32_t last;
+        /// A cell that is skipped: it reaches no band.
+        static CellRows none() { return CellRows { INT32_MAX, INT32_MIN }; }
+    };
+
+    /// The range of a cubic interpolation between b and c of the nodes a, b, c, d, at any
+    /// position 0..1: the weights of b and c lie in 0..1 and those of a and d in -0.0642..0,
+    /// so the value stays within b..c widened by 0.0642 (|a - b| + |d - b|).
+    /// The bound with room for the tables' rounding (their weights of a and d reach -0.0642).
+    constexpr double kCubicOvershoot = 0.07;
+
+    struct Span {
+        double lo;
+        double hi;
+    };
+    Span cubicSpan(double a, double b, double c, double d)
+    {
+        const double reach = kCubicOvershoot * (std::fabs(a - b) + std::fabs(d - b));
+        return Span { std::min(b, c) - reach, std::max(b, c) + reach };
+    }
+
+    /// The rows of the buffer that the deposits of the cell between grid rows k - 1 and k,
+    /// columns j + 2 and j + 3, can reach: {0, height - 1} when the neighbourhood holds a
+    /// non-finite target.
+    ///
+    /// Every point of a cell's splits is the interpolation at a source inside the cell: along
+    /// each of the grid rows k - 2..k + 1 a cubic of the columns j + 1..j + 4, then a cubic of
+    /// those four values (on the cell's right or bottom edge the tables' weights are exactly
+    /// 0 and 1, which gives a value of the same rows). Each step stays within its span, so
+    /// the bound is the span of the spans. Deposits are convex combinations of such points
+    /// and add to their own row and the one below; a relative margin covers the rounding.
+    CellRows reachedRows(const PointGrid& grid, int32_t k, int32_t j, int32_t height)
+    {
+        Span rows[4];
+        double largest = 0.0;
+        for (int32_t r = 0; r < 4; ++r) {
+            const PointMapping* p = grid.rowPtr(k - 2 + r) + j + 1;
+            const double a = p[0].target.y(), b = p[1].target.y(), c = p[2].target.y(),
+                         d = p[3].target.y();
+            if (!(std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d)))
+                return CellRows { 0, height - 1 };
+            rows[r] = cubicSpan(a, b, c, d);
+            largest = std::max({ largest, std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d) });
+        }
+        const auto distance
+            = [](const Span& x, const Span& y) { return std::max(x.hi - y.lo, y.hi - x.lo); };
+        const double reach
+            = kCubicOvershoot * (distance(rows[0], rows[1]) + distance(rows[3], rows[1]))
+            + 1e-4 * largest + 0.01;
+        const double lo = std::min(rows[1].lo, rows[2].lo) - reach;
+        const double hi = std::max(rows[1].hi, rows[2].hi) + reach;
+        const double last = double(height - 1);
+        return CellRows { int32_t(std::clamp(std::floor(lo), 0.0, last)),
+            int32_t(std::clamp(std::floor(hi) + 1.0, 0.0, last)) };
+    }
+
+    /// The rows of cells 3..rows + 2 of a grid with the buffer rows each cell can reach, and
+    /// the buffer's rows shared out in bands of about equal work. A cell that reaches several
+    /// bands is split by each of them, so bands are kept several times taller than the cells.
+    class CellBands {
+    public:
+        CellBands(const PointGrid& grid, const DG_RenderingBuffer& buffer, float footprint,
+            int32_t threads)
+            : m_cols(grid.width() - 5)
+            , m_rows(grid.height() - 5)
+            , m_height(buffer.height())
+            , m_cells(size_t(m_cols) * size_t(m_rows))
+        {
+            const float w = float(buffer.width());
+            const float h = float(buffer.height());
+            // Per thread: the work by buffer row, as differences from the row above, and the
+            // rows the visible cells reach.
+            struct Tally {
+                std::vector<double> work;
+                double reach = 0.0;
+                double cells = 0.0;
+            };
+            std::vector<Tally> tallies(static_cast<size_t>(threads));
+            std::atomic<int32_t> nextRow { 3 };
+            runOnThreads(threads, [&](int32_t thread) {
+                Tally& tally = tallies[size_t(thread)];
+                tally.work.assign(size_t(m_height) + 1, 0.0);
+                for (int32_t k;
+                     (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
+                    CellRows* out = m_cells.data() + size_t(k - 3) * size_t(m_cols);
+                    for (int32_t j = 0; j < m_cols; ++j) {
+                        if (!cellVisible(grid, k, j, w, h)) {
+                            out[j] = CellRows::none();
+                            continue;
+                        }
+                        out[j] = reachedRows(grid, k, j, m_height);
+                        const int32_t reach = out[j].last - out[j].first + 1;
+                        const double perRow
+                            = cellWork(cellAt(grid, k, j), footprint) / double(reach);
+                        tally.work[size_t(out[j].first)] += perRow;
+                        tally.work[size_t(out[j].last) + 1] -= perRow;
+                        tally.reach += double(reach);
+                        tally.cells += 1.0;
+                    }
+                }
+            });
+            double reach = 0.0;
+            double cells = 0.0;
+            for (const Tally& t : tallies) {
+                reach += t.reach;
+                cells += t.cells;
+            }
+            // Bands at least kBandsPerCell times as tall as the cells on average, no more than
+            // kBandsPerThread per thread and at least one per thread.
+            const double tallest = cells > 0.0 ? double(m_height) * cells / (reach * kBandsPerCell)
+                                               : double(m_height);
+            const int32_t count
+                = std::clamp(int32_t(std::min(tallest, double(threads * kBandsPerThread))), threads,
+                    std::max(m_height, 1));
+            cutBands(tallies, count);
+        }
+
+        int32_t bandCount() const { return int32_t(m_bands.size()); }
+        /// The band's rows: first..end - 1.
+        std::pair<int32_t, int32_t> band(int32_t i) const { return m_bands[size_t(i)]; }
+        /// The cells of row k (3..rows + 2).
+        const CellRows* row(int32_t k) const
+        {
+            return m_cells.data() + size_t(k - 3) * size_t(m_cols);
+        }
+
+    private:
+        /// The estimated work of a cell: one, and its area in quarter footprints, which the
+        /// splits and the deposits grow with.
+        static double cellWork(const Cell& c, float footprint)
+        {
+            const double area = 0.5
+                * std::fabs((double(c.br->target.x()) - double(c.tl->target.x()))
+                        * (double(c.bl->target.y()) - double(c.tr->target.y()))
+                    - (double(c.bl->target.x()) - double(c.tr->target.x()))
+                        * (double(c.br->target.y()) - double(c.tl->target.y())));
+            const double work = 1.0 + 4.0 * area / (double(footprint) * double(footprint));
+            return work < 1e9 ? work : 1e9;
+        }
+
+        /// Cuts the rows where the summed work crosses each band's share.
+        template <typename Tallies> void cutBands(const Tallies& tallies, int32_t count)
+        {
+            std::vector<double> perRow(size_t(m_height), 0.0);
+            double total = 0.0;
+            double running = 0.0;
+            for (int32_t y = 0; y < m_height; ++y) {
+                for (const auto& t : tallies)
+                    running += t.work.empty() ? 0.0 : t.work[size_t(y)];
+                perRow[size_t(y)] = std::max(running, 0.0);
+                total += perRow[size_t(y)];
+            }
+            int32_t first = 0;
+            int32_t end = 0;
+            double done = 0.0;
+            for (int32_t i = 1; i < count; ++i) {
+                const double target = total * double(i) / double(count);
+                while (end < m_height && done < target)
+                    done += perRow[size_t(end++)];
+                if (end > first && end < m_height) {
+                    m_bands.emplace_back(first, end);
+                    first = end;
+                }
+            }
+            if (first < m_height)
+                m_bands.emplace_back(first, m_height);
+        }
+
+        /// More bands than threads, drawn as threads finish, even out the estimate's errors.
+        static constexpr int32_t kBandsPerThread = 3;
+        static constexpr double kBandsPerCell = 8.0;
+
+        int32_t m_cols;
+        int32_t m_rows;
+        int32_t m_height;
+        std::vector<CellRows> m_cells;
+        std::vector<std::pair<int32_t, int32_t>> m_bands;
+    };
+
+    /// The rows of cells on the calling thread alone: each row splatted whole, one progress
+    /// step after it.
     template <typename Ramp>
-    bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
+    bool rasteriseSerial(const PointGrid& grid, const RasterParams& p, const Ramp& ramp,
+        float energy, uint64_t& deposits)
     {
         DG_RenderingBuffer& buffer = *p.buffer;
-        const float f = rasterFootprint(p.quality);
+        if (p.clear)
+            buffer.clear();
+        const int32_t cols = grid.width() - 5;
         const int32_t rows = grid.height() - 5;
         const float w = float(buffer.width());
         const float h = float(buffer.height());
-        bool done = false;
+        Splatter<Ramp> splatter(grid, buffer, ramp, rasterFootprint(p.quality), 0, buffer.height());
+        const bool done = shareRows(3, rows + 2, 1, p.watch, [&](int32_t, int32_t k) {
+            for (int32_t j = 0; j < cols; ++j)
+                if (cellVisible(grid, k, j, w, h))
+                    splatter.splat(cellAt(grid, k, j), energy);
+        });
+        deposits = splatter.deposits();
+        return done;
+    }
+
+    /// What one band's thread publishes, on a cache line of its own: the rows of cells it has
+    /// finished and, at its end, its deposits.
+    struct alignas(64) BandState {
+        std::atomic<int32_t> rows { 0 };
         uint64_t deposits = 0;
-        if (p.threads <= 1) {
-            Splatter<Ramp, false> splatter(grid, buffer, ramp, f);
-            done = shareRows(3, rows + 2, 1, p.watch,
-                [&](int32_t, int32_t k) { splatRow(splatter, grid, k, w, h, energy); });
-            deposits = splatter.deposits();
-        } else {
-            std::vector<Splatter<Ramp, true>> splatters;
-            splatters.reserve(size_t(p.threads));
-            for (int32_t i = 0; i < p.threads; ++i)
-                splatters.emplace_back(grid, buffer, ramp, f);
-            done = shareRows(3, rows + 2, p.threads, p.watch, [&](int32_t thread, int32_t k) {
-                splatRow(splatters[size_t(thread)], grid, k, w, h, energy);
-            });
-            for (const auto& splatter : splatters)
-                deposits += splatter.deposits();
-        }
+    };
+
+    /// The rows of cells shared out among threads by bands of buffer rows: each thread draws
+    /// a band, clears it when asked and splats into it every cell that can reach it, clipped
+    /// to its rows. No count is written by two threads, and a cell's deposits are counted by
+    /// the band its rows start in. The calling thread reports one step for every row of cells
+    /// all bands have finished on average.
+    template <typename Ramp>
+    bool rasteriseBands(const PointGrid& grid, const RasterParams& p, const Ramp& ramp,
+        float energy, uint64_t& deposits)
+    {
+        DG_RenderingBuffer& buffer = *p.buffer;
+        const float f = rasterFootprint(p.quality);
+        const int32_t cols = grid.width() - 5;
+        const int32_t rows = grid.height() - 5;
+        const CellBands cells(grid, buffer, f, p.threads);
+        const int32_t bandCount = cells.bandCount();
+        std::vector<BandState> bands(static_cast<size_t>(bandCount));
+        std::atomic<int32_t> nextBand { 0 };
+        std::atomic<int32_t> finishedBands { 0 };
+        std::atomic<bool> stop { false };
+
+        int32_t reported = 0;
+        const auto report = [&] {
+            int64_t finished = 0;
+            for (const BandState& b : bands)
+                finished += b.rows.load(std::memory_order_relaxed);
+            const int64_t steps = finished / bandCount;
+            for (; reported < steps && !stop.load(std::memory_order_relaxed); ++reported)
+                if (p.watch->progressRelative(1) != 0)
+                    stop.store(true, std::memory_order_relaxed);
+        };
+
+        runOnThreads(std::min(p.threads, bandCount), [&](int32_t thread) {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed))
+                    break;
+                const int32_t i = nextBand.fetch_add(1, std::memory_order_relaxed);
+                if (i >= bandCount)
+                    break;
+                const auto [first, end] = cells.band(i);
+                if (p.clear)
+                    buffer.clearRows(first, end);
+                Splatter<Ramp> splatter(grid, buffer, ramp, f, first, end);
+                BandState& state = bands[size_t(i)];
+                for (int32_t k = 3; k <= rows + 2; ++k) {
+                    if (stop.load(std::memory_order_relaxed))
+                        break;
+                    const CellRows* row = cells.row(k);
+                    for (int32_t j = 0; j < cols; ++j) {
+                        if (row[j].first >= end || row[j].last < first)
+                            continue;
+                        if (row[j].first >= first)
+                            splatter.splat(cellAt(grid, k, j), energy);
+                        else
+                            splatter.splatUncounted(cellAt(grid, k, j), energy);
+                    }
+                    state.rows.store(k - 2, std::memory_order_relaxed);
+                    if (thread == 0 && p.watch != nullptr)
+                        report();
+                }
+                state.deposits = splatter.deposits();
+                finishedBands.fetch_add(1, std::memory_order_release);
+            }
+            // The calling thread goes on reporting, and hears a cancel, while the others end.
+            if (thread == 0 && p.watch != nullptr) {
+                while (finishedBands.load(std::memory_order_acquire) < bandCount
+                    && !stop.load(std::memory_order_relaxed)) {
+                    report();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+        if (p.watch != nullptr && !stop.load(std::memory_order_relaxed))
+            report();
+        deposits = 0;
+        for (const BandState& b : bands)
+            deposits += b.deposits;
+        return !stop.load(std::memory_order_relaxed);
+    }
+
+    template <typename Ramp>
+    bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
+    {
+        uint64_t deposits = 0;
+        const bool done = p.threads > 1 && p.buffer->height() > 1
+            ? rasteriseBands(grid, p, ramp, energy, deposits)
+            : rasteriseSerial(grid, p, ramp, energy, deposits);
         if (p.depositCount != nullptr)
             *p.depositCount = deposits;
         return done;

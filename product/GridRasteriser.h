@@ -16,7 +16,10 @@ class OXProgress;
 
 /// What one rasterisation needs besides the grid.
 struct RasterParams {
-    DG_RenderingBuffer* buffer = nullptr; ///< added to, not cleared
+    DG_RenderingBuffer* buffer = nullptr; ///< added to; cleared first when `clear` is set
+    /// Sets every count to 0 before the deposits, each thread its own rows (a cancelled run
+    /// may leave some rows as they were).
+    bool clear = false;
     float energyFactor = 0.07f; ///< |intensity| / 100
     double scale = 1.0; ///< rendering scale
     OXProgress* watch = nullptr; ///< may be null
@@ -24,8 +27,8 @@ struct RasterParams {
     int32_t areaShape = 0; ///< 0 square, other circle
     float fuzzWidths[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< grid steps; the ramps use the first
     uint64_t* depositCount = nullptr; ///< when set, receives the number of deposits made
-    /// Threads that share out the rows of cells, the calling thread included; 1 draws on the
-    /// calling thread alone. The counts come out the same for every number of threads.
+    /// Threads that share out the buffer's rows in bands, the calling thread included; 1 draws
+    /// on the calling thread alone. The counts come out the same for every number of threads.
     int32_t threads = 1;
 };
 
@@ -48,7 +51,8 @@ std::unique_ptr<AbstractIntensityRamp> makeIntensityRamp(
 /// Adds the grid's light to the buffer. Holds the grid's lock for the run. False at once for
 /// an invalid grid or a missing or invalid buffer; false after the current row of cells when
 /// the watch reports a cancel (with several threads, after the rows they are drawing); true
-/// otherwise. The watch is called on the calling thread only, one step per finished row.
+/// otherwise. The watch is called on the calling thread only, one step per finished row of
+/// cells (with several threads, per row all bands have finished on average).
 bool rasteriseGrid(DG_Grid2D& grid, const RasterParams& params);
 
 } // namespace VL

@@ -2,6 +2,8 @@
 
 #include "OXProgress.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -77,6 +79,40 @@ bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
     if (watch != nullptr)
         report();
     return !cancelled;
+}
+
+void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& task)
+{
+    std::vector<std::thread> helpers;
+    // Helpers are joined on every way out.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner()
+        {
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } joiner { helpers };
+    try {
+        for (int32_t i = 1; i < threads; ++i)
+            helpers.emplace_back([&task, i] { task(i); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the work is drawn by those that started.
+    }
+    task(0);
+}
+
+int32_t availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return int32_t(count);
+    }
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 0 ? int32_t(processors) : 1;
 }
 
 } // namespace VL

@@ -19,4 +19,14 @@ class OXProgress;
 bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
     const std::function<void(int32_t thread, int32_t row)>& task);
 
+/// Calls `task`(thread) on the calling thread (thread 0) and on up to `threads` - 1 helper
+/// threads (1 and up), and returns when every call has returned. Helpers that cannot be
+/// started are left out, so the calls must share their work by drawing it, not by their
+/// numbers.
+void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& task);
+
+/// The processors the calling thread may run on (its affinity mask, which the process's
+/// threads inherit), at least 1.
+int32_t availableProcessors();
+
 } // namespace VL

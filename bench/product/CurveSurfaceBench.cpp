@@ -5,11 +5,10 @@
 // the output bytes as the floor and the pow-per-pixel tone curve as the peer of the table).
 
 #include "BufferRenderer.h"
-#include "CurveSignal.h"
 #include "CurveSurfaceSampler.h"
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
-#include "DefaultPresetValues.h"
+#include "DefaultJobs_p.h"
 #include "GridRasteriser.h"
 #include "OXToneCurve.h"
 
@@ -24,29 +23,10 @@
 namespace {
 
 using namespace VL;
+using Test::DefaultJobs;
 
 constexpr int kW = 6000;
 constexpr int kH = 4000;
-
-/// The jobs the command chooses for these values: both curves mixed by the balances and
-/// bent towards the plane.
-struct DefaultJobs {
-    DefaultJobs()
-    {
-        const GeneratorParams& g = params.generator;
-        const CurveSignal s1 = curveSurfaceSignal(g.curve1);
-        const CurveSignal s2 = curveSurfaceSignal(g.curve2);
-        const float bend = float(g.bending);
-        const float plane = float(1.0 - g.bending);
-        x = { { axisVectorX(s1), axisVectorX(s2), float(1.0 - g.balanceX), float(g.balanceX) },
-            { 2.0f, 0.0f, -1.0f }, bend, plane };
-        y = { { axisVectorY(s1), axisVectorY(s2), float(1.0 - g.balanceY), float(g.balanceY) },
-            { 0.0f, 2.0f, -1.0f }, bend, plane };
-    }
-    MasterParams params = Test::underwater();
-    MixedBentAxisJob x;
-    MixedBentAxisJob y;
-};
 
 void sampled(PointGrid& grid, const DefaultJobs& jobs)
 {
@@ -168,13 +148,7 @@ void BM_Convert(benchmark::State& state)
     const Image source(depth, alpha);
     Image output(depth, alpha);
     const DefaultJobs jobs;
-    const RenderingParams& rp = jobs.params.rendering;
-    RenderColors colors;
-    colors.colorBoost = float(rp.colorBoost);
-    colors.background = rp.backgroundColor;
-    colors.curve = rp.curveColor;
-    colors.useSource = !rp.colorizeBackground;
-    colors.transparent = rp.transparentBackground;
+    const RenderColors colors = jobs.colors();
     renderBuffer(buffer, source.view, output.view, colors, nullptr);
     if (output.bytes == source.bytes) {
         state.SkipWithError("conversion changed nothing");

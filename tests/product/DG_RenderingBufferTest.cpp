@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,9 +112,10 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
         c = c >= 4294967295u - v ? 4294967295u : c + v;
     };
     DG_RenderingBuffer b(kW, kH);
-    DG_RenderingBuffer shared(kW, kH); // the same deposits by atomic additions
+    // The same deposits clipped to bands of rows: 0..1, 2 and 3.
+    DG_RenderingBuffer banded(kW, kH);
     b.at(3, 4) = 4294967000u;
-    shared.at(3, 4) = 4294967000u;
+    banded.at(3, 4) = 4294967000u;
     expected[3 * kW + 4] = 4294967000u;
     uint32_t seed = 12345;
     auto next = [&] {
@@ -125,7 +127,8 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
         const float y = next() * 7.0f - 2.0f;
         const float v = next() * 3000.0f;
         b.deposit(x, y, v);
-        shared.depositShared(x, y, v);
+        for (const auto& [first, end] : { std::pair { 0, 2 }, { 2, 3 }, { 3, 4 } })
+            banded.deposit(x, y, v, first, end);
         if (x < -1 || x >= kW || y < -1 || y >= kH)
             continue;
         const float x0 = std::floor(x);
@@ -139,7 +142,7 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
         share(int(x0) + 1, int(y0) + 1, h);
     }
     EXPECT_EQ(counts(b), expected);
-    EXPECT_EQ(counts(shared), expected);
+    EXPECT_EQ(counts(banded), expected);
 }
 
 TEST(DG_RenderingBufferTest, NonFiniteInputIsDropped)

@@ -302,6 +302,65 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
     }
 }
 
+TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
+{
+    // The rows are cut into bands by the work they hold; a cell that reaches several bands is
+    // split by each and counted once. Thin and wide documents, a curve dense in a few rows,
+    // and thread counts that divide nothing evenly, at every footprint.
+    struct Case {
+        const char* name;
+        int w, h;
+        int quality;
+        double scale;
+    };
+    const Case cases[] = {
+        { "wide", 200, 7, 0, 1.3 },
+        { "thin", 3, 160, 1, 1.3 },
+        { "one row", 50, 1, 2, 1.3 },
+        { "two rows", 40, 2, 3, 1.3 },
+        { "curve beyond the image", 60, 45, 2, 4.0 },
+    };
+    Lissajous1dParams c;
+    c.signal = { 7.1, 2.3, 0.9, -0.4 };
+    c.spread = 0.6;
+    c.skew = 0.5;
+    const CurveSignal s = curveSurfaceSignal(c);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int n = gridPointCount(0);
+        PointGrid grid(n + 4, n + 4, 2048);
+        sampleGrid(grid, axisVectorX(s), axisVectorY(s), fitProportions(k.w, k.h, 0), k.scale);
+        const auto render = [&](int threads, bool clear) {
+            RasterRun r(k.w, k.h, k.quality, 0.5f);
+            r.params.threads = threads;
+            r.params.clear = clear;
+            // Stale counts where the buffer is cleared; where it is not, counts near the
+            // limit in the upper half.
+            std::fill(r.buffer.data(), r.buffer.data() + r.buffer.count() / 2,
+                clear ? 123456u : 4294967295u - 70000u);
+            uint64_t deposits = 0;
+            r.params.depositCount = &deposits;
+            EXPECT_TRUE(r.run(grid));
+            return std::make_pair(
+                std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + r.buffer.count()),
+                deposits);
+        };
+        for (const bool clear : { true, false }) {
+            SCOPED_TRACE(clear ? "cleared" : "added to");
+            const auto serial = render(1, clear);
+            EXPECT_GT(serial.second, 0u);
+            EXPECT_TRUE(std::any_of(serial.first.begin(), serial.first.end(),
+                [](uint32_t count) { return count != 0 && count != 123456u; }));
+            for (int threads : { 2, 3, 7 }) {
+                SCOPED_TRACE(threads);
+                const auto shared = render(threads, clear);
+                EXPECT_EQ(shared.second, serial.second);
+                EXPECT_TRUE(shared.first == serial.first);
+            }
+        }
+    }
+}
+
 TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
 {
     PointGrid grid = curveGrid(40, 30);

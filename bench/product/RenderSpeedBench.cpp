@@ -1,0 +1,259 @@
+// The whole render of the built-in default preset into an RGB8 image, stage by stage as the
+// sampler runs it (grid, rasterisation into a cleared buffer, conversion), on one core and on
+// every core of the process's affinity mask, at 640 x 480, 1600 x 1200 and 6000 x 4000 and
+// qualities 0..4; 1600 x 1200 at quality 3 also on 2 and 4 cores; a thin 3 x 8000 document
+// as a figure to watch. The render threads follow the affinity mask, so a case with N cores
+// pins the calling thread to the first N processors of the mask the program started with.
+//
+// Counters: wall and process CPU seconds; deposits and deposits per second; CPU nanoseconds
+// per deposit; the CPU of the case against the same case on one core (cpu_ratio, goal <= 1.3)
+// and the speed-up against it (goal >= 6 on 8 cores); the time to the rasteriser's first
+// progress report; the share of the run outside rasterisation and conversion (fixed_pct,
+// goal < 10); the process's peak memory so far.
+//
+// Timings on a machine shared with other work are noisy: compare CPU times and repeat.
+
+#include "BufferRenderer.h"
+#include "CurveSurfaceSampler.h"
+#include "DG_Grid2D.h"
+#include "DG_RenderingBuffer.h"
+#include "DefaultJobs_p.h"
+#include "GridRasteriser.h"
+#include "OXProgress.h"
+#include "OXRowSharing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace VL;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+/// The processors the program started with.
+const std::vector<int>& startProcessors()
+{
+    static const std::vector<int> cpus = [] {
+        std::vector<int> list;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &set))
+                    list.push_back(c);
+        return list;
+    }();
+    return cpus;
+}
+
+/// Pins the calling thread to the first `cores` processors of the start mask (all for 0)
+/// while it lives; the render's threads inherit the mask.
+class Pinned {
+public:
+    explicit Pinned(int cores)
+    {
+        sched_getaffinity(0, sizeof m_saved, &m_saved);
+        const std::vector<int>& cpus = startProcessors();
+        const size_t n = cores <= 0 ? cpus.size() : std::min(cpus.size(), size_t(cores));
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+    ~Pinned() { sched_setaffinity(0, sizeof m_saved, &m_saved); }
+
+private:
+    cpu_set_t m_saved;
+};
+
+/// Notes the time of the first progress report.
+class FirstReport : public OXProgress {
+public:
+    void start(int32_t) override { }
+    int32_t progressRelative(int32_t) override
+    {
+        if (!m_seen) {
+            m_first = Clock::now();
+            m_seen = true;
+        }
+        return 0;
+    }
+    bool seen() const { return m_seen; }
+    Clock::time_point first() const { return m_first; }
+
+private:
+    Clock::time_point m_first;
+    bool m_seen = false;
+};
+
+/// One render's times in seconds.
+struct Run {
+    double wall = 0;
+    double cpu = 0;
+    double raster = 0;
+    double convert = 0;
+    double firstProgress = 0;
+    uint64_t deposits = 0;
+};
+
+/// The sampler's stages with the preset's values: grid, buffer, rasterisation (clearing the
+/// buffer), conversion of a mid-grey source into the output.
+Run render(int width, int height, int quality)
+{
+    const Test::DefaultJobs jobs;
+    const RenderingParams& rp = jobs.params.rendering;
+    std::vector<uint8_t> source(size_t(width) * size_t(height) * 3, 0x80);
+    std::vector<uint8_t> target(source.size());
+    OXImageView in;
+    in.bits = source.data();
+    in.width = width;
+    in.height = height;
+    in.stride = ptrdiff_t(width) * 3;
+    OXImageView out = in;
+    out.bits = target.data();
+
+    Run r;
+    FirstReport watch;
+    const double cpu0 = processCpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    const int32_t threads = availableProcessors();
+    const int32_t n = gridPointCount(quality);
+    PointGrid grid(n + 4, n + 4, 2048);
+    sampleGrid(
+        grid, jobs.x, jobs.y, fitProportions(width, height, rp.proportions), rp.scale, threads);
+    DG_RenderingBuffer buffer(width, height);
+    RasterParams p;
+    p.buffer = &buffer;
+    p.clear = true;
+    p.energyFactor = std::fabs(float(rp.intensity) / 100.0f);
+    p.scale = rp.scale;
+    p.watch = &watch;
+    p.quality = quality;
+    p.threads = threads;
+    p.areaShape = jobs.params.workingArea.areaShape;
+    std::fill(std::begin(p.fuzzWidths), std::end(p.fuzzWidths),
+        float(jobs.params.workingArea.edgeFuzziness) * float(n) * 0.5f);
+    p.depositCount = &r.deposits;
+    const Clock::time_point t1 = Clock::now();
+    {
+        DG_Grid2D g(&grid);
+        rasteriseGrid(g, p);
+    }
+    const Clock::time_point t2 = Clock::now();
+    const RenderColors colors = jobs.colors();
+    renderBuffer(buffer, in, out, colors, nullptr, threads);
+    const Clock::time_point t3 = Clock::now();
+    benchmark::DoNotOptimize(target.data());
+    r.wall = seconds(t0, t3);
+    r.cpu = processCpuSeconds() - cpu0;
+    r.raster = seconds(t1, t2);
+    r.convert = seconds(t2, t3);
+    r.firstProgress = watch.seen() ? seconds(t0, watch.first()) : r.wall;
+    return r;
+}
+
+/// One-core runs by size and quality, for the ratios of the runs on more cores.
+std::map<std::tuple<int, int, int>, Run>& oneCoreRuns()
+{
+    static std::map<std::tuple<int, int, int>, Run> runs;
+    return runs;
+}
+
+/// Arguments: width, height, quality, cores (0: every core of the start mask).
+void BM_Render(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const int quality = int(state.range(2));
+    const int cores = int(state.range(3));
+    const Pinned pinned(cores);
+    Run total;
+    for (auto _ : state) {
+        const Run r = render(width, height, quality);
+        state.SetIterationTime(r.wall);
+        total.wall += r.wall;
+        total.cpu += r.cpu;
+        total.raster += r.raster;
+        total.convert += r.convert;
+        total.firstProgress += r.firstProgress;
+        total.deposits = r.deposits;
+    }
+    const double n = double(state.iterations());
+    Run mean { total.wall / n, total.cpu / n, total.raster / n, total.convert / n,
+        total.firstProgress / n, total.deposits };
+    const auto key = std::make_tuple(width, height, quality);
+    if (cores == 1)
+        oneCoreRuns()[key] = mean;
+    state.counters["cores"] = double(availableProcessors());
+    state.counters["wall_s"] = mean.wall;
+    state.counters["cpu_s"] = mean.cpu;
+    state.counters["deposits"] = double(mean.deposits);
+    state.counters["Mdep_per_s"] = double(mean.deposits) / mean.wall * 1e-6;
+    state.counters["cpu_ns_per_dep"]
+        = mean.cpu / double(std::max<uint64_t>(mean.deposits, 1)) * 1e9;
+    state.counters["first_progress_ms"] = mean.firstProgress * 1e3;
+    state.counters["fixed_pct"] = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
+    const auto one = oneCoreRuns().find(key);
+    if (cores != 1 && one != oneCoreRuns().end()) {
+        state.counters["speedup"] = one->second.wall / mean.wall;
+        state.counters["cpu_ratio"] = mean.cpu / one->second.cpu;
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void renderCases(benchmark::internal::Benchmark* b)
+{
+    for (const auto& [w, h] : { std::pair { 640, 480 }, { 1600, 1200 }, { 6000, 4000 } })
+        for (int q = 0; q <= 4; ++q) {
+            b->Args({ w, h, q, 1 });
+            if (w == 1600 && q == 3) {
+                b->Args({ w, h, q, 2 });
+                b->Args({ w, h, q, 4 });
+            }
+            b->Args({ w, h, q, 0 });
+        }
+    // A figure to watch, not a goal: thin documents split long cells many times.
+    b->Args({ 3, 8000, 3, 1 });
+    b->Args({ 3, 8000, 3, 0 });
+}
+BENCHMARK(BM_Render)
+    ->Apply(renderCases)
+    ->ArgNames({ "w", "h", "q", "cores" })
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
