@@ -15,8 +15,9 @@ class OndrixCmdContext;
 /// Accepts contexts of `OndrixCmdContext` over one RGB input and one output of the same
 /// format (mode 2 or 3, 8 or 16 bits, alpha not premultiplied).
 ///
-/// Codes of `run`: 0 rendered (or both curves off, the output untouched), 4 not bound,
-/// 16 cancelled through the watch or no rendering buffer. `setContext`: 4 while another
+/// Codes of `run`: 0 rendered (or both curves off, the output untouched), 1 cancelled through
+/// the watch, 4 not bound, 8 no memory for the rendering buffer or the grid (the output
+/// untouched). A `std::bad_alloc` leaves `run` for the processor. `setContext`: 4 while another
 /// `setContext` or a run holds the command, 21 refused.
 class OndrixCmd : public VLBaseCommand {
 public:
