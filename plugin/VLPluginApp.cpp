@@ -720,7 +720,16 @@ void VLPluginApp::loadAppSettings()
         copyValues(*scratch, *m_appSettings);
     else // the store holds another number of repeated groups: take its structure too
         m_appSettings->copy(*scratch);
+    normalizeAppSettings();
 }
+
+void VLPluginApp::normalizeAppSettings()
+{
+    if (m_appSettings != nullptr)
+        normalizeSettings(*m_appSettings);
+}
+
+void VLPluginApp::normalizeSettings(Settings&) { }
 
 void VLPluginApp::linkAppSettings(Settings* target)
 {
