@@ -136,8 +136,8 @@ protected:
     virtual void normalizeSettings(Settings& settings);
 
     /// The module's fixed version (major, minor, build, revision). False when the module
-    /// carries none; this build reads the text `VL_PLUGIN_VERSION` ("1.1.9.0") when the
-    /// library is compiled with one.
+    /// carries none. The build compiles the project's version into the library as the text
+    /// `VL_PLUGIN_VERSION` ("1.1.9.0"), which stands in for a version resource.
     virtual bool readModuleVersion(uint16_t version[4]);
 
     VLE_DIB_MODE m_imageMode = VLE_DIB_MODE_NONE;
