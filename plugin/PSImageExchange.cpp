@@ -63,6 +63,28 @@ namespace {
         }
     }
 
+    /// host + (render - host) * m / 255, rounded to the nearest integer (255 is odd, so no
+    /// quotient ends in one half): m 0 gives the host's sample and 255 the render's exactly.
+    template <typename T> T towards(T host, T render, uint32_t m)
+    {
+        const int32_t weighted = (int32_t(render) - int32_t(host)) * int32_t(m);
+        const int32_t step = weighted >= 0 ? (weighted + 127) / 255 : -((127 - weighted) / 255);
+        return T(int32_t(host) + step);
+    }
+
+    /// Blends `count` samples of the converted render into the host's, in place.
+    template <typename T>
+    void blendIntoHost(uint8_t* host, const uint8_t* render, size_t count, uint32_t m)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            T h, r;
+            std::memcpy(&h, host + i * sizeof(T), sizeof(T));
+            std::memcpy(&r, render + i * sizeof(T), sizeof(T));
+            h = towards(h, r, m);
+            std::memcpy(host + i * sizeof(T), &h, sizeof(T));
+        }
+    }
+
 } // namespace
 
 DIBitmap* newOwnBitmap(const Size& size, const PixelFormat& format)
@@ -170,6 +192,8 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
         return code;
     const size_t resultBytes = size_t(result.bitsPerPixel()) / 8;
     const size_t tileBytes = size_t(tileFormat.bitsPP()) / 8;
+    const size_t tileSamples = tileFormat.planesNum();
+    const bool deep = tileFormat.bitDepth() == 16;
     auto* out = static_cast<uint8_t*>(data);
     for (int32_t y = 0; y < size.cy(); ++y) {
         const int32_t row = area.top() + y;
@@ -180,10 +204,17 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
         uint8_t* to = out + size_t(y) * size_t(rowBytes);
         for (int32_t x = 0; x < size.cx(); ++x) {
             const size_t r = size_t(x) * resultBytes;
-            const bool unchanged
-                = (m != nullptr && m[x] == 0) || std::memcmp(res + r, src + r, resultBytes) == 0;
-            if (!unchanged)
-                std::memcpy(to + size_t(x) * tileBytes, from + size_t(x) * tileBytes, tileBytes);
+            const uint32_t weight = m != nullptr ? m[x] : 255;
+            if (weight == 0 || std::memcmp(res + r, src + r, resultBytes) == 0)
+                continue;
+            uint8_t* host = to + size_t(x) * tileBytes;
+            const uint8_t* render = from + size_t(x) * tileBytes;
+            if (weight == 255)
+                std::memcpy(host, render, tileBytes);
+            else if (deep)
+                blendIntoHost<uint16_t>(host, render, tileSamples, weight);
+            else
+                blendIntoHost<uint8_t>(host, render, tileSamples, weight);
         }
     }
     return VLE_SUCCESS;

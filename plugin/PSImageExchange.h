@@ -58,12 +58,14 @@ Rect maskBounds(const DIBitmap& mask);
 VLE_ERROR_CODE copyHostTileIn(const void* data, int32_t rowBytes, const Size& size,
     const PixelFormat& tileFormat, DIBitmap& target, const Point& at);
 
-/// Writes `area` of `result` into a host tile of `tileFormat` (buffer at `data`, rows
-/// `rowBytes` apart) converting from the result's format. With `keepUnchanged` the host's
-/// sample stays wherever the result pixel equals the `source` pixel or `mask` (may be null) is
-/// 0, so that a round trip through another colour model never alters untouched pixels; the
-/// host's buffer must then hold the document's pixels. `source` and `mask` are addressed like
-/// `result`.
+/// Writes `area` of `result` into a host tile of `tileFormat` (8 or 16 bits per sample;
+/// buffer at `data`, rows `rowBytes` apart) converting from the result's format. With
+/// `keepUnchanged` the host's buffer must hold the document's pixels: the host's sample stays
+/// wherever the result pixel equals the `source` pixel or `mask` (may be null) is 0, so that a
+/// round trip through another colour model never alters untouched pixels, and where the mask
+/// is m between 1 and 254 each of the host's samples s moves toward the converted result r in
+/// the host's own colour model: s + (r - s) * m / 255, rounded to the nearest integer.
+/// `source` and `mask` are addressed like `result`.
 VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,
     const Rect& area, bool keepUnchanged, const PixelFormat& tileFormat, void* data,
     int32_t rowBytes);

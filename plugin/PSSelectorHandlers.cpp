@@ -270,6 +270,8 @@ namespace {
             keepStoredValues(*app);
             // Its code stays inside: a descriptor that cannot be read leaves the stored values.
             readScriptingDescriptor(&showDialog);
+            // Replayed values in the limits the render puts them in: Finish records them.
+            app->normalizeAppSettings();
             // The mask and the document read, the window when wanted, the render and the
             // write-back; the host result tells how it went.
             app->processHostImage(showDialog);

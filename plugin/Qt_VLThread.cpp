@@ -2,72 +2,81 @@
 
 #include "ThreadContext.h"
 
-#include <QMutexLocker>
+#include <QThread>
+
+#include <system_error>
 
 namespace VL {
 
-// ---- QtCustomThread
-
-QtCustomThread::~QtCustomThread()
+Qt_VLThread::~Qt_VLThread()
 {
-    // Qt aborts the process when a running QThread is destroyed.
-    QThread::wait();
+    if (m_thread.joinable() && m_runThread.load() == std::this_thread::get_id())
+        m_thread.detach(); // destroyed by its own run: it cannot join itself
+    else
+        wait();
 }
 
-void QtCustomThread::setRunnable(ThreadContext* runnable)
+void Qt_VLThread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
 {
-    QMutexLocker lock(&m_lock);
-    m_runnable = runnable;
+    if (m_running.load())
+        return;
+    // The previous run has returned; its thread may still be on its way out.
+    wait();
+    if (watch != nullptr) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_watch = watch;
+    }
+    m_running.store(true);
+    try {
+        m_thread = std::thread([this, priority] { run(priority, true); });
+    } catch (const std::system_error&) {
+        // Out of threads: the context still runs, on the caller's thread.
+        run(priority, false);
+    }
 }
 
-void QtCustomThread::setWatch(ProgressWatch* watch)
+void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
 {
-    QMutexLocker lock(&m_lock);
-    m_watch = watch;
-}
-
-void QtCustomThread::run()
-{
+    m_runThread.store(std::this_thread::get_id());
+    if (ownThread && priority >= VLT_PRIORITY_IDLE && priority < VLT_PRIORITY_INHERIT)
+        QThread::currentThread()->setPriority(QThread::Priority(priority));
     ThreadContext* runnable = nullptr;
     ProgressWatch* watch = nullptr;
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         runnable = m_runnable;
         watch = m_watch;
     }
     if (runnable != nullptr)
         runnable->run(watch);
+    m_runThread.store(std::thread::id());
+    m_running.store(false);
 }
 
-// ---- Qt_VLThread
-
-void Qt_VLThread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
+void Qt_VLThread::setThreadContext(ThreadContext& context)
 {
-    if (m_thread.isRunning())
-        return;
-    if (watch != nullptr)
-        m_thread.setWatch(watch);
-    const bool known = priority >= VLT_PRIORITY_IDLE && priority <= VLT_PRIORITY_INHERIT;
-    m_thread.start(known ? QThread::Priority(priority) : QThread::InheritPriority);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_runnable = &context;
 }
 
-void Qt_VLThread::setThreadContext(ThreadContext& context) { m_thread.setRunnable(&context); }
-
-bool Qt_VLThread::isRunning() const { return m_thread.isRunning(); }
+bool Qt_VLThread::isRunning() const { return m_running.load(); }
 
 bool Qt_VLThread::wait()
 {
-    if (QThread::currentThread() == &m_thread)
+    if (m_runThread.load() == std::this_thread::get_id())
         return false;
-    return m_thread.wait();
+    if (m_thread.joinable())
+        m_thread.join();
+    return true;
 }
 
 VLE_ERROR_CODE Qt_VLThread::cleanup()
 {
     // A pooled thread handed out again must not run its previous user's context.
     wait();
-    m_thread.setRunnable(nullptr);
-    m_thread.setWatch(nullptr);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_runnable = nullptr;
+    m_watch = nullptr;
     return VLE_SUCCESS;
 }
 

@@ -621,15 +621,19 @@ bool VLPluginApp::writeBack()
     const FilterRecord* record = hostFilterRecord();
     if (record == nullptr || m_sourceBitmap == nullptr)
         return fail(OX_RESULT_BAD_PARAMETERS);
-    if (m_maskBitmap != nullptr) {
+    SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
+    if (tileFormat.isNull())
+        return fail(OX_RESULT_MEMORY);
+    // An RGB document blends in the processing bitmaps. Any other blends in its own colour
+    // model while the tiles are written: a partly selected pixel then moves toward the render
+    // from its own samples (its own separation, in CMYK) instead of being converted afresh.
+    const bool rgbDocument = tileFormat->mode() == VLE_DIB_MODE_RGB;
+    if (m_maskBitmap != nullptr && rgbDocument) {
         const VLE_ERROR_CODE blended
             = blendThroughMask(*m_resultBitmap, *m_sourceBitmap, *m_maskBitmap);
         if (blended != VLE_SUCCESS)
             return fail(hostResultFor(blended));
     }
-    SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
-    if (tileFormat.isNull())
-        return fail(OX_RESULT_MEMORY);
     const PixelFormat* processing = m_resultBitmap->getPixelFormat();
     // Another model or depth does not survive the round trip exactly: there the host keeps its
     // own sample wherever the render changed nothing.
@@ -645,8 +649,9 @@ bool VLPluginApp::writeBack()
             return false;
         Rect area = tile;
         area.offset(-m_resultRect.left(), -m_resultRect.top());
-        const VLE_ERROR_CODE code = copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, m_maskBitmap,
-            area, keepUnchanged, *tileFormat, record->outData, record->outRowBytes);
+        const VLE_ERROR_CODE code = copyHostTileOut(*m_resultBitmap, *m_sourceBitmap,
+            rgbDocument ? nullptr : m_maskBitmap, area, keepUnchanged, *tileFormat, record->outData,
+            record->outRowBytes);
         return code == VLE_SUCCESS || fail(hostResultFor(code));
     });
     return written;
@@ -711,7 +716,16 @@ void VLPluginApp::loadAppSettings()
         copyValues(*scratch, *m_appSettings);
     else // the store holds another number of repeated groups: take its structure too
         m_appSettings->copy(*scratch);
+    normalizeAppSettings();
 }
+
+void VLPluginApp::normalizeAppSettings()
+{
+    if (m_appSettings != nullptr)
+        normalizeSettings(*m_appSettings);
+}
+
+void VLPluginApp::normalizeSettings(Settings&) { }
 
 void VLPluginApp::linkAppSettings(Settings* target)
 {

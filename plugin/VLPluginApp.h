@@ -111,8 +111,12 @@ public:
     void resetImageState();
     /// Makes the persistent settings on first use (a clone of a fresh context's tree), then
     /// loads them from the per-user store: stored values replace the tree's, and what the store
-    /// lacks keeps the tree's value (not the parameter's default).
+    /// lacks keeps the tree's value (not the parameter's default). The values are then
+    /// normalised (`normalizeAppSettings`).
     void loadAppSettings();
+    /// Brings the persistent settings' values into their limits as a render's context does
+    /// (`normalizeSettings`), so that what is recorded from them is what is rendered.
+    void normalizeAppSettings();
     /// Copies the persistent settings' values into `target`; nothing when either is missing.
     void linkAppSettings(Settings* target);
     /// The persistent settings, or null before the first `loadAppSettings`.
@@ -126,9 +130,14 @@ public:
     DIBitmap* resultBitmap() const { return m_resultBitmap; }
 
 protected:
+    /// Normalises a tree of the product's settings in place (clamps, rounding, a non-finite
+    /// value to its default), as the product's command context does before a render; the
+    /// structure stays. This base does nothing.
+    virtual void normalizeSettings(Settings& settings);
+
     /// The module's fixed version (major, minor, build, revision). False when the module
-    /// carries none; this build reads the text `VL_PLUGIN_VERSION` ("1.1.9.0") when the
-    /// library is compiled with one.
+    /// carries none. The build compiles the project's version into the library as the text
+    /// `VL_PLUGIN_VERSION` ("1.1.9.0"), which stands in for a version resource.
     virtual bool readModuleVersion(uint16_t version[4]);
 
     VLE_DIB_MODE m_imageMode = VLE_DIB_MODE_NONE;

@@ -2,6 +2,7 @@
 
 #include "OndrixCmd.h"
 #include "OndrixCmdContext.h"
+#include "OndrixParamTree.h"
 
 #include "EG_Preset.h"
 #include "GenericPreset.h"
@@ -96,6 +97,11 @@ OndrixCmdContext* OndrixApp::createCmdContext()
     linkAppSettings(context->getSettings());
     context->verifyParameters();
     return context;
+}
+
+void OndrixApp::normalizeSettings(Settings& settings)
+{
+    OndrixParamTree(&settings).verifyParameters();
 }
 
 void OndrixApp::loadDefaultPreset()

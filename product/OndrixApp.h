@@ -53,6 +53,10 @@ public:
     /// when the preset could not be read.
     const Settings* defaultPresetSettings() const { return m_defaultPreset; }
 
+protected:
+    /// The parameter tree's normalisation (`OndrixParamTree::verifyParameters`).
+    void normalizeSettings(Settings& settings) override;
+
 private:
     void loadDefaultPreset();
 

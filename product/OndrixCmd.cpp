@@ -78,9 +78,6 @@ namespace {
         bool m_cancelled = false;
     };
 
-    /// The command's answer when nothing was rendered: a cancel, or no rendering buffer.
-    constexpr VLE_ERROR_CODE kNotRendered = VLE_BAD_ARGUMENT;
-
     bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
     // The flat functions 2s - 1 and 2t - 1: the grid's 0..1 onto -1..1.
@@ -202,11 +199,16 @@ VLE_ERROR_CODE OndrixCmd::run(ProgressWatch* watch)
         return VLE_NOT_READY;
 
     RenderJob job(*output, m_context->isCaching());
+    if (job.buffer() == nullptr)
+        return VLE_ALLOC_ERROR;
     SamplerTarget target = samplerTarget(job.buffer(), *input, *output, job.cacheState());
     CancelRecorder progress(watch);
     const bool done
         = sample(curve1, curve2, m_context->masterParams(), target, progress.progress());
-    return done && !progress.cancelled() ? VLE_SUCCESS : kNotRendered;
+    if (progress.cancelled())
+        return VLE_CANCELLED;
+    // Short of a cancel, the sampler stops only for memory it could not have (its grid).
+    return done ? VLE_SUCCESS : VLE_ALLOC_ERROR;
 }
 
 } // namespace VL

@@ -15,9 +15,11 @@ class OndrixCmdContext;
 /// Accepts contexts of `OndrixCmdContext` over one RGB input and one output of the same
 /// format (mode 2 or 3, 8 or 16 bits, alpha not premultiplied).
 ///
-/// Codes of `run`: 0 rendered (or both curves off, the output untouched), 4 not bound,
-/// 16 cancelled through the watch or no rendering buffer. `setContext`: VLE_NOT_READY while another
-/// `setContext` or a run holds the command, 21 refused.
+/// Codes of `run`: 0 rendered (or both curves off, the output untouched), VLE_CANCELLED through
+/// the watch, VLE_NOT_READY not bound, VLE_ALLOC_ERROR no memory for the rendering buffer or the
+/// grid (the output untouched). A `std::bad_alloc` leaves `run` for the processor. `setContext`:
+/// VLE_NOT_READY while another `setContext` or a run holds the command, VLE_CONTEXT_REJECTED
+/// refused.
 class OndrixCmd : public VLBaseCommand {
 public:
     OndrixCmd();

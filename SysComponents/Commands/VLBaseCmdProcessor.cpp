@@ -9,6 +9,8 @@
 #include "VLApplication.h"
 #include "VLCreate.h"
 
+#include <new>
+
 namespace VL {
 
 namespace {
@@ -19,8 +21,9 @@ namespace {
         return e.code != VLE_SUCCESS ? e.code : VLE_UNKNOWN_EXCEPTION;
     }
 
-    /// Inside a catch block: the code of the exception being handled (VLE_UNKNOWN_EXCEPTION for a
-    /// foreign one), recorded as the application's last error.
+    /// Inside a catch block: the code of the exception being handled (VLE_ALLOC_ERROR for memory
+    /// that could not be had, VLE_UNKNOWN_EXCEPTION for another foreign one), recorded as the
+    /// application's last error.
     VLE_ERROR_CODE reportCurrentException(const SysComponent* source)
     {
         VLE_ERROR_CODE code = VLE_UNKNOWN_EXCEPTION;
@@ -28,6 +31,8 @@ namespace {
             throw;
         } catch (const VLSysException& e) {
             code = failureCode(e);
+        } catch (const std::bad_alloc&) {
+            code = VLE_ALLOC_ERROR;
         } catch (...) {
             code = VLE_UNKNOWN_EXCEPTION;
         }

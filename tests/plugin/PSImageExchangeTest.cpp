@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +120,83 @@ TEST(PSImageExchangeTest, WriteBackKeepsTheHostsSampleWhereNothingChanged)
     EXPECT_EQ(host[1], 8) << "unchanged: the host's own sample";
     EXPECT_EQ(host[2], 9) << "unselected: the host's own sample";
     EXPECT_EQ(host[3], 0xEE) << "padding untouched";
+}
+
+TEST(PSImageExchangeTest, PartlySelectedPixelsBlendInTheHostsOwnModel)
+{
+    // Seven pixels of a render in RGB 16 written into grey, CMYK and Lab host tiles whose samples
+    // are the document's: each pixel's mask weighs the host's sample against the render
+    // converted to the host's model, orig + (render - orig) * m / 255 rounded to nearest.
+    // Pixel 4 rendered nothing (result equals source), so it keeps the host's sample.
+    constexpr int kPixels = 7;
+    const uint8_t weights[kPixels] = { 0, 1, 64, 128, 200, 254, 255 };
+    const uint16_t res[kPixels * 3] = { 30000, 2000, 9000, 12000, 25000, 31000, 32768, 0, 16384,
+        500, 700, 900, 20000, 20000, 20000, 1000, 30000, 3000, 7000, 31000, 100 };
+    uint16_t src[kPixels * 3] = {};
+    for (int i = 0; i < kPixels * 3; ++i)
+        src[i] = uint16_t(i * 1500);
+    std::memcpy(src + 12, res + 12, 6); // pixel 4 unchanged
+    SysCompAutoPtr<PixelFormat> rgb16 = format(VLE_DIB_MODE_RGB, 16);
+    SysCompAutoPtr<DIBitmap> source = bitmap(kPixels, 1, *rgb16);
+    SysCompAutoPtr<DIBitmap> result = bitmap(kPixels, 1, *rgb16);
+    std::memcpy(source->pixelAddress(0, 0), src, sizeof src);
+    std::memcpy(result->pixelAddress(0, 0), res, sizeof res);
+    SysCompAutoPtr<PixelFormat> grey8 = format(VLE_DIB_MODE_GREY, 8);
+    SysCompAutoPtr<DIBitmap> mask = bitmap(kPixels, 1, *grey8);
+    std::memcpy(mask->pixelAddress(0, 0), weights, kPixels);
+
+    struct Case {
+        const char* name;
+        VLE_DIB_MODE mode;
+        int depth;
+    };
+    const Case cases[] = {
+        { "grey 8", VLE_DIB_MODE_GREY, 8 },
+        { "grey 16", VLE_DIB_MODE_GREY, 16 },
+        { "CMYK 8", VLE_DIB_MODE_CMYK, 8 },
+        { "CMYK 16", VLE_DIB_MODE_CMYK, 16 },
+        { "Lab 8", VLE_DIB_MODE_LAB, 8 },
+        { "Lab 16", VLE_DIB_MODE_LAB, 16 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysCompAutoPtr<PixelFormat> tileFormat = format(c.mode, c.depth);
+        const int planes = int(tileFormat->planesNum());
+        const int samples = kPixels * planes;
+        const int bytes = c.depth / 8;
+        const int full = c.depth == 8 ? 255 : 32768;
+        // The document: samples spread over the whole scale (a CMYK pixel with heavy black).
+        std::vector<uint8_t> host(size_t(samples + 1) * size_t(bytes), 0xEE);
+        const auto sampleAt = [&](const uint8_t* row, int i) {
+            uint16_t v = 0;
+            std::memcpy(&v, row + size_t(i) * size_t(bytes), size_t(bytes));
+            return int(v);
+        };
+        for (int i = 0; i < samples; ++i) {
+            const uint16_t v = uint16_t((i * 37 + 11) % 97 * full / 96);
+            std::memcpy(host.data() + size_t(i) * size_t(bytes), &v, size_t(bytes));
+        }
+        const std::vector<uint8_t> original = host;
+        SysCompAutoPtr<DIBitmap> converted = bitmap(kPixels, 1, *tileFormat);
+        ASSERT_EQ(converted->copy(*result, nullptr, nullptr, nullptr), VLE_SUCCESS);
+
+        ASSERT_EQ(copyHostTileOut(*result, *source, mask, Rect(0, 0, kPixels, 1), true, *tileFormat,
+                      host.data(), int32_t(host.size())),
+            VLE_SUCCESS);
+        for (int i = 0; i < samples; ++i) {
+            const int pixel = i / planes;
+            const int orig = sampleAt(original.data(), i);
+            const int render = sampleAt(converted->pixelAddress(0, 0), i);
+            const int expected = pixel == 4
+                ? orig
+                : int(std::lround(orig + (render - orig) * weights[pixel] / 255.0));
+            EXPECT_EQ(sampleAt(host.data(), i), expected)
+                << "pixel " << pixel << " plane " << i % planes << ": document " << orig
+                << ", render " << render;
+        }
+        EXPECT_EQ(sampleAt(host.data(), samples), c.depth == 8 ? 0xEE : 0xEEEE)
+            << "padding untouched";
+    }
 }
 
 TEST(PSImageExchangeTest, BlendThroughTheMaskWeighsResultAndSource)

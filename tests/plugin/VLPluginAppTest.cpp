@@ -48,6 +48,7 @@ namespace {
         bool acceptsInputFormat(const PixelFormat&) override { return false; }
 
         std::optional<std::array<uint16_t, 4>> version;
+        bool compiledVersion = false; ///< read the version the library was built with
         double freshScale = 1.5;
         int contextsMade = 0;
         int versionReads = 0;
@@ -57,6 +58,8 @@ namespace {
         bool readModuleVersion(uint16_t v[4]) override
         {
             ++versionReads;
+            if (compiledVersion)
+                return VLPluginApp::readModuleVersion(v);
             if (!version)
                 return false;
             for (int i = 0; i < 4; ++i)
@@ -98,6 +101,16 @@ namespace {
             }
             EXPECT_EQ(app.versionReads, 1) << "the module is read once";
         }
+    }
+
+    TEST(VLPluginAppTest, TheModuleVersionIsTheProjectsVersion)
+    {
+        // The texts the project's version gives, put together by the build.
+        ScriptedPluginApp app;
+        app.compiledVersion = true;
+        ASSERT_NE(app.getVersion(false), nullptr) << "the library carries no version";
+        EXPECT_STREQ(app.getVersion(false), OX_PROJECT_SHORT_VERSION);
+        EXPECT_STREQ(app.getVersion(true), OX_PROJECT_FULL_VERSION);
     }
 
     TEST(VLPluginAppTest, PersistentSettingsSeedLinkedTrees)

@@ -7,6 +7,7 @@
 #include "AxisJobs.h"
 #include "CurveSurfaceSampler.h"
 #include "DG_RenderingBuffer.h"
+#include "FailingAllocations.h"
 #include "OndrixCmdContext.h"
 #include "OndrixTestSupport_p.h"
 
@@ -268,7 +269,7 @@ namespace {
         const std::vector<uint8_t> before = pixelBytes(*images.output);
 
         ScriptedWatch cancelling(5);
-        EXPECT_EQ(runCommand(context, &cancelling), VLE_BAD_ARGUMENT);
+        EXPECT_EQ(runCommand(context, &cancelling), VLE_CANCELLED);
         EXPECT_EQ(cancelling.ranges, std::vector<int32_t> { kRowsQ0 });
         EXPECT_EQ(pixelBytes(*images.output), before) << "nothing converted after a cancel";
 
@@ -278,6 +279,33 @@ namespace {
         EXPECT_EQ(watch.ranges, std::vector<int32_t> { kRowsQ0 });
         EXPECT_EQ(watch.cancels, 0);
         EXPECT_NE(pixelBytes(*images.output), before);
+    }
+
+    TEST(OndrixCmdTest, MemoryThatCannotBeHadIsNotACancel)
+    {
+        struct Case {
+            const char* name;
+            size_t failFrom; // bytes from which array allocations fail
+        };
+        constexpr size_t kBufferBytes = size_t(kW) * kH * sizeof(uint32_t);
+        const Case cases[] = {
+            { "no rendering buffer", kBufferBytes },
+            { "a rendering buffer but no point grid", kBufferBytes + 1 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            OndrixCmdContext context;
+            BoundImages images(context, kW, kH);
+            setTestParams(context);
+            const std::vector<uint8_t> before = pixelBytes(*images.output);
+            ScriptedWatch watch; // never cancels
+            {
+                VL::Test::FailingAllocations failing(c.failFrom);
+                EXPECT_EQ(runCommand(context, &watch), VLE_ALLOC_ERROR);
+                EXPECT_GT(failing.refused(), 0);
+            }
+            EXPECT_EQ(pixelBytes(*images.output), before) << "nothing drawn";
+        }
     }
 
     // ---- on the command processor's worker ----------------------------------------------
@@ -379,7 +407,7 @@ namespace {
             RenderListener listener;
             listener.progressAnswer = false;
             ASSERT_EQ(VL::Test::runOnProcessor(factory, context, listener), VLE_SUCCESS);
-            EXPECT_EQ(listener.results, std::vector<VLE_ERROR_CODE> { VLE_BAD_ARGUMENT });
+            EXPECT_EQ(listener.results, std::vector<VLE_ERROR_CODE> { VLE_CANCELLED });
             EXPECT_EQ(pixelBytes(*images.output), before);
         }
         {

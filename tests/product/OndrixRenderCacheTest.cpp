@@ -252,7 +252,7 @@ namespace {
     {
         CachingRender r;
         const std::vector<uint8_t> before = pixelBytes(*r.images.output);
-        EXPECT_EQ(r.run(VLE_BAD_ARGUMENT, 10), std::vector<int32_t> { kRowsQ0 });
+        EXPECT_EQ(r.run(VLE_CANCELLED, 10), std::vector<int32_t> { kRowsQ0 });
         EXPECT_EQ(pixelBytes(*r.images.output), before);
         EXPECT_EQ(r.run(), std::vector<int32_t> { kRowsQ0 }) << "the entry was not valid";
         EXPECT_EQ(pixelBytes(*r.images.output), uncachedRender(r.context));
@@ -269,7 +269,7 @@ namespace {
 
         // The cancel comes with the third converted row: rows 0 to 2 are new, the rest keep
         // what the output held.
-        EXPECT_EQ(r.run(VLE_BAD_ARGUMENT, 3), std::vector<int32_t> { kH });
+        EXPECT_EQ(r.run(VLE_CANCELLED, 3), std::vector<int32_t> { kH });
         const std::vector<uint8_t> now = pixelBytes(*r.images.output);
         const size_t split = size_t(3 * kW * 3);
         EXPECT_TRUE(std::equal(now.begin(), now.begin() + split, recoloured.begin()));

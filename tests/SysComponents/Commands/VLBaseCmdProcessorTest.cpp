@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -379,6 +380,8 @@ namespace {
             { "foreign exception",
                 [](ProgressWatch*) -> VLE_ERROR_CODE { throw std::runtime_error("test"); },
                 VLE_UNKNOWN_EXCEPTION },
+            { "out of memory", [](ProgressWatch*) -> VLE_ERROR_CODE { throw std::bad_alloc(); },
+                VLE_ALLOC_ERROR },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);

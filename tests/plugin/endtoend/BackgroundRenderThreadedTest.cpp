@@ -2,6 +2,7 @@
 // while this thread, playing the host, answers progress, abort and advanceState. Small enough
 // for ThreadSanitizer.
 
+#include "FailingAllocations.h"
 #include "OndrixApp.h"
 #include "PSHostCallState.h"
 
@@ -135,5 +136,19 @@ TEST(BackgroundRenderThreadedTest, AnAbortCancelsTheWorkerAndWritesNothing)
     EXPECT_EQ(host.start(app), OX_RESULT_USER_CANCELLED);
     EXPECT_EQ(host.document, before);
     EXPECT_EQ(host.abortCalls, 1) << "the host is not polled again after its abort";
+    EXPECT_FALSE(app.isResultReady());
+}
+
+TEST(BackgroundRenderThreadedTest, NoMemoryForTheRenderIsAMemoryErrorAndWritesNothing)
+{
+    VL::OndrixApp app;
+    TinyHost host(64, 48);
+    const std::vector<uint8_t> before = host.document;
+    {
+        // From the size of the rendering buffer on: the document's bitmaps are smaller.
+        VL::Test::FailingAllocations failing(size_t(64) * 48 * sizeof(uint32_t));
+        EXPECT_EQ(host.start(app), OX_RESULT_MEMORY);
+    }
+    EXPECT_EQ(host.document, before);
     EXPECT_FALSE(app.isResultReady());
 }

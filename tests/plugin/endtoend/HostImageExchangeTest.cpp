@@ -328,6 +328,55 @@ TEST_F(HostImageExchangeTest, RenderedColoursSurviveTheOtherModes)
     }
 }
 
+TEST_F(HostImageExchangeTest, FeatheredSelectionsBlendInTheDocumentsOwnModel)
+{
+    // The same area selected fully and feathered (every weight from 1 to 255, same bounds, so
+    // the same artwork): each feathered sample must lie between the document's sample and the
+    // fully selected one, orig + (full - orig) * m / 255 rounded to nearest, so that a barely
+    // selected CMYK pixel keeps its own separation.
+    constexpr int kWidth = 34, kHeight = 18;
+    const OXRect32 area { 2, 3, 16, 31 };
+    const auto selectArea = [&](OXHostDocument& doc, bool feathered) {
+        OXHostSelection& sel = doc.selection();
+        sel.kind = OXHostSelection::Kind::Mask;
+        sel.mask.assign(size_t(kWidth) * size_t(kHeight), 0);
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                sel.mask[size_t(y) * kWidth + size_t(x)] = feathered ? uint8_t(1 + n++ % 255) : 255;
+    };
+    struct Case {
+        OXHostMode mode;
+        int depth;
+    };
+    for (const Case c : { Case { OXHostMode::Grey, 8 }, Case { OXHostMode::Grey, 16 },
+             Case { OXHostMode::Cmyk, 8 }, Case { OXHostMode::Cmyk, 16 },
+             Case { OXHostMode::Lab, 8 }, Case { OXHostMode::Lab, 16 } }) {
+        SCOPED_TRACE(std::string(modeName(c.mode)) + " " + std::to_string(c.depth));
+        OXHostDocument doc = patternDocument(c.mode, c.depth, kWidth, kHeight, false);
+        selectArea(doc, false);
+        ASSERT_EQ(render(doc), 0);
+        const OXHostDocument full = host().document();
+        selectArea(doc, true);
+        ASSERT_EQ(render(doc), 0);
+        const OXHostDocument& out = host().document();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int p = 0; p < doc.planes(); ++p) {
+                    const int orig = doc.sample(x, y, p);
+                    const int m = doc.maskValue(x, y);
+                    const int expected
+                        = int(std::lround(orig + (full.sample(x, y, p) - orig) * m / 255.0));
+                    if (out.sample(x, y, p) != expected && ++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << " plane " << p << " mask "
+                                      << m << ": document " << orig << ", fully selected "
+                                      << full.sample(x, y, p) << ", got " << out.sample(x, y, p);
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(HostRenderTest, FailuresLeaveTheDocumentUntouched)
 {
     struct Case {

@@ -1,0 +1,24 @@
+#pragma once
+// Allocations that fail on demand, for tests of running out of memory. The test programs
+// replace the global `operator new[](size_t, nothrow_t)`, through which the product makes its
+// large arrays (rendering buffers, point grids); it fails while a `FailingAllocations` lives
+// and otherwise allocates as usual.
+
+#include <cstddef>
+
+namespace VL::Test {
+
+/// While it lives, every non-throwing array allocation of at least `fromBytes` bytes answers
+/// null, on any thread. One at a time.
+class FailingAllocations {
+public:
+    explicit FailingAllocations(size_t fromBytes);
+    ~FailingAllocations();
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+
+    /// Allocations refused so far.
+    int refused() const;
+};
+
+} // namespace VL::Test
