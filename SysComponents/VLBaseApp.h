@@ -75,6 +75,10 @@ protected:
     /// components still held by users) and the memory manager. Runs once; the destructor
     /// runs it too. An application kept alive after its teardown answers as stopped.
     void teardown();
+    /// Serves again after an allocation error stopped the application (not after teardown);
+    /// the last error becomes VLE_SUCCESS. For programs that keep one application across
+    /// independent runs, such as the tests.
+    void resumeAfterMemoryError();
 
 private:
     void emptySlot(int kind);

@@ -209,6 +209,14 @@ VLE_ERROR_CODE VLBaseApp::Sys_GetLastError() const { return m_lastError; }
 
 bool VLBaseApp::isStopped() const { return m_stopped; }
 
+void VLBaseApp::resumeAfterMemoryError()
+{
+    if (m_tornDown)
+        return;
+    m_lastError = VLE_SUCCESS;
+    m_stopped = false;
+}
+
 VLMemoryManager* VLBaseApp::getMemoryManager() { return m_memoryManager; }
 
 VLBaseApp::__SystemLogger& VLBaseApp::getSystemLogger() { return *m_systemLogger; }

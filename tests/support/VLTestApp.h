@@ -47,6 +47,8 @@ public:
 
     /// Runs the teardown now; the object then answers as a stopped application.
     using VLBaseApp::teardown;
+    /// Serves again after a case that ran out of memory on purpose.
+    using VLBaseApp::resumeAfterMemoryError;
 
 private:
     struct Resources;

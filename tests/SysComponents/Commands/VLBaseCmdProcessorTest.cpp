@@ -10,6 +10,7 @@
 #include "VLBaseApp.h"
 #include "VLBaseCmdContext.h"
 #include "VLCreate.h"
+#include "VLTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,8 @@ namespace {
             ASSERT_EQ(finishes.size(), 1u);
             EXPECT_EQ(finishes[0].result, c.expected);
             EXPECT_EQ(appInstance()->Sys_GetLastError(), c.expected);
+            // An allocation error stops the application; later cases and tests need it serving.
+            VL::Test::testApp().resumeAfterMemoryError();
         }
     }
 
