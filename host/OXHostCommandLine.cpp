@@ -14,9 +14,16 @@
 namespace {
 
 /// The built-in canvas: white at the top fading to light grey at the bottom.
-OXHostDocument builtInCanvas(OXHostMode mode, int depth, int width, int height)
+std::optional<OXHostDocument> builtInCanvas(
+    OXHostMode mode, int depth, int width, int height, QString& error)
 {
-    OXHostDocument doc(mode, depth, width, height, false);
+    std::optional<OXHostDocument> made
+        = oxhostMakeDocument(mode, depth, width, height, false, error);
+    if (!made) {
+        error = QStringLiteral("--canvas %1x%2: %3").arg(width).arg(height).arg(error);
+        return std::nullopt;
+    }
+    OXHostDocument& doc = *made;
     std::vector<uint16_t> samples(size_t(doc.colorPlanes()));
     for (int y = 0; y < height; ++y) {
         const double v = 1.0 - 0.2 * double(y) / double(std::max(1, height - 1));
@@ -25,7 +32,7 @@ OXHostDocument builtInCanvas(OXHostMode mode, int depth, int width, int height)
             for (int p = 0; p < doc.colorPlanes(); ++p)
                 doc.setSample(x, y, p, samples[size_t(p)]);
     }
-    return doc;
+    return made;
 }
 
 // "WxH" with both sides at least 1.
@@ -42,10 +49,22 @@ bool parseSize(const QString& text, int& width, int& height)
 
 enum ExitCode { kOk = 0, kBadInput = 1, kPluginFailed = 2, kPluginFaults = 3 };
 
-QString resultText(int16_t result)
+/// The sides the interface's 16-bit fields hold; a plug-in that does not take the 32-bit
+/// fields refuses a larger document with the code for memory.
+constexpr int kMaxSide16 = 32767;
+
+/// The plug-in's answer and, where the code alone misleads, its cause in this document.
+QString resultText(int16_t result, const OXHostDocument& document)
 {
     switch (result) {
     case OX_RESULT_MEMORY:
+        if (document.width() > kMaxSide16 || document.height() > kMaxSide16)
+            return QStringLiteral("%1: the image is %2 x %3 pixels, a side over %4, which the "
+                                  "plug-in does not take")
+                .arg(result)
+                .arg(document.width())
+                .arg(document.height())
+                .arg(kMaxSide16);
         return QStringLiteral("%1 (out of memory)").arg(result);
     case OX_RESULT_USER_CANCELLED:
         return QStringLiteral("%1 (cancelled)").arg(result);
@@ -192,8 +211,6 @@ OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments)
             return fail(QStringLiteral("--select and --mask exclude each other"));
         if (parser.isSet(floating) && !parser.isSet(select) && !parser.isSet(mask))
             return fail(QStringLiteral("--floating needs --select or --mask"));
-        if (!isWritableFormat(parser.value(output)))
-            return fail(QStringLiteral("no image format writes \"%1\"").arg(parser.value(output)));
     }
 
     const std::optional<OXHostMode> docMode = parseMode(parser.value(mode));
@@ -242,6 +259,9 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
         if (!destination->isEmpty())
             if (const QString problem = destinationProblem(*destination); !problem.isEmpty())
                 return fail(problem);
+    // After the destination: a folder, whatever its name, is reported as a folder.
+    if (!options.output.isEmpty() && !isWritableFormat(options.output))
+        return fail(QStringLiteral("no image format writes \"%1\"").arg(options.output));
 
     OXHost host;
     if (options.progress) {
@@ -272,7 +292,8 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
     if (options.about) {
         const int16_t result = host.runAbout();
         if (result != 0) {
-            err << "oxhost: the plug-in answered " << resultText(result) << Qt::endl;
+            err << "oxhost: the plug-in answered " << resultText(result, OXHostDocument {})
+                << Qt::endl;
             return kPluginFailed;
         }
         return reportProblems(host, err);
@@ -283,7 +304,7 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
         doc = oxhostReadDocument(options.input, options.mode, options.depth, error);
     else
         doc = builtInCanvas(options.mode, options.depth == 0 ? 8 : options.depth,
-            options.canvasWidth, options.canvasHeight);
+            options.canvasWidth, options.canvasHeight, error);
     if (!doc)
         return fail(error);
     OXHostSelection& selection = doc->selection();
@@ -320,8 +341,8 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
     else
         result = host.runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
     if (result != 0) {
-        err << "oxhost: the plug-in answered " << resultText(result) << "; nothing was written"
-            << Qt::endl;
+        err << "oxhost: the plug-in answered " << resultText(result, host.document())
+            << "; nothing was written" << Qt::endl;
         return kPluginFailed;
     }
     if (const int faults = reportProblems(host, err); faults != kOk) {

@@ -19,8 +19,8 @@
 // they go is checked before the run, so that a run writes all of them or none.
 //
 // The command line is parsed first into `OXHostRunOptions` (checks that need no file), then
-// run; what needs the files (inputs, destinations, the selection against the image's size) is
-// checked by the run before the plug-in is called.
+// run; what needs the files (inputs, destinations and the output's format, the selection against
+// the image's size) is checked by the run before the plug-in is called.
 
 #include "OXHostColor.h"
 

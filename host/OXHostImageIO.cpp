@@ -6,7 +6,12 @@
 #include <QRgba64>
 #include <QSaveFile>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -28,7 +33,58 @@ uint16_t scaleSample(double value, double from, int to)
     return uint16_t(std::lround(value * to / from));
 }
 
+qint64 physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+}
+
+QString megabytes(double bytes) { return QString::number(std::ceil(bytes / 1048576.0), 'f', 0); }
+
+/// Qt answers a null image when the memory for a converted copy is not there.
+std::nullopt_t convertFailed(const QImage& image, QString& error)
+{
+    error = QStringLiteral("not enough memory free to convert the %1 x %2 image")
+                .arg(image.width())
+                .arg(image.height());
+    return std::nullopt;
+}
+
 } // namespace
+
+QString oxhostDocumentSizeProblem(int width, int height, OXHostMode mode, bool transparency)
+{
+    // In doubles: sides up to 2^31 would overflow a 64-bit product of samples and bytes.
+    const double bytes = double(width) * double(height)
+        * double(oxhostColorPlanes(mode) + (transparency ? 1 : 0)) * sizeof(uint16_t);
+    const qint64 memory = physicalMemory();
+    if (memory > 0 && bytes > double(memory))
+        return QStringLiteral("a %1 x %2 document needs %3 MB, more than the %4 MB of memory of "
+                              "this machine")
+            .arg(width)
+            .arg(height)
+            .arg(megabytes(bytes), megabytes(double(memory)));
+    return {};
+}
+
+std::optional<OXHostDocument> oxhostMakeDocument(
+    OXHostMode mode, int depth, int width, int height, bool transparency, QString& error)
+{
+    if (QString problem = oxhostDocumentSizeProblem(width, height, mode, transparency);
+        !problem.isEmpty()) {
+        error = problem;
+        return std::nullopt;
+    }
+    try {
+        return OXHostDocument(mode, depth, width, height, transparency);
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory free for a %1 x %2 document")
+                    .arg(width)
+                    .arg(height);
+    }
+    return std::nullopt;
+}
 
 std::optional<OXHostDocument> oxhostDocumentFromImage(
     const QImage& image, OXHostMode mode, int depth, QString& error)
@@ -44,7 +100,11 @@ std::optional<OXHostDocument> oxhostDocumentFromImage(
         return std::nullopt;
     }
     const bool alpha = image.hasAlphaChannel();
-    OXHostDocument doc(mode, depth, image.width(), image.height(), alpha);
+    std::optional<OXHostDocument> made
+        = oxhostMakeDocument(mode, depth, image.width(), image.height(), alpha, error);
+    if (!made)
+        return std::nullopt;
+    OXHostDocument& doc = *made;
     const int fs = doc.fullScale();
     const int colorPlanes = doc.colorPlanes();
 
@@ -53,15 +113,19 @@ std::optional<OXHostDocument> oxhostDocumentFromImage(
         && (image.format() == QImage::Format_Grayscale8
             || image.format() == QImage::Format_Grayscale16)) {
         const QImage grey = image.convertToFormat(QImage::Format_Grayscale16);
+        if (grey.isNull())
+            return convertFailed(image, error);
         for (int y = 0; y < grey.height(); ++y) {
             const auto* row = reinterpret_cast<const uint16_t*>(grey.constScanLine(y));
             for (int x = 0; x < grey.width(); ++x)
                 doc.setSample(x, y, 0, scaleSample(row[x], 65535.0, fs));
         }
-        return doc;
+        return made;
     }
 
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA64);
+    if (rgba.isNull())
+        return convertFailed(image, error);
     uint16_t samples[4];
     for (int y = 0; y < rgba.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgba64*>(rgba.constScanLine(y));
@@ -75,7 +139,7 @@ std::optional<OXHostDocument> oxhostDocumentFromImage(
                 doc.setSample(x, y, colorPlanes, scaleSample(px.alpha(), 65535.0, fs));
         }
     }
-    return doc;
+    return made;
 }
 
 QImage oxhostImageFromDocument(const OXHostDocument& doc)
@@ -130,7 +194,19 @@ QImage oxhostImageFromDocument(const OXHostDocument& doc)
 std::optional<OXHostDocument> oxhostReadDocument(
     const QString& path, OXHostMode mode, int depth, QString& error)
 {
+    // The reader's limit is the machine's memory: the document's own need is checked below,
+    // before anything is decoded, with a message that names it.
+    const qint64 limit = physicalMemory() / 1048576;
+    QImageReader::setAllocationLimit(limit > 0 ? int(std::min<qint64>(limit, INT_MAX)) : 0);
     QImageReader reader(path);
+    if (const QSize size = reader.size(); size.isValid()) {
+        if (const QString problem
+            = oxhostDocumentSizeProblem(size.width(), size.height(), mode, true);
+            !problem.isEmpty()) {
+            error = QStringLiteral("cannot read %1: %2").arg(path, problem);
+            return std::nullopt;
+        }
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         error = QStringLiteral("cannot read %1: %2").arg(path, reader.errorString());

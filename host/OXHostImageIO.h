@@ -22,6 +22,15 @@ std::optional<OXHostDocument> oxhostDocumentFromImage(
 /// The image of a document: grey at 8 or 16 bits without transparency, RGB(A) otherwise.
 QImage oxhostImageFromDocument(const OXHostDocument& document);
 
+/// Why a width x height document of `mode` cannot be held here, or empty: its samples need more
+/// than the machine's physical memory.
+QString oxhostDocumentSizeProblem(int width, int height, OXHostMode mode, bool transparency);
+/// A document as the constructor makes it, or why not (its size first, then a failed
+/// allocation).
+std::optional<OXHostDocument> oxhostMakeDocument(
+    OXHostMode mode, int depth, int width, int height, bool transparency, QString& error);
+
+/// Reads images of any size the machine's memory holds (Qt's own limit is 128 MB of pixels).
 std::optional<OXHostDocument> oxhostReadDocument(
     const QString& path, OXHostMode mode, int depth, QString& error);
 /// An 8-bit selection mask of exactly width x height pixels (grey values; colour files are

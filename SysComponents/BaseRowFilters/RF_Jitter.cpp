@@ -39,23 +39,24 @@ namespace {
         for (int k = -r; k <= r + 1; ++k)
             window[k] = rows.in(0, k);
 
+        // The fields are addressed by frame column and row, their lattice centred on the
+        // frame: every window of the frame sees the same lattice positions, which it would
+        // not if the lattice origin were rounded relative to each window's own origin.
         const Point origin = context.getOrigin();
         const Size& frame = context.getFrameSize();
-        const int centreX = frame.cx() / 2 - origin.x();
-        const int centreY = frame.cy() / 2 - origin.y();
         const double cell = context.smoothness() + 1.0;
         OctaveNoise fieldX(0);
         OctaveNoise fieldY(0);
         for (OctaveNoise* field : { &fieldX, &fieldY }) {
-            field->setup(centreX, centreY, cell, cell, 2, 0.61, 1.91);
-            field->setRow(y);
+            field->setup(frame.cx() / 2, frame.cy() / 2, cell, cell, 2, 0.61, 1.91);
+            field->setRow(origin.y() + y);
         }
         fieldX.setSeed(context.seed());
         fieldY.setSeed(static_cast<int>(static_cast<uint32_t>(context.seed()) + 1u));
 
         for (int i = 0; i < n; ++i) {
-            const int dx = (fieldX.value(i) * r) >> 3;
-            const int dy = (fieldY.value(i) * r) >> 3;
+            const int dx = (fieldX.value(origin.x() + i) * r) >> 3;
+            const int dy = (fieldY.value(origin.x() + i) * r) >> 3;
             const int xi = dx >> 12;
             const int yi = dy >> 12;
             const int fy = dy - yi * 4096;

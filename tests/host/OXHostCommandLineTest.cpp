@@ -154,8 +154,6 @@ TEST(OXHostParseCommandLineTest, BadArgumentsNameWhatIsWrong)
             "--select and --mask exclude each other" },
         { "floating alone", minimal + QStringList { "--floating" },
             "--floating needs --select or --mask" },
-        { "unwritable format", { "--plugin", "p.so", "--out", "o.xyz" },
-            "no image format writes \"o.xyz\"" },
         { "bad mode", minimal + QStringList { "--mode", "hsv" },
             "--mode must be rgb, grey, cmyk or lab, not \"hsv\"" },
         { "depth 12", minimal + QStringList { "--depth", "12" },
@@ -406,6 +404,64 @@ TEST_F(OXHostCommandLineTest, BadInputFailsClearlyAndWritesNothing)
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_FALSE(QFile::exists(path("out.xyz")));
     }
+}
+
+TEST_F(OXHostCommandLineTest, BigAndBadImagesNameTheRealCause)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int16_t pluginAnswer; ///< what the plug-in answers at Prepare; 0: it runs
+        int exitCode;
+        const char* message;
+    };
+    const QString plugin = OX_FAKE_PLUGIN_PATH;
+    const QString out = path("out.png");
+    const QStringList canvasRun = { "--plugin", plugin, "--out", out, "--canvas" };
+    const Case cases[] = {
+        // 56 GB of samples: more than the machine holds, refused before anything is made.
+        { "canvas beyond the memory", canvasRun + QStringList { "100000x100000" }, 0, 1,
+            "a 100000 x 100000 document needs" },
+        { "canvas of the largest sides", canvasRun + QStringList { "2147483647x2147483647" }, 0, 1,
+            "a 2147483647 x 2147483647 document needs" },
+        { "output onto a folder",
+            { "--plugin", plugin, "--in", path("in.png"), "--out", m_dir.path() }, 0, 1,
+            "is a folder" },
+        { "output onto a folder named with a slash",
+            { "--plugin", plugin, "--in", path("in.png"), "--out", m_dir.path() + "/" }, 0, 1,
+            "is a folder" },
+        { "output onto a folder with a suffix", basic("folder.png"), 0, 1, "is a folder" },
+        { "output onto a folder with another suffix", basic("folder.d"), 0, 1, "is a folder" },
+        { "output without a suffix", basic("out"), 0, 1, "no image format writes" },
+        { "a wide image refused", canvasRun + QStringList { "40000x2" }, OX_RESULT_MEMORY, 2,
+            "40000 x 2 pixels, a side over 32767" },
+        { "a tall image refused", canvasRun + QStringList { "2x32768" }, OX_RESULT_MEMORY, 2,
+            "2 x 32768 pixels, a side over 32767" },
+        { "out of memory", canvasRun + QStringList { "32767x2" }, OX_RESULT_MEMORY, 2,
+            "-108 (out of memory)" },
+    };
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.png") && QDir(m_dir.path()).mkdir("folder.d"));
+    // Hold the module so that the host's dlopen finds this configured instance.
+    void* module = dlopen(OX_FAKE_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    auto configure
+        = reinterpret_cast<void (*)(const FakePluginConfig*)>(dlsym(module, "FakePluginConfigure"));
+    ASSERT_NE(configure, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePluginConfig config {};
+        config.prepareResult = c.pluginAnswer;
+        configure(&config);
+        EXPECT_EQ(run(c.arguments), c.exitCode) << m_err.toStdString();
+        EXPECT_TRUE(m_err.contains(c.message)) << m_err.toStdString();
+        if (!QString(c.message).contains("out of memory")) {
+            EXPECT_FALSE(m_err.contains("out of memory")) << m_err.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_FALSE(QFile::exists(path("out")));
+    }
+    configure(nullptr);
+    dlclose(module);
 }
 
 TEST_F(OXHostCommandLineTest, CancelAndPluginFaultsWriteNothing)

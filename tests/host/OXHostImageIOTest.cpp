@@ -235,6 +235,43 @@ TEST(OXHostImageIOTest, ReadErrorsNameTheFile)
     EXPECT_TRUE(error.contains(notImage));
 }
 
+TEST(OXHostImageIOTest, ImagesBeyondQtsDefaultAllocationLimitAreRead)
+{
+    // 6000 x 4000 at 16 bits per channel decodes to 192 MB, more than Qt's default limit of
+    // 128 MB. Made here, not kept: smooth ramps compress to a small file.
+    constexpr int kWidth = 6000;
+    constexpr int kHeight = 4000;
+    const auto red = [](int x) { return uint16_t(x * 65535 / (kWidth - 1)); };
+    const auto green = [](int y) { return uint16_t(y * 65535 / (kHeight - 1)); };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("big.png");
+    {
+        QImage image(kWidth, kHeight, QImage::Format_RGBX64);
+        ASSERT_FALSE(image.isNull());
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<QRgba64*>(image.scanLine(y));
+            for (int x = 0; x < kWidth; ++x)
+                row[x] = qRgba64(red(x), green(y), 20000, 65535);
+        }
+        ASSERT_TRUE(image.save(file));
+    }
+    QString error;
+    const std::optional<OXHostDocument> doc = oxhostReadDocument(file, OXHostMode::Rgb, 0, error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    EXPECT_EQ(doc->width(), kWidth);
+    EXPECT_EQ(doc->height(), kHeight);
+    EXPECT_EQ(doc->depth(), 16);
+    const auto host = [](uint16_t v) { return uint16_t(std::lround(v * 32768.0 / 65535.0)); };
+    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { kWidth - 1, kHeight - 1 },
+             std::pair { 2999, 1234 }, std::pair { 17, 3998 } }) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_EQ(doc->sample(x, y, 0), host(red(x)));
+        EXPECT_EQ(doc->sample(x, y, 1), host(green(y)));
+        EXPECT_EQ(doc->sample(x, y, 2), host(20000));
+    }
+}
+
 TEST(OXHostImageIOTest, MasksKeepTheirGreyValuesAndMustMatchTheImage)
 {
     QImage mask(4, 3, QImage::Format_Grayscale8);

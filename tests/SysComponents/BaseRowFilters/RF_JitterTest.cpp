@@ -43,21 +43,22 @@ namespace {
 
     /// Element e of the pixel that the filter writes at extended column i of row y of a
     /// window whose first extended pixel sits at frame position (ox, oy): the two fields
-    /// centred on the frame give the displacement, whole pixels across, interpolated between
-    /// two rows down, read from the frame extended by its nearest pixels.
+    /// centred on the frame, read at the frame position, give the displacement, whole pixels
+    /// across, interpolated between two rows down, read from the frame extended by its
+    /// nearest pixels.
     uint32_t displaced(const DIBitmap& frame, const Jitter& j, int ox, int oy, int i, int y, int e)
     {
         OctaveNoise across(0);
         OctaveNoise down(0);
         for (OctaveNoise* field : { &across, &down }) {
-            field->setup(kWidth / 2 - ox, kHeight / 2 - oy, j.smoothness + 1.0, j.smoothness + 1.0,
-                2, 0.61, 1.91);
-            field->setRow(y);
+            field->setup(
+                kWidth / 2, kHeight / 2, j.smoothness + 1.0, j.smoothness + 1.0, 2, 0.61, 1.91);
+            field->setRow(oy + y);
         }
         across.setSeed(j.seed);
         down.setSeed(j.seed + 1);
-        const int dx = floorDiv(across.value(i) * j.radius, 8);
-        const int dy = floorDiv(down.value(i) * j.radius, 8);
+        const int dx = floorDiv(across.value(ox + i) * j.radius, 8);
+        const int dy = floorDiv(down.value(ox + i) * j.radius, 8);
         // Whole pixels to the left or right; rows in 1/4096 of a pixel.
         const int xi = floorDiv(dx, 4096);
         const int yi = floorDiv(dy, 4096);
@@ -140,6 +141,70 @@ namespace {
         }
     }
 
+    TEST(RF_JitterTest, EveryWindowSeesTheFieldOfTheWholeFrame)
+    {
+        // The frame is large enough for the default radius and smoothness to move pixels in
+        // the middle from real neighbours; the windows' origins are odd, so their lattice
+        // positions are fractions of a cell apart from each other.
+        constexpr int kFrameWidth = 53;
+        constexpr int kFrameHeight = 41;
+        struct Setting {
+            const char* name;
+            int depth;
+            Jitter jitter;
+        };
+        const Setting settings[] = {
+            { "defaults, 8 bits", 8, { 10, 50, 0 } },
+            { "defaults, 16 bits", 16, { 10, 50, 0 } },
+            { "small odd cells", 8, { 4, 6, 7 } },
+            { "cells wider than the frame", 16, { 7, 90, -3 } },
+        };
+        struct Window {
+            const char* name;
+            Rect area;
+            int margin;
+        };
+        // Rectangles are left, top, right, bottom.
+        const Window windows[] = {
+            { "strip of one row", Rect(0, 17, kFrameWidth, 18), 0 },
+            { "strip of three rows", Rect(0, 5, kFrameWidth, 8), 0 },
+            { "last strip", Rect(0, 33, kFrameWidth, kFrameHeight), 0 },
+            { "odd origin", Rect(7, 13, 26, 24), 0 },
+            { "odd origin with margin", Rect(11, 3, 34, 32), 3 },
+            { "column", Rect(29, 0, 30, kFrameHeight), 2 },
+            { "right edge", Rect(45, 21, kFrameWidth, 30), 1 },
+        };
+        for (const Setting& s : settings) {
+            SCOPED_TRACE(s.name);
+            const vt::FormatPtr format = vt::makeFormat(VLE_DIB_MODE_GREY, uint8_t(s.depth));
+            const vt::DibPtr source = vt::mixedImage(*format, kFrameWidth, kFrameHeight);
+            const vt::SettingsPtr tree = jitterSettings(s.jitter);
+            const vt::AreaRender whole(
+                "Jitter", *source, tree, Rect(0, 0, kFrameWidth, kFrameHeight), 0);
+            ASSERT_NE(whole.result(), nullptr);
+            EXPECT_NE(vt::compareImages(*source, *whole.result()), "");
+            for (const Window& w : windows) {
+                SCOPED_TRACE(w.name);
+                const vt::AreaRender part("Jitter", *source, tree, w.area, w.margin);
+                ASSERT_NE(part.result(), nullptr);
+                int differences = 0;
+                for (int y = -w.margin; y < w.area.height() + w.margin; ++y)
+                    for (int x = -w.margin; x < w.area.width() + w.margin; ++x) {
+                        const int fx = w.area.left() + x;
+                        const int fy = w.area.top() + y;
+                        if (fx < 0 || fy < 0 || fx >= kFrameWidth || fy >= kFrameHeight)
+                            continue;
+                        const uint32_t want = vt::element(*whole.result(), fx, fy, 0);
+                        const uint32_t got = vt::element(*part.result(), x, y, 0);
+                        if (want != got && ++differences <= 3)
+                            ADD_FAILURE() << "frame (" << fx << ", " << fy << "): " << got
+                                          << " instead of " << want;
+                    }
+                EXPECT_EQ(differences, 0);
+            }
+        }
+    }
+
     TEST(RF_JitterTest, RadiusZeroCopiesEveryByte)
     {
         const vt::FormatPtr format = vt::makeFormat(VLE_DIB_MODE_RGB, 16, true);
@@ -151,8 +216,7 @@ namespace {
 
     TEST(RF_JitterTest, PixelSizedCellsAgreeInEveryStripAndMoveSomething)
     {
-        // With cells of one pixel the lattice positions are whole, so strips, whose origins
-        // differ, still see one field.
+        // Cells of one pixel: strips see one field and it moves pixels.
         const vt::FormatPtr format = vt::makeFormat(VLE_DIB_MODE_GREY, 8);
         const vt::DibPtr source = sourceImage(*format);
         const vt::SettingsPtr settings = jitterSettings({ 2, 0, 9 });
@@ -167,8 +231,7 @@ namespace {
         const vt::DibPtr source = sourceImage(*format);
         const vt::SettingsPtr wide = jitterSettings({ 400, 30, 2 });
         const vt::SettingsPtr widest = jitterSettings({ 299, 30, 2 });
-        // One run each: strips start at other frame rows, where the lattice rows of the
-        // fields may round differently by 1/1024 cell; only windows of equal origins agree.
+        // One run each over the whole frame.
         const Rect frame(0, 0, kWidth, kHeight);
         const vt::AreaRender a("Jitter", *source, wide, frame, 0);
         const vt::AreaRender b("Jitter", *source, widest, frame, 0);

@@ -504,6 +504,10 @@ EXPORT void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_
         convertBlue(rec);
         break;
     case OX_SELECTOR_PREPARE:
+        if (g_config.prepareResult != 0) {
+            *result = g_config.prepareResult;
+            break;
+        }
         g_state.maxSpaceOffered = rec->maxSpace;
         *result = ensureHandles(rec, data, 0);
         rec->bufferSpace = 0;

@@ -35,6 +35,7 @@ typedef struct FakePluginConfig {
     int32_t keepRecord; /* remembers the Start record for FakePluginUseStoredRecord */
     int32_t workerThread; /* at Start, a second thread 1: allocates and frees buffers, 2: calls
                              progressProc */
+    int16_t prepareResult; /* answered by Prepare instead of preparing, when not 0 */
 } FakePluginConfig;
 
 typedef struct FakePluginState {
