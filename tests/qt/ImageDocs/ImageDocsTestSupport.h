@@ -3,6 +3,7 @@
 // and bitmaps whose pixels name their place.
 
 #include "DIBitmap.h"
+#include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
 #include "VLPixelEnums.h"
 
