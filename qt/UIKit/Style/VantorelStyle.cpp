@@ -319,6 +319,13 @@ QRect VantorelStyle::subElementRect(
             element == SE_CheckBoxIndicator ? 3 : 1);
         return visualRect(option->direction, option->rect, r);
     }
+    case SE_CheckBoxContents: {
+        // The indicator is 5 pixels wider than the Windows style's: the text moves with it.
+        QRect r = visualRect(
+            option->direction, option->rect, QProxyStyle::subElementRect(element, option, widget));
+        r.setLeft(r.left() + 5);
+        return visualRect(option->direction, option->rect, r);
+    }
     case SE_ProgressBarGroove:
     case SE_ProgressBarContents:
     case SE_ProgressBarLabel:
@@ -473,6 +480,8 @@ QSize VantorelStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
     case CT_PushButton:
     case CT_RadioButton:
         return result + QSize(1, 1);
+    case CT_CheckBox:
+        return result + QSize(5, 0);
     case CT_ToolButton:
         return result + QSize(3, 3);
     case CT_ComboBox:

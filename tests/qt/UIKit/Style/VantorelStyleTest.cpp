@@ -119,6 +119,7 @@ namespace {
         EXPECT_EQ(size(QStyle::CT_PushButton), plain(QStyle::CT_PushButton) + QSize(1, 1));
         EXPECT_EQ(size(QStyle::CT_RadioButton), plain(QStyle::CT_RadioButton) + QSize(1, 1));
         EXPECT_EQ(size(QStyle::CT_ToolButton), plain(QStyle::CT_ToolButton) + QSize(3, 3));
+        EXPECT_EQ(size(QStyle::CT_CheckBox), plain(QStyle::CT_CheckBox) + QSize(5, 0));
         EXPECT_EQ(size(QStyle::CT_ComboBox), plain(QStyle::CT_PushButton) + QSize(31, 5));
         EXPECT_EQ(size(QStyle::CT_TabBarTab), plain(QStyle::CT_TabBarTab) - QSize(0, 12));
 
@@ -293,6 +294,9 @@ namespace {
         const QRect plain = windows->subElementRect(QStyle::SE_CheckBoxIndicator, &check, nullptr);
         EXPECT_EQ(style().subElementRect(QStyle::SE_CheckBoxIndicator, &check, nullptr),
             plain.adjusted(0, -2, 5, 3));
+        EXPECT_EQ(style().subElementRect(QStyle::SE_CheckBoxContents, &check, nullptr),
+            windows->subElementRect(QStyle::SE_CheckBoxContents, &check, nullptr).adjusted(5, 0, 0, 0))
+            << "the text keeps clear of the wider indicator";
         const QRect radio = windows->subElementRect(QStyle::SE_RadioButtonIndicator, &check, nullptr);
         EXPECT_EQ(style().subElementRect(QStyle::SE_RadioButtonIndicator, &check, nullptr),
             radio.adjusted(0, 0, 1, 1));
