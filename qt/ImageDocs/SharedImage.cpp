@@ -140,8 +140,7 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
         if (format->equals(*bitmap->getPixelFormat(), false)) {
             // Shown over the bitmap's own pixels: a view keeps the shared buffer reachable
             // while the image is made; the given bitmap keeps it alive afterwards.
-            SysCompAutoPtr<DIBitmap> view(
-                VL_CreateDIB(size, format, nullptr, nullptr, 0, false));
+            SysCompAutoPtr<DIBitmap> view(VL_CreateDIB(size, format, nullptr, nullptr, 0, false));
             if (view.isNull() || view->attach(*bitmap, nullptr) != VLE_SUCCESS)
                 return nullptr;
             return new QImage(view->pixelAddress(0, 0), size.cx(), size.cy(),
@@ -151,7 +150,8 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
         std::vector<uchar> buffer(static_cast<size_t>(stride) * size.cy());
         SysCompAutoPtr<DIBitmap> converted(
             VL_CreateDIB(size, format, nullptr, buffer.data(), stride, false));
-        if (converted.isNull() || converted->copy(*bitmap, nullptr, nullptr, nullptr) != VLE_SUCCESS)
+        if (converted.isNull()
+            || converted->copy(*bitmap, nullptr, nullptr, nullptr) != VLE_SUCCESS)
             return nullptr;
         const QImage wrapped(static_cast<const uchar*>(buffer.data()), size.cx(), size.cy(),
             static_cast<qsizetype>(stride), displayFormat);

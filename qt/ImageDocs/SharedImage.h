@@ -7,10 +7,10 @@
 //
 // Pairings, byte for byte (32-bit Qt images hold blue, green, red, alpha in memory on the
 // little-endian machines we build for):
-//   Format_Indexed8 reporting grey-scale, Format_Grayscale8   grey, 8 bits
-//   Format_RGB32, Format_ARGB32                                BGR, 8 bits, straight alpha, trailing
-//   Format_ARGB32_Premultiplied                                BGR, 8 bits, premultiplied alpha, trailing
-//   Format_RGB888                                              RGB, 8 bits, no alpha
+//   Indexed8 (grey-scale only), Grayscale8   grey, 8 bits
+//   RGB32, ARGB32                            BGR, 8 bits, straight alpha, trailing
+//   ARGB32_Premultiplied                     BGR, 8 bits, premultiplied alpha, trailing
+//   RGB888                                   RGB, 8 bits, no alpha
 // Any other format has no bitmap. No function here throws; none takes a lock.
 
 #include <QImage>

@@ -153,8 +153,8 @@ void VLDibDocument::render(
         return;
     // Several layers are composited with their opacities already; a borrowed single layer
     // brings its opacity here.
-    const VLDibLayer* single = m_composite.borrowed() && m_layers.size() == 1 ? m_layers.first()
-                                                                                : nullptr;
+    const VLDibLayer* single
+        = m_composite.borrowed() && m_layers.size() == 1 ? m_layers.first() : nullptr;
     const bool fade = single && single->opacity() < 255;
     const qreal previousOpacity = painter->opacity();
     if (fade)
@@ -238,8 +238,8 @@ bool VLDibDocument::makeBlank(const Size& size, const PixelFormat* format)
         return false;
     }
     if (bitmap.isNull()
-        || !addLayer(new VLDibLayer(bitmap, QImage::Format_Invalid, tr("Background"),
-                         QPoint(0, 0), 255, this),
+        || !addLayer(new VLDibLayer(
+                         bitmap, QImage::Format_Invalid, tr("Background"), QPoint(0, 0), 255, this),
             true))
         return false;
     QMutexLocker locker(&m_lock);

@@ -7,8 +7,8 @@
 
 namespace VL {
 
-VLDibLayer::VLDibLayer(const QImage& image, const QString& name, QPoint position, int opacity,
-    VLDibDocument* owner)
+VLDibLayer::VLDibLayer(
+    const QImage& image, const QString& name, QPoint position, int opacity, VLDibDocument* owner)
     : m_owner(owner)
 {
     initFromImage(image, name, position, opacity);
@@ -38,15 +38,15 @@ bool VLDibLayer::initFromImage(
     return true;
 }
 
-bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat,
-    const QString& name, QPoint position, int opacity)
+bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
+    QPoint position, int opacity)
 {
     if (!bitmap || !bitmap->isValid())
         return false;
     clear();
     try {
-        m_source = VL_CreateDIB(bitmap->size(), bitmap->getPixelFormat(), bitmap->getPalette(),
-            nullptr, 0, false);
+        m_source = VL_CreateDIB(
+            bitmap->size(), bitmap->getPixelFormat(), bitmap->getPalette(), nullptr, 0, false);
     } catch (const VLSysException&) {
         m_source = nullptr;
     }
@@ -80,10 +80,7 @@ void VLDibLayer::clear()
 
 DIBitmap* VLDibLayer::getDib() const { return m_source ? m_source : m_image.bitmap(); }
 
-bool VLDibLayer::isValid() const
-{
-    return m_image.isValid() && (!m_source || m_source->isValid());
-}
+bool VLDibLayer::isValid() const { return m_image.isValid() && (!m_source || m_source->isValid()); }
 
 bool VLDibLayer::updateFromSource(const QRect& rect)
 {

@@ -20,8 +20,8 @@ public:
     VLDibLayer(const QImage& image, const QString& name, QPoint position, int opacity,
         VLDibDocument* owner);
     /// `displayFormat` Format_Invalid picks Format_ARGB32 or Format_RGB888 by the bitmap's alpha.
-    VLDibLayer(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
-        QPoint position, int opacity, VLDibDocument* owner);
+    VLDibLayer(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name, QPoint position,
+        int opacity, VLDibDocument* owner);
     VLDibLayer(const VLDibLayer&) = delete;
     VLDibLayer& operator=(const VLDibLayer&) = delete;
     virtual ~VLDibLayer();

@@ -315,8 +315,8 @@ QRect VantorelStyle::subElementRect(
     case SE_RadioButtonIndicator: {
         const QRect base = QProxyStyle::subElementRect(element, option, widget);
         QRect r = visualRect(option->direction, option->rect, base);
-        r.adjust(0, element == SE_CheckBoxIndicator ? -2 : 0, element == SE_CheckBoxIndicator ? 5 : 1,
-            element == SE_CheckBoxIndicator ? 3 : 1);
+        r.adjust(0, element == SE_CheckBoxIndicator ? -2 : 0,
+            element == SE_CheckBoxIndicator ? 5 : 1, element == SE_CheckBoxIndicator ? 3 : 1);
         return visualRect(option->direction, option->rect, r);
     }
     case SE_CheckBoxContents: {
@@ -367,7 +367,8 @@ QRect VantorelStyle::subControlRect(ComplexControl control, const QStyleOptionCo
             result = buttons ? QRect(QPoint(right - 16, top), QPoint(right, top + half)) : QRect();
             break;
         case SC_SpinBoxDown:
-            result = buttons ? QRect(QPoint(right - 16, top + half), QPoint(right, bottom)) : QRect();
+            result
+                = buttons ? QRect(QPoint(right - 16, top + half), QPoint(right, bottom)) : QRect();
             break;
         case SC_SpinBoxEditField:
             result = buttons ? QRect(QPoint(left, top), QPoint(right - 16, bottom)) : r;
@@ -390,7 +391,8 @@ QRect VantorelStyle::subControlRect(ComplexControl control, const QStyleOptionCo
                 result = QRect(QPoint(left + 2, top + 2), QPoint(right - 18, bottom - 2));
             } else {
                 const int fw = pixelMetric(PM_DefaultFrameWidth, option, widget);
-                result = QRect(QPoint(left + fw + 2, top + fw), QPoint(right - fw - 18, bottom - fw));
+                result
+                    = QRect(QPoint(left + fw + 2, top + fw), QPoint(right - fw - 18, bottom - fw));
                 if (option->state & (State_Sunken | State_On))
                     result.translate(1, 1);
             }
@@ -411,7 +413,8 @@ QRect VantorelStyle::subControlRect(ComplexControl control, const QStyleOptionCo
         if (range != 0) {
             sliderLength = range >= (qint64(1) << 30)
                 ? sliderMin
-                : std::max<int>(sliderMin, qint64(bar->pageStep) * maxLength / (range + bar->pageStep));
+                : std::max<int>(
+                    sliderMin, qint64(bar->pageStep) * maxLength / (range + bar->pageStep));
             sliderLength = std::min(sliderLength, maxLength);
         }
         const int s = e
@@ -472,8 +475,8 @@ QRect VantorelStyle::subControlRect(ComplexControl control, const QStyleOptionCo
     return visualRect(option->direction, r, result);
 }
 
-QSize VantorelStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
-    const QSize& size, const QWidget* widget) const
+QSize VantorelStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
 {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     switch (type) {
@@ -582,9 +585,8 @@ int VantorelStyle::layoutSpacing(QSizePolicy::ControlType control1,
     const QWidget*) const
 {
     using CT = QSizePolicy;
-    const auto either = [&](QSizePolicy::ControlTypes types) {
-        return (types & control1) || (types & control2);
-    };
+    const auto either
+        = [&](QSizePolicy::ControlTypes types) { return (types & control1) || (types & control2); };
     const bool vertical = orientation == Qt::Vertical;
     if (control2 == CT::ButtonBox)
         return 11;

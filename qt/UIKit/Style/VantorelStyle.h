@@ -71,8 +71,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void trackTransition(PrimitiveElement element, const QStyleOption* option,
-        const QWidget* widget) const;
+    void trackTransition(
+        PrimitiveElement element, const QStyleOption* option, const QWidget* widget) const;
     void drawFrameBevel(const QStyleOption* option, QPainter* painter) const;
     void removeTransition(const QWidget* widget) const;
     void dropProgressBar(const QObject* object);

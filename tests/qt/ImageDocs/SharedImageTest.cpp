@@ -52,10 +52,10 @@ namespace {
                 { 77 }, qRgb(77, 77, 77), 5, { 5 } },
             { "grey-scale", QImage::Format_Grayscale8, VLE_DIB_MODE_GREY, false, false, 1, { 77 },
                 qRgb(77, 77, 77), qRgb(5, 5, 5), { 5 } },
-            { "RGB32", QImage::Format_RGB32, VLE_DIB_MODE_BGR, true, false, 4,
-                { 10, 20, 30, 255 }, qRgb(30, 20, 10), qRgb(1, 2, 3), { 3, 2, 1, 255 } },
-            { "ARGB32", QImage::Format_ARGB32, VLE_DIB_MODE_BGR, true, false, 4,
-                { 10, 20, 30, 40 }, qRgba(30, 20, 10, 40), qRgba(1, 2, 3, 4), { 3, 2, 1, 4 } },
+            { "RGB32", QImage::Format_RGB32, VLE_DIB_MODE_BGR, true, false, 4, { 10, 20, 30, 255 },
+                qRgb(30, 20, 10), qRgb(1, 2, 3), { 3, 2, 1, 255 } },
+            { "ARGB32", QImage::Format_ARGB32, VLE_DIB_MODE_BGR, true, false, 4, { 10, 20, 30, 40 },
+                qRgba(30, 20, 10, 40), qRgba(1, 2, 3, 4), { 3, 2, 1, 4 } },
             { "ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied, VLE_DIB_MODE_BGR, true,
                 true, 4, { 10, 20, 30, 255 }, qRgb(30, 20, 10), qRgb(1, 2, 3), { 3, 2, 1, 255 } },
             { "RGB888", QImage::Format_RGB888, VLE_DIB_MODE_RGB, false, false, 3, { 10, 20, 30 },
@@ -82,7 +82,8 @@ namespace {
             std::copy_n(c.written.begin(), c.bytes, dib->pixelAddress(1, 2));
             EXPECT_EQ(image.pixel(2, 1), c.read);
             image.setPixel(0, 0, c.set);
-            EXPECT_TRUE(std::equal(c.seen.begin(), c.seen.begin() + c.bytes, dib->pixelAddress(0, 0)));
+            EXPECT_TRUE(
+                std::equal(c.seen.begin(), c.seen.begin() + c.bytes, dib->pixelAddress(0, 0)));
             EXPECT_EQ(dib->pixelAddress(0, 0), image.constBits()) << "the image kept its buffer";
         }
     }

@@ -128,8 +128,8 @@ namespace {
         // The source names each pixel: x + 10y in every channel (scaled to 16 bits).
         DibPtr dib = makeDib(5, 4, VLE_DIB_MODE_RGB, 16, false);
         fillDib(*dib, 3, [](int x, int y, int) { return (x + 10 * y) * 32768 / 255; });
-        VLDibLayer layer(dib, QImage::Format_Invalid, QStringLiteral("B"), QPoint(1, 0), 255,
-            nullptr);
+        VLDibLayer layer(
+            dib, QImage::Format_Invalid, QStringLiteral("B"), QPoint(1, 0), 255, nullptr);
         ASSERT_TRUE(layer.isValid());
         ASSERT_EQ(layer.getImage()->format(), QImage::Format_RGB888);
         const QImage before = layer.getImage()->copy();
@@ -177,9 +177,9 @@ namespace {
         EXPECT_TRUE(document.composite().borrowed());
         EXPECT_EQ(document.composite().image(), document.layers()[0]->getImage());
 
-        ASSERT_TRUE(document.addLayer(new VLDibLayer(solid(QSize(2, 2), QImage::Format_ARGB32,
-                                                         qRgb(0, 0, 255)),
-                                          "blue", QPoint(1, 1), 128, &document),
+        ASSERT_TRUE(document.addLayer(
+            new VLDibLayer(solid(QSize(2, 2), QImage::Format_ARGB32, qRgb(0, 0, 255)), "blue",
+                QPoint(1, 1), 128, &document),
             false));
         ASSERT_TRUE(document.composite().isValid());
         EXPECT_FALSE(document.composite().borrowed());
@@ -193,15 +193,19 @@ namespace {
         };
         // Blue over red at 128/255: about half of each; over nothing: blue at alpha 128.
         EXPECT_EQ(composite->pixel(0, 0), qRgb(255, 0, 0));
-        EXPECT_TRUE(near(composite->pixel(1, 1), 127, 0, 128, 255)) << std::hex << composite->pixel(1, 1);
-        EXPECT_TRUE(near(composite->pixel(1, 2), 0, 0, 255, 128)) << std::hex << composite->pixel(1, 2);
+        EXPECT_TRUE(near(composite->pixel(1, 1), 127, 0, 128, 255))
+            << std::hex << composite->pixel(1, 1);
+        EXPECT_TRUE(near(composite->pixel(1, 2), 0, 0, 255, 128))
+            << std::hex << composite->pixel(1, 2);
         EXPECT_EQ(composite->pixel(3, 3), qRgb(255, 0, 0));
 
         // An update paints over the current pixels without clearing them: where only blue
         // lies, it goes on top of itself once more (128 + 128 x 127 / 255).
         document.updateLayer(1, QRect(1, 2, 1, 1));
-        EXPECT_TRUE(near(composite->pixel(1, 2), 0, 0, 255, 192)) << std::hex << composite->pixel(1, 2);
-        EXPECT_TRUE(near(composite->pixel(2, 2), 0, 0, 255, 128)) << std::hex << composite->pixel(2, 2);
+        EXPECT_TRUE(near(composite->pixel(1, 2), 0, 0, 255, 192))
+            << std::hex << composite->pixel(1, 2);
+        EXPECT_TRUE(near(composite->pixel(2, 2), 0, 0, 255, 128))
+            << std::hex << composite->pixel(2, 2);
         EXPECT_TRUE(near(composite->pixel(1, 1), 127, 0, 128, 255));
     }
 
@@ -226,7 +230,8 @@ namespace {
 
         document.activateLayer(5);
         document.activateLayer(0);
-        EXPECT_EQ(activated.count(), 1) << "an index outside the list and the current one are silent";
+        EXPECT_EQ(activated.count(), 1)
+            << "an index outside the list and the current one are silent";
         document.activateLayer(-1);
         ASSERT_EQ(activated.count(), 2);
         EXPECT_EQ(activated[1][0].toInt(), 0);
@@ -267,8 +272,8 @@ namespace {
     {
         VLDibDocument document;
         ASSERT_TRUE(document.addLayer(
-            new VLDibLayer(solid(QSize(60, 30), QImage::Format_RGB888, qRgb(5, 6, 7)), "a", {},
-                255, &document),
+            new VLDibLayer(solid(QSize(60, 30), QImage::Format_RGB888, qRgb(5, 6, 7)), "a", {}, 255,
+                &document),
             true));
         RecordingDevice device;
         {
@@ -334,7 +339,8 @@ namespace {
 
     TEST(VLDibDocumentTest, AScaledCopyOfZeroHeightIsOnePixelHighWithTheMaskTakenNearest)
     {
-        SysCompAutoPtr<PixelFormat> rgb(VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false));
+        SysCompAutoPtr<PixelFormat> rgb(
+            VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false));
         std::unique_ptr<VLDibDocument> document(VLDibDocument::fromDib(Size(2, 1), rgb));
         ASSERT_TRUE(document);
         fillDib(*document->activeLayer()->getDib(), 3, [](int x, int, int) { return 200 * x; });

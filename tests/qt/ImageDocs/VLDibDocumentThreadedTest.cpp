@@ -39,7 +39,8 @@ namespace {
 
         QObject receiver;
         int updates = 0;
-        QObject::connect(&document, &VLDibDocument::layerUpdated, &receiver,
+        QObject::connect(
+            &document, &VLDibDocument::layerUpdated, &receiver,
             [&updates](int, QRect) { ++updates; }, Qt::QueuedConnection);
 
         std::atomic<bool> done { false };

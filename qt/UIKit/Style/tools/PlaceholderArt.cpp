@@ -30,9 +30,12 @@ QColor baseColour(const QString& name)
 
 QImage draw(const QString& name, const QString& variant)
 {
-    const bool frame = name.startsWith(QLatin1String("frame_")) || name.contains(QLatin1String("bgnd"));
+    const bool frame
+        = name.startsWith(QLatin1String("frame_")) || name.contains(QLatin1String("bgnd"));
     const bool grid = name.contains(QLatin1String("grid")) || name.contains(QLatin1String("pat"));
-    const QSize size = frame ? QSize(48, 48) : name.startsWith(QLatin1String("switcher_base")) ? QSize(39, 20) : QSize(16, 16);
+    const QSize size = frame                              ? QSize(48, 48)
+        : name.startsWith(QLatin1String("switcher_base")) ? QSize(39, 20)
+                                                          : QSize(16, 16);
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -98,7 +101,8 @@ int main(int argc, char** argv)
             continue;
         for (const QString& variant : { QString(), QStringLiteral("_hover"),
                  QStringLiteral("_pressed"), QStringLiteral("_disabled") }) {
-            const QString file = QStringLiteral("images/") + name + variant + QStringLiteral(".png");
+            const QString file
+                = QStringLiteral("images/") + name + variant + QStringLiteral(".png");
             if (files.contains(file))
                 continue;
             if (!draw(name, variant).save(out.filePath(file))) {
@@ -116,8 +120,10 @@ int main(int argc, char** argv)
         return 1;
     QTextStream rc(&qrc);
     rc << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n";
-    for (const QString& sheet : { QStringLiteral("vantorel.qss"), QStringLiteral("vantorel light.qss") })
-        rc << "        <file alias=\"qss/" << sheet << "\">" << qss.absoluteFilePath(sheet) << "</file>\n";
+    for (const QString& sheet :
+        { QStringLiteral("vantorel.qss"), QStringLiteral("vantorel light.qss") })
+        rc << "        <file alias=\"qss/" << sheet << "\">" << qss.absoluteFilePath(sheet)
+           << "</file>\n";
     for (const QString& file : sorted)
         rc << "        <file>" << file << "</file>\n";
     rc << "    </qresource>\n</RCC>\n";

@@ -50,7 +50,8 @@ namespace {
         QPalette palette = widget.palette();
         for (QPalette::ColorRole role : { QPalette::Window, QPalette::Button, QPalette::Base })
             palette.setColor(role, QColor(background, background, background));
-        for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+        for (QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
             palette.setColor(role, Qt::black);
         widget.setPalette(palette);
         widget.setAutoFillBackground(true);
@@ -76,7 +77,8 @@ namespace {
 
     int textPixels(const std::vector<double>& mask)
     {
-        return static_cast<int>(std::count_if(mask.begin(), mask.end(), [](double c) { return c > 0.5; }));
+        return static_cast<int>(
+            std::count_if(mask.begin(), mask.end(), [](double c) { return c > 0.5; }));
     }
 
     /// The slow reference: copies blended over the background in drawing order, then the text.
@@ -129,8 +131,10 @@ namespace {
 
         QLabel plain(kText);
         prepare(plain, 200);
-        if (GetParam())
-            ASSERT_NE(plain.style(), static_cast<QStyle*>(&style())) << "wrapped by the sheet's style";
+        if (GetParam()) {
+            ASSERT_NE(plain.style(), static_cast<QStyle*>(&style()))
+                << "wrapped by the sheet's style";
+        }
         expectEmbossed(grabGrey(plain), text, 200, {});
 
         StyledTextWidget dark(kText);
@@ -169,8 +173,8 @@ namespace {
         expectEmbossed(grabGrey(button), text, 100, kLight);
     }
 
-    INSTANTIATE_TEST_SUITE_P(Sheets, EmbossTest, ::testing::Bool(),
-        [](const ::testing::TestParamInfo<bool>& info) {
+    INSTANTIATE_TEST_SUITE_P(
+        Sheets, EmbossTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
             return info.param ? std::string("UnderAStyleSheet") : std::string("StyleAlone");
         });
 
@@ -216,7 +220,8 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
         const QImage shot = form.grab().toImage();
-        const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/vantorel-sample-form.png");
+        const QString path
+            = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/vantorel-sample-form.png");
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
         // The dark sheet's window colour fills the form.
         EXPECT_EQ(shot.pixelColor(2, shot.height() / 2), QColor(64, 66, 70));

@@ -157,11 +157,14 @@ namespace {
             bool found = false;
             for (int h = 1; h < 40 && !found; ++h) {
                 const QSize contents(50, h);
-                if (style().sizeFromContents(QStyle::CT_LineEdit, &option, contents, nullptr).height()
+                if (style()
+                        .sizeFromContents(QStyle::CT_LineEdit, &option, contents, nullptr)
+                        .height()
                     != want)
                     continue;
                 found = true;
-                EXPECT_EQ(style().sizeFromContents(QStyle::CT_SpinBox, &option, contents, nullptr)
+                EXPECT_EQ(style()
+                              .sizeFromContents(QStyle::CT_SpinBox, &option, contents, nullptr)
                               .height(),
                     want == 20 ? 19 : 21);
             }
@@ -174,10 +177,10 @@ namespace {
         QStyleOptionSpinBox spin;
         spin.rect = QRect(0, 0, 80, 21);
         spin.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-        const auto rect = [](const QStyleOptionComplex& o, QStyle::ComplexControl cc,
-                              QStyle::SubControl sc) {
-            return style().subControlRect(cc, &o, sc, nullptr);
-        };
+        const auto rect
+            = [](const QStyleOptionComplex& o, QStyle::ComplexControl cc, QStyle::SubControl sc) {
+                  return style().subControlRect(cc, &o, sc, nullptr);
+              };
         EXPECT_EQ(rect(spin, QStyle::CC_SpinBox, QStyle::SC_SpinBoxUp), QRect(63, 0, 17, 11));
         EXPECT_EQ(rect(spin, QStyle::CC_SpinBox, QStyle::SC_SpinBoxDown), QRect(63, 10, 17, 11));
         EXPECT_EQ(rect(spin, QStyle::CC_SpinBox, QStyle::SC_SpinBoxEditField), QRect(2, 2, 60, 17));
@@ -227,7 +230,8 @@ namespace {
         };
         const Case cases[] = {
             { "at the start", 0, QRect(16, 0, 50, 16), QRect(16, 0, 0, 16), QRect(66, 0, 102, 16) },
-            { "at the end", 100, QRect(118, 0, 50, 16), QRect(16, 0, 102, 16), QRect(168, 0, 0, 16) },
+            { "at the end", 100, QRect(118, 0, 50, 16), QRect(16, 0, 102, 16),
+                QRect(168, 0, 0, 16) },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -274,11 +278,12 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             slider.tickPosition = c.ticks;
-            const int shift = c.sign * style().pixelMetric(QStyle::PM_SliderTickmarkOffset, &slider);
-            const QRect groove
-                = style().subControlRect(QStyle::CC_Slider, &slider, QStyle::SC_SliderGroove, nullptr);
-            const QRect handle
-                = style().subControlRect(QStyle::CC_Slider, &slider, QStyle::SC_SliderHandle, nullptr);
+            const int shift
+                = c.sign * style().pixelMetric(QStyle::PM_SliderTickmarkOffset, &slider);
+            const QRect groove = style().subControlRect(
+                QStyle::CC_Slider, &slider, QStyle::SC_SliderGroove, nullptr);
+            const QRect handle = style().subControlRect(
+                QStyle::CC_Slider, &slider, QStyle::SC_SliderHandle, nullptr);
             EXPECT_EQ(groove.top(), 6 + shift);
             EXPECT_EQ(groove.height(), 14);
             EXPECT_EQ(handle.top(), 7 + shift);
@@ -295,15 +300,17 @@ namespace {
         EXPECT_EQ(style().subElementRect(QStyle::SE_CheckBoxIndicator, &check, nullptr),
             plain.adjusted(0, -2, 5, 3));
         EXPECT_EQ(style().subElementRect(QStyle::SE_CheckBoxContents, &check, nullptr),
-            windows->subElementRect(QStyle::SE_CheckBoxContents, &check, nullptr).adjusted(5, 0, 0, 0))
+            windows->subElementRect(QStyle::SE_CheckBoxContents, &check, nullptr)
+                .adjusted(5, 0, 0, 0))
             << "the text keeps clear of the wider indicator";
-        const QRect radio = windows->subElementRect(QStyle::SE_RadioButtonIndicator, &check, nullptr);
+        const QRect radio
+            = windows->subElementRect(QStyle::SE_RadioButtonIndicator, &check, nullptr);
         EXPECT_EQ(style().subElementRect(QStyle::SE_RadioButtonIndicator, &check, nullptr),
             radio.adjusted(0, 0, 1, 1));
         QStyleOptionProgressBar bar;
         bar.rect = QRect(3, 4, 90, 12);
-        for (QStyle::SubElement e :
-            { QStyle::SE_ProgressBarGroove, QStyle::SE_ProgressBarContents, QStyle::SE_ProgressBarLabel })
+        for (QStyle::SubElement e : { QStyle::SE_ProgressBarGroove, QStyle::SE_ProgressBarContents,
+                 QStyle::SE_ProgressBarLabel })
             EXPECT_EQ(style().subElementRect(e, &bar, nullptr), bar.rect);
     }
 
@@ -499,9 +506,9 @@ namespace {
             }
             EXPECT_GT(urls, 0);
         }
-        for (const char* image : { ":/images/frame_panel.png", ":/images/close_hover.png",
-                 ":/images/close_pressed.png", ":/images/close_disabled.png",
-                 ":/images/simple_grid.png" })
+        for (const char* image :
+            { ":/images/frame_panel.png", ":/images/close_hover.png", ":/images/close_pressed.png",
+                ":/images/close_disabled.png", ":/images/simple_grid.png" })
             EXPECT_TRUE(QFile::exists(QString::fromLatin1(image))) << image;
     }
 
@@ -510,15 +517,16 @@ namespace {
         QFile file(QStringLiteral(":/qss/vantorel.qss"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll()).simplified();
-        for (const char* rule : {
-                 "VLFrame[frameType=\"0\"] { border-image: url(:/images/frame_banner.png) 6;",
-                 "VLFrame[frameType=\"3\"] { border-image: url(:/images/frame_panel.png) 13;",
-                 "GroupWidgetHeader { border-top: 1px solid rgb(130, 130, 130);",
-                 "QFrame#paddingFrame { min-width: 10px;",
-                 "border-left: 1px dotted rgb(221, 167, 0);",
-                 "image: url(:/images/switcher_toggle_hover.png);",
-                 "IconComboBox SegmentedButton[position=\"2\"] { image: url(:/images/down_arrow.png);",
-                 "AboutDialog { background-color: #c8c8b8;" })
+        for (const char* rule :
+            { "VLFrame[frameType=\"0\"] { border-image: url(:/images/frame_banner.png) 6;",
+                "VLFrame[frameType=\"3\"] { border-image: url(:/images/frame_panel.png) 13;",
+                "GroupWidgetHeader { border-top: 1px solid rgb(130, 130, 130);",
+                "QFrame#paddingFrame { min-width: 10px;",
+                "border-left: 1px dotted rgb(221, 167, 0);",
+                "image: url(:/images/switcher_toggle_hover.png);",
+                "IconComboBox SegmentedButton[position=\"2\"] { image: "
+                "url(:/images/down_arrow.png);",
+                "AboutDialog { background-color: #c8c8b8;" })
             EXPECT_TRUE(text.contains(QString::fromUtf8(rule))) << rule;
     }
 
