@@ -35,3 +35,21 @@ function(vl_add_bench_folder name)
     add_executable(${name} ${_sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Compiles a resource tree to rcc's binary form (format 1, uncompressed) and embeds it in the
+# target as `extern const unsigned char SYMBOL[]`: the library registers the tree itself, when
+# it chooses, where rcc's C++ form would register it whenever the library is loaded.
+function(vl_embed_resources target qrc symbol)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    set(_rcc ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.rcc)
+    set(_data ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+    add_custom_command(OUTPUT ${_rcc}
+        COMMAND Qt6::rcc --binary --no-compress --format-version 1 -o ${_rcc} ${qrc}
+        DEPENDS ${qrc} ${ARG_DEPENDS}
+        COMMENT "Compiling the resource tree ${qrc}")
+    add_custom_command(OUTPUT ${_data}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${_rcc} -DOUTPUT=${_data} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/VLEmbedFile.cmake
+        DEPENDS ${_rcc} ${PROJECT_SOURCE_DIR}/cmake/VLEmbedFile.cmake)
+    target_sources(${target} PRIVATE ${_data})
+endfunction()

@@ -14,6 +14,7 @@
 #include "OXHostScriptingBinder.h"
 #include "PSMemAllocator.h"
 #include "PSSelectorHandlers.h"
+#include "UIKitStatics.h"
 #include "VLBaseApp.h"
 #include "VLErrors.h"
 #include "VLStartup.h"
@@ -42,6 +43,8 @@ void runLoadSequence()
         // The framework's factories, the built-in row filters, then the application's hooks:
         // the Qt-backed factories, the effect filters and the resources.
         VL_FrameworkStartup(*app);
+        // The kit's statics after the application, so that they go before it at unload.
+        VL_KitStartup();
     } catch (const VLSysException& e) {
         // Loading never fails: the application keeps the code and stops serving when it is
         // fatal.

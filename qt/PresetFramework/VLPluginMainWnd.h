@@ -6,6 +6,8 @@
 // manager) comes with the user interface; until then there is no main window in the
 // plug-in and `instance` answers null.
 
+#include "VLPluginMainWndParams.h"
+
 #include <QObject>
 
 namespace VL {
@@ -18,6 +20,8 @@ class VLPluginMainWnd : public QObject {
     Q_OBJECT
 
 public:
+    using Params = VLPluginMainWndParams;
+
     explicit VLPluginMainWnd(QObject* parent = nullptr);
     /// Stops being the current window and destroys the registry's owned presets.
     ~VLPluginMainWnd() override;

@@ -6,6 +6,9 @@
 #include "OXHostInterface.h"
 #include "OXModuleProbe.h"
 
+#include <QFile>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -112,6 +115,32 @@ TEST(OXPluginModuleTest, UnloadingUnmapsTheModule)
     module.unload();
     // Nothing pins it: no thread, no unique symbol, no reference left behind.
     EXPECT_FALSE(module.isMapped());
+}
+
+/// A compiled-in resource's text; null when the resource does not exist.
+QString resourceText(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(OXPluginModuleTest, TheKitsResourceTreeIsReadableFromLoadToUnload)
+{
+    const char* const paths[]
+        = { ":/qss/default.qss", ":/qss/coffee.qss", ":/qss/weird.qss", ":/stylesheeteditor.ui" };
+    for (const char* path : paths)
+        EXPECT_FALSE(QFile::exists(QString::fromLatin1(path))) << path;
+    Module module(OX_PLUGIN_PATH);
+    module.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME)();
+    // No window was ever opened, nor a QApplication made.
+    EXPECT_EQ(resourceText(":/qss/default.qss"), QStringLiteral("/* empty stylesheet */"));
+    for (const char* path : paths)
+        EXPECT_FALSE(resourceText(path).isEmpty()) << path;
+    module.unload();
+    ASSERT_FALSE(module.isMapped());
+    // Gone with the module: nothing points into its unmapped data.
+    for (const char* path : paths)
+        EXPECT_FALSE(QFile::exists(QString::fromLatin1(path))) << path;
 }
 
 OXModuleProbeFacts factsOf(const Module& probe)

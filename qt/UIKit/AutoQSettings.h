@@ -7,11 +7,16 @@
 
 namespace VL {
 
+class Application;
+
 /// Per-user settings in the application's version group. GUI thread only.
 class AutoQSettings : public QSettings {
 public:
+    /// The store of the module's application object.
     AutoQSettings();
-    /// Leaves the version group, then lets QSettings write what is pending.
+    /// The store of `app`; without a short version text the keys sit at application level.
+    explicit AutoQSettings(Application& app);
+    /// Leaves the version group (only that one), then lets QSettings write what is pending.
     ~AutoQSettings() override;
     AutoQSettings(const AutoQSettings&) = delete;
     AutoQSettings& operator=(const AutoQSettings&) = delete;

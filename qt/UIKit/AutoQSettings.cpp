@@ -1,5 +1,6 @@
 #include "AutoQSettings.h"
 
+#include "VLApplication.h"
 #include "VLBaseApp.h"
 
 namespace VL {
@@ -11,10 +12,14 @@ namespace {
 } // namespace
 
 AutoQSettings::AutoQSettings()
-    : QSettings(
-        appText(appInstance()->getOrganizationName()), appText(appInstance()->getApplicationName()))
+    : AutoQSettings(*appInstance())
 {
-    const QString version = appText(appInstance()->getVersion(false));
+}
+
+AutoQSettings::AutoQSettings(Application& app)
+    : QSettings(appText(app.getOrganizationName()), appText(app.getApplicationName()))
+{
+    const QString version = appText(app.getVersion(false));
     if (!version.isEmpty()) {
         beginGroup(version);
         m_inVersionGroup = true;

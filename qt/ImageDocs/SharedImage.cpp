@@ -1,0 +1,169 @@
+#include "SharedImage.h"
+
+#include "DIBitmap.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+#include "VLErrors.h"
+#include "VLGeometry.h"
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace VL {
+
+// The pairings read Qt's 32-bit pixels as blue, green, red, alpha in memory.
+static_assert(std::endian::native == std::endian::little,
+    "Qt's 32-bit image formats pair with trailing-alpha BGR only on little-endian machines");
+
+namespace {
+
+    /// The framework format of a Qt image format; null without a pairing.
+    PixelFormat* pairedFormat(const QImage& image)
+    {
+        switch (image.format()) {
+        case QImage::Format_Indexed8:
+            if (!image.isGrayscale())
+                return nullptr;
+            [[fallthrough]];
+        case QImage::Format_Grayscale8:
+            return VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, false);
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+            return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true);
+        case QImage::Format_ARGB32_Premultiplied:
+            return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, true, true);
+        case QImage::Format_RGB888:
+            return VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false);
+        default:
+            return nullptr;
+        }
+    }
+
+    /// Deletes the image unless borrowed.
+    void releaseImage(QImage* image, bool borrowed)
+    {
+        if (!borrowed)
+            delete image;
+    }
+
+} // namespace
+
+SharedImage::SharedImage(bool autoRelease)
+    : m_autoRelease(autoRelease)
+{
+}
+
+SharedImage::SharedImage(QImage* image, bool borrowed, bool autoRelease)
+    : m_autoRelease(autoRelease)
+{
+    setImage(image, borrowed);
+}
+
+SharedImage::~SharedImage()
+{
+    if (m_autoRelease)
+        release();
+}
+
+void SharedImage::release()
+{
+    releaseImage(m_image, m_borrowed);
+    if (m_bitmap)
+        VL_DisposeComponent(m_bitmap);
+    m_image = nullptr;
+    m_bitmap = nullptr;
+    m_borrowed = false;
+}
+
+void SharedImage::setImage(QImage* image, bool borrowed)
+{
+    release();
+    DIBitmap* bitmap = image && !image->isNull() ? VL_CreateDibOverImage(image) : nullptr;
+    if (!bitmap || !bitmap->isValid()) {
+        if (bitmap)
+            VL_DisposeComponent(bitmap);
+        releaseImage(image, borrowed);
+        return;
+    }
+    m_image = image;
+    m_bitmap = bitmap;
+    m_borrowed = borrowed;
+}
+
+void SharedImage::create(QSize size, QImage::Format format)
+{
+    auto* image = new QImage(size, format);
+    image->fill(0);
+    setImage(image, false);
+    m_autoRelease = true;
+}
+
+bool SharedImage::isValid() const
+{
+    return m_image && !m_image->isNull() && m_bitmap && m_bitmap->isValid();
+}
+
+DIBitmap* VL_CreateDibOverImage(const QImage* image)
+{
+    if (!image || image->isNull())
+        return nullptr;
+    SysCompAutoPtr<PixelFormat> format(pairedFormat(*image));
+    if (format.isNull())
+        return nullptr;
+    // The non-const scan line detaches a shared image: the bitmap must see this image's
+    // buffer alone.
+    uchar* bits = const_cast<QImage*>(image)->scanLine(0);
+    try {
+        return VL_CreateDIB(Size(image->width(), image->height()), format, nullptr, bits,
+            static_cast<uint32_t>(image->bytesPerLine()), false);
+    } catch (const VLSysException&) {
+        return nullptr;
+    }
+}
+
+QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
+{
+    if (!bitmap || !bitmap->isValid() || !bitmap->getPixelFormat())
+        return nullptr;
+    const bool alpha = bitmap->getPixelFormat()->hasAlpha();
+    if (displayFormat == QImage::Format_Invalid)
+        displayFormat = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888;
+    try {
+        SysCompAutoPtr<PixelFormat> format(alpha
+                ? VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true)
+                : VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false));
+        if (format.isNull())
+            return nullptr;
+        const Size size = bitmap->size();
+        if (format->equals(*bitmap->getPixelFormat(), false)) {
+            // Shown over the bitmap's own pixels: a view keeps the shared buffer reachable
+            // while the image is made; the given bitmap keeps it alive afterwards.
+            SysCompAutoPtr<DIBitmap> view(VL_CreateDIB(size, format, nullptr, nullptr, 0, false));
+            if (view.isNull() || view->attach(*bitmap, nullptr) != VLE_SUCCESS)
+                return nullptr;
+            return new QImage(view->pixelAddress(0, 0), size.cx(), size.cy(),
+                static_cast<qsizetype>(view->stride()), displayFormat);
+        }
+        const uint32_t stride = ((format->bitsPP() * size.cx() + 31) / 32) * 4;
+        std::vector<uchar> buffer(static_cast<size_t>(stride) * size.cy());
+        SysCompAutoPtr<DIBitmap> converted(
+            VL_CreateDIB(size, format, nullptr, buffer.data(), stride, false));
+        if (converted.isNull()
+            || converted->copy(*bitmap, nullptr, nullptr, nullptr) != VLE_SUCCESS)
+            return nullptr;
+        const QImage wrapped(static_cast<const uchar*>(buffer.data()), size.cx(), size.cy(),
+            static_cast<qsizetype>(stride), displayFormat);
+        return new QImage(wrapped.copy());
+    } catch (const VLSysException&) {
+        return nullptr;
+    }
+}
+
+bool VL_IsAlphaImageFormat(QImage::Format format)
+{
+    return format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace VL

@@ -1,0 +1,358 @@
+#include "VLDibDocument.h"
+
+#include "DIBitmap.h"
+#include "DibResampler.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLApplication.h"
+#include "VLCreate.h"
+#include "VLDibLayer.h"
+#include "VLErrors.h"
+#include "VLGeometry.h"
+
+#include <QMutexLocker>
+#include <QPainter>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace VL {
+
+namespace {
+
+    constexpr int kTileSide = 256;
+
+    QString colourModel(VLE_DIB_MODE mode)
+    {
+        switch (mode) {
+        case VLE_DIB_MODE_GREY:
+            return QStringLiteral("Grey");
+        case VLE_DIB_MODE_LAB:
+            return QStringLiteral("Lab");
+        case VLE_DIB_MODE_CMYK:
+            return QStringLiteral("CMYK");
+        case VLE_DIB_MODE_YCBCR:
+            return QStringLiteral("YCbCr(YUV)");
+        case VLE_DIB_MODE_HSV:
+            return QStringLiteral("HSV");
+        default:
+            return QStringLiteral("RGB");
+        }
+    }
+
+} // namespace
+
+VLDibDocument::VLDibDocument()
+    : VLDibDocument(QString(), QString())
+{
+}
+
+VLDibDocument::VLDibDocument(const QString& name, const QString& path)
+    : m_resampler(std::make_unique<DibResampler>())
+    , m_name(name)
+    , m_path(path)
+{
+}
+
+VLDibDocument::~VLDibDocument()
+{
+    m_composite.release();
+    m_tile.release();
+    qDeleteAll(m_layers);
+    m_layers.clear();
+    m_resampler.reset();
+    if (m_mask)
+        VL_DisposeComponent(m_mask);
+}
+
+bool VLDibDocument::addLayer(VLDibLayer* layer, bool activate)
+{
+    if (!layer)
+        return false;
+    if (!layer->isValid()) {
+        delete layer;
+        return false;
+    }
+    QMutexLocker locker(&m_lock);
+    m_layers.append(layer);
+    if (m_layers.size() == 1)
+        m_documentRect = layer->getImage()->rect();
+    updateComposite(m_documentRect);
+    const int index = static_cast<int>(m_layers.size()) - 1;
+    emit layerAdded(index);
+    if (activate)
+        setActiveIndex(index);
+    if (m_nativeFormat == QImage::Format_Invalid) {
+        m_nativeFormat = layer->getImage()->format();
+        emit nativeFormatUpdated();
+    }
+    return true;
+}
+
+VLDibLayer* VLDibDocument::activeLayer() const
+{
+    return m_activeIndex >= 0 && m_activeIndex < m_layers.size() ? m_layers.at(m_activeIndex)
+                                                                 : nullptr;
+}
+
+QString VLDibDocument::describeImage() const
+{
+    const VLDibLayer* layer = activeLayer();
+    if (!layer || !layer->isValid())
+        return QString();
+    const PixelFormat* format = layer->getDib()->getPixelFormat();
+    const int width = m_documentRect.width();
+    const int height = m_documentRect.height();
+    QString model = colourModel(format->mode()) + tr(" image");
+    if (format->hasAlpha() && layer->getImage()->hasAlphaChannel())
+        model += tr(" with alpha");
+    // Tenths of a megapixel, halves rounded away from zero; never shown below 0.1.
+    const int32_t pixels = width * height;
+    const double megapixels = std::max(std::round(pixels / 100000.0) / 10.0, 0.1);
+    return tr("%1 x %2 x %3-bit/channel %4")
+               .arg(width)
+               .arg(height)
+               .arg(format->bitDepth())
+               .arg(model)
+        + QStringLiteral("  (%1 MP)").arg(megapixels);
+}
+
+bool VLDibDocument::setMask(DIBitmap* mask)
+{
+    if (!mask)
+        return true;
+    QMutexLocker locker(&m_lock);
+    if (m_mask)
+        VL_DisposeComponent(m_mask);
+    m_mask = nullptr;
+    try {
+        m_mask = VL_CreateDIB(
+            mask->size(), mask->getPixelFormat(), mask->getPalette(), nullptr, 0, false);
+        if (m_mask && m_mask->attach(*mask, nullptr) != VLE_SUCCESS) {
+            VL_DisposeComponent(m_mask);
+            m_mask = nullptr;
+        }
+    } catch (const VLSysException&) {
+        m_mask = nullptr;
+    }
+    return true;
+}
+
+void VLDibDocument::render(
+    QPainter* painter, const QRectF& target, const QRectF& source, int quickFlags)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_composite.isValid())
+        rebuildComposite();
+    if (!painter || !m_composite.isValid() || !m_tile.isValid() || !(target.width() > 0)
+        || !(target.height() > 0) || !(source.width() > 0) || !(source.height() > 0))
+        return;
+    const QRect out = target.toRect();
+    if (out.isEmpty())
+        return;
+    // Several layers are composited with their opacities already; a borrowed single layer
+    // brings its opacity here.
+    const VLDibLayer* single
+        = m_composite.borrowed() && m_layers.size() == 1 ? m_layers.first() : nullptr;
+    const bool fade = single && single->opacity() < 255;
+    const qreal previousOpacity = painter->opacity();
+    if (fade)
+        painter->setOpacity(single->opacity() / 255.0);
+    const double scaleX = source.width() / out.width();
+    const double scaleY = source.height() / out.height();
+    try {
+        for (int y = out.top(); y <= out.bottom(); y += kTileSide) {
+            for (int x = out.left(); x <= out.right(); x += kTileSide) {
+                const QRect t = QRect(x, y, kTileSide, kTileSide) & out;
+                const double left = source.x() + (t.left() - out.left()) * scaleX;
+                const double top = source.y() + (t.top() - out.top()) * scaleY;
+                m_resampler->setup(
+                    RectR(left, top, left + t.width() * scaleX, top + t.height() * scaleY),
+                    Rect(0, 0, t.width(), t.height()), quickFlags == 0 ? 6 : 0,
+                    quickFlags == 0 ? 0 : quickFlags);
+                m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
+                painter->drawImage(t, *m_tile.image(), QRect(0, 0, t.width(), t.height()));
+            }
+        }
+    } catch (const VLSysException& e) {
+        VL_GetApplication()->setLastError(e.code, nullptr);
+    }
+    if (fade)
+        painter->setOpacity(previousOpacity);
+}
+
+VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
+{
+    const Size clamped(std::max(size.cx(), 1), std::max(size.cy(), 1));
+    QMutexLocker locker(&m_lock);
+    DIBitmap* source = m_composite.bitmap();
+    const VLDibLayer* active = activeLayer();
+    if (activeLayerOnly && active)
+        source = active->sharedImage().bitmap();
+    if (!source || !source->isValid())
+        return nullptr;
+    VLDibDocument* result = fromDib(clamped, source->getPixelFormat());
+    if (!result)
+        return nullptr;
+    try {
+        DibResampler job;
+        const RectR whole(0, 0, source->width(), source->height());
+        const Rect destination(0, 0, clamped.cx(), clamped.cy());
+        job.setup(whole, destination, 6, 0);
+        job.resample(*source, *result->activeLayer()->getDib());
+        result->updateLayer(result->activeIndex(), result->documentRect());
+        if (m_mask && m_mask->isValid()) {
+            SysCompAutoPtr<DIBitmap> mask(VL_CreateDIB(
+                clamped, m_mask->getPixelFormat(), m_mask->getPalette(), nullptr, 0, true));
+            if (!mask.isNull()) {
+                job.setup(RectR(0, 0, m_mask->width(), m_mask->height()), destination, 0, 0);
+                job.resample(*m_mask, *mask);
+                result->setMask(mask);
+            }
+        }
+    } catch (const VLSysException& e) {
+        VL_GetApplication()->setLastError(e.code, nullptr);
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+VLDibDocument* VLDibDocument::fromDib(const Size& size, const PixelFormat* format)
+{
+    auto* document = new VLDibDocument(tr("Untitled"), QString());
+    if (!document->makeBlank(size, format)) {
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
+bool VLDibDocument::makeBlank(const Size& size, const PixelFormat* format)
+{
+    SysCompAutoPtr<DIBitmap> bitmap;
+    try {
+        bitmap = VL_CreateDIB(size, format, nullptr, nullptr, 0, true);
+    } catch (const VLSysException&) {
+        return false;
+    }
+    if (bitmap.isNull()
+        || !addLayer(new VLDibLayer(
+                         bitmap, QImage::Format_Invalid, tr("Background"), QPoint(0, 0), 255, this),
+            true))
+        return false;
+    QMutexLocker locker(&m_lock);
+    rebuildComposite();
+    m_nativeFormat = activeLayer()->getImage()->format();
+    emit nativeFormatUpdated();
+    return true;
+}
+
+const QStringList& VLDibDocument::saveFormats()
+{
+    static const QStringList formats { QStringLiteral("bmp"), QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("png") };
+    return formats;
+}
+
+void VLDibDocument::updateLayer(int layerIdx, QRect rect)
+{
+    QMutexLocker locker(&m_lock);
+    if (layerIdx == -1) {
+        refreshAllLayers(rect);
+        return;
+    }
+    if (layerIdx < 0 || layerIdx >= m_layers.size() || !m_layers.at(layerIdx)->isValid())
+        return;
+    const QRect r = rect & m_documentRect;
+    m_layers.at(layerIdx)->updateFromSource(r);
+    updateComposite(rect);
+    emit layerUpdated(layerIdx, r);
+}
+
+void VLDibDocument::updateAllLayers(QRect rect)
+{
+    QMutexLocker locker(&m_lock);
+    refreshAllLayers(rect);
+}
+
+void VLDibDocument::refreshAllLayers(const QRect& rect)
+{
+    const QRect r = rect & m_documentRect;
+    for (VLDibLayer* layer : std::as_const(m_layers)) {
+        if (layer->isValid())
+            layer->updateFromSource(r);
+    }
+    updateComposite(rect);
+    emit layerUpdated(-1, r);
+}
+
+void VLDibDocument::activateLayer(int layerIdx)
+{
+    QMutexLocker locker(&m_lock);
+    if (layerIdx == -1 || (layerIdx >= 0 && layerIdx < m_layers.size()))
+        setActiveIndex(layerIdx);
+}
+
+void VLDibDocument::setActiveIndex(int index)
+{
+    if (index == m_activeIndex)
+        return;
+    const int old = m_activeIndex;
+    m_activeIndex = index;
+    emit layerActivated(old, index);
+}
+
+void VLDibDocument::activateSmartRendering(bool activate)
+{
+    QMutexLocker locker(&m_lock);
+    m_smartRendering = activate;
+    updateComposite(m_documentRect);
+}
+
+void VLDibDocument::rebuildComposite()
+{
+    m_composite.release();
+    if (m_layers.isEmpty())
+        return;
+    if (m_layers.size() == 1)
+        m_composite.setImage(m_layers.first()->getImage(), true);
+    else
+        m_composite.create(m_documentRect.size(), QImage::Format_ARGB32);
+    if (!m_composite.isValid())
+        return;
+    if (!m_tile.isValid() || m_tile.image()->format() != m_composite.image()->format())
+        m_tile.create(QSize(kTileSide, kTileSide), m_composite.image()->format());
+    updateComposite(m_documentRect);
+}
+
+void VLDibDocument::updateComposite(const QRect& rect)
+{
+    if (!m_composite.isValid())
+        return;
+    if (m_composite.borrowed() != (m_layers.size() == 1)
+        || m_composite.image()->rect() != m_documentRect) {
+        rebuildComposite();
+        return;
+    }
+    if (m_composite.borrowed())
+        return;
+    QPainter painter(m_composite.image());
+    painter.setBrush(Qt::NoBrush);
+    for (const VLDibLayer* layer : std::as_const(m_layers)) {
+        if (!layer)
+            break;
+        if (!layer->isValid() || !layer->isVisible())
+            continue;
+        const QRect placed = layer->getImage()->rect().translated(layer->position());
+        const QRect clipped = placed & m_documentRect & rect;
+        if (clipped.isEmpty())
+            continue;
+        painter.setOpacity(layer->opacity() / 255.0);
+        painter.drawImage(
+            clipped.topLeft(), *layer->getImage(), clipped.translated(-layer->position()));
+    }
+}
+
+} // namespace VL

@@ -1,0 +1,119 @@
+#pragma once
+// The in-window image model: an ordered stack of layers with an active layer, a composite
+// image for display, a selection mask, scaled painting in tiles and a scaled copy.
+//
+// Threads: addLayer, setMask, render, scaledCopy, fromDib's set-up and the four slots take
+// the document's non-recursive lock for their whole length and emit their signals while
+// holding it, so receivers must not call back into this document's locked operations:
+// GUI-thread receivers connect queued, since refreshes run on a command's worker thread.
+// activeLayer, describeImage and the read accessors take no lock.
+
+#include "SharedImage.h"
+
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPainter;
+class QRectF;
+
+namespace VL {
+
+class DIBitmap;
+class DibResampler;
+class PixelFormat;
+class Size;
+class VLDibLayer;
+
+/// A stack of layers, bottom first, owned by the document. One layer is shown through its
+/// own image; several are composited into an ARGB32 image of the document's rectangle.
+class VLDibDocument : public QObject {
+    Q_OBJECT
+public:
+    VLDibDocument();
+    VLDibDocument(const QString& name, const QString& path);
+    ~VLDibDocument() override;
+
+    /// Takes ownership. A null layer gives false; an invalid one is deleted and gives false.
+    /// The first layer fixes the document's rectangle and native format.
+    bool addLayer(VLDibLayer* layer, bool activate);
+    /// Null when no layer is active.
+    VLDibLayer* activeLayer() const;
+    /// "W x H x B-bit/channel Model image[ with alpha]  (N MP)"; a null string without a
+    /// valid active layer.
+    QString describeImage() const;
+    /// Keeps a view sharing the mask's buffer; null leaves the current mask. Always true.
+    bool setMask(DIBitmap* mask);
+    /// Paints `source` of the composite (composite pixels) scaled into `target` (painter
+    /// coordinates), through a 256 x 256 scratch tile. `quickFlags` 0 scales smoothly, any
+    /// other value takes the nearest pixels. A resampler failure becomes the application's
+    /// last error and ends the painting.
+    void render(QPainter* painter, const QRectF& target, const QRectF& source, int quickFlags);
+    /// A new one-layer document of `size` (each side at least 1) holding the composite, or
+    /// the active layer only, scaled smoothly, with the mask scaled to the nearest pixels;
+    /// null when there is nothing to copy. The caller owns it.
+    VLDibDocument* scaledCopy(const Size& size, bool activeLayerOnly);
+    /// A new one-layer "Untitled" document over a new bitmap of `size` and `format` (its
+    /// pixels as the framework allocates them), or null. The caller owns it.
+    static VLDibDocument* fromDib(const Size& size, const PixelFormat* format);
+    /// fromDib's work on this (empty) document: a "Background" layer over a new bitmap,
+    /// activated, the composite built and the native format announced. False when the bitmap
+    /// or its layer cannot be made.
+    bool makeBlank(const Size& size, const PixelFormat* format);
+    /// "bmp", "jpg", "jpeg", "png".
+    static const QStringList& saveFormats();
+
+    const QList<VLDibLayer*>& layers() const { return m_layers; }
+    QRect documentRect() const { return m_documentRect; }
+    const SharedImage& composite() const { return m_composite; }
+    DIBitmap* mask() const { return m_mask; }
+    const QString& name() const { return m_name; }
+    const QString& path() const { return m_path; }
+    QImage::Format nativeFormat() const { return m_nativeFormat; }
+    int activeIndex() const { return m_activeIndex; }
+    bool smartRendering() const { return m_smartRendering; }
+
+public slots:
+    /// -1 refreshes every layer. `rect` is in document coordinates.
+    void updateLayer(int layerIdx, QRect rect);
+    void updateAllLayers(QRect rect);
+    /// -1 deactivates; an index outside the list is ignored.
+    void activateLayer(int layerIdx);
+    void activateSmartRendering(bool activate);
+
+signals:
+    void layerAdded(int layerIndex);
+    void layerInserted(int layerIndex);
+    void layerRemoved(int layerIndex);
+    void layerUpdated(int layerIndex, QRect updateRect);
+    void layerActivated(int oldIndex, int newIndex);
+    void nativeFormatUpdated();
+    void aboutToBeSaved(bool* result);
+
+private:
+    void setActiveIndex(int index);
+    void refreshAllLayers(const QRect& rect);
+    void rebuildComposite();
+    void updateComposite(const QRect& rect);
+
+    QList<VLDibLayer*> m_layers;
+    DIBitmap* m_mask = nullptr;
+    SharedImage m_composite;
+    SharedImage m_tile;
+    std::unique_ptr<DibResampler> m_resampler;
+    QMutex m_lock;
+    int m_activeIndex = -1;
+    QRect m_documentRect;
+    QString m_name;
+    QString m_path;
+    bool m_smartRendering = true;
+    QImage::Format m_nativeFormat = QImage::Format_Invalid;
+};
+
+} // namespace VL

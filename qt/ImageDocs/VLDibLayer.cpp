@@ -1,0 +1,100 @@
+#include "VLDibLayer.h"
+
+#include "DIBitmap.h"
+#include "VLCreate.h"
+#include "VLErrors.h"
+#include "VLGeometry.h"
+
+namespace VL {
+
+VLDibLayer::VLDibLayer(
+    const QImage& image, const QString& name, QPoint position, int opacity, VLDibDocument* owner)
+    : m_owner(owner)
+{
+    initFromImage(image, name, position, opacity);
+}
+
+VLDibLayer::VLDibLayer(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
+    QPoint position, int opacity, VLDibDocument* owner)
+    : m_owner(owner)
+{
+    initFromDib(bitmap, displayFormat, name, position, opacity);
+}
+
+VLDibLayer::~VLDibLayer() { clear(); }
+
+bool VLDibLayer::initFromImage(
+    const QImage& image, const QString& name, QPoint position, int opacity)
+{
+    if (image.isNull())
+        return false;
+    clear();
+    // A copy that shares the caller's data until the bitmap asks for its first scan line,
+    // which gives the layer a buffer of its own.
+    m_image.setImage(new QImage(image), false);
+    if (!m_image.isValid())
+        return false;
+    takeAttributes(name, position, opacity);
+    return true;
+}
+
+bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
+    QPoint position, int opacity)
+{
+    if (!bitmap || !bitmap->isValid())
+        return false;
+    clear();
+    try {
+        m_source = VL_CreateDIB(
+            bitmap->size(), bitmap->getPixelFormat(), bitmap->getPalette(), nullptr, 0, false);
+    } catch (const VLSysException&) {
+        m_source = nullptr;
+    }
+    if (!m_source || m_source->attach(*bitmap, nullptr) != VLE_SUCCESS)
+        return false;
+    m_image.setImage(VL_CreateImageFromDib(bitmap, displayFormat), false);
+    if (!isValid())
+        return false;
+    takeAttributes(name, position, opacity);
+    return true;
+}
+
+void VLDibLayer::takeAttributes(const QString& name, QPoint position, int opacity)
+{
+    m_name = name;
+    m_position = position;
+    m_opacity = opacity;
+}
+
+void VLDibLayer::clear()
+{
+    m_image.release();
+    if (m_source)
+        VL_DisposeComponent(m_source);
+    m_source = nullptr;
+    m_name.clear();
+    m_position = QPoint(0, 0);
+    m_opacity = 255;
+    m_visible = true;
+}
+
+DIBitmap* VLDibLayer::getDib() const { return m_source ? m_source : m_image.bitmap(); }
+
+bool VLDibLayer::isValid() const { return m_image.isValid() && (!m_source || m_source->isValid()); }
+
+bool VLDibLayer::updateFromSource(const QRect& rect)
+{
+    if (!m_image.isValid())
+        return false;
+    DIBitmap* display = m_image.bitmap();
+    if (!m_source || display->pixelAddress(0, 0) == m_source->pixelAddress(0, 0))
+        return true;
+    Rect area(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    area.offset(-m_position.x(), -m_position.y());
+    area = area.intersected(Rect(0, 0, m_source->width(), m_source->height()));
+    if (area.isEmpty())
+        return false;
+    return display->copy(*m_source, &area, &area, nullptr) == VLE_SUCCESS;
+}
+
+} // namespace VL

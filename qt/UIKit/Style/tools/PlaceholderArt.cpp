@@ -1,0 +1,132 @@
+// Draws the placeholder images of the style's resource tree and writes the tree's .qrc.
+//
+//   vl_placeholder_art <names.txt> <output folder> <qss folder>
+//
+// Each name gets "<name>.png" and its "_hover", "_pressed" and "_disabled" variants: a
+// rounded tile in a colour taken from the name, lighter on hover, darker when pressed and
+// grey when disabled, so that a screenshot shows which image a widget uses. Frame images are
+// larger so that their border slices stay inside them; grids are chequered.
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QColor baseColour(const QString& name)
+{
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
+    return QColor::fromHsv(static_cast<uchar>(hash[0]) * 359 / 255, 90, 170);
+}
+
+QImage draw(const QString& name, const QString& variant)
+{
+    const bool frame
+        = name.startsWith(QLatin1String("frame_")) || name.contains(QLatin1String("bgnd"));
+    const bool grid = name.contains(QLatin1String("grid")) || name.contains(QLatin1String("pat"));
+    const QSize size = frame                              ? QSize(48, 48)
+        : name.startsWith(QLatin1String("switcher_base")) ? QSize(39, 20)
+                                                          : QSize(16, 16);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QColor colour = baseColour(name);
+    if (variant == QLatin1String("_hover"))
+        colour = colour.lighter(130);
+    else if (variant == QLatin1String("_pressed"))
+        colour = colour.darker(140);
+    else if (variant == QLatin1String("_disabled"))
+        colour = QColor(qGray(colour.rgb()), qGray(colour.rgb()), qGray(colour.rgb()), 140);
+    if (grid) {
+        for (int y = 0; y < size.height(); y += 8)
+            for (int x = 0; x < size.width(); x += 8)
+                painter.fillRect(x, y, 8, 8, ((x + y) / 8) % 2 ? colour : colour.lighter(150));
+        return image;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (frame) {
+        // A dark panel with a lighter rim: the style sheets slice it into a border image.
+        painter.setPen(QPen(colour.lighter(140), 1));
+        painter.setBrush(QColor(58, 60, 64));
+        painter.drawRoundedRect(QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        return image;
+    }
+    painter.setPen(QPen(colour.darker(160), 1));
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(image.rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    // A mark that tells the names apart even at one colour: a diagonal per name length.
+    painter.setPen(QPen(Qt::white, 1.5));
+    const int w = size.width();
+    const int h = size.height();
+    if (name.size() % 2)
+        painter.drawLine(QPointF(4, h - 4), QPointF(w - 4, 4));
+    else
+        painter.drawEllipse(QRectF(w / 2.0 - 3, h / 2.0 - 3, 6, 6));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <names.txt> <output folder> <qss folder>\n", argv[0]);
+        return 2;
+    }
+    QFile names(QString::fromLocal8Bit(argv[1]));
+    if (!names.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    if (!out.mkpath(QStringLiteral("images"))) {
+        std::fprintf(stderr, "cannot make %s/images\n", argv[2]);
+        return 1;
+    }
+    QSet<QString> files;
+    QTextStream in(&names);
+    while (!in.atEnd()) {
+        const QString name = in.readLine().trimmed();
+        if (name.isEmpty() || name.startsWith(QLatin1Char('#')))
+            continue;
+        for (const QString& variant : { QString(), QStringLiteral("_hover"),
+                 QStringLiteral("_pressed"), QStringLiteral("_disabled") }) {
+            const QString file
+                = QStringLiteral("images/") + name + variant + QStringLiteral(".png");
+            if (files.contains(file))
+                continue;
+            if (!draw(name, variant).save(out.filePath(file))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
+                return 1;
+            }
+            files.insert(file);
+        }
+    }
+    QStringList sorted(files.begin(), files.end());
+    sorted.sort();
+    const QDir qss(QString::fromLocal8Bit(argv[3]));
+    QSaveFile qrc(out.filePath(QStringLiteral("style.qrc")));
+    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
+        return 1;
+    QTextStream rc(&qrc);
+    rc << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n";
+    for (const QString& sheet :
+        { QStringLiteral("vantorel.qss"), QStringLiteral("vantorel light.qss") })
+        rc << "        <file alias=\"qss/" << sheet << "\">" << qss.absoluteFilePath(sheet)
+           << "</file>\n";
+    for (const QString& file : sorted)
+        rc << "        <file>" << file << "</file>\n";
+    rc << "    </qresource>\n</RCC>\n";
+    rc.flush();
+    return qrc.commit() ? 0 : 1;
+}

@@ -1,0 +1,404 @@
+#include "VLDibDocument.h"
+
+#include "ImageDocsTestSupport.h"
+#include "PixelFormat.h"
+#include "VLApplication.h"
+#include "VLBaseApp.h"
+#include "VLCreate.h"
+#include "VLDibLayer.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace VL {
+
+namespace {
+
+    using Test::DibPtr;
+    using Test::fillDib;
+    using Test::makeDib;
+
+    /// Records every image a painter draws: where, and a copy of the part drawn.
+    class RecordingEngine : public QPaintEngine {
+    public:
+        struct Draw {
+            QRect target;
+            QImage image;
+        };
+
+        RecordingEngine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+            Qt::ImageConversionFlags) override
+        {
+            draws.push_back({ r.toRect(), image.copy(sr.toRect()) });
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        std::vector<Draw> draws;
+    };
+
+    class RecordingDevice : public QPaintDevice {
+    public:
+        QPaintEngine* paintEngine() const override { return &engine; }
+        int metric(PaintDeviceMetric metric) const override
+        {
+            switch (metric) {
+            case PdmWidth:
+            case PdmHeight:
+                return 1000;
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 0;
+            }
+        }
+
+        mutable RecordingEngine engine;
+    };
+
+    QImage solid(QSize size, QImage::Format format, QRgb colour)
+    {
+        QImage image(size, format);
+        image.fill(colour);
+        return image;
+    }
+
+    /// Renders the document once so that its composite exists.
+    void renderOnce(VLDibDocument& document)
+    {
+        QImage target(4, 4, QImage::Format_ARGB32);
+        QPainter painter(&target);
+        document.render(&painter, QRectF(0, 0, 4, 4), QRectF(0, 0, 1, 1), 0);
+    }
+
+    TEST(VLDibLayerTest, ALayerFromAnImageHasItsOwnCopy)
+    {
+        const QImage image = solid(QSize(3, 2), QImage::Format_RGB888, qRgb(1, 2, 3));
+        VLDibLayer layer(image, QStringLiteral("L"), QPoint(4, 5), 99, nullptr);
+        ASSERT_TRUE(layer.isValid());
+        EXPECT_NE(layer.getImage()->constBits(), image.constBits());
+        EXPECT_EQ(layer.getDib(), layer.sharedImage().bitmap());
+        EXPECT_EQ(layer.position(), QPoint(4, 5));
+        EXPECT_EQ(layer.opacity(), 99);
+        EXPECT_TRUE(layer.updateFromSource(QRect(0, 0, 3, 2))) << "no source to copy from";
+
+        VLDibLayer unpaired(
+            solid(QSize(3, 2), QImage::Format_RGB16, 0), QStringLiteral("L"), {}, 255, nullptr);
+        EXPECT_FALSE(unpaired.isValid());
+        EXPECT_TRUE(unpaired.name().isEmpty());
+    }
+
+    TEST(VLDibLayerTest, AnEightBitBitmapInTheDisplayFormatIsShownOverItsOwnPixels)
+    {
+        DibPtr dib = makeDib(3, 2, VLE_DIB_MODE_BGR, 8, true);
+        VLDibLayer layer(dib, QImage::Format_Invalid, QStringLiteral("B"), {}, 255, nullptr);
+        ASSERT_TRUE(layer.isValid());
+        EXPECT_EQ(layer.getImage()->format(), QImage::Format_ARGB32);
+        EXPECT_EQ(layer.getImage()->constBits(), dib->pixelAddress(0, 0));
+        EXPECT_NE(layer.getDib(), static_cast<DIBitmap*>(dib)) << "the source is a view";
+        EXPECT_EQ(layer.getDib()->pixelAddress(0, 0), dib->pixelAddress(0, 0));
+        EXPECT_TRUE(layer.updateFromSource(QRect(0, 0, 3, 2)));
+    }
+
+    TEST(VLDibLayerTest, RefreshingASixteenBitLayerCopiesOnlyTheGivenRectangle)
+    {
+        // The source names each pixel: x + 10y in every channel (scaled to 16 bits).
+        DibPtr dib = makeDib(5, 4, VLE_DIB_MODE_RGB, 16, false);
+        fillDib(*dib, 3, [](int x, int y, int) { return (x + 10 * y) * 32768 / 255; });
+        VLDibLayer layer(
+            dib, QImage::Format_Invalid, QStringLiteral("B"), QPoint(1, 0), 255, nullptr);
+        ASSERT_TRUE(layer.isValid());
+        ASSERT_EQ(layer.getImage()->format(), QImage::Format_RGB888);
+        const QImage before = layer.getImage()->copy();
+
+        fillDib(*dib, 3, [](int x, int y, int) { return (100 + x + 10 * y) * 32768 / 255; });
+        std::unique_ptr<QImage> after(VL_CreateImageFromDib(dib, QImage::Format_Invalid));
+        ASSERT_TRUE(after);
+        // Document rectangle (2, 1)-(3, 2): layer pixels (1, 1)-(2, 2) at position (1, 0).
+        ASSERT_TRUE(layer.updateFromSource(QRect(QPoint(2, 1), QPoint(3, 2))));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+                const bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+                EXPECT_EQ(layer.getImage()->pixel(x, y), (inside ? *after : before).pixel(x, y));
+            }
+        }
+        EXPECT_FALSE(layer.updateFromSource(QRect(50, 50, 2, 2))) << "outside the source";
+    }
+
+    TEST(VLDibDocumentTest, AnInvalidLayerIsDeletedAndTheDocumentStaysEmpty)
+    {
+        VLDibDocument document;
+        QSignalSpy added(&document, &VLDibDocument::layerAdded);
+        EXPECT_FALSE(document.addLayer(nullptr, true));
+        EXPECT_FALSE(document.addLayer(new VLDibLayer(solid(QSize(2, 2), QImage::Format_RGB16, 0),
+                                           QStringLiteral("x"), {}, 255, &document),
+            true));
+        EXPECT_TRUE(document.layers().isEmpty());
+        EXPECT_EQ(added.count(), 0);
+        EXPECT_TRUE(document.documentRect().isNull());
+        EXPECT_TRUE(document.describeImage().isNull());
+    }
+
+    TEST(VLDibDocumentTest, TheCompositeBorrowsOneLayerAndBlendsSeveral)
+    {
+        // Red with a transparent row 2, under a blue square at (1, 1) of opacity 128.
+        QImage bottom = solid(QSize(4, 4), QImage::Format_ARGB32, qRgb(255, 0, 0));
+        for (int x = 0; x < 4; ++x)
+            bottom.setPixel(x, 2, qRgba(0, 0, 0, 0));
+        VLDibDocument document;
+        ASSERT_TRUE(document.addLayer(new VLDibLayer(bottom, "red", {}, 255, &document), true));
+        EXPECT_FALSE(document.composite().isValid()) << "built on first need";
+        renderOnce(document);
+        ASSERT_TRUE(document.composite().isValid());
+        EXPECT_TRUE(document.composite().borrowed());
+        EXPECT_EQ(document.composite().image(), document.layers()[0]->getImage());
+
+        ASSERT_TRUE(document.addLayer(
+            new VLDibLayer(solid(QSize(2, 2), QImage::Format_ARGB32, qRgb(0, 0, 255)), "blue",
+                QPoint(1, 1), 128, &document),
+            false));
+        ASSERT_TRUE(document.composite().isValid());
+        EXPECT_FALSE(document.composite().borrowed());
+        const QImage* composite = document.composite().image();
+        EXPECT_EQ(composite->format(), QImage::Format_ARGB32);
+        EXPECT_EQ(composite->size(), QSize(4, 4));
+        EXPECT_EQ(document.documentRect(), QRect(0, 0, 4, 4));
+        const auto near = [](QRgb actual, int r, int g, int b, int a) {
+            return std::abs(qRed(actual) - r) <= 2 && std::abs(qGreen(actual) - g) <= 2
+                && std::abs(qBlue(actual) - b) <= 2 && std::abs(qAlpha(actual) - a) <= 2;
+        };
+        // Blue over red at 128/255: about half of each; over nothing: blue at alpha 128.
+        EXPECT_EQ(composite->pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_TRUE(near(composite->pixel(1, 1), 127, 0, 128, 255))
+            << std::hex << composite->pixel(1, 1);
+        EXPECT_TRUE(near(composite->pixel(1, 2), 0, 0, 255, 128))
+            << std::hex << composite->pixel(1, 2);
+        EXPECT_EQ(composite->pixel(3, 3), qRgb(255, 0, 0));
+
+        // An update paints over the current pixels without clearing them: where only blue
+        // lies, it goes on top of itself once more (128 + 128 x 127 / 255).
+        document.updateLayer(1, QRect(1, 2, 1, 1));
+        EXPECT_TRUE(near(composite->pixel(1, 2), 0, 0, 255, 192))
+            << std::hex << composite->pixel(1, 2);
+        EXPECT_TRUE(near(composite->pixel(2, 2), 0, 0, 255, 128))
+            << std::hex << composite->pixel(2, 2);
+        EXPECT_TRUE(near(composite->pixel(1, 1), 127, 0, 128, 255));
+    }
+
+    TEST(VLDibDocumentTest, LayerSignals)
+    {
+        VLDibDocument document;
+        QSignalSpy added(&document, &VLDibDocument::layerAdded);
+        QSignalSpy activated(&document, &VLDibDocument::layerActivated);
+        QSignalSpy native(&document, &VLDibDocument::nativeFormatUpdated);
+        QSignalSpy updated(&document, &VLDibDocument::layerUpdated);
+        const QImage image = solid(QSize(4, 3), QImage::Format_RGB888, qRgb(9, 9, 9));
+        ASSERT_TRUE(document.addLayer(new VLDibLayer(image, "a", {}, 255, &document), true));
+        ASSERT_TRUE(document.addLayer(new VLDibLayer(image, "b", {}, 255, &document), false));
+        ASSERT_EQ(added.count(), 2);
+        EXPECT_EQ(added[0][0].toInt(), 0);
+        EXPECT_EQ(added[1][0].toInt(), 1);
+        ASSERT_EQ(activated.count(), 1);
+        EXPECT_EQ(activated[0][0].toInt(), -1);
+        EXPECT_EQ(activated[0][1].toInt(), 0);
+        EXPECT_EQ(native.count(), 1);
+        EXPECT_EQ(document.nativeFormat(), QImage::Format_RGB888);
+
+        document.activateLayer(5);
+        document.activateLayer(0);
+        EXPECT_EQ(activated.count(), 1)
+            << "an index outside the list and the current one are silent";
+        document.activateLayer(-1);
+        ASSERT_EQ(activated.count(), 2);
+        EXPECT_EQ(activated[1][0].toInt(), 0);
+        EXPECT_EQ(activated[1][1].toInt(), -1);
+        EXPECT_EQ(document.activeLayer(), nullptr);
+
+        document.updateLayer(-1, QRect(-5, -5, 100, 100));
+        document.updateLayer(1, QRect(2, 1, 10, 10));
+        document.updateLayer(7, QRect(0, 0, 1, 1));
+        ASSERT_EQ(updated.count(), 2);
+        EXPECT_EQ(updated[0][0].toInt(), -1);
+        EXPECT_EQ(updated[0][1].toRect(), QRect(0, 0, 4, 3));
+        EXPECT_EQ(updated[1][0].toInt(), 1);
+        EXPECT_EQ(updated[1][1].toRect(), QRect(2, 1, 2, 2));
+    }
+
+    TEST(VLDibDocumentTest, ABlankDocumentAnnouncesItsNativeFormatTwice)
+    {
+        SysCompAutoPtr<PixelFormat> format(
+            VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 16, false, false, false));
+        VLDibDocument document;
+        QSignalSpy native(&document, &VLDibDocument::nativeFormatUpdated);
+        ASSERT_TRUE(document.makeBlank(Size(5, 3), format));
+        EXPECT_EQ(native.count(), 2);
+        EXPECT_EQ(document.nativeFormat(), QImage::Format_RGB888);
+        EXPECT_TRUE(document.composite().isValid());
+        EXPECT_EQ(document.activeIndex(), 0);
+        EXPECT_EQ(document.activeLayer()->name(), QStringLiteral("Background"));
+
+        std::unique_ptr<VLDibDocument> made(VLDibDocument::fromDib(Size(5, 3), format));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name(), QStringLiteral("Untitled"));
+        EXPECT_EQ(made->activeLayer()->getDib()->getPixelFormat()->bitDepth(), 16);
+        EXPECT_EQ(VLDibDocument::fromDib(Size(0, 3), format), nullptr);
+    }
+
+    TEST(VLDibDocumentTest, RenderWalksTheTargetInTiles)
+    {
+        VLDibDocument document;
+        ASSERT_TRUE(document.addLayer(
+            new VLDibLayer(solid(QSize(60, 30), QImage::Format_RGB888, qRgb(5, 6, 7)), "a", {}, 255,
+                &document),
+            true));
+        RecordingDevice device;
+        {
+            QPainter painter(&device);
+            document.render(&painter, QRectF(10, 20, 600, 300), QRectF(0, 0, 60, 30), 0);
+        }
+        const std::vector<QRect> expected { QRect(10, 20, 256, 256), QRect(266, 20, 256, 256),
+            QRect(522, 20, 88, 256), QRect(10, 276, 256, 44), QRect(266, 276, 256, 44),
+            QRect(522, 276, 88, 44) };
+        ASSERT_EQ(device.engine.draws.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(device.engine.draws[i].target, expected[i]) << "tile " << i;
+            EXPECT_EQ(device.engine.draws[i].image.size(), expected[i].size());
+            EXPECT_EQ(device.engine.draws[i].image.pixel(0, 0), qRgb(5, 6, 7));
+        }
+    }
+
+    TEST(VLDibDocumentTest, RenderScalesSmoothlyOnlyWithoutQuickFlags)
+    {
+        // Black and white side by side, drawn three pixels wide: the middle pixel covers half
+        // of each, so the average is grey there and nearest neighbour takes one of them.
+        QImage image(2, 1, QImage::Format_RGB888);
+        image.setPixel(0, 0, qRgb(0, 0, 0));
+        image.setPixel(1, 0, qRgb(255, 255, 255));
+        VLDibDocument document;
+        ASSERT_TRUE(document.addLayer(new VLDibLayer(image, "a", {}, 255, &document), true));
+        for (int quick : { 0, 8 }) {
+            SCOPED_TRACE(testing::Message() << "quick flags " << quick);
+            RecordingDevice device;
+            {
+                QPainter painter(&device);
+                document.render(&painter, QRectF(0, 0, 3, 1), QRectF(0, 0, 2, 1), quick);
+            }
+            ASSERT_EQ(device.engine.draws.size(), 1u);
+            const QImage& tile = device.engine.draws[0].image;
+            ASSERT_EQ(tile.size(), QSize(3, 1));
+            EXPECT_EQ(qRed(tile.pixel(0, 0)), 0);
+            EXPECT_EQ(qRed(tile.pixel(2, 0)), 255);
+            const int middle = qRed(tile.pixel(1, 0));
+            if (quick)
+                EXPECT_TRUE(middle == 0 || middle == 255) << middle;
+            else
+                EXPECT_NEAR(middle, 128, 2);
+        }
+    }
+
+    TEST(VLDibDocumentTest, AResamplerFailureBecomesTheLastErrorAndStopsPainting)
+    {
+        VLDibDocument document;
+        ASSERT_TRUE(document.addLayer(
+            new VLDibLayer(solid(QSize(4, 4), QImage::Format_RGB888, 0), "a", {}, 255, &document),
+            true));
+        appInstance()->setLastError(VLE_SUCCESS, nullptr);
+        RecordingDevice device;
+        {
+            QPainter painter(&device);
+            document.render(&painter, QRectF(0, 0, 600, 300), QRectF(100, 100, 10, 10), 0);
+        }
+        EXPECT_TRUE(device.engine.draws.empty());
+        EXPECT_EQ(appInstance()->Sys_GetLastError(), VLE_BAD_ARGUMENT);
+        appInstance()->setLastError(VLE_SUCCESS, nullptr);
+    }
+
+    TEST(VLDibDocumentTest, AScaledCopyOfZeroHeightIsOnePixelHighWithTheMaskTakenNearest)
+    {
+        SysCompAutoPtr<PixelFormat> rgb(
+            VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false));
+        std::unique_ptr<VLDibDocument> document(VLDibDocument::fromDib(Size(2, 1), rgb));
+        ASSERT_TRUE(document);
+        fillDib(*document->activeLayer()->getDib(), 3, [](int x, int, int) { return 200 * x; });
+        DibPtr mask = makeDib(2, 1, VLE_DIB_MODE_GREY, 8, false);
+        fillDib(*mask, 1, [](int x, int, int) { return 255 * x; });
+        ASSERT_TRUE(document->setMask(mask));
+
+        std::unique_ptr<VLDibDocument> copy(document->scaledCopy(Size(100, 0), false));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->documentRect(), QRect(0, 0, 100, 1));
+        const QImage* image = copy->activeLayer()->getImage();
+        EXPECT_EQ(qRed(image->pixel(0, 0)), 0);
+        EXPECT_EQ(qRed(image->pixel(99, 0)), 200);
+        ASSERT_NE(copy->mask(), nullptr);
+        ASSERT_EQ(copy->mask()->size(), Size(100, 1));
+        for (int x = 0; x < 100; ++x)
+            EXPECT_EQ(copy->mask()->pixelAddress(0, x)[0], x < 50 ? 0 : 255) << "pixel " << x;
+    }
+
+    TEST(VLDibDocumentTest, DescribesTheActiveLayer)
+    {
+        struct Case {
+            const char* name;
+            Size size;
+            VLE_DIB_MODE mode;
+            int depth;
+            bool alpha;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { "8-bit RGB", Size(1200, 800), VLE_DIB_MODE_RGB, 8, false,
+                "1200 x 800 x 8-bit/channel RGB image  (1 MP)" },
+            { "16-bit grey, below a tenth", Size(100, 100), VLE_DIB_MODE_GREY, 16, false,
+                "100 x 100 x 16-bit/channel Grey image  (0.1 MP)" },
+            { "with alpha", Size(10, 10), VLE_DIB_MODE_BGR, 8, true,
+                "10 x 10 x 8-bit/channel RGB image with alpha  (0.1 MP)" },
+            { "half a tenth rounds up", Size(1250, 1000), VLE_DIB_MODE_RGB, 8, false,
+                "1250 x 1000 x 8-bit/channel RGB image  (1.3 MP)" },
+            { "Lab", Size(1000, 900), VLE_DIB_MODE_LAB, 8, false,
+                "1000 x 900 x 8-bit/channel Lab image  (0.9 MP)" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SysCompAutoPtr<PixelFormat> format(
+                VL_CreatePixelFormat(c.mode, static_cast<uint8_t>(c.depth), c.alpha, false, true));
+            std::unique_ptr<VLDibDocument> document(VLDibDocument::fromDib(c.size, format));
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->describeImage().toStdString(), c.expected);
+        }
+    }
+
+    TEST(VLDibDocumentTest, SaveFormatsAreOneFixedList)
+    {
+        const QStringList& first = VLDibDocument::saveFormats();
+        EXPECT_EQ(first, QStringList({ "bmp", "jpg", "jpeg", "png" }));
+        EXPECT_EQ(&VLDibDocument::saveFormats(), &first);
+    }
+
+} // namespace
+
+} // namespace VL
