@@ -1,0 +1,115 @@
+// Draws the image view's own pictures and writes their resource tree's .qrc.
+//
+//   vl_imageview_art <output folder>
+//
+// The drop shadow: one soft grey shadow of a square, cut into four corners and four edge
+// strips (nine-patch fashion, the middle left out) that the view places around a picture.
+// The zoom cursor: a magnifying glass with a plus in its lens.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// Edge of a shadow corner; the whole shadow is three corners square.
+constexpr int kPiece = 16;
+/// Where the shadow's solid body starts inside the whole shadow, and how far it fades out.
+constexpr int kBodyInset = 10;
+constexpr int kFade = 7;
+
+QImage drawShadow()
+{
+    QImage image(3 * kPiece, 3 * kPiece, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Rings of faint black laid over each other: the alpha adds up towards the body. The
+    // corner radius grows with the ring so that every ring's straight part starts at the
+    // same place and the edge strips stay uniform along their length.
+    const QRectF body(
+        kBodyInset, kBodyInset, 3 * kPiece - 2 * kBodyInset, 3 * kPiece - 2 * kBodyInset);
+    painter.setBrush(QColor(0, 0, 0, 13));
+    for (int i = 2 * kFade; i >= 0; --i) {
+        const qreal grow = i / 2.0;
+        painter.drawRoundedRect(body.adjusted(-grow, -grow, grow, grow), grow, grow);
+    }
+    return image;
+}
+
+QImage drawZoomCursor()
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(12.5, 12.5);
+    const qreal radius = 8;
+    // White under black so that the cursor shows on dark and light pictures alike.
+    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+    painter.setPen(QPen(Qt::white, 4));
+    painter.setBrush(QColor(230, 240, 255, 150));
+    painter.drawEllipse(centre, radius, radius);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawEllipse(centre, radius, radius);
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(centre.x() - 4, centre.y()), QPointF(centre.x() + 4, centre.y()));
+    painter.drawLine(QPointF(centre.x(), centre.y() - 4), QPointF(centre.x(), centre.y() + 4));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(QStringLiteral("images"))) {
+        std::fprintf(stderr, "cannot make %s/images\n", argv[1]);
+        return 1;
+    }
+    const QImage shadow = drawShadow();
+    const int p = kPiece;
+    const std::vector<std::pair<QString, QImage>> images {
+        { QStringLiteral("navi_shadow_top_left"), shadow.copy(0, 0, p, p) },
+        { QStringLiteral("navi_shadow_top_right"), shadow.copy(2 * p, 0, p, p) },
+        { QStringLiteral("navi_shadow_bottom_left"), shadow.copy(0, 2 * p, p, p) },
+        { QStringLiteral("navi_shadow_bottom_right"), shadow.copy(2 * p, 2 * p, p, p) },
+        { QStringLiteral("navi_shadow_top_stretch"), shadow.copy(p, 0, p, p) },
+        { QStringLiteral("navi_shadow_left_stretch"), shadow.copy(0, p, p, p) },
+        { QStringLiteral("navi_shadow_right_stretch"), shadow.copy(2 * p, p, p, p) },
+        { QStringLiteral("navi_shadow_bottom_stretch"), shadow.copy(p, 2 * p, p, p) },
+        { QStringLiteral("navi_zoom_cursor"), drawZoomCursor() },
+    };
+    QSaveFile qrc(out.filePath(QStringLiteral("imageview.qrc")));
+    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
+        return 1;
+    QTextStream rc(&qrc);
+    rc << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n";
+    for (const auto& [name, image] : images) {
+        const QString file = QStringLiteral("images/") + name + QStringLiteral(".png");
+        if (!image.convertToFormat(QImage::Format_ARGB32).save(out.filePath(file))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
+            return 1;
+        }
+        rc << "        <file>" << file << "</file>\n";
+    }
+    rc << "    </qresource>\n</RCC>\n";
+    rc.flush();
+    return qrc.commit() ? 0 : 1;
+}
