@@ -149,6 +149,9 @@ namespace {
         EXPECT_DOUBLE_EQ(on.view.currentZoom(), 0.0025);
         ASSERT_EQ(changed.count(), 1);
         EXPECT_DOUBLE_EQ(changed.at(0).at(0).toDouble(), 0.0025);
+        // Raised to the zoom it already has, an animated zoom has no step to take: it ends.
+        on.view.applyZoom(0.0005, true);
+        EXPECT_DOUBLE_EQ(on.view.currentZoom(), 0.0025);
 
         on.view.setZoom(1.0);
         changed.clear();
