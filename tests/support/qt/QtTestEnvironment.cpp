@@ -13,8 +13,8 @@ namespace {
     void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
     {
         // The offscreen platform says so for window features it lacks (size hints of
-        // top-level windows); that is no fault of the widgets.
-        if (message.startsWith(QLatin1String("This plugin does not support propagateSizeHints")))
+        // top-level windows, raising the tool-tip window); that is no fault of the widgets.
+        if (message.startsWith(QLatin1String("This plugin does not support")))
             return;
         if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
             ADD_FAILURE() << "Qt warning: " << message.toStdString();

@@ -4,7 +4,8 @@
 //
 // The drop shadow: one soft grey shadow of a square, cut into four corners and four edge
 // strips (nine-patch fashion, the middle left out) that the view places around a picture.
-// The zoom cursor: a magnifying glass with a plus in its lens.
+// The zoom cursor: a magnifying glass with a plus in its lens. The overlay controls: the
+// round turn button (plain and hovered) and the ridges on the scroll strips' grips.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,52 @@ QImage drawZoomCursor()
     return image;
 }
 
+/// The overlay button that turns the split: a dark round button with two arrows chasing each
+/// other round its centre; lighter while hovered.
+QImage drawTurnButton(bool hover)
+{
+    QImage image(27, 27, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(1.5, 1.5, 24, 24);
+    painter.setPen(QPen(QColor(255, 255, 255, hover ? 220 : 160), 1.5));
+    painter.setBrush(hover ? QColor(70, 90, 120, 230) : QColor(30, 32, 36, 200));
+    painter.drawEllipse(disc);
+    const QColor ink = hover ? QColor(255, 255, 255) : QColor(225, 228, 232);
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring(7.5, 7.5, 12, 12);
+    // Two arcs of 120 degrees, each ending in an arrow head pointing round the ring.
+    painter.drawArc(ring, 30 * 16, 120 * 16);
+    painter.drawArc(ring, 210 * 16, 120 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    const QPointF heads[2][3] = {
+        { { 5.0, 11.0 }, { 10.0, 11.0 }, { 7.5, 15.0 } },
+        { { 22.0, 16.0 }, { 17.0, 16.0 }, { 19.5, 12.0 } },
+    };
+    for (const auto& head : heads)
+        painter.drawPolygon(head, 3);
+    return image;
+}
+
+/// The ridges in the middle of a scroll strip's grip: three lines across the strip.
+QImage drawGripMark(bool horizontal)
+{
+    const QSize size = horizontal ? QSize(7, 5) : QSize(5, 7);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (int i = 0; i < 3; ++i) {
+        const QRect ridge = horizontal ? QRect(i * 3, 0, 1, 5) : QRect(0, i * 3, 5, 1);
+        painter.fillRect(ridge, QColor(255, 255, 255, 200));
+        painter.fillRect(
+            ridge.translated(horizontal ? 1 : 0, horizontal ? 0 : 1), QColor(0, 0, 0, 90));
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +142,10 @@ int main(int argc, char** argv)
         { QStringLiteral("navi_shadow_right_stretch"), shadow.copy(2 * p, p, p, p) },
         { QStringLiteral("navi_shadow_bottom_stretch"), shadow.copy(p, 2 * p, p, p) },
         { QStringLiteral("navi_zoom_cursor"), drawZoomCursor() },
+        { QStringLiteral("navi_rotate_views"), drawTurnButton(false) },
+        { QStringLiteral("navi_rotate_views_hover"), drawTurnButton(true) },
+        { QStringLiteral("scrollbar_grip_horz"), drawGripMark(true) },
+        { QStringLiteral("scrollbar_grip_vert"), drawGripMark(false) },
     };
     QSaveFile qrc(out.filePath(QStringLiteral("imageview.qrc")));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
