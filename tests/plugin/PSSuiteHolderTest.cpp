@@ -104,10 +104,11 @@ namespace {
         int16_t m_result = 0;
     };
 
-    VLE_ERROR_CODE acquireCode(PSSuiteHolder& holder)
+    /// The code `action` throws; VLE_SUCCESS when it throws nothing.
+    template <class Action> VLE_ERROR_CODE codeOf(Action action)
     {
         try {
-            holder.acquire();
+            action();
             return VLE_SUCCESS;
         } catch (const VLSysException& e) {
             return e.code;
@@ -183,7 +184,7 @@ namespace {
             OXBasicSuite basic = c.basic;
             if (c.inCall)
                 beginCall(c.withBasicSuite ? &basic : nullptr);
-            EXPECT_EQ(acquireCode(holder), c.expected);
+            EXPECT_EQ(codeOf([&] { holder.acquire(); }), c.expected);
             endHostCall();
             EXPECT_EQ(holder.suite(), nullptr);
             EXPECT_EQ(FakeBasicSuite::calls, c.hostCalls);
@@ -290,13 +291,7 @@ namespace {
             FakeAccess::info = c.info;
             FakeAccess::infoCode = c.infoCode;
             beginCall();
-            VLE_ERROR_CODE code = VLE_SUCCESS;
-            try {
-                VL_ModuleHandle(c.ref);
-            } catch (const VLSysException& e) {
-                code = e.code;
-            }
-            EXPECT_EQ(code, c.expected);
+            EXPECT_EQ(codeOf([&] { VL_ModuleHandle(c.ref); }), c.expected);
             accessSuiteHolder().release();
             endHostCall();
             EXPECT_EQ(VL_ModuleHandle(), loaded);
