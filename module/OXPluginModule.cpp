@@ -75,10 +75,7 @@ void OX_EnsureModuleLoaded()
     (void)loaded;
 }
 
-bool OX_ModuleLoadingOnThisThread()
-{
-    return g_loadingThread.load() == std::this_thread::get_id();
-}
+bool OX_ModuleLoadingOnThisThread() { return g_loadingThread.load() == std::this_thread::get_id(); }
 
 OX_EXPORT void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* result);
 OX_EXPORT void InitModule(void);

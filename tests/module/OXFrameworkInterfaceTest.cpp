@@ -31,7 +31,8 @@ namespace {
 
     bool endsWith(const std::string& text, const std::string& tail)
     {
-        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        return text.size() >= tail.size()
+            && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     }
 
     TEST(OXFrameworkInterfaceTest, TheFrameworkTheProgramCallsIsTheModules)
@@ -84,7 +85,8 @@ namespace {
 
     TEST(OXFrameworkInterfaceTest, TheBuiltInAndEffectFiltersAreRegisteredAndOthersAreNot)
     {
-        for (const char* name : { "Copy", "Box Blur", "Gaussian Blur", "Black&White", "Vignetting" }) {
+        for (const char* name :
+            { "Copy", "Box Blur", "Gaussian Blur", "Black&White", "Vignetting" }) {
             SCOPED_TRACE(name);
             EXPECT_NO_THROW(findRowFilter(name));
         }

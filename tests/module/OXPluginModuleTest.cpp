@@ -325,8 +325,8 @@ TEST(OXPluginModuleTest, AHeldSuiteStaysUntilUnloadWhichForgetsItWithoutCallingT
             FilterRecord record {};
             record.sSPBasic = c.basicSuite ? &basic : nullptr;
             Module probe(OX_PROBE_PATH);
-            auto handleOf = probe.symbol<OXModuleProbeModuleHandleProc>(
-                OX_MODULE_PROBE_MODULE_HANDLE);
+            auto handleOf
+                = probe.symbol<OXModuleProbeModuleHandleProc>(OX_MODULE_PROBE_MODULE_HANDLE);
             ASSERT_NE(handleOf, nullptr);
             probe.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME)();
             for (int call = 0; call < 2; ++call) {
