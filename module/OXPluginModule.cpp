@@ -1,17 +1,20 @@
 // The plug-in module's exported C entries and its load sequence.
 //
 // The load sequence runs once, on the first call of any entry (the host calls `InitModule`
-// right after loading the module, or `PluginMainDll` first): only then has every static object
-// of the module been constructed, whatever order the translation units were linked in. It
-// ends before the entry does its own work. Everything it builds is released when the module
-// is unloaded, by the exit-time destructors of the objects it made: the application object
-// first (its teardown deletes the factories and frees the framework's memory), then the host
-// memory allocator, which was made before the application and so outlives it.
+// right after loading the module, or `PluginMainDll` first) or the first use of the
+// application by a program that calls the exported framework directly: only then has every
+// static object of the module been constructed, whatever order the translation units were
+// linked in. It ends before the entry does its own work. Everything it builds is released
+// when the module is unloaded, by the exit-time destructors of the objects it made: the
+// application object first (its teardown deletes the factories and frees the framework's
+// memory), then the host memory allocator, which was made before the application and so
+// outlives it.
 
 #include "BuiltInRowFilters.h"
 #include "ModuleServices.h"
 #include "OXHostInterface.h"
 #include "OXHostScriptingBinder.h"
+#include "OXPluginModule_p.h"
 #include "PSMemAllocator.h"
 #include "PSSelectorHandlers.h"
 #include "UIKitStatics.h"
@@ -19,17 +22,23 @@
 #include "VLErrors.h"
 #include "VLStartup.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #define OX_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+std::atomic<std::thread::id> g_loadingThread {};
+
 void runLoadSequence()
 {
     using namespace VL;
+    // The sequence's own uses of the application build it instead of waiting for the sequence.
+    g_loadingThread.store(std::this_thread::get_id());
     // The allocator first: the application's memory manager takes its blocks from it, and it
     // must be destroyed after the application at unload.
     PSMemAllocator::instance();
@@ -55,15 +64,18 @@ void runLoadSequence()
             app->setLastError(VLE_ALLOC_ERROR, nullptr);
     }
     VL_StoreModuleHandle();
+    g_loadingThread.store(std::thread::id());
 }
 
-void ensureLoaded()
+} // namespace
+
+void OX_EnsureModuleLoaded()
 {
     static const bool loaded = (runLoadSequence(), true);
     (void)loaded;
 }
 
-} // namespace
+bool OX_ModuleLoadingOnThisThread() { return g_loadingThread.load() == std::this_thread::get_id(); }
 
 OX_EXPORT void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* result);
 OX_EXPORT void InitModule(void);
@@ -75,7 +87,7 @@ static_assert(std::is_same_v<decltype(&UninitModule), OXModuleProc>);
 
 void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* result)
 {
-    ensureLoaded();
+    OX_EnsureModuleLoaded();
     // Framework memory may come from the host's buffers only while a filter selector runs.
     FilterRecord* filter
         = selector != OX_SELECTOR_ABOUT ? static_cast<FilterRecord*>(record) : nullptr;
@@ -86,7 +98,7 @@ void PluginMainDll(int16_t selector, void* record, intptr_t* data, int16_t* resu
         VL::PSMemAllocator::instance().endFilterCall();
 }
 
-void InitModule(void) { ensureLoaded(); }
+void InitModule(void) { OX_EnsureModuleLoaded(); }
 
 // Unloading releases everything through the exit-time destructors; nothing to do before.
 void UninitModule(void) { }

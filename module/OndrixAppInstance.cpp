@@ -3,6 +3,8 @@
 
 #include "OndrixApp.h"
 
+#include "OXPluginModule_p.h"
+
 #include <new>
 
 namespace VL {
@@ -22,6 +24,10 @@ namespace {
 
 VLBaseApp* appInstance()
 {
+    // A program that uses the exported framework before any entry call gets a loaded module:
+    // the first use runs the load sequence, whose own uses (on its thread) build the object.
+    if (!OX_ModuleLoadingOnThisThread())
+        OX_EnsureModuleLoaded();
     if (g_app == nullptr) {
         g_app = reinterpret_cast<OndrixApp*>(g_storage);
         new (g_storage) OndrixApp;

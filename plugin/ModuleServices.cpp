@@ -1,5 +1,9 @@
 #include "ModuleServices.h"
 
+#include "OXHostInterface.h"
+#include "PSSuiteHolder.h"
+#include "VLErrors.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QString>
@@ -82,5 +86,27 @@ void VL_StoreModuleHandle()
 }
 
 void* VL_ModuleHandle() { return g_moduleHandle.load(std::memory_order_acquire); }
+
+void* VL_ModuleHandle(const void* pluginRef)
+{
+    if (pluginRef == nullptr)
+        return VL_ModuleHandle();
+    constexpr const char* source = "plugin/ModuleServices";
+    const auto* access = static_cast<const OXAccessSuite*>(accessSuiteHolder().acquire());
+    if (access->getPluginAccess == nullptr || access->getAccessInfo == nullptr)
+        VL_Throw(VLE_NOT_READY, "The host's access suite is incomplete.", source, __LINE__);
+    const void* pluginAccess = nullptr;
+    if (const int32_t code = access->getPluginAccess(pluginRef, &pluginAccess); code != 0)
+        VL_Throw(VLE_ERROR_CODE(code), "The host gave no access to the plug-in.", source, __LINE__);
+    OXPlatformAccessInfo info {};
+    if (const int32_t code = access->getAccessInfo(pluginAccess, &info); code != 0)
+        VL_Throw(VLE_ERROR_CODE(code), "The host gave no access information.", source, __LINE__);
+    void* handle = info.resourceAccess != nullptr ? info.resourceAccess : info.defaultAccess;
+    // An empty answer keeps the handle that loading stored.
+    if (handle == nullptr)
+        VL_Throw(VLE_NO_RESOURCE, "The host named no module.", source, __LINE__);
+    g_moduleHandle.store(handle, std::memory_order_release);
+    return handle;
+}
 
 } // namespace VL

@@ -28,5 +28,12 @@ wchar_t* VL_AppDataFolder();
 void VL_StoreModuleHandle();
 /// The handle stored by `VL_StoreModuleHandle`; null before.
 void* VL_ModuleHandle();
+/// With the host's reference to the plug-in (null: as above): the module handle that the
+/// host's access suite gives for it, its resource module when it names one, else its default
+/// module; stored and returned. Only during a host call, on the host's thread. Throws as
+/// `PSSuiteHolder::acquire` for the access suite, the host's non-zero code when it gives no
+/// access or no access information, and VLE_NO_RESOURCE when it names no module (the stored
+/// handle then stays).
+void* VL_ModuleHandle(const void* pluginRef);
 
 } // namespace VL

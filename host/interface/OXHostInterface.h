@@ -241,6 +241,26 @@ typedef struct OXBasicSuite {
     OXReleaseSuiteProc releaseSuite;
 } OXBasicSuite;
 
+/* The access suite, reached through the basic suite by the name and version below: the access
+ * of the plug-in that the host's reference names, then the platform's module handles behind an
+ * access. Both answer 0 on success. `resourceAccess` is the module that holds the plug-in's
+ * resources when that is another one, else null. */
+typedef struct OXPlatformAccessInfo {
+    void* defaultAccess;
+    void* resourceAccess;
+} OXPlatformAccessInfo;
+
+typedef int32_t (*OXGetPluginAccessProc)(const void* plugin, const void** access);
+typedef int32_t (*OXGetAccessInfoProc)(const void* access, OXPlatformAccessInfo* info);
+
+typedef struct OXAccessSuite {
+    OXGetPluginAccessProc getPluginAccess;
+    OXGetAccessInfoProc getAccessInfo;
+} OXAccessSuite;
+
+#define OX_ACCESS_SUITE_NAME "SP Access Suite"
+#define OX_ACCESS_SUITE_VERSION 3
+
 /* The 32-bit coordinates. The plug-in sets `PluginUsing32BitCoordinates` to 1 in every call;
  * the host then takes the rectangles from the 32-bit fields. */
 typedef struct BigDocumentStruct {

@@ -5,6 +5,7 @@
 
 #include "CCParams.h"
 #include "ModuleServices.h"
+#include "PSHostCallState.h"
 #include "PSMemAllocator.h"
 #include "Qt_VLMutex.h"
 #include "Qt_VLSettings.h"
@@ -98,4 +99,25 @@ OX_PROBE_EXPORT int32_t OXModuleProbe_makeRowFilterContext(const char* name)
     } catch (const VLSysException& e) {
         return e.code;
     }
+}
+
+OX_PROBE_EXPORT void* OXModuleProbe_moduleHandleInCall(
+    FilterRecord* record, const void* pluginRef, int32_t* code)
+{
+    using namespace VL;
+    *code = -1;
+    if (VL_ModuleHandle() == nullptr)
+        return nullptr;
+    intptr_t data = 0;
+    int16_t result = 0;
+    beginHostCall(OX_SELECTOR_CONTINUE, record, &data, &result);
+    void* handle = nullptr;
+    try {
+        handle = VL_ModuleHandle(pluginRef);
+        *code = 0;
+    } catch (const VLSysException& e) {
+        *code = e.code;
+    }
+    endHostCall();
+    return handle;
 }

@@ -35,6 +35,13 @@ typedef int32_t (*OXModuleProbeFindRowFilterProc)(const char* name);
  * error code it fails with; -1 before loading. */
 typedef int32_t (*OXModuleProbeMakeRowFilterContextProc)(const char* name);
 
+/* Inside a host call with `record`, the module handle that the host's access suite gives for
+ * the plug-in reference `pluginRef`; null with the failure's code in `code` (0 on success).
+ * Null and -1 before loading. */
+typedef void* (*OXModuleProbeModuleHandleProc)(
+    FilterRecord* record, const void* pluginRef, int32_t* code);
+
+#define OX_MODULE_PROBE_MODULE_HANDLE "OXModuleProbe_moduleHandleInCall"
 #define OX_MODULE_PROBE_FACTS "OXModuleProbe_facts"
 #define OX_MODULE_PROBE_MAKE_ROW_FILTER_CONTEXT "OXModuleProbe_makeRowFilterContext"
 #define OX_MODULE_PROBE_FIND_ROW_FILTER "OXModuleProbe_findRowFilter"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
@@ -18,7 +19,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,12 +62,12 @@ private:
     void* m_handle;
 };
 
-/// Names of the defined global symbols in a shared object's dynamic symbol table.
-std::set<std::string> exportedSymbols(const char* path)
+/// The defined global symbols in a shared object's dynamic symbol table, with their binding.
+std::map<std::string, int> exportedSymbols(const char* path)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    std::set<std::string> names;
+    std::map<std::string, int> names;
     if (bytes.size() < sizeof(Elf64_Ehdr))
         return names;
     Elf64_Ehdr header;
@@ -88,22 +88,54 @@ std::set<std::string> exportedSymbols(const char* path)
             const int binding = ELF64_ST_BIND(symbol.st_info);
             if (symbol.st_shndx == SHN_UNDEF || binding == STB_LOCAL)
                 continue;
-            names.insert(bytes.data() + strings.sh_offset + symbol.st_name);
+            names[bytes.data() + strings.sh_offset + symbol.st_name] = binding;
         }
     }
     return names;
 }
 
-TEST(OXPluginModuleTest, ExportsItsThreeEntriesAndNothingElse)
+/// Whether a decorated name belongs to namespace VL: its functions, members and variables,
+/// and the vtables, type information and thunks of its classes.
+bool isFrameworkSymbol(const std::string& name)
 {
-    const std::set<std::string> expected { "PluginMainDll", "InitModule", "UninitModule" };
-    EXPECT_EQ(exportedSymbols(OX_PLUGIN_PATH), expected);
+    std::string rest;
+    for (const char* prefix : { "_ZTV", "_ZTI", "_ZTS", "_ZTT", "_ZTC", "_ZTh", "_ZTv", "_Z" }) {
+        if (name.rfind(prefix, 0) == 0) {
+            rest = name.substr(std::strlen(prefix));
+            break;
+        }
+    }
+    // A thunk's offsets come before the name it reaches.
+    if (name.rfind("_ZTh", 0) == 0 || name.rfind("_ZTv", 0) == 0)
+        rest = rest.substr(std::min(rest.size(), rest.find_first_not_of("0123456789n_")));
+    return rest.rfind("N2VL", 0) == 0 || rest.rfind("NK2VL", 0) == 0;
+}
+
+TEST(OXPluginModuleTest, ExportsItsEntriesAndTheFrameworksInterfaceOnly)
+{
+    const std::map<std::string, int> exported = exportedSymbols(OX_PLUGIN_PATH);
+    // The C entries, and the framework's classes by their decorated names: the application
+    // accessor, the filter registry's lookup, the row filter's vtable and type information.
+    for (const char* name : { "PluginMainDll", "InitModule", "UninitModule",
+             "_ZN2VL11appInstanceEv", "_ZN2VL13findRowFilterEPKc", "_ZTVN2VL9RowFilterE",
+             "_ZTIN2VL9RowFilterE", "_ZN2VL16RowFilterContext6setRowEi" })
+        EXPECT_EQ(exported.count(name), 1u) << name;
+    for (const auto& [name, binding] : exported) {
+        const bool entry
+            = name == "PluginMainDll" || name == "InitModule" || name == "UninitModule";
+        EXPECT_TRUE(entry || isFrameworkSymbol(name)) << name;
+        // Kept in: the product, the Qt kit, test-only entries.
+        for (const char* kept : { "Ondrix", "MasterParams", "OXScripting", "VLPluginMainWnd",
+                 "VLPresetManager", "VLDibView", "ForTests" })
+            EXPECT_EQ(name.find(kept), std::string::npos) << name;
+        // A unique symbol would keep the module loaded after dlclose.
+        EXPECT_NE(binding, STB_GNU_UNIQUE) << name;
+    }
     Module module(OX_PLUGIN_PATH);
     EXPECT_NE(module.symbol<OXPluginMainProc>(OX_PLUGIN_ENTRY_NAME), nullptr);
     EXPECT_NE(module.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME), nullptr);
     EXPECT_NE(module.symbol<OXModuleProc>(OX_PLUGIN_UNINIT_NAME), nullptr);
-    // The framework stays inside: `VL::appInstance()` is not reachable.
-    EXPECT_EQ(module.symbol<void*>("_ZN2VL11appInstanceEv"), nullptr);
+    EXPECT_NE(module.symbol<void*>("_ZN2VL13findRowFilterEPKc"), nullptr);
 }
 
 TEST(OXPluginModuleTest, UnloadingUnmapsTheModule)
@@ -227,6 +259,92 @@ TEST(OXPluginModuleTest, LoadingRegistersTheEffectFiltersWithoutGrainData)
     EXPECT_EQ(make("Film Grain"), 2);
     EXPECT_EQ(make("Black&White"), 0);
     EXPECT_EQ(make("Vignetting"), 0);
+}
+
+/// The host's suites for the holder tests: an access suite served through the basic suite
+/// while a call is in progress; a call after that reaches a host whose tables have gone, and
+/// is counted as late.
+struct SuiteHost {
+    static inline bool inCall = false;
+    static inline int acquired = 0;
+    static inline int released = 0;
+    static inline int lateCalls = 0;
+    static inline int32_t refuseWith = 0;
+    static inline int pluginRef = 0;
+    static inline int module = 0;
+    static int32_t acquire(const char* name, int32_t version, const void** suite)
+    {
+        lateCalls += inCall ? 0 : 1;
+        *suite = nullptr;
+        if (refuseWith != 0 || std::strcmp(name, "SP Access Suite") != 0 || version != 3)
+            return refuseWith != 0 ? refuseWith : -1;
+        ++acquired;
+        static const OXAccessSuite access { &SuiteHost::pluginAccess, &SuiteHost::accessInfo };
+        *suite = &access;
+        return 0;
+    }
+    static int32_t release(const char*, int32_t)
+    {
+        lateCalls += inCall ? 0 : 1;
+        ++released;
+        return 0;
+    }
+    static int32_t pluginAccess(const void* plugin, const void** result)
+    {
+        *result = plugin;
+        return plugin == &pluginRef ? 0 : -1;
+    }
+    static int32_t accessInfo(const void*, OXPlatformAccessInfo* info)
+    {
+        *info = { &module, nullptr };
+        return 0;
+    }
+};
+
+TEST(OXPluginModuleTest, AHeldSuiteStaysUntilUnloadWhichForgetsItWithoutCallingTheHost)
+{
+    struct Case {
+        const char* name;
+        bool basicSuite;
+        int32_t refuseWith;
+        int32_t expectedCode;
+        int expectedAcquires;
+    };
+    const Case cases[] = {
+        { "the host serves the access suite", true, 0, 0, 1 },
+        { "the host has no basic suite", false, 0, 4, 0 },
+        { "the host refuses the suite", true, -30100, -30100, 0 },
+    };
+    OXBasicSuite basic { &SuiteHost::acquire, &SuiteHost::release };
+    // Each case twice: loading and unloading again in the same process starts afresh.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SuiteHost::acquired = SuiteHost::released = SuiteHost::lateCalls = 0;
+            SuiteHost::refuseWith = c.refuseWith;
+            FilterRecord record {};
+            record.sSPBasic = c.basicSuite ? &basic : nullptr;
+            Module probe(OX_PROBE_PATH);
+            auto handleOf
+                = probe.symbol<OXModuleProbeModuleHandleProc>(OX_MODULE_PROBE_MODULE_HANDLE);
+            ASSERT_NE(handleOf, nullptr);
+            probe.symbol<OXModuleProc>(OX_PLUGIN_INIT_NAME)();
+            for (int call = 0; call < 2; ++call) {
+                int32_t code = 1;
+                SuiteHost::inCall = true;
+                void* handle = handleOf(&record, &SuiteHost::pluginRef, &code);
+                SuiteHost::inCall = false;
+                EXPECT_EQ(code, c.expectedCode);
+                EXPECT_EQ(handle, c.expectedCode == 0 ? &SuiteHost::module : nullptr);
+            }
+            // Acquired once and held across calls.
+            EXPECT_EQ(SuiteHost::acquired, c.expectedAcquires);
+            probe.unload();
+            EXPECT_FALSE(probe.isMapped());
+            EXPECT_EQ(SuiteHost::released, 0);
+            EXPECT_EQ(SuiteHost::lateCalls, 0);
+        }
+    }
 }
 
 /// A host's buffer procedures for the exit test: they record every call, and keep the
