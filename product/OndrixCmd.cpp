@@ -31,7 +31,9 @@ namespace {
                 if (m_entry != nullptr)
                     m_entry->mutex.lock();
             } else {
-                m_own = std::make_unique<DG_RenderingBuffer>(size.cx(), size.cy());
+                // Always rasterised with a clear, each band clearing its own rows.
+                m_own = std::make_unique<DG_RenderingBuffer>(
+                    size.cx(), size.cy(), DG_RenderingBuffer::Counts::Unset);
             }
         }
         RenderJob(const RenderJob&) = delete;

@@ -278,8 +278,9 @@ TEST(GridRasteriserTest, ACancelRequestStopsInsideARowOfCells)
         EXPECT_LE(deposits, c.mostDeposits);
         EXPECT_EQ(watch.steps, 0) << "no row of cells was finished";
         EXPECT_EQ(watch.taken, 1) << "one report took the cancel";
-        if (c.threads == 1)
+        if (c.threads == 1) {
             EXPECT_EQ(deposits == 0, total(r.buffer) == 0);
+        }
     }
 }
 
