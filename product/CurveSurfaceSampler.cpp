@@ -5,6 +5,7 @@
 #include "DG_RenderingBuffer.h"
 #include "GridRasteriser.h"
 #include "OXBitmapView.h"
+#include "OXCancelPoll_p.h"
 #include "OXRowSharing.h"
 #include "ParamLimits_p.h"
 
@@ -57,6 +58,37 @@ namespace {
 
     constexpr int32_t kInterpolationSteps = 2048;
 
+    /// The watch as the conversion after a rasterisation sees it: no range and no steps, so
+    /// the progress stays where the rasterisation ended it, but a row's report answers a
+    /// cancel that the watch's lock-free `cancelRequested` shows, after taking it.
+    class CancelOnly : public OXProgress {
+    public:
+        explicit CancelOnly(OXProgress* watch)
+            : m_watch(watch)
+        {
+        }
+        /// This callback, or null without a watch.
+        OXProgress* progress() { return m_watch != nullptr ? this : nullptr; }
+
+        void start(int32_t) override { }
+        int32_t progressRelative(int32_t) override
+        {
+            return m_watch->cancelRequested() ? m_watch->progressRelative(0) : 0;
+        }
+        bool cancelRequested() const override { return m_watch->cancelRequested(); }
+
+    private:
+        OXProgress* m_watch;
+    };
+
+    std::atomic<RenderStageHook> s_stageHook { nullptr };
+
+    void stageBegins(RenderStage stage, OXProgress* watch)
+    {
+        if (const RenderStageHook hook = s_stageHook.load(std::memory_order_acquire))
+            hook(stage, watch);
+    }
+
     /// Threads for the grid, rasterisation and conversion: one per processor the process may
     /// run on.
     int32_t renderThreads() { return std::clamp(availableProcessors(), 1, 256); }
@@ -76,7 +108,9 @@ namespace {
         PointGrid grid(n + 4, n + 4, kInterpolationSteps);
         const FigureFrame frame
             = fitProportions(target.output.width, target.output.height, rp.proportions);
-        sampleGrid(grid, xJob, yJob, frame, rp.scale, threads);
+        stageBegins(RenderStage::Grid, watch);
+        if (!sampleGrid(grid, xJob, yJob, frame, rp.scale, threads, watch))
+            return false;
 
         bool rasterised = false;
         if (target.cache == nullptr || needsRender(target.cache, params)) {
@@ -97,6 +131,7 @@ namespace {
             for (float& f : raster.fuzzWidths)
                 f = fuzz;
             DG_Grid2D grid2D(&grid);
+            stageBegins(RenderStage::Rasterisation, watch);
             if (!rasteriseGrid(grid2D, raster)) {
                 if (target.cache != nullptr)
                     target.cache->valid = false;
@@ -111,17 +146,26 @@ namespace {
         colors.curve = rp.curveColor;
         colors.useSource = !rp.colorizeBackground;
         colors.transparent = rp.transparentBackground;
-        // After a rasterisation the conversion cannot be cancelled and may share its rows out;
-        // a conversion of a cached buffer keeps to row order, so that a cancel leaves every
-        // row below the current one as it was.
-        if (rasterised)
-            renderBuffer(*target.buffer, target.input, target.output, colors, nullptr, threads);
-        else
+        stageBegins(RenderStage::Conversion, watch);
+        // After a rasterisation the conversion reports no steps but still stops for a cancel,
+        // and may share its rows out; a conversion of a cached buffer keeps to row order, so
+        // that a cancel leaves every row below the current one as it was.
+        if (rasterised) {
+            CancelOnly cancel(watch);
+            renderBuffer(
+                *target.buffer, target.input, target.output, colors, cancel.progress(), threads);
+        } else {
             renderBuffer(*target.buffer, target.input, target.output, colors, watch);
+        }
         return true;
     }
 
 } // namespace
+
+RenderStageHook setRenderStageHook(RenderStageHook hook)
+{
+    return s_stageHook.exchange(hook, std::memory_order_acq_rel);
+}
 
 FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions)
 {
@@ -160,8 +204,8 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions)
 int32_t gridPointCount(int32_t quality) { return 192 * (ParamLimits::clampInt(quality, 0, 4) + 1); }
 
 template <typename Job>
-void sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
-    double scale, int32_t threads)
+bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
+    double scale, int32_t threads, OXProgress* watch)
 {
     const int32_t n = grid.width() - 4;
     const float d = 1.0f / float(n - 1);
@@ -171,24 +215,27 @@ void sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureF
     const AxisMapping mapY(frame.extentY, frame.offsetY, scale, yJob.lo(), yJob.hi());
     // Every point on its own: the rows are drawn by the threads one at a time.
     std::atomic<int32_t> nextRow { 0 };
+    OXCancelPoll poll(watch);
     runOnThreads(std::min(threads, grid.height()), [&](int32_t) {
-        for (int32_t i; (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
+        for (int32_t i; !poll.stopRequested()
+             && (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
             PointMapping* row = grid.rowPtr(i);
             for (int32_t j = 0; j < grid.width(); ++j)
                 row[j].target
                     = TPoint2D<float>(mapX(xJob.value(s[j], t[i])), mapY(yJob.value(s[j], t[i])));
         }
     });
+    return !poll.finish();
 }
 
-template void sampleGrid(
-    PointGrid&, const AxisVector&, const AxisVector&, const FigureFrame&, double, int32_t);
-template void sampleGrid(
-    PointGrid&, const BentAxisJob&, const BentAxisJob&, const FigureFrame&, double, int32_t);
-template void sampleGrid(
-    PointGrid&, const MixedAxisJob&, const MixedAxisJob&, const FigureFrame&, double, int32_t);
-template void sampleGrid(PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&,
-    const FigureFrame&, double, int32_t);
+template bool sampleGrid(PointGrid&, const AxisVector&, const AxisVector&, const FigureFrame&,
+    double, int32_t, OXProgress*);
+template bool sampleGrid(PointGrid&, const BentAxisJob&, const BentAxisJob&, const FigureFrame&,
+    double, int32_t, OXProgress*);
+template bool sampleGrid(PointGrid&, const MixedAxisJob&, const MixedAxisJob&, const FigureFrame&,
+    double, int32_t, OXProgress*);
+template bool sampleGrid(PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&,
+    const FigureFrame&, double, int32_t, OXProgress*);
 
 SamplerTarget samplerTarget(
     DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache)

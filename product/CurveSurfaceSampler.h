@@ -38,10 +38,12 @@ int32_t gridPointCount(int32_t quality);
 
 /// Fills the targets of every point of a grid of (n + 4) x (n + 4) points (n = width - 4)
 /// from the x and y jobs, with s and t running over 0..1 on the points 2..n + 1. `threads`
-/// (the calling thread included) share the rows out.
+/// (the calling thread included) share the rows out. The watch (may be null) is only asked
+/// for a cancel, once per row of points; false when the grid stopped for one, which the watch
+/// has then taken (`OXProgress::cancelRequested`).
 template <typename Job>
-void sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
-    double scale, int32_t threads = 1);
+bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
+    double scale, int32_t threads = 1, OXProgress* watch = nullptr);
 
 /// The parameters a cached buffer was rasterised with, and whether it holds them.
 struct RenderCacheState {
@@ -69,10 +71,25 @@ struct SamplerTarget {
 SamplerTarget samplerTarget(
     DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache);
 
+/// The stages of a sampler's run, in their order.
+enum class RenderStage { Grid, Rasterisation, Conversion };
+
+/// Called on the rendering thread as each stage of a sampler's run begins, with the run's watch
+/// (may be null). A test seam: it lets a test act at a stage's start, a cancel for one.
+using RenderStageHook = void (*)(RenderStage stage, OXProgress* watch);
+
+/// Sets the hook of every sampler's run (null: none); the previous hook is returned. Set it
+/// while no render runs.
+RenderStageHook setRenderStageHook(RenderStageHook hook);
+
 /// True when the image was converted; false when rasterisation failed (no buffer, or a
-/// cancel from the watch), in which case the cache state is marked not valid. The watch
-/// reaches the conversion only when nothing was rasterised in this call. A framework progress
-/// watch comes in through `OXWatchProgress::progress`.
+/// cancel from the watch), in which case the cache state is marked not valid, or when a cancel
+/// stopped the grid, which leaves the buffer and the cache state as they were. The grid and the
+/// rasterisation stop within a block of work once the watch's `cancelRequested` answers true.
+/// The watch's steps and range reach the conversion only when nothing was rasterised in this
+/// call; after a rasterisation the conversion only asks it for a cancel, once per row. A
+/// conversion stopped by a cancel still answers true: the watch has answered the cancel. A
+/// framework progress watch comes in through `OXWatchProgress::progress`.
 bool sampleCurveSurface(const AxisVector& xJob, const AxisVector& yJob, const MasterParams& params,
     SamplerTarget& target, OXProgress* watch);
 bool sampleCurveSurfaceBent(const BentAxisJob& xJob, const BentAxisJob& yJob,

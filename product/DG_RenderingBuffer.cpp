@@ -5,9 +5,9 @@
 
 namespace VL {
 
-DG_RenderingBuffer::DG_RenderingBuffer(int32_t width, int32_t height)
-    : TArray2D<uint32_t>(width, height)
+DG_RenderingBuffer::DG_RenderingBuffer(int32_t width, int32_t height, Counts counts)
 {
+    allocate(width, height, counts == Counts::Zero);
 }
 
 void DG_RenderingBuffer::clear() { fill(0u); }

@@ -18,8 +18,13 @@ public:
     /// Deposits are cut to this value before they are shared out.
     static constexpr float kMaxDeposit = 16777215.0f;
 
-    /// Every count starts at 0.
-    DG_RenderingBuffer(int32_t width, int32_t height);
+    /// How the counts start: at 0, or unset for a buffer that is cleared before anything adds
+    /// to it or reads it (a rasterisation with `RasterParams::clear`). An unset buffer costs no
+    /// time until its rows are cleared, where a zeroed one of a big image takes a while that
+    /// nothing can cancel.
+    enum class Counts { Zero, Unset };
+
+    DG_RenderingBuffer(int32_t width, int32_t height, Counts counts = Counts::Zero);
 
     /// Spreads `value` bilinearly over the four pixels around (x, y), pixel centres at
     /// integer coordinates. Points with x < -1, x >= width, y < -1 or y >= height, and

@@ -4,6 +4,7 @@
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "MutexLocker.h"
+#include "OXCancelPoll_p.h"
 #include "OXProgress.h"
 #include "OXRowSharing.h"
 
@@ -309,8 +310,9 @@ namespace {
     /// bands is split by each of them, so bands are kept several times taller than the cells.
     class CellBands {
     public:
+        /// Stops early, leaving the bands unusable, when the poll asks to.
         CellBands(const PointGrid& grid, const DG_RenderingBuffer& buffer, float footprint,
-            int32_t threads)
+            int32_t threads, OXCancelPoll& poll)
             : m_cols(grid.width() - 5)
             , m_rows(grid.height() - 5)
             , m_height(buffer.height())
@@ -330,8 +332,8 @@ namespace {
             runOnThreads(threads, [&](int32_t thread) {
                 Tally& tally = tallies[size_t(thread)];
                 tally.work.assign(size_t(m_height) + 1, 0.0);
-                for (int32_t k;
-                     (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
+                for (int32_t k; !poll.stopRequested()
+                     && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
                     CellRows* out = m_cells.data() + size_t(k - 3) * size_t(m_cols);
                     for (int32_t j = 0; j < m_cols; ++j) {
                         if (!cellVisible(grid, k, j, w, h)) {
@@ -427,8 +429,27 @@ namespace {
         std::vector<std::pair<int32_t, int32_t>> m_bands;
     };
 
+    /// Cells between two polls for a cancel: a cell can take a fraction of a millisecond (long
+    /// thin ones are split thousands of times), a poll a few nanoseconds.
+    constexpr int32_t kCellsPerPoll = 32;
+
+    /// Calls `cell`(j) for the columns 0..cols - 1 of a row of cells, asking the poll before
+    /// every block of them; false when it stopped the row.
+    template <typename CellCall>
+    bool forCellsOfRow(int32_t cols, OXCancelPoll& poll, const CellCall& cell)
+    {
+        for (int32_t j0 = 0; j0 < cols; j0 += kCellsPerPoll) {
+            if (poll.stopRequested())
+                return false;
+            const int32_t end = std::min(cols, j0 + kCellsPerPoll);
+            for (int32_t j = j0; j < end; ++j)
+                cell(j);
+        }
+        return true;
+    }
+
     /// The rows of cells on the calling thread alone: each row splatted whole, one progress
-    /// step after it.
+    /// step after it; a cancel heard by a poll stops the row.
     template <typename Ramp>
     bool rasteriseSerial(const PointGrid& grid, const RasterParams& p, const Ramp& ramp,
         float energy, uint64_t& deposits)
@@ -441,13 +462,21 @@ namespace {
         const float w = float(buffer.width());
         const float h = float(buffer.height());
         Splatter<Ramp> splatter(grid, buffer, ramp, rasterFootprint(p.quality), 0, buffer.height());
-        const bool done = shareRows(3, rows + 2, 1, p.watch, [&](int32_t, int32_t k) {
-            for (int32_t j = 0; j < cols; ++j)
+        OXCancelPoll poll(p.watch);
+        for (int32_t k = 3; k <= rows + 2; ++k) {
+            const bool whole = forCellsOfRow(cols, poll, [&](int32_t j) {
                 if (cellVisible(grid, k, j, w, h))
                     splatter.splat(cellAt(grid, k, j), energy);
-        });
+            });
+            if (!whole)
+                break;
+            if (p.watch != nullptr && p.watch->progressRelative(1) != 0) {
+                poll.reportedStop();
+                break;
+            }
+        }
         deposits = splatter.deposits();
-        return done;
+        return !poll.finish();
     }
 
     /// What one band's thread publishes, on a cache line of its own: the rows of cells it has
@@ -470,12 +499,16 @@ namespace {
         const float f = rasterFootprint(p.quality);
         const int32_t cols = grid.width() - 5;
         const int32_t rows = grid.height() - 5;
-        const CellBands cells(grid, buffer, f, p.threads);
+        OXCancelPoll poll(p.watch);
+        const CellBands cells(grid, buffer, f, p.threads, poll);
+        if (poll.finish()) {
+            deposits = 0;
+            return false;
+        }
         const int32_t bandCount = cells.bandCount();
         std::vector<BandState> bands(static_cast<size_t>(bandCount));
         std::atomic<int32_t> nextBand { 0 };
         std::atomic<int32_t> finishedBands { 0 };
-        std::atomic<bool> stop { false };
 
         int32_t reported = 0;
         const auto report = [&] {
@@ -483,14 +516,14 @@ namespace {
             for (const BandState& b : bands)
                 finished += b.rows.load(std::memory_order_relaxed);
             const int64_t steps = finished / bandCount;
-            for (; reported < steps && !stop.load(std::memory_order_relaxed); ++reported)
+            for (; reported < steps && !poll.stopped(); ++reported)
                 if (p.watch->progressRelative(1) != 0)
-                    stop.store(true, std::memory_order_relaxed);
+                    poll.reportedStop();
         };
 
         runOnThreads(std::min(p.threads, bandCount), [&](int32_t thread) {
             for (;;) {
-                if (stop.load(std::memory_order_relaxed))
+                if (poll.stopRequested())
                     break;
                 const int32_t i = nextBand.fetch_add(1, std::memory_order_relaxed);
                 if (i >= bandCount)
@@ -501,17 +534,17 @@ namespace {
                 Splatter<Ramp> splatter(grid, buffer, ramp, f, first, end);
                 BandState& state = bands[size_t(i)];
                 for (int32_t k = 3; k <= rows + 2; ++k) {
-                    if (stop.load(std::memory_order_relaxed))
-                        break;
                     const CellRows* row = cells.row(k);
-                    for (int32_t j = 0; j < cols; ++j) {
+                    const bool whole = forCellsOfRow(cols, poll, [&](int32_t j) {
                         if (row[j].first >= end || row[j].last < first)
-                            continue;
+                            return;
                         if (row[j].first >= first)
                             splatter.splat(cellAt(grid, k, j), energy);
                         else
                             splatter.splatUncounted(cellAt(grid, k, j), energy);
-                    }
+                    });
+                    if (!whole)
+                        break;
                     state.rows.store(k - 2, std::memory_order_relaxed);
                     if (thread == 0 && p.watch != nullptr)
                         report();
@@ -522,18 +555,18 @@ namespace {
             // The calling thread goes on reporting, and hears a cancel, while the others end.
             if (thread == 0 && p.watch != nullptr) {
                 while (finishedBands.load(std::memory_order_acquire) < bandCount
-                    && !stop.load(std::memory_order_relaxed)) {
+                    && !poll.stopRequested()) {
                     report();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             }
         });
-        if (p.watch != nullptr && !stop.load(std::memory_order_relaxed))
+        if (p.watch != nullptr && !poll.stopped())
             report();
         deposits = 0;
         for (const BandState& b : bands)
             deposits += b.deposits;
-        return !stop.load(std::memory_order_relaxed);
+        return !poll.finish();
     }
 
     template <typename Ramp>

@@ -31,7 +31,9 @@ namespace {
                 if (m_entry != nullptr)
                     m_entry->mutex.lock();
             } else {
-                m_own = std::make_unique<DG_RenderingBuffer>(size.cx(), size.cy());
+                // Always rasterised with a clear, each band clearing its own rows.
+                m_own = std::make_unique<DG_RenderingBuffer>(
+                    size.cx(), size.cy(), DG_RenderingBuffer::Counts::Unset);
             }
         }
         RenderJob(const RenderJob&) = delete;
@@ -58,24 +60,6 @@ namespace {
     private:
         RenderCacheHold m_entry;
         std::unique_ptr<DG_RenderingBuffer> m_own;
-    };
-
-    /// Remembers whether the watch reported a cancel: the conversion after a cache hit stops
-    /// on a cancel without telling its caller.
-    class CancelRecorder : public OXWatchProgress {
-    public:
-        using OXWatchProgress::OXWatchProgress;
-        int32_t progressRelative(int32_t delta) override
-        {
-            const int32_t answer = OXWatchProgress::progressRelative(delta);
-            if (answer != 0)
-                m_cancelled = true;
-            return answer;
-        }
-        bool cancelled() const { return m_cancelled; }
-
-    private:
-        bool m_cancelled = false;
     };
 
     bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
@@ -202,7 +186,9 @@ VLE_ERROR_CODE OndrixCmd::run(ProgressWatch* watch)
     if (job.buffer() == nullptr)
         return VLE_ALLOC_ERROR;
     SamplerTarget target = samplerTarget(job.buffer(), *input, *output, job.cacheState());
-    CancelRecorder progress(watch);
+    // Remembers a cancel: the conversion after a cache hit stops on one without telling its
+    // caller.
+    OXWatchProgress progress(watch);
     const bool done
         = sample(curve1, curve2, m_context->masterParams(), target, progress.progress());
     if (progress.cancelled())

@@ -73,14 +73,17 @@ public:
     }
 
 protected:
-    void allocate(int32_t width, int32_t height)
+    /// Value-initialises every element, or with `initialise` false leaves them as the
+    /// allocator gives them, which spares touching every page of a large block.
+    void allocate(int32_t width, int32_t height, bool initialise = true)
     {
         m_data.reset();
         m_width = 0;
         m_height = 0;
         if (width <= 0 || height <= 0)
             return;
-        m_data.reset(new (std::nothrow) T[size_t(width) * size_t(height)]());
+        const size_t n = size_t(width) * size_t(height);
+        m_data.reset(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n]);
         if (m_data) {
             m_width = width;
             m_height = height;

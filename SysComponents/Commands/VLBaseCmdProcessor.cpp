@@ -156,6 +156,9 @@ VLE_ERROR_CODE VLBaseCmdProcessor::prepareCommand(
         releaseCommand();
         return bound;
     }
+    // A cancel that reached the watch after the last run's last report belongs to that run;
+    // a command that polls for a cancel before its first report must not hear it.
+    m_watch->cleanup();
     m_listener = context->getListener();
     m_watch->setListener(m_listener);
     return VLE_SUCCESS;

@@ -44,7 +44,7 @@ VLE_ERROR_CODE VLBaseProgressWatch::cleanup()
     m_current = 0;
     m_total = 0;
     m_listener = nullptr;
-    m_cancelled = false;
+    m_cancelled.store(false);
     return VLE_SUCCESS;
 }
 
@@ -59,7 +59,7 @@ VLE_ERROR_CODE VLBaseProgressWatch::setListener(EventListener* listener)
 void VLBaseProgressWatch::cancel()
 {
     MutexLocker lock(m_mutex);
-    m_cancelled = true;
+    m_cancelled.store(true);
 }
 
 VLE_ERROR_CODE VLBaseProgressWatch::reserved2() { return VLE_SUCCESS; }
@@ -72,7 +72,7 @@ VLE_ERROR_CODE VLBaseProgressWatch::start(int32_t total)
     m_pendingArea.clear();
     m_total = total;
     m_current = 0;
-    m_cancelled = false;
+    m_cancelled.store(false);
     if (m_listener != nullptr && !m_listener->onRange(total))
         return VLE_CANCELLED;
     return VLE_SUCCESS;
@@ -146,11 +146,13 @@ int32_t VLBaseProgressWatch::percent() const
     return static_cast<int32_t>(static_cast<int64_t>(m_current) * 100 / m_total);
 }
 
-bool VLBaseProgressWatch::takeCancel()
+bool VLBaseProgressWatch::cancelRequested() const
 {
-    const bool cancelled = m_cancelled;
-    m_cancelled = false;
-    return cancelled;
+    // Relaxed: a poll only decides to stop early; the report that follows takes the request
+    // under the mutex.
+    return m_cancelled.load(std::memory_order_relaxed);
 }
+
+bool VLBaseProgressWatch::takeCancel() { return m_cancelled.exchange(false); }
 
 } // namespace VL

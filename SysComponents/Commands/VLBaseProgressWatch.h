@@ -5,14 +5,16 @@
 #include "W_Mutex.h"
 #include "W_Time.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace VL {
 
-/// The framework's progress watch. Every field is guarded by the watch's own mutex; the
-/// listener is called with that mutex held, so a listener stops a run by answering false,
-/// never by calling the watch. Progress and areas each reach the listener at most once per
-/// 50 ms; areas finished in between are merged into one rectangle.
+/// The framework's progress watch. Every field is guarded by the watch's own mutex (the cancel
+/// request is also atomic, for `cancelRequested`); the listener is called with that mutex held, so
+/// a listener stops a run by answering false, never by calling the watch. Progress and areas each
+/// reach the listener at most once per 50 ms; areas finished in between are merged into one
+/// rectangle.
 class VLBaseProgressWatch : public ProgressWatch {
 public:
     VLBaseProgressWatch();
@@ -38,6 +40,7 @@ public:
     int32_t total() const override;
     int32_t current() const override;
     int32_t percent() const override;
+    bool cancelRequested() const override;
 
     /// The report interval of progress and areas, in milliseconds.
     static constexpr int32_t kReportIntervalMs = 50;
@@ -53,7 +56,7 @@ private:
     EventListener* m_listener = nullptr;
     W_Time m_progressTimer;
     W_Time m_areaTimer;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled { false };
     mutable W_Mutex m_mutex;
     Rect m_pendingArea;
 };

@@ -1,7 +1,8 @@
 // The plug-in renders a 6000 x 4000 document through the stand-in host without its window, in
 // the modes a host hands over most: the time of the tile read, the render (quality 3) and the
 // tile write, the advanceState calls, the process's peak memory and the abort latency. The
-// floor is a memcpy of the document's bytes.
+// floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
+// square, wide, tall and big documents (goal: at most 100 ms at every moment).
 //
 // The phases are told apart by the host's clock: the read ends with the last input tile
 // served, the write starts with the first output tile served and ends when Start returns.
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +41,8 @@ double peakMegabytes()
 /// A host with the plug-in loaded and a document of the mode with a soft gradient, so the
 /// conversions see varied samples. Null (and the benchmark skipped) when the plug-in is
 /// missing.
-std::unique_ptr<OXHost> makeHost(benchmark::State& state, OXHostMode mode, int depth)
+std::unique_ptr<OXHost> makeHost(
+    benchmark::State& state, OXHostMode mode, int depth, int width = kWidth, int height = kHeight)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto host = std::make_unique<OXHost>();
@@ -48,12 +51,12 @@ std::unique_ptr<OXHost> makeHost(benchmark::State& state, OXHostMode mode, int d
         state.SkipWithError(error.c_str());
         return nullptr;
     }
-    OXHostDocument doc(mode, depth, kWidth, kHeight, false);
+    OXHostDocument doc(mode, depth, width, height, false);
     std::vector<uint16_t> samples(4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            oxhostRgbToSamples(mode, double(x) / kWidth, double(y) / kHeight, 0.5, doc.fullScale(),
-                samples.data());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            oxhostRgbToSamples(
+                mode, double(x) / width, double(y) / height, 0.5, doc.fullScale(), samples.data());
             for (int p = 0; p < doc.colorPlanes(); ++p)
                 doc.setSample(x, y, p, samples[size_t(p)]);
         }
@@ -126,6 +129,72 @@ void BM_AbortLatency(benchmark::State& state, OXHostMode mode, int depth)
     state.counters["abort_latency_ms"] = latency / double(state.iterations());
 }
 
+/// The span the sweep covers: a run that takes longer (a thin document's long cells) is swept
+/// over its first 4 s, which hold the read, the grid and the start of the rasterisation.
+constexpr int kSweepSpanMs = 4000;
+
+/// Arguments: width, height. One run gives the time Start takes (at most the span); then the
+/// host answers its abort at each tenth of that time from 10 % to 90 % (in the read, the grid,
+/// the rasterisation and the conversion alike) and the latency of each run is measured; one
+/// more run is aborted when the rasterisation has reported its last step, in the conversion.
+/// Counters: the mean and the largest latency, the time swept, and the conversion's latency.
+void BM_AbortLatencySweep(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    std::unique_ptr<OXHost> host = makeHost(state, OXHostMode::Rgb, 8, width, height);
+    if (!host)
+        return;
+    const OXHostDocument original = host->document();
+    host->options().abortAfterMs = kSweepSpanMs;
+    const int16_t whole = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+    if (whole != 0 && whole != OX_RESULT_USER_CANCELLED) {
+        state.SkipWithError(("the plug-in answered " + std::to_string(whole)).c_str());
+        return;
+    }
+    const double span
+        = whole == 0 ? msBetween(host->startBegan(), host->startEnded()) : double(kSweepSpanMs);
+    double sum = 0, largest = 0;
+    int aborted = 0;
+    for (auto _ : state) {
+        for (int tenth = 1; tenth <= 9; ++tenth) {
+            host->setDocument(original);
+            host->options().abortAfterMs = int(span * tenth / 10.0);
+            const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+            if (result != OX_RESULT_USER_CANCELLED)
+                continue; // this run ended before the abort was asked for
+            const double latency = msBetween(host->abortAnswered(), host->startEnded());
+            sum += latency;
+            largest = std::max(largest, latency);
+            ++aborted;
+        }
+    }
+    if (aborted == 0) {
+        state.SkipWithError("every run ended before its abort");
+        return;
+    }
+    state.counters["aborted_runs"] = aborted;
+    state.counters["mean_latency_ms"] = sum / aborted;
+    state.counters["max_latency_ms"] = largest;
+    state.counters["swept_ms"] = span;
+
+    // Once more, aborted as soon as the host sees the rasterisation's last step: then the
+    // conversion runs (or has just ended, when the run is not aborted at all).
+    host->setDocument(original);
+    host->options().abortAfterMs = -1;
+    host->options().onProgress = [&host](int32_t done, int32_t total) {
+        if (total > 0 && done == total)
+            host->options().abortAfterCalls = 0;
+    };
+    const int16_t late = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+    host->options().onProgress = nullptr;
+    host->options().abortAfterCalls = -1;
+    state.counters["conversion_aborted"] = late == OX_RESULT_USER_CANCELLED ? 1 : 0;
+    if (late == OX_RESULT_USER_CANCELLED)
+        state.counters["conversion_latency_ms"]
+            = msBetween(host->abortAnswered(), host->startEnded());
+}
+
 /// The floor: the document's bytes copied once.
 void BM_MemcpyFloor(benchmark::State& state, int bytesPerPixel)
 {
@@ -160,6 +229,16 @@ BENCHMARK_CAPTURE(BM_AbortLatency, RGB8, OXHostMode::Rgb, 8)
     ->Arg(1500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_AbortLatencySweep)
+    ->ArgNames({ "w", "h" })
+    ->Args({ 2000, 2000 }) // square
+    ->Args({ 8000, 3 }) // wide
+    ->Args({ 3, 8000 }) // tall
+    ->Args({ 3, 6000 })
+    ->Args({ kWidth, kHeight }) // big
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_MemcpyFloor, RGB8, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_MemcpyFloor, RGB16, 6)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -94,6 +94,44 @@ TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)
     EXPECT_NEAR(grid.at(193, 0).target.y(), 100.0f, 1e-3f);
 }
 
+TEST(CurveSurfaceSamplerTest, ACancelRequestStopsTheGridWithinARowOfPoints)
+{
+    // Targets start at 0 and the sine puts every sampled one inside 16..47: the rows a poll
+    // stopped keep their 0.
+    const float halfPi = 1.5707964f;
+    const AxisVector xJob { halfPi, 1.0f, 0.5f };
+    const AxisVector yJob { 0.3f, 0.0f, 2.0f };
+    const FigureFrame frame = fitProportions(64, 48, 0);
+    PointGrid whole(12, 12, 2048);
+    ASSERT_TRUE(sampleGrid(whole, xJob, yJob, frame, 0.5));
+    struct Case {
+        const char* name;
+        int threads;
+        int32_t requestAfterPolls;
+        int sampledRows;
+    };
+    const Case cases[] = {
+        { "requested before the grid", 4, 0, 0 },
+        { "requested after three rows, one thread", 1, 3, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointGrid grid(12, 12, 2048);
+        PollingProgress watch;
+        watch.requestAfterPolls = c.requestAfterPolls;
+        EXPECT_FALSE(sampleGrid(grid, xJob, yJob, frame, 0.5, c.threads, &watch));
+        EXPECT_EQ(watch.taken, 1) << "one report took the cancel";
+        EXPECT_TRUE(watch.starts.empty()) << "the grid sets no range";
+        for (int row = 0; row < 12; ++row)
+            for (int col = 0; col < 12; ++col) {
+                const TPoint2D<float> expected
+                    = row < c.sampledRows ? whole.at(row, col).target : TPoint2D<float>(0, 0);
+                EXPECT_EQ(grid.at(row, col).target.x(), expected.x()) << row << ", " << col;
+                EXPECT_EQ(grid.at(row, col).target.y(), expected.y()) << row << ", " << col;
+            }
+    }
+}
+
 TEST(CurveSurfaceSamplerTest, JobBoundsFollowTheirWeights)
 {
     const PlaneVector px { 2, 0, -1 };
@@ -225,6 +263,65 @@ TEST_F(SamplerRenderTest, ACancelledRasterisationInvalidatesTheCache)
     RecordingProgress again;
     ASSERT_TRUE(render(&cache, &again));
     EXPECT_EQ(again.starts, std::vector<int32_t>({ 191 })) << "rasterised again";
+}
+
+/// Shows a cancel request to the polls of `PollingProgress` as the chosen stage begins.
+class CancelAtStage {
+public:
+    explicit CancelAtStage(RenderStage stage)
+    {
+        s_stage = stage;
+        m_previous = setRenderStageHook(&hook);
+    }
+    CancelAtStage(const CancelAtStage&) = delete;
+    CancelAtStage& operator=(const CancelAtStage&) = delete;
+    ~CancelAtStage() { setRenderStageHook(m_previous); }
+
+private:
+    static void hook(RenderStage stage, OXProgress* watch)
+    {
+        if (stage == s_stage && watch != nullptr)
+            static_cast<PollingProgress*>(watch)->request();
+    }
+    static inline RenderStage s_stage = RenderStage::Grid;
+    RenderStageHook m_previous = nullptr;
+};
+
+TEST_F(SamplerRenderTest, ACancelDuringTheGridLeavesBufferAndCacheAsTheyWere)
+{
+    RenderCacheState cache;
+    ASSERT_TRUE(render(&cache, nullptr));
+    const MasterParams rendered = params;
+    const std::vector<uint32_t> counts(buffer.data(), buffer.data() + buffer.count());
+
+    params.rendering.intensity *= 2.0;
+    PollingProgress watch;
+    {
+        CancelAtStage cancel(RenderStage::Grid);
+        EXPECT_FALSE(render(&cache, &watch));
+    }
+    EXPECT_EQ(watch.taken, 1);
+    EXPECT_TRUE(watch.starts.empty()) << "nothing was rasterised";
+    EXPECT_TRUE(cache.valid) << "the buffer still holds what the cache state says";
+    EXPECT_FALSE(needsRender(&cache, rendered));
+    EXPECT_TRUE(std::equal(counts.begin(), counts.end(), buffer.data()));
+    EXPECT_EQ(output.bytes, source.bytes) << "nothing converted";
+}
+
+TEST_F(SamplerRenderTest, ACancelDuringTheConversionIsAnsweredWithoutProgress)
+{
+    // After a rasterisation the conversion sets no range and reports no steps, yet it hears
+    // a cancel and the watch answers it; the rasterised buffer stays valid in the cache.
+    RenderCacheState cache;
+    PollingProgress watch;
+    {
+        CancelAtStage cancel(RenderStage::Conversion);
+        EXPECT_TRUE(render(&cache, &watch));
+    }
+    EXPECT_EQ(watch.taken, 1);
+    EXPECT_EQ(watch.starts, std::vector<int32_t>({ 191 }));
+    EXPECT_EQ(watch.steps, 191);
+    EXPECT_TRUE(cache.valid);
 }
 
 TEST_F(SamplerRenderTest, MissingBufferFails)

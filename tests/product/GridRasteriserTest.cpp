@@ -246,6 +246,44 @@ TEST(GridRasteriserTest, CancelStopsAfterTheCurrentRowOfCells)
     EXPECT_EQ(counting.steps, 2);
 }
 
+TEST(GridRasteriserTest, ACancelRequestStopsInsideARowOfCells)
+{
+    // Two rows of 198 cells of one pixel each, one deposit per cell: a stop between reports
+    // shows as a row drawn in part.
+    constexpr uint64_t kCellsPerRow = 198;
+    PointGrid grid = affineGrid(203, 7, 3, 3, 1, 1);
+    struct Case {
+        const char* name;
+        int threads;
+        int32_t requestAfterPolls;
+        uint64_t fewestDeposits;
+        uint64_t mostDeposits;
+    };
+    const Case cases[] = {
+        { "requested before the run, one thread", 1, 0, 0, 0 },
+        { "requested before the run, bands", 4, 0, 0, 0 },
+        { "requested inside the first row, one thread", 1, 1, 1, kCellsPerRow - 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterRun r(210, 16, 0, 0.001f);
+        r.params.threads = c.threads;
+        uint64_t deposits = 0;
+        r.params.depositCount = &deposits;
+        PollingProgress watch;
+        watch.requestAfterPolls = c.requestAfterPolls;
+        r.params.watch = &watch;
+        EXPECT_FALSE(r.run(grid));
+        EXPECT_GE(deposits, c.fewestDeposits);
+        EXPECT_LE(deposits, c.mostDeposits);
+        EXPECT_EQ(watch.steps, 0) << "no row of cells was finished";
+        EXPECT_EQ(watch.taken, 1) << "one report took the cancel";
+        if (c.threads == 1) {
+            EXPECT_EQ(deposits == 0, total(r.buffer) == 0);
+        }
+    }
+}
+
 /// A grid sampled from a spread, skewed curve over a w x h image at quality 0: cells of every
 /// size, some off the image.
 PointGrid curveGrid(int w, int h)
@@ -372,6 +410,34 @@ TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
     EXPECT_FALSE(r.run(grid));
     EXPECT_EQ(watch.starts, std::vector<int32_t>({ gridPointCount(0) - 1 }));
     EXPECT_EQ(watch.steps, 3) << "no report after the cancel";
+}
+
+TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
+{
+    // Every thread polls, so the bands stop long before the rows of cells are done, and the
+    // request is taken once, by the calling thread. The request comes after the polls of the
+    // bands' planning (one per row of cells), early in the drawing.
+    PointGrid grid = curveGrid(40, 30);
+    const auto render = [&](PollingProgress& watch, uint64_t& deposits) {
+        RasterRun r(40, 30, 0, 0.5f);
+        r.params.threads = 4;
+        r.params.depositCount = &deposits;
+        r.params.watch = &watch;
+        return r.run(grid);
+    };
+    PollingProgress never;
+    uint64_t all = 0;
+    ASSERT_TRUE(render(never, all));
+    EXPECT_EQ(never.taken, 0);
+
+    PollingProgress watch;
+    watch.requestAfterPolls = 1000;
+    uint64_t deposits = 0;
+    EXPECT_FALSE(render(watch, deposits));
+    EXPECT_GT(deposits, 0u);
+    EXPECT_LT(deposits, all / 2);
+    EXPECT_EQ(watch.taken, 1);
+    EXPECT_LT(watch.steps, gridPointCount(0) - 1);
 }
 
 TEST(GridRasteriserTest, InvalidInputFailsAtOnce)

@@ -4,6 +4,7 @@
 #include "OXImageView.h"
 #include "OXProgress.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -101,6 +102,36 @@ public:
     std::vector<int32_t> starts;
     int32_t steps = 0;
     int32_t cancelAfter = -1;
+};
+
+/// Records like `RecordingProgress` and also shows a cancel request to the loops' polls: once
+/// `request` has been called, or from the `requestAfterPolls`-th call of `cancelRequested` on
+/// (counted over every thread; never when < 0). While the request shows, every report takes
+/// it: it answers the cancel and counts in `taken`. Only `cancelRequested` is thread-safe.
+class PollingProgress : public RecordingProgress {
+public:
+    bool cancelRequested() const override
+    {
+        const int32_t polls = m_polls.fetch_add(1);
+        if (requestAfterPolls >= 0 && polls >= requestAfterPolls)
+            m_requested.store(true);
+        return m_requested.load();
+    }
+    int32_t progressRelative(int32_t delta) override
+    {
+        if (!m_requested.load())
+            return RecordingProgress::progressRelative(delta);
+        ++taken;
+        return 1;
+    }
+    void request() { m_requested.store(true); }
+
+    int32_t requestAfterPolls = -1;
+    int32_t taken = 0;
+
+private:
+    mutable std::atomic<int32_t> m_polls { 0 };
+    mutable std::atomic<bool> m_requested { false };
 };
 
 } // namespace VL

@@ -15,6 +15,8 @@ class Rect;
 /// and carries a cancel request back to the command: after `cancel` the next `progress`,
 /// `progressRelative` or `updateRegion` answers VLE_CANCELLED (once), and the command stops and
 /// returns that 1. Any thread may call `cancel`; the reports come from the running command.
+/// Long loops between reports ask `cancelRequested` to stop early, then take the cancel with
+/// their next report.
 class ProgressWatch : public SysComponent {
 public:
     VLE_SYS_COMPONENT id() const override { return VLC_PROGRESS_WATCH; }
@@ -43,6 +45,10 @@ public:
     virtual int32_t current() const = 0;
     /// current × 100 / total in integer arithmetic; 0 when total ≤ 0.
     virtual int32_t percent() const = 0;
+    /// Whether a cancel request waits for the next report, without taking it. Lock-free, so that
+    /// any thread of a running command may ask as often as once per block of work. A watch that
+    /// cannot tell answers false, and the command stops at its next report.
+    virtual bool cancelRequested() const { return false; }
 
 protected:
     ProgressWatch() = default;

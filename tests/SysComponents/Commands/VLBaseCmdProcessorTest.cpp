@@ -299,6 +299,31 @@ namespace {
         EXPECT_EQ(finishes[0].result, VLE_CANCELLED);
     }
 
+    TEST_F(CmdProcessorThreadedTest, ACancelAfterTheLastReportDoesNotReachTheNextRun)
+    {
+        // The first run hears of its cancel no more; the second polls before any report.
+        Gate lastReportMade;
+        Gate cancelled;
+        m_script.run = [&](ProgressWatch* watch) {
+            if (m_script.runs == 1) {
+                lastReportMade.open();
+                cancelled.wait();
+                return VLE_SUCCESS;
+            }
+            return watch->cancelRequested() ? VLE_CANCELLED : VLE_SUCCESS;
+        };
+        ASSERT_EQ(m_processor->start(&m_factory, &m_context), VLE_SUCCESS);
+        lastReportMade.wait();
+        EXPECT_EQ(m_processor->cancel(), VLE_SUCCESS);
+        cancelled.open();
+        m_processor->wait();
+        ASSERT_EQ(runOnce(), VLE_SUCCESS);
+        const std::vector<FinishRecord> finishes = m_listener.finished();
+        ASSERT_EQ(finishes.size(), 2u);
+        EXPECT_EQ(finishes[0].result, VLE_SUCCESS);
+        EXPECT_EQ(finishes[1].result, VLE_SUCCESS);
+    }
+
     TEST_F(CmdProcessorThreadedTest, SecondStartWaitsForTheRunningCommand)
     {
         Gate started;

@@ -99,6 +99,28 @@ namespace {
         EXPECT_EQ(m_watch->progress(1), VLE_SUCCESS);
     }
 
+    TEST_F(ProgressWatchTest, CancelRequestedShowsTheRequestUntilAReportTakesIt)
+    {
+        ASSERT_EQ(m_watch->start(10), VLE_SUCCESS);
+        EXPECT_FALSE(m_watch->cancelRequested());
+        m_watch->cancel();
+        EXPECT_TRUE(m_watch->cancelRequested());
+        EXPECT_TRUE(m_watch->cancelRequested()) << "asking does not take the request";
+        EXPECT_EQ(m_watch->progressRelative(0), VLE_CANCELLED);
+        EXPECT_FALSE(m_watch->cancelRequested());
+
+        // Every way a request ends: a region report, a new range, the watch's cleanup.
+        m_watch->cancel();
+        EXPECT_EQ(m_watch->updateRegion(Rect(0, 0, 1, 1), false), VLE_CANCELLED);
+        EXPECT_FALSE(m_watch->cancelRequested());
+        m_watch->cancel();
+        ASSERT_EQ(m_watch->start(10), VLE_SUCCESS);
+        EXPECT_FALSE(m_watch->cancelRequested());
+        m_watch->cancel();
+        m_watch->cleanup();
+        EXPECT_FALSE(m_watch->cancelRequested());
+    }
+
     TEST_F(ProgressWatchTest, AreasWithinTheIntervalAreMergedIntoOneReport)
     {
         ASSERT_EQ(m_watch->start(60), VLE_SUCCESS);

@@ -2,14 +2,20 @@
 // while this thread, playing the host, answers progress, abort and advanceState. Small enough
 // for ThreadSanitizer.
 
+#include "CurveSurfaceSampler.h"
 #include "FailingAllocations.h"
+#include "OXProgress.h"
 #include "OndrixApp.h"
 #include "PSHostCallState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +60,8 @@ public:
     std::vector<uint8_t> document;
     std::vector<std::pair<int32_t, int32_t>> reports;
     int abortAfterCalls = -1;
+    /// When set, the abort callback also answers what it answers.
+    std::function<bool()> abortWhen;
     int abortCalls = 0;
 
 private:
@@ -71,7 +79,8 @@ private:
     {
         TinyHost& h = *s_host;
         const int call = h.abortCalls++;
-        return h.abortAfterCalls >= 0 && call >= h.abortAfterCalls;
+        return (h.abortAfterCalls >= 0 && call >= h.abortAfterCalls)
+            || (h.abortWhen && h.abortWhen());
     }
 
     void serve(const OXRect16& r, std::vector<uint8_t>& buffer, void*& data, int32_t& rowBytes)
@@ -137,6 +146,76 @@ TEST(BackgroundRenderThreadedTest, AnAbortCancelsTheWorkerAndWritesNothing)
     EXPECT_EQ(host.document, before);
     EXPECT_EQ(host.abortCalls, 1) << "the host is not polled again after its abort";
     EXPECT_FALSE(app.isResultReady());
+}
+
+/// Holds the render at the start of one stage until the host's abort has reached the watch,
+/// so that the stage itself must hear the cancel; records the stages that began.
+class HoldAtStage {
+public:
+    explicit HoldAtStage(VL::RenderStage stage)
+    {
+        s_stage = stage;
+        s_reached.store(false);
+        s_began.store(0);
+        m_previous = VL::setRenderStageHook(&hook);
+    }
+    HoldAtStage(const HoldAtStage&) = delete;
+    HoldAtStage& operator=(const HoldAtStage&) = delete;
+    ~HoldAtStage() { VL::setRenderStageHook(m_previous); }
+
+    /// Whether the held stage has begun: the host answers its abort from then on.
+    static bool reached() { return s_reached.load(); }
+    /// One bit per stage that began, by its order.
+    static unsigned began() { return s_began.load(); }
+
+private:
+    static void hook(VL::RenderStage stage, VL::OXProgress* watch)
+    {
+        s_began.fetch_or(1u << unsigned(stage));
+        if (stage != s_stage || watch == nullptr)
+            return;
+        s_reached.store(true);
+        // The host polls its abort at least every few tens of milliseconds; a bound keeps a
+        // broken chain from hanging the test, which then fails on what it sees.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!watch->cancelRequested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    static inline VL::RenderStage s_stage = VL::RenderStage::Grid;
+    static inline std::atomic<bool> s_reached { false };
+    static inline std::atomic<unsigned> s_began { 0 };
+    VL::RenderStageHook m_previous = nullptr;
+};
+
+TEST(BackgroundRenderThreadedTest, AnAbortInEachStageEndsTheRunThereAndWritesNothing)
+{
+    struct Case {
+        const char* name;
+        VL::RenderStage stage;
+        unsigned began; // the stages that began, one bit each
+    };
+    const Case cases[] = {
+        { "grid", VL::RenderStage::Grid, 0b001 },
+        { "rasterisation", VL::RenderStage::Rasterisation, 0b011 },
+        { "conversion", VL::RenderStage::Conversion, 0b111 },
+    };
+    VL::OndrixApp app;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TinyHost host(64, 48);
+        const HoldAtStage hold(c.stage);
+        host.abortWhen = [] { return HoldAtStage::reached(); };
+        const std::vector<uint8_t> before = host.document;
+        EXPECT_EQ(host.start(app), OX_RESULT_USER_CANCELLED);
+        EXPECT_EQ(host.document, before);
+        EXPECT_EQ(HoldAtStage::began(), c.began) << "the run ended in the stage it was aborted in";
+        EXPECT_FALSE(app.isResultReady());
+    }
+    // The cancel ends with its run: the next Start renders.
+    TinyHost host(64, 48);
+    const std::vector<uint8_t> before = host.document;
+    EXPECT_EQ(host.start(app), 0);
+    EXPECT_NE(host.document, before);
 }
 
 TEST(BackgroundRenderThreadedTest, NoMemoryForTheRenderIsAMemoryErrorAndWritesNothing)
