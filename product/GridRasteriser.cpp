@@ -361,9 +361,11 @@ namespace {
             // kBandsPerThread per thread and at least one per thread.
             const double tallest = cells > 0.0 ? double(m_height) * cells / (reach * kBandsPerCell)
                                                : double(m_height);
+            // A document with fewer rows than threads gets one band per row.
+            const int32_t rows = std::max(m_height, 1);
             const int32_t count
-                = std::clamp(int32_t(std::min(tallest, double(threads * kBandsPerThread))), threads,
-                    std::max(m_height, 1));
+                = std::clamp(int32_t(std::min(tallest, double(threads * kBandsPerThread))),
+                    std::min(threads, rows), rows);
             cutBands(tallies, count);
         }
 
