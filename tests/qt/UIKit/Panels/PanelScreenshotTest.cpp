@@ -1,0 +1,96 @@
+// A laid-out panel under the framework's style and dark sheet, saved into the build folder:
+// the four row arrangements, in a plain group and in the two highlighted ones.
+
+#include "BaseControlsDlg.h"
+#include "ControlRows.h"
+#include "PanelsTestSupport.h"
+#include "VantorelStyle.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyleFactory>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace VL {
+
+namespace {
+
+    /// A group of the panel with one spin-and-slider row per arrangement.
+    QWidget* rowGroup(BaseControlsDlg& panel, const QString& title)
+    {
+        auto* group = new QWidget(&panel);
+        auto* layout = new QVBoxLayout(group);
+        layout->setSpacing(8);
+        layout->addWidget(new QLabel(title));
+        const char* names[] = { "&Frequency", "&Phase", "S&kew", "Sp&read" };
+        for (int arrangement = 0; arrangement < 4; ++arrangement) {
+            auto* spin = new QSpinBox;
+            auto* slider = new QSlider(Qt::Horizontal);
+            layout->addLayout(createSpinSliderRow(&panel, spin, slider, 0, 100, arrangement,
+                QString::fromLatin1(names[arrangement]), QString(),
+                arrangement == 3 ? QStringLiteral("%") : QString()));
+            spin->setValue(20 + 20 * arrangement);
+        }
+        return group;
+    }
+
+    /// Lightness of the mean colour of a column of pixels.
+    int meanLightness(const QImage& image, int x, int top, int bottom)
+    {
+        long long sum = 0;
+        for (int y = top; y <= bottom; ++y)
+            sum += QColor(image.pixel(x, y)).lightness();
+        return int(sum / (bottom - top + 1));
+    }
+
+    TEST(PanelScreenshotTest, RowsInPlainAndHighlightedGroups)
+    {
+        QApplication::setStyle(new VantorelStyle);
+        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
+        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+        {
+            BaseControlsDlg panel(nullptr);
+            panel.setWindowTitle(QStringLiteral("Settings panel"));
+            auto* layout = new QHBoxLayout(&panel);
+            QWidget* plain = rowGroup(panel, QStringLiteral("Plain"));
+            QWidget* grid = rowGroup(panel, QStringLiteral("Highlighted (1)"));
+            QWidget* light = rowGroup(panel, QStringLiteral("Highlighted (2)"));
+            highlightWidget(grid, 1);
+            highlightWidget(light, 2);
+            layout->addWidget(plain);
+            layout->addWidget(grid);
+            layout->addWidget(light);
+            panel.resize(900, panel.sizeHint().height());
+            panel.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+            const QImage shot = panel.grab().toImage();
+            const QString path = VL::Test::screenshotPath(QStringLiteral("panel-rows.png"));
+            EXPECT_TRUE(shot.save(path)) << path.toStdString();
+
+            // In the 2 px margin left of each group's rows, the highlighted groups show
+            // their own background over the panel's.
+            const auto marginLightness = [&](QWidget* group) {
+                const QRect r = group->geometry();
+                return meanLightness(shot, r.left() + 1, r.top() + 4, r.bottom() - 4);
+            };
+            const int plainLightness = marginLightness(plain);
+            EXPECT_NE(marginLightness(grid), plainLightness);
+            EXPECT_GT(marginLightness(light), plainLightness);
+        }
+
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+} // namespace
+
+} // namespace VL
