@@ -123,7 +123,7 @@ QLayout* createSpinSliderRow(BaseControlsDlg* panel, QSpinBox* spinBox, QAbstrac
     if (panel && slider)
         QObject::connect(
             slider, &QAbstractSlider::valueChanged, panel, &BaseControlsDlg::resetTimer);
-    // TODO: an XSlider sets its range through its own operation once that widget exists.
+    // Both value widgets share one range; the kit's own sliders take it as any QAbstractSlider.
     if (spinBox)
         spinBox->setRange(minimum, maximum);
     if (slider)
