@@ -5,7 +5,8 @@
 // Each name gets "<name>.png" and its "_hover", "_pressed" and "_disabled" variants: a
 // rounded tile in a colour taken from the name, lighter on hover, darker when pressed and
 // grey when disabled, so that a screenshot shows which image a widget uses. Frame images are
-// larger so that their border slices stay inside them; grids are chequered.
+// larger so that their border slices stay inside them; grids are chequered, except the
+// highlight backdrop, which is a faint line grid.
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -46,6 +47,15 @@ QImage draw(const QString& name, const QString& variant)
         colour = colour.darker(140);
     else if (variant == QLatin1String("_disabled"))
         colour = QColor(qGray(colour.rgb()), qGray(colour.rgb()), qGray(colour.rgb()), 140);
+    if (name == QLatin1String("simple_grid")) {
+        // The backdrop of a highlighted panel: faint light lines every 8 pixels.
+        const QColor line(255, 255, 255, variant == QLatin1String("_disabled") ? 12 : 24);
+        for (int i = 0; i < size.width(); i += 8) {
+            painter.fillRect(i, 0, 1, size.height(), line);
+            painter.fillRect(0, i, size.width(), 1, line);
+        }
+        return image;
+    }
     if (grid) {
         for (int y = 0; y < size.height(); y += 8)
             for (int x = 0; x < size.width(); x += 8)
