@@ -1,6 +1,7 @@
 // Weighted (area) average: each destination sample averages the source pixels under its
 // footprint with integer weights out of 256 per axis, so that a pixel's total weight is
-// 256 x 256 and the sum divides by 65,536. Weight products come from the product table.
+// 256 x 256 and the sum divides by 65,536. The sum is taken apart into a vertical pass over
+// the source rows and a horizontal pass over its sums.
 
 #include "DibResampler_p.h"
 
@@ -87,9 +88,93 @@ namespace {
         return true;
     }
 
-    template <class T, int C>
-    void averageRows(const ResampleRun& run, const Entry* columns, const Entry* rows,
-        const int32_t* const* table)
+    /// The work of one run after the weight entries: the vertical sums of one destination
+    /// row for every source column a horizontal tap reads, then the horizontal taps over them.
+    /// Both passes add exact integer products (mod 2^32, like the sum over the product table
+    /// they replace), so the order of the additions does not change a bit of the result.
+    struct Separable {
+        const Entry* columns; ///< offsets relative to the source rectangle's left edge
+        const Entry* rows;
+        const int32_t* spans; ///< [begin, end) pairs of channel elements the columns read
+        int32_t spanCount;
+        int32_t base; ///< the first channel element of the source rectangle in a row
+        void* sums; ///< one vertical sum per channel element of the source rectangle
+    };
+
+    /// Sum of weight x sample over N rows, in A. With A = uint16_t the caller has made sure
+    /// that the largest possible sum fits, so that g++ vectorises on 16-bit lanes.
+    template <int N, class A, class T>
+    void verticalSums(A* __restrict sums, const T* const* rows, const int32_t* weights,
+        int32_t begin, int32_t end)
+    {
+        const T* __restrict r[N];
+        A w[N];
+        for (int t = 0; t < N; ++t) {
+            r[t] = rows[t];
+            w[t] = static_cast<A>(weights[t]);
+        }
+        for (int32_t e = begin; e < end; ++e) {
+            A sum = static_cast<A>(w[0] * static_cast<A>(r[0][e]));
+            for (int t = 1; t < N; ++t)
+                sum = static_cast<A>(sum + static_cast<A>(w[t] * static_cast<A>(r[t][e])));
+            sums[e] = sum;
+        }
+    }
+
+    /// N horizontal taps per destination pixel; entries with fewer carry taps of weight 0.
+    template <int N, int C, class A, class T>
+    void horizontalTaps(T* out, const A* sums, const Entry* columns, int32_t width)
+    {
+        for (int32_t x = 0; x < width; ++x, out += C) {
+            // Taps into locals first: the 8-bit stores below may alias the entries.
+            const A* at[N];
+            uint32_t weight[N];
+            for (int u = 0; u < N; ++u) {
+                at[u] = sums + columns[x].taps[u].offset;
+                weight[u] = static_cast<uint32_t>(columns[x].taps[u].weight);
+            }
+            uint32_t sum[C];
+            for (int c = 0; c < C; ++c) {
+                sum[c] = 0;
+                for (int u = 0; u < N; ++u)
+                    sum[c] += weight[u] * at[u][c];
+            }
+            // The weights total 65,536: bits 16 and up are the truncated average.
+            for (int c = 0; c < C; ++c)
+                out[c] = static_cast<T>(sum[c] >> 16);
+        }
+    }
+
+    template <int N, int C, class A, class T>
+    void averageRow(const Separable& s, T* out, const T* const* rows, const int32_t* weights,
+        int32_t taps, int32_t width)
+    {
+        A* sums = static_cast<A*>(s.sums);
+        const T* shifted[4];
+        for (int32_t t = 0; t < taps; ++t)
+            shifted[t] = rows[t] + s.base;
+        for (int32_t k = 0; k < s.spanCount; ++k) {
+            const int32_t begin = s.spans[2 * k];
+            const int32_t end = s.spans[2 * k + 1];
+            switch (taps) {
+            case 1:
+                verticalSums<1>(sums, shifted, weights, begin, end);
+                break;
+            case 2:
+                verticalSums<2>(sums, shifted, weights, begin, end);
+                break;
+            case 3:
+                verticalSums<3>(sums, shifted, weights, begin, end);
+                break;
+            default:
+                verticalSums<4>(sums, shifted, weights, begin, end);
+                break;
+            }
+        }
+        horizontalTaps<N, C, A>(out, sums, s.columns, width);
+    }
+
+    template <int N, int C, class T> void averageRows(const ResampleRun& run, const Separable& s)
     {
         const int32_t width = run.destinationArea.width();
         const int32_t height = run.destinationArea.height();
@@ -97,58 +182,66 @@ namespace {
         const int32_t left = run.destinationArea.left();
         for (int32_t j = 0; j < height; ++j) {
             T* out = reinterpret_cast<T*>(run.destination.at(top + j, left));
-            const Entry& vertical = rows[j];
+            const Entry& vertical = s.rows[j];
             // Enlarging repeats rows with the same taps: copy the row already made.
-            if (j > 0 && sameTaps(vertical, rows[j - 1])) {
+            if (j > 0 && sameTaps(vertical, s.rows[j - 1])) {
                 std::memcpy(out, run.destination.at(top + j - 1, left),
                     sizeof(T) * C * static_cast<size_t>(width));
                 continue;
             }
             const T* sourceRows[4];
-            const int32_t* products[4];
+            int32_t weights[4];
             int32_t taps = 0;
+            uint32_t total = 0;
             for (int32_t t = 0; t < vertical.count; ++t) {
                 if (vertical.taps[t].weight == 0)
                     continue;
                 sourceRows[taps]
                     = reinterpret_cast<const T*>(run.source.at(vertical.taps[t].offset, 0));
-                products[taps] = table[vertical.taps[t].weight];
+                weights[taps] = vertical.taps[t].weight;
+                total += static_cast<uint32_t>(vertical.taps[t].weight);
                 ++taps;
             }
-            for (int32_t x = 0; x < width; ++x, out += C) {
-                const Entry& horizontal = columns[x];
-                uint32_t sum[C] = {};
-                for (int32_t t = 0; t < taps; ++t) {
-                    for (int32_t u = 0; u < horizontal.count; ++u) {
-                        const auto w
-                            = static_cast<uint32_t>(products[t][horizontal.taps[u].weight]);
-                        const T* pixel = sourceRows[t] + horizontal.taps[u].offset;
-                        for (int c = 0; c < C; ++c)
-                            sum[c] += w * pixel[c];
-                    }
-                }
-                // The weights total 65,536: bits 16 and up are the truncated average.
-                for (int c = 0; c < C; ++c)
-                    out[c] = static_cast<T>(sum[c] >> 16);
+            if (taps == 0) {
+                // No weight at all: every sum is 0.
+                std::memset(out, 0, sizeof(T) * C * static_cast<size_t>(width));
+                continue;
             }
+            // 8-bit samples under weights up to 257 in all sum to at most 65,535.
+            if (sizeof(T) == 1 && total * 255u <= 65535u)
+                averageRow<N, C, uint16_t>(s, out, sourceRows, weights, taps, width);
+            else
+                averageRow<N, C, uint32_t>(s, out, sourceRows, weights, taps, width);
         }
     }
 
-    template <class T>
-    void averageRows(const ResampleRun& run, const Entry* columns, const Entry* rows,
-        const int32_t* const* table)
+    template <int N, class T> void averageRows(const ResampleRun& run, const Separable& s)
     {
         switch (run.channels) {
         case 1:
-            return averageRows<T, 1>(run, columns, rows, table);
+            return averageRows<N, 1, T>(run, s);
         case 2:
-            return averageRows<T, 2>(run, columns, rows, table);
+            return averageRows<N, 2, T>(run, s);
         case 3:
-            return averageRows<T, 3>(run, columns, rows, table);
+            return averageRows<N, 3, T>(run, s);
         case 4:
-            return averageRows<T, 4>(run, columns, rows, table);
+            return averageRows<N, 4, T>(run, s);
         default:
-            return averageRows<T, 5>(run, columns, rows, table);
+            return averageRows<N, 5, T>(run, s);
+        }
+    }
+
+    template <class T> void averageRows(const ResampleRun& run, const Separable& s, int32_t taps)
+    {
+        switch (taps) {
+        case 1:
+            return averageRows<1, T>(run, s);
+        case 2:
+            return averageRows<2, T>(run, s);
+        case 3:
+            return averageRows<3, T>(run, s);
+        default:
+            return averageRows<4, T>(run, s);
         }
     }
 
@@ -200,24 +293,69 @@ void ResampleWeightedAverage(const ResampleRun& run)
     if (run.channels < 1 || run.channels > 5)
         VL_Throw(VLE_BAD_ARGUMENT, "Resampling error: invalid format.", __FILE__,
             run.depth == 8 ? 293 : 304);
-    const int32_t* const* table = resamplerMulTable();
-    if (table == nullptr)
+    // The sums below are the table's products taken apart; the module still holds the
+    // table, and a run reports when it cannot be made, as before.
+    if (resamplerMulTable() == nullptr)
         VL_Throw(VLE_ALLOC_ERROR, "Memory allocation error.", __FILE__, __LINE__);
 
     const auto width = static_cast<size_t>(run.destinationArea.width());
     const auto height = static_cast<size_t>(run.destinationArea.height());
-    auto* columns = reinterpret_cast<Entry*>(run.workBuffer(sizeof(Entry) * (width + height)));
+    const int32_t channels = run.channels;
+    const int32_t base = run.sourceRect.left() * channels;
+    const auto elements = static_cast<size_t>(run.sourceRect.width() * channels);
+    // Entries, vertical sums (32 bits at most), a mark per source column element and the
+    // spans: one request, as a second one may move the first.
+    const size_t entryBytes = sizeof(Entry) * (width + height);
+    const size_t sumBytes = (4 * elements + 15) / 16 * 16;
+    const size_t spanBytes = sizeof(int32_t) * 2 * (elements + 1);
+    uint8_t* buffer = run.workBuffer(entryBytes + sumBytes + spanBytes + elements);
+    auto* columns = reinterpret_cast<Entry*>(buffer);
     Entry* rows = columns + width;
+    void* sums = buffer + entryBytes;
+    auto* spans = reinterpret_cast<int32_t*>(buffer + entryBytes + sumBytes);
+    uint8_t* marks = buffer + entryBytes + sumBytes + spanBytes;
 
     buildWeightEntries(columns, run.destinationArea.width(), run.sourceArea.left(),
-        run.sourceArea.right(), run.channels, run.sourceRect.left(), run.sourceRect.right());
+        run.sourceArea.right(), channels, run.sourceRect.left(), run.sourceRect.right());
     buildWeightEntries(rows, run.destinationArea.height(), run.sourceArea.top(),
         run.sourceArea.bottom(), 1, run.sourceRect.top(), run.sourceRect.bottom());
 
+    // Horizontal taps relative to the sums, each entry padded with taps of weight 0 to the
+    // largest count, and the elements they read marked.
+    int32_t taps = 1;
+    for (size_t x = 0; x < width; ++x)
+        taps = std::max(taps, columns[x].count);
+    std::memset(marks, 0, elements);
+    for (size_t x = 0; x < width; ++x) {
+        Entry& entry = columns[x];
+        const int32_t spare = entry.count > 0 ? entry.taps[0].offset - base : 0;
+        for (int32_t t = 0; t < 4; ++t) {
+            if (t < entry.count)
+                entry.taps[t].offset -= base;
+            else
+                entry.taps[t] = { spare, 0 };
+            std::memset(marks + entry.taps[t].offset, 1, static_cast<size_t>(channels));
+        }
+    }
+    int32_t spanCount = 0;
+    for (size_t e = 0; e < elements;) {
+        if (marks[e] == 0) {
+            ++e;
+            continue;
+        }
+        const size_t begin = e;
+        while (e < elements && marks[e] != 0)
+            ++e;
+        spans[2 * spanCount] = static_cast<int32_t>(begin);
+        spans[2 * spanCount + 1] = static_cast<int32_t>(e);
+        ++spanCount;
+    }
+
+    const Separable separable { columns, rows, spans, spanCount, base, sums };
     if (run.depth == 8)
-        averageRows<uint8_t>(run, columns, rows, table);
+        averageRows<uint8_t>(run, separable, taps);
     else
-        averageRows<uint16_t>(run, columns, rows, table);
+        averageRows<uint16_t>(run, separable, taps);
 }
 
 } // namespace VL

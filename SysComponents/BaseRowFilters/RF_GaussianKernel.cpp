@@ -38,33 +38,112 @@ void kernel3x3(const RF_GBlurPriv::GBlurPrivContext& c, const T* up, const T* mi
     }
 }
 
+/// The taps over `count` samples (one every `s` unless kAll), rounded back to sample values:
+/// the tap loop is unrolled for the radius R, so that the sample loop stays innermost and
+/// g++ can vectorise it. `at[k]` holds the samples at distance k - R. Every product is a sample (at most 16 bits) times a tap (at most 4096),
+/// added as the unsigned 32-bit integers they are: the sums are exactly those of the signed
+/// ones, in any order.
+template <int R, bool kAll, class T, class S>
+void gaussPass(
+    const uint16_t* taps, const S* const* at, T* __restrict out, ptrdiff_t count, ptrdiff_t s)
+{
+    const ptrdiff_t advance = kAll ? 1 : s;
+    const S* __restrict row[2 * R + 1];
+    uint16_t tap[2 * R + 1];
+    for (int k = 0; k <= 2 * R; ++k) {
+        row[k] = at[k];
+        tap[k] = taps[k < R ? R - k : k - R];
+    }
+    for (ptrdiff_t j = 0; j < count; j += advance) {
+        uint32_t sum = uint32_t(tap[R]) * uint32_t(row[R][j]);
+        for (int k = 1; k <= R; ++k)
+            sum += uint32_t(tap[R - k]) * uint32_t(row[R - k][j])
+                + uint32_t(tap[R + k]) * uint32_t(row[R + k][j]);
+        out[j] = T((sum + uint32_t(kHalf)) >> kShift);
+    }
+}
+
+/// gaussPass for 8-bit samples on 16-bit lanes. With each tap t = 16 h + l (l < 16), the
+/// sum S + 2048 = 16 (H + B / 16 + 128) + B % 16 for H = sum(h x sample), B = sum(l x sample),
+/// so (S + 2048) >> 12 = (H + (B >> 4) + 128) >> 8 exactly; H stays below 256 x 256 (the h
+/// add up to at most 256), B below 15 x 15 x 255, and the result below 256.
+template <int R, bool kAll>
+void gaussPass8(const uint16_t* taps, const uint8_t* const* at, uint8_t* __restrict out,
+    ptrdiff_t count, ptrdiff_t s)
+{
+    const ptrdiff_t advance = kAll ? 1 : s;
+    const uint8_t* __restrict row[2 * R + 1];
+    for (int k = 0; k <= 2 * R; ++k)
+        row[k] = at[k];
+    uint16_t high[R + 1];
+    uint16_t low[R + 1];
+    for (int k = 0; k <= R; ++k) {
+        high[k] = uint16_t(taps[k] >> 4);
+        low[k] = uint16_t(taps[k] & 15);
+    }
+    for (ptrdiff_t j = 0; j < count; j += advance) {
+        const uint16_t centre = row[R][j];
+        uint16_t h = uint16_t(high[0] * centre);
+        uint16_t l = uint16_t(low[0] * centre);
+        for (int k = 1; k <= R; ++k) {
+            // The taps are symmetric: both samples at distance k share theirs.
+            const auto pair = uint16_t(row[R - k][j] + row[R + k][j]);
+            h = uint16_t(h + high[k] * pair);
+            l = uint16_t(l + low[k] * pair);
+        }
+        out[j] = uint8_t(uint16_t(h + (l >> 4) + 128) >> 8);
+    }
+}
+
+template <int R, bool kAll, class T>
+void gaussPassOf(
+    const uint16_t* taps, const T* const* at, T* out, ptrdiff_t count, ptrdiff_t s)
+{
+    if constexpr (sizeof(T) == 1)
+        gaussPass8<R, kAll>(taps, at, out, count, s);
+    else
+        gaussPass<R, kAll>(taps, at, out, count, s);
+}
+
 /// Vertical pass into the work row (rounded back to sample values), then horizontal pass.
 /// `rows[k]` is input row offset k - radius at the channel's first extended sample; the work
 /// row holds a value per sample of the row, `radius` pixels on either side included.
+template <int R, bool kAll, class T>
+void separable(
+    const uint16_t* taps, const T* const* rows, T* vertical, T* out, int width, ptrdiff_t s)
+{
+    const ptrdiff_t samples = ptrdiff_t(width + 2 * R) * s;
+    const T* above[2 * R + 1];
+    for (int k = 0; k <= 2 * R; ++k)
+        above[k] = rows[k] - R * s;
+    gaussPassOf<R, kAll>(taps, above, vertical, samples, s);
+    const T* beside[2 * R + 1];
+    for (int k = 0; k <= 2 * R; ++k)
+        beside[k] = vertical + k * s;
+    gaussPassOf<R, kAll>(taps, beside, out, ptrdiff_t(width) * s, s);
+}
+
 template <class T, bool kAll>
-void separable(const int32_t* taps, int radius, const T* const* rows, int32_t* vertical, T* out,
+void separable(const int32_t* taps, int radius, const T* const* rows, T* vertical, T* out,
     int width, ptrdiff_t s)
 {
-    const ptrdiff_t advance = kAll ? 1 : s;
-    const ptrdiff_t samples = ptrdiff_t(width + 2 * radius) * s;
-    const T* centre = rows[radius] - radius * s;
-    for (ptrdiff_t j = 0; j < samples; j += advance)
-        vertical[j] = taps[0] * int32_t(centre[j]);
-    for (int k = 1; k <= radius; ++k) {
-        const T* above = rows[radius - k] - radius * s;
-        const T* below = rows[radius + k] - radius * s;
-        const int32_t tap = taps[k];
-        for (ptrdiff_t j = 0; j < samples; j += advance)
-            vertical[j] += tap * (int32_t(above[j]) + int32_t(below[j]));
-    }
-    for (ptrdiff_t j = 0; j < samples; j += advance)
-        vertical[j] = (vertical[j] + kHalf) >> kShift;
-    for (ptrdiff_t i = 0; i < width * s; i += advance) {
-        const int32_t* v = vertical + i + radius * s;
-        int32_t sum = taps[0] * v[0];
-        for (int k = 1; k <= radius; ++k)
-            sum += taps[k] * (v[-k * s] + v[k * s]);
-        out[i] = T((sum + kHalf) >> kShift);
+    // The taps lie in 0..4096: 16 bits hold them, and their products stay in 32.
+    uint16_t narrow[kLargestSeparable / 2 + 1];
+    for (int k = 0; k <= radius; ++k)
+        narrow[k] = uint16_t(taps[k]);
+    switch (radius) {
+    case 2:
+        return separable<2, kAll>(narrow, rows, vertical, out, width, s);
+    case 3:
+        return separable<3, kAll>(narrow, rows, vertical, out, width, s);
+    case 4:
+        return separable<4, kAll>(narrow, rows, vertical, out, width, s);
+    case 5:
+        return separable<5, kAll>(narrow, rows, vertical, out, width, s);
+    case 6:
+        return separable<6, kAll>(narrow, rows, vertical, out, width, s);
+    default:
+        return separable<7, kAll>(narrow, rows, vertical, out, width, s);
     }
 }
 
@@ -84,10 +163,9 @@ VLE_ERROR_CODE gaussSamples(
         kernel3x3<T, kAll>(c, window[0], window[1], window[2], out, width, s);
         return VLE_SUCCESS;
     }
-    if (c.isFirstRow()
-        && !c.reserveBuffer(size_t(aperture + width + 1) * size_t(s) * sizeof(int32_t)))
+    if (c.isFirstRow() && !c.reserveBuffer(size_t(aperture + width + 1) * size_t(s) * sizeof(T)))
         return VLE_ALLOCATOR_FAILED;
-    auto* vertical = reinterpret_cast<int32_t*>(c.getBuffer());
+    auto* vertical = reinterpret_cast<T*>(c.getBuffer());
     if (vertical == nullptr)
         return VLE_ALLOCATOR_FAILED;
     separable<T, kAll>(c.taps(), radius, window, vertical, out, width, s);

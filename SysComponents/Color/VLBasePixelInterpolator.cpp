@@ -357,14 +357,22 @@ template <int K>
 void TPixInterpolator<T, FullScale, WeightScale>::transformSimplex(
     const Pixel& input, Pixel& output) const
 {
-    using Value = std::conditional_t<kRealInput, double, unsigned int>;
+    Value x[K] = {};
+    readValues(input, m_inputList, x);
+    Value result[kMaxChannels];
+    interpolate<K>(x, result);
+    writeValues(output, m_outputList, result, m_outputChannels);
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+template <int K>
+void TPixInterpolator<T, FullScale, WeightScale>::interpolate(
+    const Value (&x)[K], Value* result) const
+{
     using Weight = std::conditional_t<kRealInput, double, int32_t>;
     constexpr Weight kUnit = kRealInput ? Weight(1) : Weight(WeightScale);
     const int32_t n = m_samplesPerChannel;
     const int32_t m = m_outputChannels;
-
-    Value x[K] = {};
-    readValues(input, m_inputList, x);
 
     int32_t cell[K];
     Weight w[K];
@@ -409,7 +417,6 @@ void TPixInterpolator<T, FullScale, WeightScale>::transformSimplex(
         omega[j] = j < K ? w[order[j - 1]] - w[order[j]] : w[order[K - 1]];
     }
 
-    Value result[kMaxChannels];
     for (int32_t o = 0; o < m; ++o) {
         if constexpr (kRealInput) {
             double sum = 0.0;
@@ -424,7 +431,77 @@ void TPixInterpolator<T, FullScale, WeightScale>::transformSimplex(
             result[o] = static_cast<unsigned int>(sum >> m_weightShift);
         }
     }
-    writeValues(output, m_outputList, result, m);
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+template <int K>
+void TPixInterpolator<T, FullScale, WeightScale>::transformElements(
+    const RawRow& in, const RawRow& out, uint32_t count) const
+{
+    const T* source = static_cast<const T*>(in.data);
+    T* target = static_cast<T*>(out.data);
+    const int32_t m = m_outputChannels;
+    for (uint32_t p = 0; p < count; ++p, source += in.step, target += out.step) {
+        Value x[K];
+        for (int i = 0; i < K; ++i)
+            x[i] = Value(source[in.offsets[i]]);
+        Value result[kMaxChannels];
+        interpolate<K>(x, result);
+        // Stored as the cursors store them: in the element type, unscaled.
+        for (int32_t o = 0; o < m; ++o)
+            target[out.offsets[o]] = T(result[o]);
+    }
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+bool TPixInterpolator<T, FullScale, WeightScale>::rawRow(
+    const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, int32_t channels, RawRow& row)
+{
+    // Direct-colour cursors of this depth hold every channel as one element of T at a fixed
+    // place in the pixel; anything else goes through the cursor.
+    const PixelFormat* format = pixel.getPixelFormat();
+    if (format == nullptr || format->bitDepth() != kDepth || !isColourMode(format->mode())
+        || format->bitsPP() % kDepth != 0 || pixel.getData() == nullptr)
+        return false;
+    row.data = const_cast<void*>(pixel.getData());
+    row.step = int32_t(format->bitsPP() / kDepth);
+    for (int32_t i = 0; i < channels; ++i) {
+        row.offsets[i] = pixel.channelIndex(list[i]);
+        if (row.offsets[i] < 0 || row.offsets[i] >= row.step)
+            return false;
+    }
+    return true;
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
+bool TPixInterpolator<T, FullScale, WeightScale>::transformRaw(
+    const Pixel& input, Pixel& output, uint32_t count) const
+{
+    RawRow in;
+    RawRow out;
+    if constexpr (kRealInput)
+        return false;
+    if (!rawRow(input, m_inputList, m_inputChannels, in)
+        || !rawRow(output, m_outputList, m_outputChannels, out))
+        return false;
+    switch (m_inputChannels) {
+    case 1:
+        transformElements<1>(in, out, count);
+        break;
+    case 2:
+        transformElements<2>(in, out, count);
+        break;
+    case 3:
+        transformElements<3>(in, out, count);
+        break;
+    default:
+        transformElements<4>(in, out, count);
+        break;
+    }
+    // Both cursors end where the pixel-by-pixel walk leaves them.
+    input.attach(static_cast<T*>(in.data) + size_t(in.step) * count);
+    output.attach(static_cast<T*>(out.data) + size_t(out.step) * count);
+    return true;
 }
 
 template <typename T, int32_t FullScale, int32_t WeightScale>
@@ -469,6 +546,8 @@ VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::transformRow(
         return VLE_BAD_ARGUMENT;
     if (!m_created)
         return VLE_NOT_READY;
+    if (transformRaw(input, output, count))
+        return VLE_SUCCESS;
     for (uint32_t i = 0; i < count; ++i) {
         transformOne(input, output);
         input.next();

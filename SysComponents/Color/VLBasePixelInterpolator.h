@@ -11,6 +11,7 @@
 #include "VLPixelEnums.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace VL {
 
@@ -114,8 +115,26 @@ private:
     static T nodeValue(int32_t i, int32_t n);
     /// Sets input channel `channel` of the scratch pixel under `m_inputPixel`.
     void setNode(int32_t channel, T value);
+    using Value = std::conditional_t<kRealInput, double, unsigned int>;
+    /// Where a cursor's pixels lie: elements of T, `step` per pixel, the channels of the
+    /// interpolator's list at `offsets` within the pixel.
+    struct RawRow {
+        void* data = nullptr;
+        int32_t step = 0;
+        int32_t offsets[kMaxChannels] = {};
+    };
+
     void transformOne(const Pixel& input, Pixel& output) const;
     template <int K> void transformSimplex(const Pixel& input, Pixel& output) const;
+    /// The output values of one input colour, before they are stored.
+    template <int K> void interpolate(const Value (&x)[K], Value* result) const;
+    /// A row straight over the cursors' elements, without cursor calls per pixel; false
+    /// (nothing done) when either cursor's layout does not allow it.
+    bool transformRaw(const Pixel& input, Pixel& output, uint32_t count) const;
+    template <int K>
+    void transformElements(const RawRow& in, const RawRow& out, uint32_t count) const;
+    static bool rawRow(
+        const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, int32_t channels, RawRow& row);
 
     T* m_table = nullptr;
     /// Integer instances: input value -> cell and position inside it, shared by every input

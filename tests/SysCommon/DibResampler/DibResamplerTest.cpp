@@ -394,6 +394,50 @@ TEST(DibResamplerTest, MatchesTheModelOfEachKernel)
     }
 }
 
+TEST(DibResamplerTest, WeightedAverageMatchesTheModelOnRandomRuns)
+{
+    // Random areas and sizes, reductions and enlargements on either axis, from one pixel up:
+    // the separable passes must give the model's sums exactly, also on odd widths, alpha and
+    // channel counts 1 to 5.
+    const Format formats[] = { kGrey8, kGrey16, kRgb8, kRgb16, kBgra8, kRgba16, kCmyka8,
+        kGreyAlpha16, { VLE_DIB_MODE_CMYK, 16, true } };
+    std::mt19937 random(39);
+    std::uniform_int_distribution<int> side(1, 41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int run = 0; run < 400; ++run) {
+        const Format format = formats[static_cast<size_t>(run) % std::size(formats)];
+        const int width = side(random);
+        const int height = side(random);
+        // Whole views, and fractional areas at least a tenth of a pixel wide.
+        Area area { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+        if (run % 3 != 0) {
+            area.left = unit(random) * (width - 0.1);
+            area.right = area.left + 0.1 + unit(random) * (width - 0.1 - area.left);
+            area.top = unit(random) * (height - 0.1);
+            area.bottom = area.top + 0.1 + unit(random) * (height - 0.1 - area.top);
+        }
+        // One run in four makes one pixel, the others reduce up to 40 times or enlarge up to 9.
+        const int targetWidth = run % 4 == 1 ? 1 : 1 + static_cast<int>(unit(random) * 3 * width);
+        const int targetHeight = run % 4 == 1 ? 1 : 1 + static_cast<int>(unit(random) * 3 * height);
+        SCOPED_TRACE(::testing::Message()
+            << "run " << run << ": " << width << " x " << height << " (" << area.left << ", "
+            << area.top << ", " << area.right << ", " << area.bottom << ") into " << targetWidth
+            << " x " << targetHeight << ", " << format.depth << " bits");
+        Dib source = randomDib(width, height, format, static_cast<unsigned>(run));
+        Dib destination = makeDib(targetWidth, targetHeight, format);
+        ASSERT_FALSE(source.isNull());
+        ASSERT_FALSE(destination.isNull());
+        DibResampler job;
+        job.setup(RectR(area.left, area.top, area.right, area.bottom), Rect(), 6, 0);
+        job.resample(*source, *destination);
+        const Rect sourceRect = RectR(area.left, area.top, area.right, area.bottom).enclosingRect();
+        if (sourceRect.width() == targetWidth && sourceRect.height() == targetHeight)
+            continue; // the plain copy, tested on its own
+        ASSERT_TRUE(sameImage(load(*destination),
+            modelWeighted(load(*source), area, targetWidth, targetHeight)));
+    }
+}
+
 TEST(DibResamplerTest, HandWorkedRows)
 {
     struct Case {

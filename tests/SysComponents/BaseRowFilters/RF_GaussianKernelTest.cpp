@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,101 @@ namespace {
                     cv::merge(planes, expected);
                 }
                 EXPECT_EQ(vt::firstDifference(expected, vt::toMat(*out), 1.0), "");
+            }
+        }
+    }
+
+    /// The kernel written out plainly over replicated borders: the 3 x 3 weights, or a
+    /// vertical pass rounded to samples and then a horizontal one, both in 1/4096.
+    cv::Mat referenceFiltered(const cv::Mat& src, const Context& context, int blurred)
+    {
+        const int aperture = context.getAperture();
+        const int radius = aperture / 2;
+        auto sample = [&src](int y, int x, int c) {
+            y = std::clamp(y, 0, src.rows - 1);
+            x = std::clamp(x, 0, src.cols - 1);
+            return src.depth() == CV_8U ? int64_t(src.ptr<uint8_t>(y)[x * src.channels() + c])
+                                        : int64_t(src.ptr<uint16_t>(y)[x * src.channels() + c]);
+        };
+        auto tap = [&context](int k) { return int64_t(context.taps()[std::abs(k)]); };
+        cv::Mat out(src.rows, src.cols, src.type(), cv::Scalar::all(0));
+        for (int y = 0; y < src.rows; ++y)
+            for (int x = 0; x < src.cols; ++x)
+                for (int c = 0; c < blurred; ++c) {
+                    int64_t sum = 0;
+                    if (aperture == 3) {
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int64_t w = dx == 0 && dy == 0 ? context.centerWeight()
+                                    : dx == 0 || dy == 0             ? context.edgeWeight()
+                                                                     : context.cornerWeight();
+                                sum += w * sample(y + dy, x + dx, c);
+                            }
+                    } else {
+                        for (int dx = -radius; dx <= radius; ++dx) {
+                            int64_t column = 0;
+                            for (int dy = -radius; dy <= radius; ++dy)
+                                column += tap(dy) * sample(y + dy, x + dx, c);
+                            sum += tap(dx) * ((column + 2048) >> 12);
+                        }
+                    }
+                    const int64_t value = (sum + 2048) >> 12;
+                    if (src.depth() == CV_8U)
+                        out.ptr<uint8_t>(y)[x * src.channels() + c] = uint8_t(value);
+                    else
+                        out.ptr<uint16_t>(y)[x * src.channels() + c] = uint16_t(value);
+                }
+        return out;
+    }
+
+    TEST(RF_GaussianKernelTest, EqualsThePlainKernelOnRandomImages)
+    {
+        struct Layout {
+            const char* name;
+            VLE_DIB_MODE mode;
+            int depth;
+            bool alpha;
+            bool ignoreAlpha;
+        };
+        const Layout layouts[] = {
+            { "grey 8", VLE_DIB_MODE_GREY, 8, false, true },
+            { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true },
+            { "RGBA 8, alpha blurred", VLE_DIB_MODE_RGB, 8, true, false },
+            { "RGBA 8, alpha left alone", VLE_DIB_MODE_RGB, 8, true, true },
+            { "RGB 16", VLE_DIB_MODE_RGB, 16, false, true },
+            { "BGRA 16, alpha left alone", VLE_DIB_MODE_BGR, 16, true, true },
+            { "grey 16", VLE_DIB_MODE_GREY, 16, false, true },
+        };
+        // One pixel, one row, one column, odd and even widths; samples over the whole range
+        // of the depth, so that the largest sums occur.
+        const cv::Size sizes[] = { { 1, 1 }, { 37, 1 }, { 1, 9 }, { 2, 3 }, { 33, 15 },
+            { 64, 6 } };
+        cv::RNG rng(39);
+        for (const Layout& layout : layouts) {
+            const vt::FormatPtr format
+                = vt::makeFormat(layout.mode, uint8_t(layout.depth), layout.alpha);
+            const int channels = int(format->planesNum());
+            const int blurred = layout.alpha && layout.ignoreAlpha ? channels - 1 : channels;
+            for (const cv::Size& size : sizes) {
+                cv::Mat src(size, CV_MAKETYPE(layout.depth == 8 ? CV_8U : CV_16U, channels));
+                rng.fill(src, cv::RNG::UNIFORM, 0, layout.depth == 8 ? 256 : 65536);
+                // Saturated corners: the sums reach their largest values there.
+                src(cv::Rect(0, 0, (size.width + 1) / 2, (size.height + 1) / 2))
+                    .setTo(cv::Scalar::all(layout.depth == 8 ? 255 : 65535));
+                const vt::DibPtr source = vt::fromMat(src, *format);
+                for (double sigma : { 0.5, 0.8, 1.0, 1.5, 1.9 }) {
+                    SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(size.width)
+                        + " x " + std::to_string(size.height) + ", sigma "
+                        + std::to_string(sigma));
+                    const vt::DibPtr out = vt::renderSingle("Gaussian blur priv", *source,
+                        sigmaSettings(sigma), VLE_CH_ALL, layout.ignoreAlpha);
+                    ASSERT_FALSE(out.isNull());
+                    const OwnContext weights;
+                    (*weights).applySigma(sigma);
+                    EXPECT_EQ(vt::firstDifference(
+                                  referenceFiltered(src, *weights, blurred), vt::toMat(*out)),
+                        "");
+                }
             }
         }
     }

@@ -606,6 +606,70 @@ TEST(PixelInterpolatorTest, RealInputIsLimitedToTheUnitRange)
 
 // ---- rows and table updates ---------------------------------------------------------------
 
+struct RowCase {
+    const char* name;
+    VLE_DIB_MODE inMode;
+    const Ids* inIds;
+    VLE_DIB_MODE outMode;
+    const Ids* outIds;
+    VLE_DIB_MODE callerIn;
+    VLE_DIB_MODE callerOut;
+    bool callerAlpha;
+};
+
+/// A row gives every pixel what the pixel call gives it, whatever the caller's channel
+/// order, alpha and row length; 16-bit inputs run past full scale too.
+template <typename T> void checkRowEqualsPixels(const RowCase& c, size_t pixels, unsigned seed)
+{
+    SCOPED_TRACE(testing::Message()
+        << c.name << ", " << int(depthOf<T>()) << " bits, " << pixels << " pixels");
+    Direct<T> d(c.inMode, c.outMode);
+    MapFunctor f(*c.inIds, *c.outIds, fullScaleOf<T>(), curved);
+    ASSERT_EQ(d.create(11, f), VLE_SUCCESS);
+    Row<T> src(c.callerIn, c.callerAlpha, pixels);
+    Row<T> byRow(c.callerOut, c.callerAlpha, pixels);
+    Row<T> byPixel(c.callerOut, c.callerAlpha, pixels);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<unsigned> value(0, std::is_same_v<T, uint8_t> ? 255 : 65535);
+    for (T& v : src.data)
+        v = T(value(random));
+    std::fill(byRow.data.begin(), byRow.data.end(), T(77));
+    std::fill(byPixel.data.begin(), byPixel.data.end(), T(77));
+    src.at(0);
+    ASSERT_EQ(d.interp.transformRow(*src.cursor, *byRow.cursor, uint32_t(pixels)), VLE_SUCCESS);
+    EXPECT_EQ(src.cursor->getData(), src.data.data() + src.data.size());
+    EXPECT_EQ(byRow.cursor->getData(), byRow.data.data() + byRow.data.size());
+    for (size_t p = 0; p < pixels; ++p) {
+        src.at(p);
+        byPixel.at(p);
+        ASSERT_EQ(d.interp.transformPixel(*src.cursor, *byPixel.cursor), VLE_SUCCESS);
+    }
+    // Alpha elements are not the interpolator's: both keep the fill.
+    EXPECT_EQ(byRow.data, byPixel.data);
+}
+
+TEST(PixelInterpolatorTest, RowsEqualPixelByPixelCalls)
+{
+    const RowCase cases[] = {
+        { "RGB to Lab", VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB, &kLabIds, VLE_DIB_MODE_RGB,
+            VLE_DIB_MODE_LAB, false },
+        { "RGB to Lab, caller BGR with alpha", VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB,
+            &kLabIds, VLE_DIB_MODE_BGR, VLE_DIB_MODE_LAB, true },
+        { "Lab to RGB", VLE_DIB_MODE_LAB, &kLabIds, VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB,
+            VLE_DIB_MODE_BGR, false },
+        { "grey to Lab", VLE_DIB_MODE_GREY, &kGreyIds, VLE_DIB_MODE_LAB, &kLabIds,
+            VLE_DIB_MODE_GREY, VLE_DIB_MODE_LAB, true },
+        { "CMYK to RGB", VLE_DIB_MODE_CMYK, &kCmykIds, VLE_DIB_MODE_RGB, &kRgbIds,
+            VLE_DIB_MODE_CMYK, VLE_DIB_MODE_RGB, true },
+    };
+    unsigned seed = 1;
+    for (const RowCase& c : cases)
+        for (const size_t pixels : { size_t(1), size_t(7), size_t(301) }) {
+            checkRowEqualsPixels<uint8_t>(c, pixels, seed++);
+            checkRowEqualsPixels<uint16_t>(c, pixels, seed++);
+        }
+}
+
 TEST(PixelInterpolatorTest, EmptyRowIsRefusedWithoutMovingCursors)
 {
     Direct<uint8_t> d(VLE_DIB_MODE_RGB, VLE_DIB_MODE_GREY);
