@@ -3,9 +3,11 @@
 
 #include "ZoomSlider.h"
 
+#include "ImageViewTestSupport.h"
 #include "ZoomHandler.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +80,23 @@ namespace {
         EXPECT_EQ(slider.value(), 0);
         slider.onZoomUpdated(source.zoom());
         EXPECT_EQ(slider.value(), kSteps / 2);
+    }
+
+    TEST(ZoomSliderTest, ScreenshotOfTheKnobFollowingTheSource)
+    {
+        ZoomHandler source(0.01);
+        ZoomSlider slider(source);
+        slider.resize(300, slider.sizeHint().height());
+        slider.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+        const QImage atBottom = slider.grab().toImage();
+        source.setZoom(10);
+        const QImage atTen = slider.grab().toImage();
+        const QString path = VL::Test::screenshotPath(QStringLiteral("zoomslider-at-10.png"));
+        EXPECT_TRUE(atTen.save(path)) << path.toStdString();
+        // The knob moved: the picture changed.
+        EXPECT_NE(atTen, atBottom);
+        EXPECT_EQ(slider.value(), 510);
     }
 
     struct HalfStepCase {
