@@ -75,6 +75,9 @@ struct CmdExecutionManager::Private {
     DIBitmap* destinationView = nullptr;
     DIBitmap* maskView = nullptr;
     AbstractDibViewer* viewer = nullptr;
+    /// What the viewer showed when last asked, in whole pixels: the worker's callbacks use it
+    /// and never call into the viewer, a widget of the GUI thread.
+    QRect visible;
     int range = 0;
     int percent = 0;
     double timePerPixel = 0.0;
@@ -98,10 +101,10 @@ struct CmdExecutionManager::Private {
         QMutexLocker lock(&validCopyMutex);
         validCopy = provider.validArea();
     }
-    /// What the viewer shows, in whole pixels; null without a viewer. Mutex held.
-    QRect visibleRect() const
+    /// Asks the viewer again; GUI thread, mutex held.
+    void updateVisible()
     {
-        return viewer != nullptr ? wholePixels(viewer->viewedArea()) : QRect();
+        visible = viewer != nullptr ? wholePixels(viewer->viewedArea()) : QRect();
     }
     bool wholeOnly() const { return !context->supportPartialProc(); }
     /// Mutex held.
@@ -242,6 +245,7 @@ bool CmdExecutionManager::launch(EventListener* listener, AbstractDibViewer* vie
     const QRect requested = wholePixels(viewer->viewedArea());
     QMutexLocker lock(&d->mutex);
     d->viewer = viewer;
+    d->visible = requested;
     if (!d->allBound())
         return false;
 
@@ -337,7 +341,8 @@ void CmdExecutionManager::autoProc()
         return;
     if (!d->provider.prepareArea(d->listener, strip, false, d->percent, d->wholeOnly()))
         return;
-    const bool begun = d->provider.beginPiece(d->visibleRect());
+    d->updateVisible();
+    const bool begun = d->provider.beginPiece(d->visible);
     d->publishValidArea();
     if (!begun)
         return;
@@ -427,7 +432,7 @@ void CmdExecutionManager::onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs)
     QMutexLocker lock(&d->mutex);
     if (result != VLE_SUCCESS) {
         d->running = false;
-        d->provider.endPiece(d->visibleRect());
+        d->provider.endPiece(d->visible);
         d->publishValidArea();
         d->percent = 100;
         d->strips.clear();

@@ -54,9 +54,9 @@ public:
     /// write `destination` (same size), `mask` (may be null) limits them. False when anything
     /// could not be bound; the manager is then unbound.
     bool setImages(DIBitmap* source, DIBitmap* destination, DIBitmap* mask);
-    /// Plans a render of what `viewer` shows (the viewer must outlive the manager's use of it)
-    /// for `listener`, after the delay for a settings change (replace) or a view change
-    /// (extend). `forced` always replaces. True when a piece was planned.
+    /// Plans a render of what `viewer` shows for `listener`, after the delay for a settings
+    /// change (replace) or a view change (extend). `forced` always replaces. True when a piece was
+    /// planned. The viewer is asked on the GUI thread only and must outlive the manager's use.
     bool launch(EventListener* listener, AbstractDibViewer* viewer, bool forced);
     /// The delay in milliseconds before a render after a settings change (`afterSettingsChange`)
     /// or a view change; 0 or less launches at once.

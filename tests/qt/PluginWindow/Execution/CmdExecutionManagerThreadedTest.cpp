@@ -70,6 +70,7 @@ namespace {
         ~Fixture()
         {
             manager.reset();
+            EXPECT_FALSE(viewer.askedFromOtherThread()) << "the worker asked the view";
             VL::Test::useRealClock();
         }
 

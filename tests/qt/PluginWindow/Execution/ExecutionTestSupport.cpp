@@ -230,8 +230,16 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
 
 // ---- FakeViewer
 
+FakeViewer::FakeViewer(const QRectF& area)
+    : m_area(area)
+    , m_owner(std::this_thread::get_id())
+{
+}
+
 QRectF FakeViewer::viewedArea() const
 {
+    if (std::this_thread::get_id() != m_owner)
+        m_askedFromOtherThread = true;
     QMutexLocker lock(&m_mutex);
     return m_area;
 }

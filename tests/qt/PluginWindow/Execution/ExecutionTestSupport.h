@@ -126,19 +126,20 @@ using FakeCommandFactory = TBaseFactory<FakeCommand, VLC_DIB_COMMAND, 1, 0>;
 void setOffset(Settings& settings, int offset);
 int offsetOf(const Settings& settings);
 
-/// A viewer whose visible area the test sets; any thread may read it.
+/// A viewer whose visible area the test sets. A view is a widget: it notes when it is asked
+/// from another thread than the one that made it.
 class FakeViewer : public AbstractDibViewer {
 public:
-    explicit FakeViewer(const QRectF& area = QRectF())
-        : m_area(area)
-    {
-    }
+    explicit FakeViewer(const QRectF& area = QRectF());
     QRectF viewedArea() const override;
     void show(const QRectF& area);
+    bool askedFromOtherThread() const { return m_askedFromOtherThread.load(); }
 
 private:
     mutable QMutex m_mutex;
     QRectF m_area;
+    std::thread::id m_owner;
+    mutable std::atomic<bool> m_askedFromOtherThread { false };
 };
 
 /// One callback as the listener heard it.
