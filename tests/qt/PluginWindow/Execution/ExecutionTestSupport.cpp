@@ -35,11 +35,6 @@ namespace {
 
 } // namespace
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 std::string text(const QRect& rect)
 {
     if (rect.isNull())
@@ -293,9 +288,10 @@ bool RecordingListener::onArea(const Rect& area)
 
 void RecordingListener::onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs)
 {
-    add({ Heard::Finish, int(result), Rect(), elapsedMs });
+    // The hook first: whoever waits for the finish also sees what the hook did.
     if (finishHook)
         finishHook(result);
+    add({ Heard::Finish, int(result), Rect(), elapsedMs });
 }
 
 std::vector<Heard> RecordingListener::heard() const

@@ -38,8 +38,6 @@ class DIBitmap;
 
 namespace VL::Test {
 
-/// The path of a screenshot in the test's build folder.
-QString screenshotPath(const QString& fileName);
 /// "(left,top)-(right,bottom)", inclusive corners; "null" for the null rectangle.
 std::string text(const QRect& rect);
 
@@ -167,7 +165,7 @@ public:
     /// Blocks (without the event loop) until `count` finishes were heard; false after 10 s.
     bool waitForFinishes(size_t count);
 
-    /// Runs inside `onFinish`, after it was recorded.
+    /// Runs inside `onFinish`, before it is recorded.
     std::function<void(VLE_ERROR_CODE)> finishHook;
 
 private:
