@@ -125,7 +125,7 @@ bool CEM_ActionsProvider::beginPiece(const QRect& visible)
     if (m_currentMode == None)
         return false;
     if (m_currentMode == Replace) {
-        if (hasRestoreCopy() && !m_validArea.isEmpty() && !m_validArea.contains(visible))
+        if (hasRestoreCopy() && !m_validArea.isEmpty() && showsStalePixels(visible))
             restore(m_validArea);
         m_validArea = QRect();
     }
@@ -135,7 +135,7 @@ bool CEM_ActionsProvider::beginPiece(const QRect& visible)
 
 void CEM_ActionsProvider::endPiece(const QRect& visible)
 {
-    if (hasRestoreCopy() && !m_currentPiece.isNull() && !m_validArea.contains(visible))
+    if (hasRestoreCopy() && !m_currentPiece.isNull() && showsStalePixels(visible))
         restore(m_currentPiece);
     m_currentPiece = QRect();
 }
@@ -149,6 +149,13 @@ void CEM_ActionsProvider::finishPiece()
     if (hasRestoreCopy() && m_validArea == m_bounds)
         m_restoreCopy->copy(*m_destination, nullptr, nullptr, nullptr);
     m_currentPiece = QRect();
+}
+
+bool CEM_ActionsProvider::showsStalePixels(const QRect& visible) const
+{
+    // A view zoomed out beyond the document shows margins: only its part of the document counts.
+    const QRect shown = visible.intersected(m_bounds);
+    return !shown.isEmpty() && !m_validArea.contains(shown);
 }
 
 bool CEM_ActionsProvider::hasRestoreCopy() const

@@ -28,11 +28,12 @@ public:
     virtual ~CEM_ActionsProvider();
 
     /// Makes the planned piece current. Replace first puts the restore copy back over the valid
-    /// area when `visible` is not wholly valid (the user would see stale pixels otherwise) and
-    /// forgets the valid area. False when nothing was planned.
+    /// area when the part of the document that `visible` shows is not wholly valid (the user
+    /// would see stale pixels otherwise) and forgets the valid area. False when nothing was
+    /// planned.
     virtual bool beginPiece(const QRect& visible);
-    /// A render ended without result: its piece gets the restore copy back when `visible` is not
-    /// wholly valid, and no piece is current any more.
+    /// A render ended without result: its piece gets the restore copy back when the part of the
+    /// document that `visible` shows is not wholly valid, and no piece is current any more.
     virtual void endPiece(const QRect& visible);
     /// A render succeeded: its piece joins the valid area (extend) or becomes it (replace). Once
     /// the whole destination is valid it is kept as the new restore copy.
@@ -63,6 +64,8 @@ public:
 
 private:
     bool hasRestoreCopy() const;
+    /// Part of the document that `visible` shows lies outside the valid area.
+    bool showsStalePixels(const QRect& visible) const;
     /// Copies the restore copy over `area` of the destination and reports it.
     void restore(const QRect& area);
 

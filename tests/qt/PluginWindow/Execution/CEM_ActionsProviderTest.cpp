@@ -230,6 +230,29 @@ namespace {
         }
     }
 
+    TEST(CEM_ActionsProviderTest, ViewZoomedOutBeyondTheImageCountsOnlyTheImage)
+    {
+        const QRect zoomedOut(-50, -40, 700, 380);
+        struct Case {
+            const char* name;
+            QRect valid;
+            bool restored;
+        };
+        const Case cases[] = {
+            { "all of the image valid", QRect(0, 0, 600, 300), false },
+            { "part of it valid", QRect(0, 0, 600, 200), true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProviderFixture f;
+            f.makeValid(c.valid);
+            ASSERT_TRUE(f.provider.prepareArea(&f.listener, zoomedOut, true, 0, false));
+            ASSERT_TRUE(f.provider.beginPiece(zoomedOut));
+            EXPECT_EQ(f.listener.heard().size(), c.restored ? 1u : 0u);
+            EXPECT_EQ(text(f.provider.currentPiece()), text(QRect(0, 0, 600, 300)));
+        }
+    }
+
     TEST(CEM_ActionsProviderTest, TheWholeValidDestinationBecomesTheRestoreCopy)
     {
         ProviderFixture f(40, 30);
