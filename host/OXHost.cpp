@@ -200,7 +200,7 @@ int16_t OXHost::runFromPrepare()
     if (result != 0)
         return endRun(result);
 
-    m_snapshot = m_document.samples();
+    m_snapshot = m_document.storage();
     m_startTime = std::chrono::steady_clock::now();
     m_abortAnswered = {};
     result = call(OX_SELECTOR_START, &rec);
@@ -221,7 +221,7 @@ int16_t OXHost::runFromPrepare()
         afterImageCall();
     }
     if (result != 0) {
-        m_document.samples() = m_snapshot;
+        m_document.storage() = m_snapshot;
         return endRun(result);
     }
 
@@ -415,8 +415,21 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
     fresh.loPlane = lo;
     fresh.hiPlane = hi;
     fresh.rowBytes = rowBytes;
+    // Every plane of a pixel at the document's own depth: the rows are the document's bytes.
+    const bool wholePixels = !isMask && planes == doc.planes();
+    const size_t docRowBytes = size_t(doc.width()) * size_t(doc.planes()) * size_t(bytesPerSample);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = fresh.bytes.get() + size_t(y) * size_t(rowBytes);
+        if (wholePixels) {
+            std::memcpy(row,
+                doc.storage().data() + size_t(rect.top + y) * docRowBytes
+                    + size_t(rect.left) * size_t(planes) * size_t(bytesPerSample),
+                size_t(pixelBytes));
+            std::memset(row + pixelBytes,
+                kind == OXHostServed::Kind::Out ? kOutPadding : kInPadding,
+                size_t(rowBytes - pixelBytes));
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const int dx = rect.left + x;
             const int dy = rect.top + y;
@@ -465,7 +478,17 @@ void OXHost::commitOutput()
             paddingChanged = paddingChanged || row[i] != kOutPadding;
         if (y < bounds.top || y >= bounds.bottom)
             continue;
-        for (int x = std::max(rect.left, bounds.left); x < std::min(rect.right, bounds.right); ++x)
+        const int left = std::max(rect.left, bounds.left);
+        const int right = std::min(rect.right, bounds.right);
+        if (!blend && bytesPerSample == 1 && planes == doc.planes() && right > left) {
+            // 8-bit samples never exceed full scale: the row's pixels are the document's bytes.
+            std::memcpy(doc.storage().data()
+                    + (size_t(y) * size_t(doc.width()) + size_t(left)) * size_t(planes),
+                row + size_t(left - rect.left) * size_t(planes),
+                size_t(right - left) * size_t(planes));
+            continue;
+        }
+        for (int x = left; x < right; ++x)
             for (int p = 0; p < planes; ++p) {
                 const size_t at
                     = (size_t(x - rect.left) * size_t(planes) + size_t(p)) * size_t(bytesPerSample);

@@ -183,7 +183,7 @@ private:
     OXHandle m_parameters = nullptr;
     OXHandle m_givenDescriptor = nullptr;
     std::optional<OXHostDescriptor> m_recorded;
-    std::vector<uint16_t> m_snapshot;
+    std::vector<uint8_t> m_snapshot;
 
     Served m_in;
     Served m_out;

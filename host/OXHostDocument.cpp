@@ -14,7 +14,18 @@ OXHostDocument::OXHostDocument(OXHostMode mode, int depth, int width, int height
         throw std::invalid_argument("the depth must be 8 or 16 bits");
     if (width < 1 || height < 1)
         throw std::invalid_argument("the image must be at least 1 x 1 pixels");
-    m_samples.assign(size_t(width) * size_t(height) * size_t(planes()), 0);
+    m_storage.assign(size_t(width) * size_t(height) * size_t(planes()) * size_t(depth / 8), 0);
+}
+
+std::vector<uint16_t> OXHostDocument::samples() const
+{
+    const size_t count = m_storage.size() / size_t(m_depth / 8);
+    std::vector<uint16_t> all(count);
+    if (m_depth == 8)
+        std::copy(m_storage.begin(), m_storage.end(), all.begin());
+    else if (count > 0)
+        std::memcpy(all.data(), m_storage.data(), m_storage.size());
+    return all;
 }
 
 int16_t OXHostDocument::hostImageMode() const

@@ -1,12 +1,14 @@
 #pragma once
 // The document the stand-in host edits: grey, RGB, CMYK or Lab at 8 or 16 bits, an optional
 // transparency plane, and a selection. Samples are interleaved per pixel, colour planes first and
-// the transparency plane last; they run 0..255 at 8 bits and 0..32768 at 16 bits.
+// the transparency plane last; they run 0..255 at 8 bits and 0..32768 at 16 bits, and are held
+// in one byte each at 8 bits and two at 16, as a host holds them.
 
 #include "OXHostColor.h"
 #include "OXHostInterface.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 /// Rectangle helpers over the interface's (top, left, bottom, right) form.
@@ -54,13 +56,29 @@ public:
     /// The host's image mode: 1, 3, 4, 9 at 8 bits; 10, 11, 13, 12 at 16 bits.
     int16_t hostImageMode() const;
 
-    uint16_t sample(int x, int y, int plane) const { return m_samples[index(x, y, plane)]; }
+    uint16_t sample(int x, int y, int plane) const
+    {
+        const size_t i = index(x, y, plane);
+        if (m_depth == 8)
+            return m_storage[i];
+        uint16_t v;
+        std::memcpy(&v, m_storage.data() + 2 * i, sizeof v);
+        return v;
+    }
+    /// At 8 bits a value above 255 keeps its low byte.
     void setSample(int x, int y, int plane, uint16_t value)
     {
-        m_samples[index(x, y, plane)] = value;
+        const size_t i = index(x, y, plane);
+        if (m_depth == 8)
+            m_storage[i] = uint8_t(value);
+        else
+            std::memcpy(m_storage.data() + 2 * i, &value, sizeof value);
     }
-    const std::vector<uint16_t>& samples() const { return m_samples; }
-    std::vector<uint16_t>& samples() { return m_samples; }
+    /// Every sample in order, widened to 16 bits: a copy.
+    std::vector<uint16_t> samples() const;
+    /// The samples as held: one byte each at 8 bits, two (native byte order) at 16.
+    const std::vector<uint8_t>& storage() const { return m_storage; }
+    std::vector<uint8_t>& storage() { return m_storage; }
 
     OXHostSelection& selection() { return m_selection; }
     const OXHostSelection& selection() const { return m_selection; }
@@ -83,6 +101,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_transparency = false;
-    std::vector<uint16_t> m_samples;
+    std::vector<uint8_t> m_storage;
     OXHostSelection m_selection;
 };

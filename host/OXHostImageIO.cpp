@@ -6,12 +6,16 @@
 #include <QRgba64>
 #include <QSaveFile>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,16 @@ qint64 physicalMemory()
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+}
+
+/// The cores the process may run on (its affinity mask), at least 1.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 QString megabytes(double bytes) { return QString::number(std::ceil(bytes / 1048576.0), 'f', 0); }
@@ -142,53 +156,124 @@ std::optional<OXHostDocument> oxhostDocumentFromImage(
     return made;
 }
 
-QImage oxhostImageFromDocument(const OXHostDocument& doc)
+namespace {
+
+/// The format the samples of a document are first written in: grey at its depth without
+/// transparency, else 16-bit RGBA.
+QImage::Format fillFormat(const OXHostDocument& doc)
+{
+    if (doc.mode() == OXHostMode::Grey && !doc.hasTransparency())
+        return doc.depth() == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+    return QImage::Format_RGBA64;
+}
+
+/// Writes row y of the document into `line`, of the fill format.
+void fillRow(const OXHostDocument& doc, int y, uchar* line)
 {
     const bool deep = doc.depth() == 16;
     const double fs = doc.fullScale();
     const int fileScale = deep ? 65535 : 255;
     const int colorPlanes = doc.colorPlanes();
 
-    if (doc.mode() == OXHostMode::Grey && !doc.hasTransparency()) {
-        QImage grey(doc.width(), doc.height(),
-            deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
-        for (int y = 0; y < doc.height(); ++y) {
-            uchar* line = grey.scanLine(y);
-            for (int x = 0; x < doc.width(); ++x) {
-                const uint16_t v = scaleSample(doc.sample(x, y, 0), fs, fileScale);
-                if (deep)
-                    reinterpret_cast<uint16_t*>(line)[x] = v;
-                else
-                    line[x] = uchar(v);
-            }
-        }
-        return grey;
-    }
-
-    QImage rgba(doc.width(), doc.height(), QImage::Format_RGBA64);
-    uint16_t samples[4];
-    for (int y = 0; y < doc.height(); ++y) {
-        auto* row = reinterpret_cast<QRgba64*>(rgba.scanLine(y));
+    if (fillFormat(doc) != QImage::Format_RGBA64) {
         for (int x = 0; x < doc.width(); ++x) {
-            for (int p = 0; p < colorPlanes; ++p)
-                samples[p] = doc.sample(x, y, p);
-            double r, g, b;
-            oxhostSamplesToRgb(doc.mode(), samples, doc.fullScale(), r, g, b);
-            // Through the file's own scale so that 8-bit values land exactly on 257 k.
-            const auto channel = [&](double unit) {
-                return uint16_t(std::lround(unit * fileScale) * (65535 / fileScale));
-            };
-            const uint16_t a = doc.hasTransparency()
-                ? uint16_t(
-                    scaleSample(doc.sample(x, y, colorPlanes), fs, fileScale) * (65535 / fileScale))
-                : 65535;
-            row[x] = qRgba64(channel(r), channel(g), channel(b), a);
+            const uint16_t v = scaleSample(doc.sample(x, y, 0), fs, fileScale);
+            if (deep)
+                reinterpret_cast<uint16_t*>(line)[x] = v;
+            else
+                line[x] = uchar(v);
         }
+        return;
     }
-    if (deep)
-        return doc.hasTransparency() ? rgba : rgba.convertToFormat(QImage::Format_RGBX64);
-    return rgba.convertToFormat(
-        doc.hasTransparency() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    auto* row = reinterpret_cast<QRgba64*>(line);
+    uint16_t samples[4];
+    for (int x = 0; x < doc.width(); ++x) {
+        for (int p = 0; p < colorPlanes; ++p)
+            samples[p] = doc.sample(x, y, p);
+        double r, g, b;
+        oxhostSamplesToRgb(doc.mode(), samples, doc.fullScale(), r, g, b);
+        // Through the file's own scale so that 8-bit values land exactly on 257 k.
+        const auto channel = [&](double unit) {
+            return uint16_t(std::lround(unit * fileScale) * (65535 / fileScale));
+        };
+        const uint16_t a = doc.hasTransparency()
+            ? uint16_t(
+                scaleSample(doc.sample(x, y, colorPlanes), fs, fileScale) * (65535 / fileScale))
+            : 65535;
+        row[x] = qRgba64(channel(r), channel(g), channel(b), a);
+    }
+}
+
+/// The document's image in `format`, made a row at a time: a row is filled in the fill format
+/// and, for another format, converted by Qt on its own, so that no whole image of the fill
+/// format is ever held. Rows are shared among the threads the process may run on. A null image
+/// when its memory is not there.
+QImage imageInFormat(const OXHostDocument& doc, QImage::Format format)
+{
+    QImage image(doc.width(), doc.height(), format);
+    if (image.isNull())
+        return image;
+    const QImage::Format fill = fillFormat(doc);
+    // One detach before the threads: scanLine() on the image would count one in each of them.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto rows = [&](int first, int step, bool& failed) {
+        QImage row = fill == format ? QImage() : QImage(doc.width(), 1, fill);
+        if (fill != format && row.isNull()) {
+            failed = true;
+            return;
+        }
+        for (int y = first; y < doc.height(); y += step) {
+            if (fill == format) {
+                fillRow(doc, y, bits + y * stride);
+                continue;
+            }
+            fillRow(doc, y, row.scanLine(0));
+            const QImage converted = row.convertToFormat(format);
+            if (converted.isNull()) {
+                failed = true;
+                return;
+            }
+            std::memcpy(bits + y * stride, converted.constScanLine(0),
+                size_t(std::min(stride, converted.bytesPerLine())));
+        }
+    };
+    const int threads = std::clamp(usableCores(), 1, std::max(1, doc.height() / 64));
+    std::vector<char> failed(size_t(threads), 0);
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            bool f = false;
+            rows(t, threads, f);
+            failed[size_t(t)] = f;
+        });
+    bool f = false;
+    rows(0, threads, f);
+    failed[0] = f;
+    for (std::thread& worker : workers)
+        worker.join();
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return QImage();
+    return image;
+}
+
+/// The format a document is written in: the fill format's own depth, or 8 bits for a deep
+/// document when `deep` is false.
+QImage::Format writtenFormat(const OXHostDocument& doc, bool deep)
+{
+    const QImage::Format fill = fillFormat(doc);
+    if (fill != QImage::Format_RGBA64)
+        return deep || fill == QImage::Format_Grayscale8 ? fill : QImage::Format_Grayscale8;
+    if (deep && doc.depth() == 16)
+        return doc.hasTransparency() ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+    return doc.hasTransparency() ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+}
+
+} // namespace
+
+QImage oxhostImageFromDocument(const OXHostDocument& doc)
+{
+    return imageInFormat(doc, writtenFormat(doc, true));
 }
 
 std::optional<OXHostDocument> oxhostReadDocument(
@@ -254,14 +339,14 @@ bool oxhostWriteDocument(const OXHostDocument& doc, const QString& path, QString
                     .arg(path, QString::fromLatin1(format));
         return false;
     }
-    QImage image = oxhostImageFromDocument(doc);
     const bool keepsDeep = format == "png" || format == "tif" || format == "tiff";
-    if (doc.depth() == 16 && !keepsDeep) {
-        if (image.format() == QImage::Format_Grayscale16)
-            image = image.convertToFormat(QImage::Format_Grayscale8);
-        else
-            image = image.convertToFormat(
-                doc.hasTransparency() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage image = imageInFormat(doc, writtenFormat(doc, keepsDeep));
+    if (image.isNull()) {
+        error = QStringLiteral("cannot write %1: not enough memory free for its %2 x %3 image")
+                    .arg(path)
+                    .arg(doc.width())
+                    .arg(doc.height());
+        return false;
     }
 
     QSaveFile file(path);

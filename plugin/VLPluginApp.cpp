@@ -91,6 +91,15 @@ namespace {
         return true;
     }
 
+    /// Whether the write-back keeps the host's own sample wherever the render changed nothing:
+    /// another model or depth than the host's does not survive the round trip exactly.
+    bool keepsUnchangedSamples(const PixelFormat& processing, const PixelFormat& tileFormat)
+    {
+        return processing.bitDepth() != tileFormat.bitDepth()
+            || (processing.mode() != VLE_DIB_MODE_RGB && processing.mode() != VLE_DIB_MODE_BGR)
+            || tileFormat.mode() != VLE_DIB_MODE_RGB;
+    }
+
     template <typename T> void disposeAndClear(T*& component)
     {
         if (component != nullptr)
@@ -262,6 +271,9 @@ void VLPluginApp::resetImageState()
     // The processor first: its worker may still run the factory's command on the context
     // and the bitmaps.
     disposeAndClear(m_cmdProcessor);
+    // A render in place has one bitmap for both: it is disposed once.
+    if (m_sourceBitmap == m_resultBitmap)
+        m_sourceBitmap = nullptr;
     disposeAndClear(m_sourceBitmap);
     disposeAndClear(m_maskBitmap);
     disposeAndClear(m_resultBitmap);
@@ -287,6 +299,7 @@ void VLPluginApp::processHostImage(bool showDialog)
 {
     // A result-ready flag left over from an earlier Start would skip this Start's render.
     setResultReady(false);
+    m_keepSource = showDialog;
     if (!setupHostImage()) {
         if (hostResult() == 0)
             setHostResult(OX_RESULT_BAD_PARAMETERS);
@@ -495,8 +508,13 @@ bool VLPluginApp::readSourceImage()
         SysCompAutoPtr<PixelFormat> tileFormat(makeTileFormat());
         if (processing.isNull() || tileFormat.isNull())
             return fail(OX_RESULT_MEMORY);
-        m_sourceBitmap = newOwnBitmap(m_imageRect.size(), *processing);
+        // Without a window that renders again, a mask to blend through or host samples to keep,
+        // nothing reads the source after the render: the render then converts the one bitmap in
+        // place, each pixel from its own samples, and the document is held once instead of twice.
+        const bool inPlace = !m_keepSource && m_maskBitmap == nullptr
+            && !keepsUnchangedSamples(*processing, *tileFormat);
         m_resultBitmap = newOwnBitmap(m_resultRect.size(), *processing);
+        m_sourceBitmap = inPlace ? m_resultBitmap : newOwnBitmap(m_imageRect.size(), *processing);
         if (m_sourceBitmap == nullptr || m_resultBitmap == nullptr)
             return fail(OX_RESULT_MEMORY);
 
@@ -516,6 +534,8 @@ bool VLPluginApp::readSourceImage()
         setInRect(PSHostRect {});
         if (!read)
             return false;
+        if (inPlace)
+            return true;
         const VLE_ERROR_CODE copied
             = m_resultBitmap->copy(*m_sourceBitmap, nullptr, nullptr, nullptr);
         return copied == VLE_SUCCESS || fail(hostResultFor(copied));
@@ -634,12 +654,8 @@ bool VLPluginApp::writeBack()
         if (blended != VLE_SUCCESS)
             return fail(hostResultFor(blended));
     }
-    const PixelFormat* processing = m_resultBitmap->getPixelFormat();
-    // Another model or depth does not survive the round trip exactly: there the host keeps its
-    // own sample wherever the render changed nothing.
-    const bool keepUnchanged = processing->bitDepth() != tileFormat->bitDepth()
-        || (processing->mode() != VLE_DIB_MODE_RGB && processing->mode() != VLE_DIB_MODE_BGR)
-        || (tileFormat->mode() != VLE_DIB_MODE_RGB);
+    const bool keepUnchanged
+        = keepsUnchangedSamples(*m_resultBitmap->getPixelFormat(), *tileFormat);
 
     setInRect(PSHostRect {});
     PSMemAllocator::HeapOnlyScope heapOnly;

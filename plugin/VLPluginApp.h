@@ -88,7 +88,8 @@ public:
     /// Reads the selection mask into a bitmap of our own and narrows the image rectangle to
     /// the selection (the mask's bounds unless floating, or the host's filter rectangle).
     virtual bool readSelectionMask();
-    /// Reads the document in tiles into the source bitmap and copies it into the result.
+    /// Reads the document in tiles into the source bitmap and copies it into the result; when
+    /// nothing reads the source after the render, the two are one bitmap (see `sourceBitmap`).
     virtual bool readSourceImage();
     /// Starts the product's command on the processor's worker.
     virtual bool startRender();
@@ -125,6 +126,7 @@ public:
     /// The image state lives from the host image's setup to the end of that Start: its
     /// bitmaps take their pixels from the host's buffers, which are the host's again after the
     /// call. Null outside.
+    /// The source is the result itself when the render converts in place.
     const DIBitmap* sourceBitmap() const { return m_sourceBitmap; }
     const DIBitmap* maskBitmap() const { return m_maskBitmap; }
     DIBitmap* resultBitmap() const { return m_resultBitmap; }
@@ -155,6 +157,8 @@ protected:
     DIBitmap* m_sourceBitmap = nullptr;
     DIBitmap* m_maskBitmap = nullptr;
     DIBitmap* m_resultBitmap = nullptr;
+    /// The host's Start shows the window, whose renders read the source again.
+    bool m_keepSource = false;
     SysComponentFactory* m_cmdFactory = nullptr;
     VLBaseCmdContext* m_cmdContext = nullptr;
     DIBCmdProcessor* m_cmdProcessor = nullptr;

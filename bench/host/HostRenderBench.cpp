@@ -1,6 +1,9 @@
 // The plug-in renders a 6000 x 4000 document through the stand-in host without its window, in
 // the modes a host hands over most: the time of the tile read, the render (quality 3) and the
-// tile write, the advanceState calls, the process's peak memory and the abort latency. The
+// tile write, the time from Start to the first progress report and from the last (100 %) to the
+// end of Start, the share of Start outside the reported render (fixed_pct, goal < 10), the
+// advanceState calls, the process's peak memory and the growth of its resident memory during
+// Start (the plug-in's own memory and the host's tiles: run_peak_MB), and the abort latency. The
 // floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
 // square, wide, tall and big documents (goal: at most 100 ms at every moment).
 //
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -36,6 +40,34 @@ double peakMegabytes()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+/// A field of /proc/self/status in megabytes ("VmRSS:", "VmHWM:"), or 0.
+double statusMegabytes(const char* field)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return 0;
+    char line[256];
+    double kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, field, n) == 0) {
+            kb = std::atof(line + n);
+            break;
+        }
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+/// Resets the peak resident size (VmHWM) to the current one; false where the kernel cannot.
+bool resetResidentPeak()
+{
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 /// A host with the plug-in loaded and a document of the mode with a soft gradient, so the
@@ -70,15 +102,28 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
     if (!host)
         return;
     const OXHostDocument original = host->document();
-    double read = 0, render = 0, write = 0;
+    double read = 0, render = 0, write = 0, firstProgress = 0, after100 = 0, runPeak = 0;
     int advances = 0;
+    std::chrono::steady_clock::time_point first, last;
+    host->options().onProgress = [&](int32_t done, int32_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (first == std::chrono::steady_clock::time_point {})
+            first = now;
+        if (total > 0 && done >= total)
+            last = now;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         host->setDocument(original);
         const size_t servedBefore = host->served().size();
+        first = last = {};
+        const double residentBefore = statusMegabytes("VmRSS:");
+        const bool peakReset = resetResidentPeak();
         state.ResumeTiming();
         const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
         state.PauseTiming();
+        if (peakReset)
+            runPeak = std::max(runPeak, statusMegabytes("VmHWM:") - residentBefore);
         if (result != 0) {
             state.SkipWithError(("the plug-in answered " + std::to_string(result)).c_str());
             return;
@@ -94,19 +139,28 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
                 outSeen = true;
             }
         }
+        if (first != std::chrono::steady_clock::time_point {}
+            && last != std::chrono::steady_clock::time_point {}) {
+            firstProgress += msBetween(host->startBegan(), first);
+            after100 += msBetween(last, host->startEnded());
+        }
         read += msBetween(host->startBegan(), lastIn);
         render += msBetween(lastIn, firstOut);
         write += msBetween(firstOut, host->startEnded());
         advances = host->advanceStateCalls();
-        benchmark::DoNotOptimize(host->document().samples().data());
+        benchmark::DoNotOptimize(host->document().storage().data());
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["read_ms"] = read / n;
     state.counters["render_ms"] = render / n;
     state.counters["write_ms"] = write / n;
+    state.counters["first_progress_ms"] = firstProgress / n;
+    state.counters["after_100_ms"] = after100 / n;
+    state.counters["fixed_pct"] = 100.0 * (firstProgress + after100) / (read + render + write);
     state.counters["advanceState"] = advances;
     state.counters["peak_MB"] = peakMegabytes();
+    state.counters["run_peak_MB"] = runPeak;
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 

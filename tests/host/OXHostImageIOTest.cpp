@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -148,8 +149,10 @@ TEST(OXHostImageIOTest, SixteenBitFilesKeepEveryHostSample)
     OXHostDocument rgb(OXHostMode::Rgb, 16, 3, 2, true);
     const uint16_t values[] = { 0, 1, 2, 12345, 16384, 32766, 32767, 32768 };
     size_t i = 0;
-    for (uint16_t& s : rgb.samples())
-        s = values[i++ % std::size(values)];
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            for (int p = 0; p < rgb.planes(); ++p)
+                rgb.setSample(x, y, p, values[i++ % std::size(values)]);
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -292,4 +295,46 @@ TEST(OXHostImageIOTest, MasksKeepTheirGreyValuesAndMustMatchTheImage)
 
     EXPECT_FALSE(oxhostReadMask(path, 4, 4, error));
     EXPECT_TRUE(error.contains("4 x 3"));
+}
+
+TEST(OXHostImageIOTest, TallImagesAreMadeRowByRowAsSingleRowsAre)
+{
+    // Tall enough to be shared among several threads: every row of the image must be the
+    // image of that row alone, in each format a document is written in.
+    struct Case {
+        OXHostMode mode;
+        int depth;
+        bool alpha;
+    };
+    const Case cases[] = { { OXHostMode::Rgb, 8, false }, { OXHostMode::Rgb, 8, true },
+        { OXHostMode::Grey, 8, false }, { OXHostMode::Grey, 16, true },
+        { OXHostMode::Cmyk, 8, false }, { OXHostMode::Lab, 16, false },
+        { OXHostMode::Rgb, 16, true } };
+    constexpr int kWidth = 29;
+    constexpr int kHeight = 517;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << oxhostColorPlanes(c.mode) << " planes, " << c.depth << " bits, alpha " << c.alpha);
+        OXHostDocument doc(c.mode, c.depth, kWidth, kHeight, c.alpha);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int p = 0; p < doc.planes(); ++p)
+                    doc.setSample(
+                        x, y, p, uint16_t((x * 977 + y * 131 + p * 4001) % (doc.fullScale() + 1)));
+        const QImage image = oxhostImageFromDocument(doc);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_EQ(image.height(), kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            OXHostDocument row(c.mode, c.depth, kWidth, 1, c.alpha);
+            for (int x = 0; x < kWidth; ++x)
+                for (int p = 0; p < doc.planes(); ++p)
+                    row.setSample(x, 0, p, doc.sample(x, y, p));
+            const QImage alone = oxhostImageFromDocument(row);
+            ASSERT_EQ(alone.format(), image.format());
+            ASSERT_EQ(std::memcmp(image.constScanLine(y), alone.constScanLine(0),
+                          size_t(kWidth) * size_t(alone.depth() / 8)),
+                0)
+                << "row " << y;
+        }
+    }
 }

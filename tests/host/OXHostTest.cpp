@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +126,32 @@ TEST(OXHostTest, EveryModeAndDepthIsServedAndCommittedPlaneByPlane)
                 served.rowBytes, ((served.rect.right - served.rect.left) * changed + 3) * bytes);
         }
         EXPECT_TRUE(host.problems().empty());
+    }
+}
+
+TEST(OXHostTest, DocumentsHoldSamplesAtTheirOwnDepth)
+{
+    struct Case {
+        OXHostMode mode;
+        int depth;
+        bool transparency;
+    };
+    const Case cases[] = { { OXHostMode::Grey, 8, false }, { OXHostMode::Rgb, 8, true },
+        { OXHostMode::Cmyk, 16, false }, { OXHostMode::Lab, 16, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, " << c.transparency);
+        OXHostDocument doc(c.mode, c.depth, 7, 3, c.transparency);
+        EXPECT_EQ(doc.storage().size(), size_t(7 * 3 * doc.planes() * c.depth / 8));
+        // Both ends of the range, the last sample included.
+        doc.setSample(6, 2, doc.planes() - 1, uint16_t(doc.fullScale()));
+        doc.setSample(0, 0, 0, uint16_t(doc.fullScale() - 1));
+        EXPECT_EQ(doc.sample(6, 2, doc.planes() - 1), doc.fullScale());
+        EXPECT_EQ(doc.sample(0, 0, 0), doc.fullScale() - 1);
+        const std::vector<uint16_t> all = doc.samples();
+        ASSERT_EQ(all.size(), size_t(7 * 3 * doc.planes()));
+        EXPECT_EQ(all.front(), doc.fullScale() - 1);
+        EXPECT_EQ(all.back(), doc.fullScale());
+        EXPECT_EQ(std::count(all.begin(), all.end(), 0), std::ptrdiff_t(all.size() - 2));
     }
 }
 
