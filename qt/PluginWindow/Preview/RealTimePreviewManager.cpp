@@ -52,7 +52,9 @@ RealTimePreviewManager::RealTimePreviewManager(
         VL_GetApplication()->setLastError(e.code, nullptr);
     }
     connect(this, &RealTimePreviewManager::previewUpdatedPriv, this,
-        &RealTimePreviewManager::deliverPreview, Qt::QueuedConnection);
+        &RealTimePreviewManager::previewUpdated, Qt::QueuedConnection);
+    connect(this, &RealTimePreviewManager::previewsReadyPriv, this,
+        &RealTimePreviewManager::deliverPreviews, Qt::QueuedConnection);
     connect(this, &RealTimePreviewManager::initializedPriv, this,
         &RealTimePreviewManager::initialized, Qt::QueuedConnection);
 }
@@ -256,7 +258,7 @@ VLE_ERROR_CODE RealTimePreviewManager::run(ProgressWatch* watch)
                 continue;
             it.value() = -1;
             renderThumbnail(preset);
-            emit previewUpdatedPriv(preset);
+            emit previewsReadyPriv();
             if (watch != nullptr && watch->progressRelative(1) == VLE_CANCELLED)
                 return VLE_CANCELLED;
         }
@@ -303,34 +305,36 @@ void RealTimePreviewManager::renderThumbnail(GenericPreset* preset)
     }
     // The display image of a deep bitmap is a converted copy of its pixels.
     preview->updateAllLayers(preview->documentRect());
+    // The document belongs to the thread that made it; the GUI thread keeps and deletes it.
+    preview->moveToThread(thread());
     {
-        QMutexLocker lock(&m_handoverMutex);
+        std::lock_guard<std::mutex> lock(m_handoverMutex);
         m_handovers.append({ preset, owned.release() });
     }
 }
 
-void RealTimePreviewManager::deliverPreview(GenericPreset* preset)
+void RealTimePreviewManager::deliverPreviews()
 {
     QList<Handover> ready;
     {
-        QMutexLocker lock(&m_handoverMutex);
+        std::lock_guard<std::mutex> lock(m_handoverMutex);
         ready.swap(m_handovers);
     }
     for (const Handover& handover : ready) {
-        if (m_presets.contains(handover.preset))
+        if (m_presets.contains(handover.preset)) {
             handover.preset->setPreview(handover.document);
-        else
+            emit previewUpdated(handover.preset);
+        } else {
             delete handover.document;
+        }
     }
-    if (m_presets.contains(preset))
-        emit previewUpdated(preset);
 }
 
 void RealTimePreviewManager::discardHandovers(const GenericPreset* preset)
 {
     QList<Handover> discarded;
     {
-        QMutexLocker lock(&m_handoverMutex);
+        std::lock_guard<std::mutex> lock(m_handoverMutex);
         for (qsizetype i = 0; i < m_handovers.size();) {
             if (preset == nullptr || m_handovers[i].preset == preset)
                 discarded.append(m_handovers.takeAt(i));

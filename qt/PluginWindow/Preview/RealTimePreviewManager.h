@@ -18,6 +18,8 @@
 #include <QObject>
 #include <QSize>
 
+#include <mutex>
+
 Q_MOC_INCLUDE("GenericPreset.h")
 
 // Lets `qt_metacast("VL::ThreadContext")` answer the framework half of the manager.
@@ -82,9 +84,12 @@ signals:
     void initialized();
     void previewUpdatedPriv(VL::GenericPreset* preset);
     void initializedPriv();
+    /// From the worker: thumbnails wait to be handed over. Without arguments, so that the
+    /// presets travel only through the hand-over list and its lock.
+    void previewsReadyPriv();
 
 private slots:
-    void deliverPreview(VL::GenericPreset* preset);
+    void deliverPreviews();
 
 private:
     struct Handover {
@@ -114,8 +119,9 @@ private:
     QMutex m_mutex;
     W_Thread m_thread;
     ProgressWatch* m_watch = nullptr;
-    // Thumbnails made on the worker and not yet given to their presets.
-    QMutex m_handoverMutex;
+    // Thumbnails made on the worker and not yet given to their presets. A standard mutex,
+    // so that thread checkers see the hand-over order.
+    std::mutex m_handoverMutex;
     QList<Handover> m_handovers;
 };
 
