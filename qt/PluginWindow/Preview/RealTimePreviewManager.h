@@ -4,10 +4,12 @@
 // Threads: every operation, slot and public signal belongs to the GUI thread, which owns the
 // manager. The manager's own worker thread runs `run`: it takes presets from the queue's end,
 // renders each into a document of its own and hands that over to the GUI thread, which gives
-// it to the preset (deleting the old thumbnail) and emits `previewUpdated`. The worker never
-// locks: every change of the preset map or the queue first pauses it (cancel, then wait), so
-// it never runs while they change. The worker reads a queued preset's settings tree while it
-// renders; a preset is dropped as soon as it is destroyed.
+// it to the preset (deleting the old thumbnail) and emits `previewUpdated`. The worker takes
+// no lock over the preset map or the queue: every change of them first pauses it (cancel, then
+// wait), so it never runs while they change. The worker copies a queued preset's settings
+// tree when it starts that preset's render. A destroyed preset is dropped, but its
+// `destroyed()` comes after its settings are gone: unregister a preset before deleting it
+// while the worker may be rendering it.
 
 #include "ThreadContext.h"
 #include "W_Thread.h"

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -78,10 +79,11 @@ namespace {
             }
             changed.notify_all();
         }
-        void waitEntered()
+        /// False when no command reached the gate within ten seconds.
+        bool waitEntered()
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return entered; });
+            return changed.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
         }
         /// On the command's thread: records the tone, then waits while the gate is closed.
         void pass(int tone)
@@ -408,7 +410,7 @@ namespace {
         }
         g_record.close();
         m_manager->setPreviewSize(QSize(4, 3));
-        g_record.waitEntered(); // the last preset's command waits at the gate
+        ASSERT_TRUE(g_record.waitEntered()); // the last preset's command waits at the gate
         ASSERT_TRUE(m_manager->isRendering());
         // Unregistering waits for that render; the gate opens once the wait is under way.
         std::atomic<bool> unregistering { false };
@@ -437,8 +439,10 @@ namespace {
         m_manager->updatePreset(&b);
         m_manager->setPreviewSize(QSize(4, 3));
         // Both thumbnails are made but, without events, not yet handed over.
-        while (m_manager->isRendering())
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_manager->isRendering() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        ASSERT_FALSE(m_manager->isRendering());
         EXPECT_EQ(g_record.rendered(), (std::vector<int> { 20, 10 }));
         const GenericPreset* gone = a;
         delete a;
