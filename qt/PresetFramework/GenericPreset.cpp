@@ -5,6 +5,7 @@
 #include "PresetXml_p.h"
 #include "Settings.h"
 #include "VLBaseApp.h"
+#include "VLDibDocument.h"
 #include "VLPresetManager.h"
 
 #include <QDir>
@@ -77,6 +78,15 @@ GenericPreset::~GenericPreset()
 {
     GenericPreset::clear();
     delete m_childModel;
+    delete m_preview;
+}
+
+void GenericPreset::setPreview(VLDibDocument* document)
+{
+    if (document == m_preview)
+        return;
+    delete m_preview;
+    m_preview = document;
 }
 
 bool GenericPreset::load(QIODevice* device)

@@ -25,6 +25,7 @@ namespace VL {
 
 class GenericPresetModel;
 class Settings;
+class VLDibDocument;
 
 /// A named preset held by a `GenericPresetModel` (its owner, not owned). Changing a preset
 /// that sits in a gallery's or palette's list marks that gallery or palette modified too.
@@ -114,6 +115,11 @@ public:
     bool update();
     const QString& filePath() const { return m_filePath; }
     GenericPresetModel* owner() const { return m_owner; }
+    /// The rendered thumbnail, owned by the preset; null until one is handed over.
+    VLDibDocument* preview() const { return m_preview; }
+    /// Takes `document` (may be null) as the thumbnail and deletes the previous one when it
+    /// is another. GUI thread only: views paint the current thumbnail.
+    void setPreview(VLDibDocument* document);
     /// The version read from the preset's file (0 when it named none); not used for writing.
     double fileVersion() const { return m_fileVersion; }
 
@@ -132,6 +138,7 @@ private:
     GenericPresetModel* m_owner;
     QString m_filePath;
     GenericPresetModel* m_childModel = nullptr;
+    VLDibDocument* m_preview = nullptr;
 };
 
 } // namespace VL

@@ -8,10 +8,12 @@
 #include "EffectModel.h"
 #include "PresetModel.h"
 #include "PresetTestSupport.h"
+#include "VLDibDocument.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,30 @@ namespace {
         EXPECT_EQ(Versioned(1.5).versionString(), QStringLiteral("1.5"));
         EXPECT_EQ(Versioned(2).versionString(), QStringLiteral("2.0"));
         EXPECT_EQ(Versioned(1.25).versionString(), QStringLiteral("1.25"));
+    }
+
+    // The preset owns its thumbnail: a new one replaces and deletes the old, handing over the
+    // same document again keeps it, and the preset's end takes the last one with it.
+    TEST(GenericPresetTest, PreviewIsOwnedAndReplaced)
+    {
+        QPointer<VLDibDocument> first = new VLDibDocument;
+        QPointer<VLDibDocument> second = new VLDibDocument;
+        {
+            GenericPreset preset(nullptr);
+            EXPECT_EQ(preset.preview(), nullptr);
+            preset.setPreview(first);
+            preset.setPreview(first);
+            ASSERT_FALSE(first.isNull());
+            EXPECT_EQ(preset.preview(), first.data());
+            preset.setPreview(second);
+            EXPECT_TRUE(first.isNull());
+            EXPECT_EQ(preset.preview(), second.data());
+            preset.setPreview(nullptr);
+            EXPECT_TRUE(second.isNull());
+            second = new VLDibDocument;
+            preset.setPreview(second);
+        }
+        EXPECT_TRUE(second.isNull());
     }
 
     TEST(GenericPresetTest, KindExtensionComesFromTheOwnerModel)
