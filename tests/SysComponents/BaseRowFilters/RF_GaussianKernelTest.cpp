@@ -116,15 +116,17 @@ namespace {
         return dst;
     }
 
+    /// A bitmap layout the kernel runs on: mode, depth, alpha and whether alpha is left alone.
+    struct Layout {
+        const char* name;
+        VLE_DIB_MODE mode;
+        int depth;
+        bool alpha;
+        bool ignoreAlpha;
+    };
+
     TEST(RF_GaussianKernelTest, WithinOneOfOpenCvFilteringWithTheSameTaps)
     {
-        struct Layout {
-            const char* name;
-            VLE_DIB_MODE mode;
-            int depth;
-            bool alpha;
-            bool ignoreAlpha;
-        };
         const Layout layouts[] = {
             { "grey 8", VLE_DIB_MODE_GREY, 8, false, true },
             { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true },
@@ -203,13 +205,6 @@ namespace {
 
     TEST(RF_GaussianKernelTest, EqualsThePlainKernelOnRandomImages)
     {
-        struct Layout {
-            const char* name;
-            VLE_DIB_MODE mode;
-            int depth;
-            bool alpha;
-            bool ignoreAlpha;
-        };
         const Layout layouts[] = {
             { "grey 8", VLE_DIB_MODE_GREY, 8, false, true },
             { "RGB 8", VLE_DIB_MODE_RGB, 8, false, true },
