@@ -2,7 +2,7 @@
 
 #include "EG_Effect.h"
 #include "EG_Preset.h"
-#include "VLPluginMainWnd.h"
+#include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
 namespace VL {
@@ -14,7 +14,7 @@ PresetModel::PresetModel(EG_Effect* gallery, QObject* parent)
 
 GenericPreset* PresetModel::createPreset()
 {
-    VLPluginMainWnd* window = VLPluginMainWnd::instance();
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
     return new EG_Preset(window ? window->getSettings() : nullptr, this);
 }
 

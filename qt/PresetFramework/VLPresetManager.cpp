@@ -2,7 +2,7 @@
 
 #include "AutoQSettings.h"
 #include "VLErrors.h"
-#include "VLPluginMainWnd.h"
+#include "VLPluginMainWndBase.h"
 
 #include <QDir>
 
@@ -116,8 +116,8 @@ QString VLPresetManager::userFolder(int kind, bool flag)
 {
     QString& root = presetsRoot();
     if (root.isEmpty()) {
-        if (VLPluginMainWnd* window = VLPluginMainWnd::instance())
-            window->presetsFolder(root, flag, false);
+        if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
+            window->presetsFolder(root, flag);
     }
     if (root.isEmpty())
         return QString();

@@ -4,7 +4,7 @@
 #include "ImageViewPainting.h"
 #include "TurnViewsButton.h"
 #include "VLDibView_p.h"
-#include "VLPluginMainWnd.h"
+#include "VLPluginMainWndBase.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -555,8 +555,8 @@ void VLDibView::emitState()
 {
     // The running flag belongs to the main window's execution manager; a window without one
     // is never rendering.
-    if (VLPluginMainWnd::instance())
-        emit stateChanged(this, false);
+    if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
+        emit stateChanged(this, window->isCommandRunning());
 }
 
 VLDibView::MousePressMode VLDibView::mousePressMode() const

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "QtTestEnvironment.h"
+
 #include "GenericPreset.h"
 #include "Parameter.h"
 #include "VLBaseApp.h"
@@ -37,6 +39,10 @@ namespace {
     }
 
     const std::unique_ptr<QTemporaryDir> g_home(isolateHome());
+
+    // The test main windows are widgets: they need the application.
+    ::testing::Environment* const g_qt
+        = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
     /// Adds a filled group: a repeated group must match the first one under its id.
     void adopt(Settings& parent, int id, const char* key, Settings* node)

@@ -4,7 +4,7 @@
 // store and data folders in a temporary home (set up before the first test).
 
 #include "Settings.h"
-#include "VLPluginMainWnd.h"
+#include "VLPluginMainWndBase.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,10 +37,11 @@ std::string colorOf(const Settings& node, const char* name);
 void setDouble(Settings& node, const char* name, double value);
 
 /// A main window whose panels edit `tree`.
-class TestMainWnd : public VLPluginMainWnd {
+class TestMainWnd : public VLPluginMainWndBase {
 public:
     explicit TestMainWnd(Settings* tree = nullptr)
-        : m_tree(tree)
+        : VLPluginMainWndBase(VLPluginMainWndParams(QSize(1280, 826), QStringLiteral("Ondrix")))
+        , m_tree(tree)
     {
     }
     Settings* getSettings() const override { return m_tree; }

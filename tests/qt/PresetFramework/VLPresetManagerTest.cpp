@@ -84,7 +84,7 @@ namespace {
                     && VLPresetManager::lastLoadFolder(4).isEmpty();
                 VLPresetManager::ensureUserFolder(1);
                 empty = empty && !QFileInfo::exists(expectedRoot());
-                std::exit(empty ? 0 : 1);
+                std::_Exit(empty ? 0 : 1); // no static teardown under a live QApplication
             },
             testing::ExitedWithCode(0), "");
     }
@@ -94,7 +94,7 @@ namespace {
         VL::Test::TestMainWnd window;
         const QString root = expectedRoot();
         QString fromWindow;
-        window.presetsFolder(fromWindow, false, false);
+        window.presetsFolder(fromWindow, false);
         EXPECT_EQ(fromWindow, root);
         EXPECT_TRUE(root.startsWith(VL::Test::testHome()));
         struct Case {

@@ -2,7 +2,7 @@
 
 #include "VLDibDocument.h"
 #include "VLImageNavigator.h"
-#include "VLPluginMainWnd.h"
+#include "VLPluginMainWndBase.h"
 #include "ViewTestSupport.h"
 #include "ZoomHandler.h"
 
@@ -267,7 +267,7 @@ namespace {
         EXPECT_EQ(modes.count(), 1);
         EXPECT_EQ(states.count(), 0);
 
-        VLPluginMainWnd window;
+        VLPluginMainWndBase window(VLPluginMainWndParams(QSize(1024, 826), QString()));
         struct Step {
             const char* name;
             void (VLDibView::*slot)();
