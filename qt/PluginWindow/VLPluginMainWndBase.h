@@ -48,6 +48,12 @@ public:
     /// True when construction bound the images, or there was nothing to bind.
     bool isBuilt() const { return m_built; }
 
+    /// Builds the window's user interface (views, tool bar, panels); the runner calls it once
+    /// the window reports itself built.
+    virtual void initWindow() {}
+    /// Hands the original picture to the preset-thumbnail manager at the thumbnail size.
+    virtual void initPresetPreviews() {}
+
     /// The settings tree the panels edit (the execution manager's edited settings), or null.
     virtual Settings* getSettings() const;
     /// True from a render's start until it fails or leaves no strip queued.
