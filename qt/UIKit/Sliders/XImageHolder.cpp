@@ -11,6 +11,7 @@ namespace VL {
 XImageHolder::XImageHolder(QWidget* parent)
     : QWidget(parent)
 {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 XImageHolder::~XImageHolder() = default;

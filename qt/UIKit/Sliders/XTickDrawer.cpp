@@ -32,6 +32,7 @@ XTickDrawer::XTickDrawer(QWidget* parent)
     , m_rightMargin(sliderSpacing())
 {
     setFixedHeight(kHeight);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void XTickDrawer::setRange(int minimum, int maximum)

@@ -9,8 +9,13 @@ namespace VL {
 /// The row of tick marks and tick texts under a tick slider, 19 pixels high. The ticks are
 /// spread evenly between the left and the right margin (the kit's spacing). Without explicit
 /// texts each tick shows its integer share of the range, so five ticks over 0..10 read
-/// 0, 2, 5, 7, 10. GUI thread only.
+/// 0, 2, 5, 7, 10. It lies over the slider's lower edge and lets the pointer through to it.
+/// GUI thread only.
 class XTickDrawer : public QWidget {
+    // A class of its own for style sheets: a plain QWidget would get the sheet's background
+    // and cover the slider it overlaps.
+    Q_OBJECT
+
 public:
     explicit XTickDrawer(QWidget* parent = nullptr);
 

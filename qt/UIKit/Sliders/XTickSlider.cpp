@@ -50,6 +50,8 @@ XTickSlider::XTickSlider(QWidget* parent)
     d->row->setSpacing(0);
     d->row->addLayout(d->column, 0);
     d->row->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    // The texts overlap the slider box, which paints its own background: they go on top.
+    d->tickDrawer->raise();
 }
 
 XTickSlider::~XTickSlider() = default;

@@ -63,6 +63,11 @@ namespace {
         EXPECT_EQ(strip.top(), 7);
         EXPECT_EQ(slider.sliderBox()->y(), strip.bottom() + 1 - 7);
 
+        // Where the strip and the tick row overlap the slider, the pointer reaches the slider.
+        const int x = slider.width() / 2;
+        EXPECT_EQ(slider.childAt(x, strip.bottom()), slider.slider());
+        EXPECT_EQ(slider.childAt(x, slider.tickDrawer()->y() + 1), slider.slider());
+
         // No drawer: a strip of height 0.
         XImageSlider empty(nullptr);
         EXPECT_EQ(empty.imageHolder()->maximumHeight(), 0);
@@ -141,6 +146,20 @@ namespace {
             const QString path = VL::Test::screenshotPath(QString::fromLatin1(shot.file));
             EXPECT_TRUE(shot.widget->grab().save(path)) << path.toStdString();
         }
+
+        // The tick texts lie over the slider box, whose sheet background does not hide
+        // them: the highlighted first text shows in the box's last rows.
+        const QImage texts = labelled->grab().toImage();
+        const QColor highlight = QColor(221, 167, 0).darker(120);
+        bool highlightInBox = false;
+        const int boxBottom = labelled->sliderBox()->geometry().bottom();
+        for (int y = boxBottom - 4; y <= boxBottom; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const QColor c = texts.pixelColor(x, y);
+                highlightInBox |= std::abs(c.red() - highlight.red()) < 30
+                    && std::abs(c.green() - highlight.green()) < 30 && c.blue() < 60;
+            }
+        EXPECT_TRUE(highlightInBox);
 
         // The ramp shows through the sheet: its right end is lighter than its left.
         const QImage strip = VL::Test::grabOwnPixels(image->imageHolder());
