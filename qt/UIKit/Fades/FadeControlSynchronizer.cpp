@@ -26,25 +26,19 @@ void FadeControlSynchronizer::addControl(AbstractFadeControl* control)
     m_controls.append(Entry { control, object });
 }
 
-bool FadeControlSynchronizer::canFadeIn()
+bool FadeControlSynchronizer::allAgree(bool (AbstractFadeControl::*ask)())
 {
     if (!m_animation)
         return false;
     for (const Entry& entry : m_controls)
-        if (!entry.control->canFadeIn())
+        if (!(entry.control->*ask)())
             return false;
     return true;
 }
 
-bool FadeControlSynchronizer::canFadeOut()
-{
-    if (!m_animation)
-        return false;
-    for (const Entry& entry : m_controls)
-        if (!entry.control->canFadeOut())
-            return false;
-    return true;
-}
+bool FadeControlSynchronizer::canFadeIn() { return allAgree(&AbstractFadeControl::canFadeIn); }
+
+bool FadeControlSynchronizer::canFadeOut() { return allAgree(&AbstractFadeControl::canFadeOut); }
 
 void FadeControlSynchronizer::setAnimation(OpacityAnimation* animation) { m_animation = animation; }
 

@@ -27,6 +27,10 @@ public:
     void setAnimation(OpacityAnimation* animation) override;
 
 private:
+    /// Asks the registered controls in order; false at the first refusal or without an
+    /// animation.
+    bool allAgree(bool (AbstractFadeControl::*ask)());
+
     struct Entry {
         AbstractFadeControl* control;
         QObject* object; ///< the control as a Qt object, or null

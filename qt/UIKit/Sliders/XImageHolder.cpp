@@ -21,6 +21,8 @@ void XImageHolder::setDrawer(XAbstractImageDrawer* drawer) { m_drawer.reset(draw
 void XImageHolder::resizeEvent(QResizeEvent* event)
 {
     m_image = QImage(event->size(), QImage::Format_ARGB32);
+    // Without a drawer nothing else writes the image: start it transparent, not undefined.
+    m_image.fill(Qt::transparent);
     QWidget::resizeEvent(event);
 }
 

@@ -106,6 +106,18 @@ namespace {
         }
     }
 
+    TEST(XImageSliderTest, AStripWithoutDrawerPaintsNothing)
+    {
+        XImageHolder holder;
+        holder.resize(40, 4);
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+        const QImage pixels = VL::Test::grabOwnPixels(&holder);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                ASSERT_EQ(qAlpha(pixels.pixel(x, y)), 0) << x << ", " << y;
+    }
+
     TEST(XImageSliderTest, ScreenshotsUnderTheDarkSheet)
     {
         VL::Test::DarkSheet sheet;
