@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -217,6 +218,38 @@ namespace {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&icon, &leave);
         EXPECT_TRUE(animation->autoFadeOut());
+    }
+
+    TEST(FadeControlsTest, Screenshot)
+    {
+        // A button at rest (85 % away from the cursor) and icons at full and half opacity.
+        QWidget panel;
+        auto* layout = new QHBoxLayout(&panel);
+        QPixmap picture(24, 24);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(QColor(221, 167, 0));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QRectF(2, 2, 20, 20));
+        }
+        auto* button = new FadeButton(&picture);
+        auto* full = new FadeIconWidget(picture);
+        auto* half = new FadeIconWidget(picture);
+        for (QWidget* w : { static_cast<QWidget*>(button), static_cast<QWidget*>(full),
+                 static_cast<QWidget*>(half) })
+            layout->addWidget(w);
+        button->animation()->setOpacity(1.0);
+        full->animation()->setOpacity(1.0);
+        half->animation()->setOpacity(0.5);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QCursor::setPos(panel.mapToGlobal(QPoint(-50, -50)));
+
+        const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR "/fade-controls.png");
+        EXPECT_TRUE(panel.grab().save(path)) << path.toStdString();
+        EXPECT_NEAR(highestAlpha(half), 128, 2);
     }
 
     TEST(FadeControlSynchronizerTest, SharesOneAnimation)
