@@ -4,6 +4,7 @@
 #include "XImageSlider.h"
 
 #include "SlidersTestSupport.h"
+#include "VLPluginMainWndBase.h"
 #include "WidgetContainer.h"
 #include "WidgetPixels.h"
 #include "XAbstractImageDrawer.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace VL {
 
@@ -103,6 +106,39 @@ namespace {
             }
             for (const QPoint& p : { QPoint(w / 2, 0), QPoint(w - 1, 5) })
                 EXPECT_EQ(qAlpha(pixels.pixel(p)), 0);
+        }
+    }
+
+    TEST(XImageSliderTest, MarginsFollowTheCurrentWindowsSpacing)
+    {
+        struct Case {
+            const char* name;
+            int windowSpacing; // -1: no window
+            int margin;
+        };
+        const Case cases[] = {
+            { "no window: the record's default", -1, 5 },
+            { "spacing 8", 8, 8 },
+            { "spacing 0", 0, 0 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<VLPluginMainWndBase> window;
+            if (c.windowSpacing >= 0) {
+                VLPluginMainWndParams record(QSize(640, 480), QStringLiteral("Test"));
+                record.spacing = c.windowSpacing;
+                window = std::make_unique<VLPluginMainWndBase>(record);
+            }
+            ASSERT_EQ(VLPluginMainWndBase::instance(), window.get());
+            XImageSlider slider(new HalfDrawer);
+            EXPECT_EQ(slider.tickDrawer()->leftMargin(), c.margin);
+            EXPECT_EQ(slider.tickDrawer()->rightMargin(), c.margin);
+            slider.resize(120, slider.sizeHint().height());
+            slider.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+            EXPECT_EQ(slider.imageHolder()->x(), c.margin);
+            EXPECT_EQ(slider.imageHolder()->width(), 120 - 2 * c.margin);
+            EXPECT_EQ(slider.tickDrawer()->tickPosition(4), 120 - 1 - c.margin);
         }
     }
 
