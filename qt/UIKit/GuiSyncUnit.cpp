@@ -5,6 +5,7 @@
 #include "Parameter.h"
 #include "Settings.h"
 #include "SignalBlocker.h"
+#include "SliderHolder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -75,10 +76,12 @@ namespace {
     bool showInWidget(QObject* widget, const QVariant& value)
     {
         // The first matching kind acts; subclasses come before their bases.
-        // TODO: XSlider (after QSlider), SpinBoxCombo (after QDoubleSpinBox) and
-        // ColorPickerCombo (before QComboBox) join when those widgets exist.
+        // TODO: SpinBoxCombo (after QDoubleSpinBox) and ColorPickerCombo (before QComboBox)
+        // join when those widgets exist.
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(value.toInt());
+        } else if (auto* holder = qobject_cast<SliderHolder*>(widget)) {
+            holder->slider()->setValue(value.toInt());
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
             spin->setValue(value.toInt());
         } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget)) {
@@ -110,6 +113,8 @@ namespace {
     {
         if (auto* slider = qobject_cast<QSlider*>(widget))
             return QVariant(slider->value());
+        if (auto* holder = qobject_cast<SliderHolder*>(widget))
+            return QVariant(holder->slider()->value());
         if (auto* spin = qobject_cast<QSpinBox*>(widget))
             return QVariant(spin->value());
         if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget))
@@ -183,8 +188,11 @@ bool GuiSyncUnit::updateWidget(const Settings* node)
     const std::optional<QVariant> value = parameterValue(*p, m_adapter.get());
     if (!value)
         return false;
-    // TODO: a SpinBoxCombo blocks its inner spin box and an XSlider its inner slider.
-    const SignalBlocker blocker(m_blockSignals ? m_widget : nullptr);
+    // TODO: a SpinBoxCombo blocks its inner spin box.
+    QObject* silenced = m_widget;
+    if (auto* holder = qobject_cast<SliderHolder*>(m_widget))
+        silenced = holder->slider();
+    const SignalBlocker blocker(m_blockSignals ? silenced : nullptr);
     return showInWidget(m_widget, *value);
 }
 
