@@ -38,13 +38,18 @@ namespace VL {
 
 namespace {
 
-    class StatusEnvironment : public Test::QtTestEnvironment {
-    protected:
-        void started() override { QApplication::setStyle(new VantorelStyle); }
-    };
-
     [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new StatusEnvironment);
+        = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
+
+    /// The frame's pictures are the style's resources: the suite runs under the style.
+    class StatusFrameTest : public ::testing::Test {
+    protected:
+        static void SetUpTestSuite()
+        {
+            if (!qobject_cast<VantorelStyle*>(QApplication::style()))
+                QApplication::setStyle(new VantorelStyle);
+        }
+    };
 
     /// A main window that counts the actions it is asked for.
     class TestWindow : public VLPluginMainWndBase {
@@ -122,7 +127,7 @@ namespace {
         EXPECT_EQ(row->spacing(), 1);
     }
 
-    TEST(StatusFrameTest, BuildersMakeTheirPiecesInOrder)
+    TEST_F(StatusFrameTest, BuildersMakeTheirPiecesInOrder)
     {
         TestWindow window;
         StatusFrame frame(&window);
@@ -196,7 +201,7 @@ namespace {
         }
     }
 
-    TEST(StatusFrameTest, PiecesReachTheCurrentWindow)
+    TEST_F(StatusFrameTest, PiecesReachTheCurrentWindow)
     {
         TestWindow window;
         VLPluginMainWndParams record = window.getParams();
@@ -219,7 +224,7 @@ namespace {
         EXPECT_FALSE(window.getParams().highlightBackground);
     }
 
-    TEST(StatusFrameTest, WithoutAWindowThePiecesAreBuiltUnconnected)
+    TEST_F(StatusFrameTest, WithoutAWindowThePiecesAreBuiltUnconnected)
     {
         ASSERT_EQ(VLPluginMainWndBase::instance(), nullptr);
         {
@@ -241,7 +246,7 @@ namespace {
         EXPECT_TRUE(window.actions().isEmpty());
     }
 
-    TEST(StatusFrameTest, UpdatesWriteTheReadOutsOnlyWhenTheyChange)
+    TEST_F(StatusFrameTest, UpdatesWriteTheReadOutsOnlyWhenTheyChange)
     {
         RowFrame frame(nullptr, nullptr);
         auto small = document(QSize(40, 30));
@@ -284,7 +289,7 @@ namespace {
         EXPECT_EQ(info->text(), QStringLiteral("  ") + large->describeImage());
     }
 
-    TEST(StatusFrameTest, TheApplicationsSourceBitmapDecidesWhenTheDescriptionIsRewritten)
+    TEST_F(StatusFrameTest, TheApplicationsSourceBitmapDecidesWhenTheDescriptionIsRewritten)
     {
         auto source = document(QSize(80, 50));
         auto first = document(QSize(40, 30));
@@ -301,7 +306,7 @@ namespace {
         EXPECT_EQ(frame.infoLabel()->text(), QStringLiteral("untouched"));
     }
 
-    TEST(StatusFrameTest, OkIsEnabledExactlyWhileNoCommandRuns)
+    TEST_F(StatusFrameTest, OkIsEnabledExactlyWhileNoCommandRuns)
     {
         auto doc = document(QSize(20, 20));
         VLDibView withDocument(doc.get(), nullptr, nullptr, false);
@@ -318,7 +323,7 @@ namespace {
             << frame.infoLabel()->text().toStdString();
     }
 
-    TEST(StatusFrameTest, TheLKeyLightsTheWindowAndTheRoundTripEnds)
+    TEST_F(StatusFrameTest, TheLKeyLightsTheWindowAndTheRoundTripEnds)
     {
         TestWindow window;
         auto* frame = new RowFrame(&window, &window.getParams());
@@ -350,7 +355,7 @@ namespace {
         EXPECT_EQ(light->slideAnimation()->state(), QAbstractAnimation::Stopped);
     }
 
-    TEST(StatusFrameTest, TheHelpMenuOpensAboveItsButton)
+    TEST_F(StatusFrameTest, TheHelpMenuOpensAboveItsButton)
     {
         if (qgetenv("QT_QPA_PLATFORM") != "xcb")
             GTEST_SKIP() << "menu placement needs a window system (QT_QPA_PLATFORM=xcb)";
@@ -380,7 +385,7 @@ namespace {
         EXPECT_LE(shown.bottom(), corner.y());
     }
 
-    TEST(StatusFrameTest, ScreenshotUnderTheDarkSheet)
+    TEST_F(StatusFrameTest, ScreenshotUnderTheDarkSheet)
     {
         QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
         ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
