@@ -224,6 +224,36 @@ namespace {
         EXPECT_FALSE(window.getParams().highlightBackground);
     }
 
+    TEST_F(StatusFrameTest, KeysReachTheWindowsActions)
+    {
+        TestWindow window;
+        auto* frame = new RowFrame(&window, &window.getParams());
+        window.setCentralWidget(frame);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        struct Case {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* call;
+        };
+        const Case cases[] = {
+            { Qt::Key_F1, Qt::NoModifier, "help" },
+            { Qt::Key_F1, Qt::ShiftModifier, "about" },
+            { Qt::Key_Comma, Qt::ControlModifier, "preferences" },
+            { Qt::Key_O, Qt::AltModifier, "accept" },
+            { Qt::Key_C, Qt::AltModifier, "reject" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.call);
+            window.calls.clear();
+            QTest::keyClick(&window, c.key, c.modifiers);
+            // A button's shortcut clicks it the way a user would, a moment later.
+            const std::map<std::string, int> expected = { { c.call, 1 } };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.calls == expected; }));
+        }
+    }
+
     TEST_F(StatusFrameTest, WithoutAWindowThePiecesAreBuiltUnconnected)
     {
         ASSERT_EQ(VLPluginMainWndBase::instance(), nullptr);
