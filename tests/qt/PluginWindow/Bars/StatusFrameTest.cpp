@@ -86,6 +86,20 @@ namespace {
         }
     };
 
+    /// A test window whose central widget is a row frame over the window's own record.
+    struct FramedWindow {
+        TestWindow window;
+        RowFrame* frame = new RowFrame(&window, &window.getParams());
+        FramedWindow() { window.setCentralWidget(frame); }
+        /// Shows the window and waits until it is the active one.
+        bool showActive()
+        {
+            window.show();
+            window.activateWindow();
+            return QTest::qWaitForWindowActive(&window);
+        }
+    };
+
     /// A frame that describes the bitmap it is given in place of the original layer's.
     class SourceFrame : public StatusFrame {
     public:
@@ -226,12 +240,9 @@ namespace {
 
     TEST_F(StatusFrameTest, KeysReachTheWindowsActions)
     {
-        TestWindow window;
-        auto* frame = new RowFrame(&window, &window.getParams());
-        window.setCentralWidget(frame);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        FramedWindow framed;
+        ASSERT_TRUE(framed.showActive());
+        TestWindow& window = framed.window;
         struct Case {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
@@ -355,12 +366,10 @@ namespace {
 
     TEST_F(StatusFrameTest, TheLKeyLightsTheWindowAndTheRoundTripEnds)
     {
-        TestWindow window;
-        auto* frame = new RowFrame(&window, &window.getParams());
-        window.setCentralWidget(frame);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        FramedWindow framed;
+        ASSERT_TRUE(framed.showActive());
+        TestWindow& window = framed.window;
+        RowFrame* frame = framed.frame;
         Switcher* light = frame->highlightSwitch();
         ASSERT_TRUE(light->isChecked());
         QSignalSpy updated(&window, &VLPluginMainWndBase::bkgndColorUpdated);
@@ -389,9 +398,9 @@ namespace {
     {
         if (qgetenv("QT_QPA_PLATFORM") != "xcb")
             GTEST_SKIP() << "menu placement needs a window system (QT_QPA_PLATFORM=xcb)";
-        TestWindow window;
-        auto* frame = new RowFrame(&window, &window.getParams());
-        window.setCentralWidget(frame);
+        FramedWindow framed;
+        TestWindow& window = framed.window;
+        RowFrame* frame = framed.frame;
         window.setGeometry(300, 400, 640, 120);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -421,9 +430,9 @@ namespace {
         ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
         {
-            TestWindow window;
-            auto* frame = new RowFrame(&window, &window.getParams());
-            window.setCentralWidget(frame);
+            FramedWindow framed;
+            TestWindow& window = framed.window;
+            RowFrame* frame = framed.frame;
             auto doc = document(QSize(1280, 853));
             VLDibView view(doc.get(), nullptr, nullptr, false);
             view.applyZoom(0.333, false);
