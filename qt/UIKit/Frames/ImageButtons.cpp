@@ -52,27 +52,24 @@ QToolButton* VL_SetupImageToolButton(QToolButton* button, const QString& imageNa
 void VL_SetImageButtonStyleSheet(QToolButton* button, const QString& normal, const QString& hover,
     const QString& pressed, const QString& disabled, bool checkedOffset)
 {
-    const QPixmap normalPixmap = imagePixmap(normal);
-    const QPixmap hoverPixmap = imagePixmap(hover);
-    const QPixmap pressedPixmap = imagePixmap(pressed);
-    const QPixmap disabledPixmap = imagePixmap(disabled);
-    button->setIconSize(normalPixmap.size());
-    QString sheet
-        = QStringLiteral(
-            "QToolButton { width: %1px; height: %2px; padding: 0;background-color: none; "
-            "image: url(:/images/%3); }"
-            "QToolButton:hover { width: %4px; height: %5px; image: url(:/images/%6); }"
-            "QToolButton:checked, QToolButton:pressed { width: %7px; height: %8px; "
-            "image: url(:/images/%9);background-image: url(); }"
-            "QToolButton:pressed { padding-top: 1.5px; }"
-            "QToolButton:disabled { width: %10px; height: %11px; image: url(:/images/%12);} ")
-              .arg(QString::number(normalPixmap.width()), QString::number(normalPixmap.height()),
-                  normal, QString::number(hoverPixmap.width()),
-                  QString::number(hoverPixmap.height()), hover,
-                  QString::number(pressedPixmap.width()), QString::number(pressedPixmap.height()),
-                  pressed)
-              .arg(QString::number(disabledPixmap.width()),
-                  QString::number(disabledPixmap.height()), disabled);
+    // Each state's rule is filled on its own: one template of twelve placeholders would need
+    // two passes, and the second would read the names the first put in.
+    const auto rule = [](const char* text, const QString& name) {
+        const QPixmap pixmap = imagePixmap(name);
+        return QString::fromLatin1(text).arg(
+            QString::number(pixmap.width()), QString::number(pixmap.height()), name);
+    };
+    button->setIconSize(imagePixmap(normal).size());
+    QString sheet = rule("QToolButton { width: %1px; height: %2px; padding: 0;"
+                         "background-color: none; image: url(:/images/%3); }",
+                        normal)
+        + rule("QToolButton:hover { width: %1px; height: %2px; image: url(:/images/%3); }", hover)
+        + rule("QToolButton:checked, QToolButton:pressed { width: %1px; height: %2px; "
+               "image: url(:/images/%3);background-image: url(); }"
+               "QToolButton:pressed { padding-top: 1.5px; }",
+            pressed)
+        + rule("QToolButton:disabled { width: %1px; height: %2px; image: url(:/images/%3);} ",
+            disabled);
     // Qt draws a tool button's `image` only when its border is not the native one; without
     // this the button would show no picture at all.
     sheet += QStringLiteral("QToolButton { border: none; }");

@@ -38,13 +38,18 @@ namespace VL {
 
 namespace {
 
-    class StatusEnvironment : public Test::QtTestEnvironment {
-    protected:
-        void started() override { QApplication::setStyle(new VantorelStyle); }
-    };
-
     [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new StatusEnvironment);
+        = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
+
+    /// The frame's pictures are the style's resources: the suite runs under the style.
+    class StatusFrameTest : public ::testing::Test {
+    protected:
+        static void SetUpTestSuite()
+        {
+            if (!qobject_cast<VantorelStyle*>(QApplication::style()))
+                QApplication::setStyle(new VantorelStyle);
+        }
+    };
 
     /// A main window that counts the actions it is asked for.
     class TestWindow : public VLPluginMainWndBase {
@@ -78,6 +83,20 @@ namespace {
             row->addWidget(createHelpButton());
             row->addSpacing(10);
             row->addLayout(createOkCancelButtons());
+        }
+    };
+
+    /// A test window whose central widget is a row frame over the window's own record.
+    struct FramedWindow {
+        TestWindow window;
+        RowFrame* frame = new RowFrame(&window, &window.getParams());
+        FramedWindow() { window.setCentralWidget(frame); }
+        /// Shows the window and waits until it is the active one.
+        bool showActive()
+        {
+            window.show();
+            window.activateWindow();
+            return QTest::qWaitForWindowActive(&window);
         }
     };
 
@@ -122,7 +141,7 @@ namespace {
         EXPECT_EQ(row->spacing(), 1);
     }
 
-    TEST(StatusFrameTest, BuildersMakeTheirPiecesInOrder)
+    TEST_F(StatusFrameTest, BuildersMakeTheirPiecesInOrder)
     {
         TestWindow window;
         StatusFrame frame(&window);
@@ -196,7 +215,7 @@ namespace {
         }
     }
 
-    TEST(StatusFrameTest, PiecesReachTheCurrentWindow)
+    TEST_F(StatusFrameTest, PiecesReachTheCurrentWindow)
     {
         TestWindow window;
         VLPluginMainWndParams record = window.getParams();
@@ -219,7 +238,34 @@ namespace {
         EXPECT_FALSE(window.getParams().highlightBackground);
     }
 
-    TEST(StatusFrameTest, WithoutAWindowThePiecesAreBuiltUnconnected)
+    TEST_F(StatusFrameTest, KeysReachTheWindowsActions)
+    {
+        FramedWindow framed;
+        ASSERT_TRUE(framed.showActive());
+        TestWindow& window = framed.window;
+        struct Case {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* call;
+        };
+        const Case cases[] = {
+            { Qt::Key_F1, Qt::NoModifier, "help" },
+            { Qt::Key_F1, Qt::ShiftModifier, "about" },
+            { Qt::Key_Comma, Qt::ControlModifier, "preferences" },
+            { Qt::Key_O, Qt::AltModifier, "accept" },
+            { Qt::Key_C, Qt::AltModifier, "reject" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.call);
+            window.calls.clear();
+            QTest::keyClick(&window, c.key, c.modifiers);
+            // A button's shortcut clicks it the way a user would, a moment later.
+            const std::map<std::string, int> expected = { { c.call, 1 } };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.calls == expected; }));
+        }
+    }
+
+    TEST_F(StatusFrameTest, WithoutAWindowThePiecesAreBuiltUnconnected)
     {
         ASSERT_EQ(VLPluginMainWndBase::instance(), nullptr);
         {
@@ -241,7 +287,7 @@ namespace {
         EXPECT_TRUE(window.actions().isEmpty());
     }
 
-    TEST(StatusFrameTest, UpdatesWriteTheReadOutsOnlyWhenTheyChange)
+    TEST_F(StatusFrameTest, UpdatesWriteTheReadOutsOnlyWhenTheyChange)
     {
         RowFrame frame(nullptr, nullptr);
         auto small = document(QSize(40, 30));
@@ -284,7 +330,7 @@ namespace {
         EXPECT_EQ(info->text(), QStringLiteral("  ") + large->describeImage());
     }
 
-    TEST(StatusFrameTest, TheApplicationsSourceBitmapDecidesWhenTheDescriptionIsRewritten)
+    TEST_F(StatusFrameTest, TheApplicationsSourceBitmapDecidesWhenTheDescriptionIsRewritten)
     {
         auto source = document(QSize(80, 50));
         auto first = document(QSize(40, 30));
@@ -301,7 +347,7 @@ namespace {
         EXPECT_EQ(frame.infoLabel()->text(), QStringLiteral("untouched"));
     }
 
-    TEST(StatusFrameTest, OkIsEnabledExactlyWhileNoCommandRuns)
+    TEST_F(StatusFrameTest, OkIsEnabledExactlyWhileNoCommandRuns)
     {
         auto doc = document(QSize(20, 20));
         VLDibView withDocument(doc.get(), nullptr, nullptr, false);
@@ -318,14 +364,12 @@ namespace {
             << frame.infoLabel()->text().toStdString();
     }
 
-    TEST(StatusFrameTest, TheLKeyLightsTheWindowAndTheRoundTripEnds)
+    TEST_F(StatusFrameTest, TheLKeyLightsTheWindowAndTheRoundTripEnds)
     {
-        TestWindow window;
-        auto* frame = new RowFrame(&window, &window.getParams());
-        window.setCentralWidget(frame);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        FramedWindow framed;
+        ASSERT_TRUE(framed.showActive());
+        TestWindow& window = framed.window;
+        RowFrame* frame = framed.frame;
         Switcher* light = frame->highlightSwitch();
         ASSERT_TRUE(light->isChecked());
         QSignalSpy updated(&window, &VLPluginMainWndBase::bkgndColorUpdated);
@@ -350,13 +394,13 @@ namespace {
         EXPECT_EQ(light->slideAnimation()->state(), QAbstractAnimation::Stopped);
     }
 
-    TEST(StatusFrameTest, TheHelpMenuOpensAboveItsButton)
+    TEST_F(StatusFrameTest, TheHelpMenuOpensAboveItsButton)
     {
         if (qgetenv("QT_QPA_PLATFORM") != "xcb")
             GTEST_SKIP() << "menu placement needs a window system (QT_QPA_PLATFORM=xcb)";
-        TestWindow window;
-        auto* frame = new RowFrame(&window, &window.getParams());
-        window.setCentralWidget(frame);
+        FramedWindow framed;
+        TestWindow& window = framed.window;
+        RowFrame* frame = framed.frame;
         window.setGeometry(300, 400, 640, 120);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -380,15 +424,15 @@ namespace {
         EXPECT_LE(shown.bottom(), corner.y());
     }
 
-    TEST(StatusFrameTest, ScreenshotUnderTheDarkSheet)
+    TEST_F(StatusFrameTest, ScreenshotUnderTheDarkSheet)
     {
         QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
         ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
         {
-            TestWindow window;
-            auto* frame = new RowFrame(&window, &window.getParams());
-            window.setCentralWidget(frame);
+            FramedWindow framed;
+            TestWindow& window = framed.window;
+            RowFrame* frame = framed.frame;
             auto doc = document(QSize(1280, 853));
             VLDibView view(doc.get(), nullptr, nullptr, false);
             view.applyZoom(0.333, false);

@@ -3,13 +3,18 @@
 
 #include "UndoRedoCtrl.h"
 
+#include "FramesTestSupport.h"
+#include "HeaderFrame.h"
 #include "Parameter.h"
 #include "Settings.h"
 #include "SettingsHistory.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -90,6 +95,26 @@ namespace {
         unbound.undoButtonPressed();
         unbound.redoButtonPressed();
         EXPECT_EQ(none.count(), 0);
+    }
+
+    TEST_F(UndoRedoCtrlTest, ScreenshotInAHeaderWithUndoAvailable)
+    {
+        m_history.init(m_tree);
+        set(3);
+        m_history.submitSettings();
+        VL::Test::DarkSheet dark;
+        HeaderFrame header;
+        QHBoxLayout* row = header.createLayout();
+        row->addWidget(new QLabel(QStringLiteral("History"), &header));
+        row->addStretch();
+        auto* control = new UndoRedoCtrl(&m_history, &header);
+        row->addWidget(control);
+        EXPECT_EQ(states(*control), "u-");
+        header.resize(200, 26);
+        header.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+        const QString path = VL::Test::screenshotPath(QStringLiteral("frames-undo-redo.png"));
+        EXPECT_TRUE(header.grab().save(path)) << path.toStdString();
     }
 
 } // namespace
