@@ -119,6 +119,22 @@ QImage draw(const QString& name, const QString& variant)
         }
         return image;
     }
+    if (name.startsWith(QLatin1String("down_arrow"))) {
+        // The drop-down arrow: a small light triangle pointing down on a clear ground.
+        QColor ink(205, 205, 205);
+        if (variant == QLatin1String("_hover") || name.endsWith(QLatin1String("_hover")))
+            ink = QColor(240, 240, 240);
+        else if (variant == QLatin1String("_pressed"))
+            ink = QColor(160, 160, 160);
+        if (variant == QLatin1String("_disabled") || name.endsWith(QLatin1String("_disabled")))
+            ink = QColor(120, 120, 120, 200);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const QPointF arrow[] = { { 3.5, 6 }, { 12.5, 6 }, { 8, 11 } };
+        painter.drawPolygon(arrow, 3);
+        return image;
+    }
     if (grid) {
         for (int y = 0; y < size.height(); y += 8)
             for (int x = 0; x < size.width(); x += 8)
