@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QMetaObject>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVariant>
@@ -71,18 +72,44 @@ namespace {
         return adapter ? adapter->toWidget(value) : value;
     }
 
+    // The spin-box combo lives in a library above this one: it is known by its class name
+    // and reached through its meta-object, its slots setValue(int) and setValue(double) and
+    // its invokables value() and doubleValue(). Its one spin box is a direct child.
+    bool isSpinBoxCombo(const QObject* widget)
+    {
+        return widget && widget->inherits("VL::SpinBoxCombo");
+    }
+
+    QAbstractSpinBox* comboSpinBox(const QObject* combo)
+    {
+        return combo->findChild<QAbstractSpinBox*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    /// The object whose signals a transfer into `widget` blocks.
+    QObject* signalSource(QObject* widget)
+    {
+        if (isSpinBoxCombo(widget))
+            return comboSpinBox(widget);
+        return widget;
+    }
+
     /// False for a widget of an unknown kind.
     bool showInWidget(QObject* widget, const QVariant& value)
     {
         // The first matching kind acts; subclasses come before their bases.
-        // TODO: XSlider (after QSlider), SpinBoxCombo (after QDoubleSpinBox) and
-        // ColorPickerCombo (before QComboBox) join when those widgets exist.
+        // TODO: XSlider (after QSlider) and ColorPickerCombo (before QComboBox) join when
+        // those widgets exist.
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(value.toInt());
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
             spin->setValue(value.toInt());
         } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget)) {
             doubleSpin->setValue(value.toDouble());
+        } else if (isSpinBoxCombo(widget)) {
+            if (qobject_cast<QDoubleSpinBox*>(comboSpinBox(widget)))
+                QMetaObject::invokeMethod(widget, "setValue", Q_ARG(double, value.toDouble()));
+            else
+                QMetaObject::invokeMethod(widget, "setValue", Q_ARG(int, value.toInt()));
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setChecked(value.toBool());
         } else if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -114,6 +141,16 @@ namespace {
             return QVariant(spin->value());
         if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget))
             return QVariant(doubleSpin->value());
+        if (isSpinBoxCombo(widget)) {
+            if (qobject_cast<QDoubleSpinBox*>(comboSpinBox(widget))) {
+                double value = 0;
+                QMetaObject::invokeMethod(widget, "doubleValue", Q_RETURN_ARG(double, value));
+                return QVariant(value);
+            }
+            int value = 0;
+            QMetaObject::invokeMethod(widget, "value", Q_RETURN_ARG(int, value));
+            return QVariant(value);
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             return QVariant(button->isChecked() ? 1.0 : 0.0);
         if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -183,8 +220,8 @@ bool GuiSyncUnit::updateWidget(const Settings* node)
     const std::optional<QVariant> value = parameterValue(*p, m_adapter.get());
     if (!value)
         return false;
-    // TODO: a SpinBoxCombo blocks its inner spin box and an XSlider its inner slider.
-    const SignalBlocker blocker(m_blockSignals ? m_widget : nullptr);
+    // TODO: an XSlider blocks its inner slider.
+    const SignalBlocker blocker(m_blockSignals ? signalSource(m_widget) : nullptr);
     return showInWidget(m_widget, *value);
 }
 
