@@ -5,13 +5,14 @@
 #include "Parameter.h"
 #include "Settings.h"
 #include "SignalBlocker.h"
+#include "SliderHolder.h"
+#include "SpinBoxHolder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QMetaObject>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVariant>
@@ -72,44 +73,24 @@ namespace {
         return adapter ? adapter->toWidget(value) : value;
     }
 
-    // The spin-box combo lives in a library above this one: it is known by its class name
-    // and reached through its meta-object, its slots setValue(int) and setValue(double) and
-    // its invokables value() and doubleValue(). Its one spin box is a direct child.
-    bool isSpinBoxCombo(const QObject* widget)
-    {
-        return widget && widget->inherits("VL::SpinBoxCombo");
-    }
-
-    QAbstractSpinBox* comboSpinBox(const QObject* combo)
-    {
-        return combo->findChild<QAbstractSpinBox*>(QString(), Qt::FindDirectChildrenOnly);
-    }
-
-    /// The object whose signals a transfer into `widget` blocks.
-    QObject* signalSource(QObject* widget)
-    {
-        if (isSpinBoxCombo(widget))
-            return comboSpinBox(widget);
-        return widget;
-    }
-
     /// False for a widget of an unknown kind.
     bool showInWidget(QObject* widget, const QVariant& value)
     {
         // The first matching kind acts; subclasses come before their bases.
-        // TODO: XSlider (after QSlider) and ColorPickerCombo (before QComboBox) join when
-        // those widgets exist.
+        // TODO: ColorPickerCombo (before QComboBox) joins when that widget exists.
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(value.toInt());
+        } else if (auto* holder = qobject_cast<SliderHolder*>(widget)) {
+            holder->slider()->setValue(value.toInt());
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
             spin->setValue(value.toInt());
         } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget)) {
             doubleSpin->setValue(value.toDouble());
-        } else if (isSpinBoxCombo(widget)) {
-            if (qobject_cast<QDoubleSpinBox*>(comboSpinBox(widget)))
-                QMetaObject::invokeMethod(widget, "setValue", Q_ARG(double, value.toDouble()));
+        } else if (auto* combo = qobject_cast<SpinBoxHolder*>(widget)) {
+            if (combo->doubleSpinBox())
+                combo->setValue(value.toDouble());
             else
-                QMetaObject::invokeMethod(widget, "setValue", Q_ARG(int, value.toInt()));
+                combo->setValue(value.toInt());
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setChecked(value.toBool());
         } else if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -137,19 +118,16 @@ namespace {
     {
         if (auto* slider = qobject_cast<QSlider*>(widget))
             return QVariant(slider->value());
+        if (auto* holder = qobject_cast<SliderHolder*>(widget))
+            return QVariant(holder->slider()->value());
         if (auto* spin = qobject_cast<QSpinBox*>(widget))
             return QVariant(spin->value());
         if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget))
             return QVariant(doubleSpin->value());
-        if (isSpinBoxCombo(widget)) {
-            if (qobject_cast<QDoubleSpinBox*>(comboSpinBox(widget))) {
-                double value = 0;
-                QMetaObject::invokeMethod(widget, "doubleValue", Q_RETURN_ARG(double, value));
-                return QVariant(value);
-            }
-            int value = 0;
-            QMetaObject::invokeMethod(widget, "value", Q_RETURN_ARG(int, value));
-            return QVariant(value);
+        if (auto* combo = qobject_cast<SpinBoxHolder*>(widget)) {
+            if (combo->doubleSpinBox())
+                return QVariant(combo->doubleValue());
+            return QVariant(combo->value());
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             return QVariant(button->isChecked() ? 1.0 : 0.0);
@@ -220,8 +198,14 @@ bool GuiSyncUnit::updateWidget(const Settings* node)
     const std::optional<QVariant> value = parameterValue(*p, m_adapter.get());
     if (!value)
         return false;
-    // TODO: an XSlider blocks its inner slider.
-    const SignalBlocker blocker(m_blockSignals ? signalSource(m_widget) : nullptr);
+    // A composite widget is silenced through its inner slider or spin box.
+    QObject* silenced = m_widget;
+    if (auto* holder = qobject_cast<SliderHolder*>(m_widget))
+        silenced = holder->slider();
+    else if (auto* combo = qobject_cast<SpinBoxHolder*>(m_widget))
+        silenced = combo->spinBox() ? static_cast<QObject*>(combo->spinBox())
+                                    : static_cast<QObject*>(combo->doubleSpinBox());
+    const SignalBlocker blocker(m_blockSignals ? silenced : nullptr);
     return showInWidget(m_widget, *value);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpinBoxHolder.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,8 +20,9 @@ class PopupSliderCombo;
 /// integer mode or `valueChanged(double)` in real mode. In real mode a slider position p
 /// stands for p x the spin box's single step. An outside slider (the buddy, not owned) can
 /// be tied to it both ways. GUI thread only.
-class SpinBoxCombo : public QWidget {
+class SpinBoxCombo : public QWidget, public SpinBoxHolder {
     Q_OBJECT
+    Q_INTERFACES(VL::SpinBoxHolder)
 public:
     /// Integer mode.
     SpinBoxCombo(QWidget* parent, int minimum, int maximum);
@@ -30,12 +33,12 @@ public:
     ~SpinBoxCombo() override;
 
     /// 0 in real mode.
-    Q_INVOKABLE int value() const;
+    int value() const override;
     /// 0 in integer mode.
-    Q_INVOKABLE double doubleValue() const;
+    double doubleValue() const override;
     /// The inner spin boxes; the one of the other mode is null.
-    QSpinBox* spinBox() const;
-    QDoubleSpinBox* doubleSpinBox() const;
+    QSpinBox* spinBox() const override;
+    QDoubleSpinBox* doubleSpinBox() const override;
     PopupSliderCombo* popup() const;
     QAbstractSlider* buddySlider() const;
 
@@ -57,9 +60,9 @@ signals:
 
 public slots:
     /// Integer mode only; the pop-up follows silently.
-    void setValue(int value);
+    void setValue(int value) override;
     /// Real mode only; the pop-up follows silently.
-    void setValue(double value);
+    void setValue(double value) override;
     void updateComboSlider();
     void resetTimer();
     void doUpdate();
