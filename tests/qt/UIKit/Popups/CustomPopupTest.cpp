@@ -6,10 +6,12 @@
 #include "AutoPopupNotifier.h"
 #include "IconComboBox.h"
 #include "PopupsTestSupport.h"
+#include "SegmentedButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,6 +156,41 @@ namespace {
         EXPECT_FALSE(combo.popup()->isLocked());
         EXPECT_FALSE(combo.popup()->isVisible());
         EXPECT_FALSE(fixture.window.isVisible());
+    }
+
+    TEST(CustomPopupTest, NotifierOutlivesItsPopup)
+    {
+        auto* combo = new PaintedCombo;
+        combo->show();
+        ASSERT_TRUE(openPopup(*combo));
+        {
+            PopupAutoLock lock;
+            ASSERT_EQ(lock.popup(), combo->popup());
+            delete combo;
+            EXPECT_EQ(lock.popup(), nullptr);
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+
+    TEST(CustomPopupTest, ClosingGivesTheFocusBackToTheWidgetThatHadIt)
+    {
+        WindowWithCombo fixture;
+        auto* edit = new QLineEdit(&fixture.window);
+        fixture.window.setMenuWidget(edit);
+        fixture.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.window));
+        auto* content = new QLineEdit;
+        fixture.combo->setPopupContent(content);
+        fixture.combo->setFocusPolicy(Qt::StrongFocus);
+        fixture.combo->iconButton()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(openPopup(*fixture.combo));
+        EXPECT_EQ(fixture.combo->rememberedFocusWidget(), fixture.combo->iconButton());
+        EXPECT_EQ(fixture.combo->popup()->focusWidget(), content);
+        // Left alone, the window would give the focus to its own last focus child.
+        edit->setFocus(Qt::OtherFocusReason);
+        fixture.combo->hidePopup();
+        EXPECT_FALSE(content->hasFocus());
+        EXPECT_EQ(fixture.window.focusWidget(), fixture.combo->iconButton());
     }
 
     /// A pop-up's parent that counts the main window's user events it filters.
