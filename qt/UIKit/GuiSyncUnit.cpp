@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SignalBlocker.h"
 #include "SliderHolder.h"
+#include "SpinBoxHolder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -76,8 +77,7 @@ namespace {
     bool showInWidget(QObject* widget, const QVariant& value)
     {
         // The first matching kind acts; subclasses come before their bases.
-        // TODO: SpinBoxCombo (after QDoubleSpinBox) and ColorPickerCombo (before QComboBox)
-        // join when those widgets exist.
+        // TODO: ColorPickerCombo (before QComboBox) joins when that widget exists.
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(value.toInt());
         } else if (auto* holder = qobject_cast<SliderHolder*>(widget)) {
@@ -86,6 +86,11 @@ namespace {
             spin->setValue(value.toInt());
         } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget)) {
             doubleSpin->setValue(value.toDouble());
+        } else if (auto* combo = qobject_cast<SpinBoxHolder*>(widget)) {
+            if (combo->doubleSpinBox())
+                combo->setValue(value.toDouble());
+            else
+                combo->setValue(value.toInt());
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setChecked(value.toBool());
         } else if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -119,6 +124,11 @@ namespace {
             return QVariant(spin->value());
         if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget))
             return QVariant(doubleSpin->value());
+        if (auto* combo = qobject_cast<SpinBoxHolder*>(widget)) {
+            if (combo->doubleSpinBox())
+                return QVariant(combo->doubleValue());
+            return QVariant(combo->value());
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             return QVariant(button->isChecked() ? 1.0 : 0.0);
         if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -188,10 +198,13 @@ bool GuiSyncUnit::updateWidget(const Settings* node)
     const std::optional<QVariant> value = parameterValue(*p, m_adapter.get());
     if (!value)
         return false;
-    // TODO: a SpinBoxCombo blocks its inner spin box.
+    // A composite widget is silenced through its inner slider or spin box.
     QObject* silenced = m_widget;
     if (auto* holder = qobject_cast<SliderHolder*>(m_widget))
         silenced = holder->slider();
+    else if (auto* combo = qobject_cast<SpinBoxHolder*>(m_widget))
+        silenced = combo->spinBox() ? static_cast<QObject*>(combo->spinBox())
+                                    : static_cast<QObject*>(combo->doubleSpinBox());
     const SignalBlocker blocker(m_blockSignals ? silenced : nullptr);
     return showInWidget(m_widget, *value);
 }
