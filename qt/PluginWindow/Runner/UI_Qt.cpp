@@ -10,8 +10,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QPalette>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <memory>
@@ -59,6 +61,42 @@ namespace {
 
     private:
         bool m_made;
+    };
+
+    /// The look of an application this module did not make (a Qt host's, a test program's):
+    /// the product's windows install their style and style sheet on the application, and
+    /// the host must get its own back before the module, which holds the style's code, may
+    /// be unloaded.
+    class BorrowedLook {
+    public:
+        explicit BorrowedLook(bool borrowed)
+        {
+            QApplication* app = guiApplication();
+            if (!borrowed || app == nullptr)
+                return;
+            m_kept = true;
+            m_style = QApplication::style()->name();
+            m_styleSheet = app->styleSheet();
+            m_palette = QApplication::palette();
+        }
+        ~BorrowedLook()
+        {
+            QApplication* app = guiApplication();
+            if (!m_kept || app == nullptr)
+                return;
+            app->setStyleSheet(m_styleSheet);
+            // Replaces (and so deletes) a style the session installed.
+            QApplication::setStyle(m_style);
+            QApplication::setPalette(m_palette);
+        }
+        BorrowedLook(const BorrowedLook&) = delete;
+        BorrowedLook& operator=(const BorrowedLook&) = delete;
+
+    private:
+        bool m_kept = false;
+        QString m_style;
+        QString m_styleSheet;
+        QPalette m_palette;
     };
 
     /// The native frame of a top-level widget: how far its frame reaches beyond its client
@@ -151,6 +189,7 @@ int UI_Qt::runPluginSession(void* dialog, void*, const char* title, uint8_t* acc
     const SessionApplication application;
     if (!ensureApplication())
         return 1;
+    const BorrowedLook look(!application.made());
 
     const int result = [&] {
         // No carrier window can hold a Qt widget on this platform: a given handle only makes
@@ -200,6 +239,7 @@ int UI_Qt::runAboutSession(void* dialog, void*)
     const SessionApplication application;
     if (!ensureApplication())
         return 1;
+    const BorrowedLook look(!application.made());
 
     // The application owns its style; the sheet comes with the style's resources.
     QApplication::setStyle(new VantorelStyle);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -171,8 +172,9 @@ namespace {
         }
     }
 
-    TEST(RunnerSessionTest, TheAboutDialogRunsModallyUntilClosed)
+    TEST(RunnerSessionTest, TheAboutDialogRunsModallyUntilClosedAndTheProgramKeepsItsLook)
     {
+        const QString styleBefore = QApplication::style()->name();
         for (const bool carrier : { false, true }) {
             SCOPED_TRACE(carrier ? "with a carrier" : "free-standing");
             RunnerTestUI ui;
@@ -189,8 +191,10 @@ namespace {
             EXPECT_TRUE(ui.about.isNull()) << "the runner deletes the dialog";
             EXPECT_EQ(modality, Qt::WindowModal);
             EXPECT_EQ(ui.parentSeen != nullptr, carrier);
+            // The style came from the module, which may be unloaded after the session.
+            EXPECT_TRUE(qApp->styleSheet().isEmpty());
+            EXPECT_EQ(QApplication::style()->name(), styleBefore);
         }
-        qApp->setStyleSheet(QString());
     }
 
 } // namespace
