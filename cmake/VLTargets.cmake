@@ -36,8 +36,14 @@ endfunction()
 # Registers a window test program a second time, on Qt's xcb platform in a private X server
 # (xvfb-run, a 1920 x 1080 screen): one test "<name>.xcb" that runs the whole program, label
 # "xcb". The X servers start one at a time. Nothing is registered where xvfb-run is missing.
+# FILTER: a GoogleTest filter that picks the window tests of a program that has others.
 find_program(VL_XVFB_RUN xvfb-run)
 function(vl_add_xcb_tests name)
+    cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+    set(_filter "")
+    if(ARG_FILTER)
+        set(_filter "--gtest_filter=${ARG_FILTER}")
+    endif()
     if(NOT TARGET ${name})
         return()
     endif()
@@ -46,7 +52,7 @@ function(vl_add_xcb_tests name)
         return()
     endif()
     add_test(NAME ${name}.xcb
-        COMMAND ${VL_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+        COMMAND ${VL_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}> ${_filter})
     set_tests_properties(${name}.xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS xcb
         RESOURCE_LOCK xvfb)
     if(VL_LSAN_SUPPRESSIONS)

@@ -3,6 +3,7 @@
 #include "BaseControlsDlg.h"
 #include "ControlRows.h"
 #include "GuiSyncUnit.h"
+#include "VLPluginApp.h"
 #include "VLDibView.h"
 #include "VantorelStyle.h"
 
@@ -93,8 +94,24 @@ void OndrixMainWnd::initWindow()
 
 void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
 {
+    // The preview renders at viewing quality. With "High quality output" the result is not
+    // ready: the host's Start renders it at the host's quality in the background.
+    if (getParams().highQualityOutput) {
+        // Set first: a render finishing meanwhile on the worker then clears it again.
+        m_resultLeftToHost.store(true);
+        if (VLPluginApp* app = VL_WindowApplication())
+            app->setResultReady(false);
+    }
     if (ready != nullptr)
         *ready = true;
+}
+
+void OndrixMainWnd::onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs)
+{
+    VLPluginMainWnd::onFinish(result, elapsedMs);
+    if (m_resultLeftToHost.load())
+        if (VLPluginApp* app = VL_WindowApplication())
+            app->setResultReady(false);
 }
 
 QWidget* OndrixMainWnd::createControlsPanel()
@@ -131,7 +148,8 @@ QWidget* OndrixMainWnd::createControlsPanel()
     const struct {
         QObject* widget;
         const char* parameter;
-    } units[] = { { scale, "Scale" }, { intensity, "Intensity" }, { boost, "Color boost" },
+    } units[] = { { scale, "Scale" }, { intensity, "Intensity" },
+        { intensitySlider, "Intensity" }, { boost, "Color boost" },
         { colorize, "Colorize background" }, { transparent, "Transparent background" } };
     for (const auto& unit : units)
         panel->addSyncUnit(new GuiSyncUnit(unit.widget, unit.parameter), kRendering);

@@ -3,6 +3,7 @@
 // window, its About dialog. A plug-in loaded as a library has its own copies of the window
 // classes, so the windows are found by their class names.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +15,10 @@ namespace VL::Test {
 
 /// While it exists, every shown top-level widget that inherits `className` (as Qt names it,
 /// "VL::VLPluginMainWnd") gets `before` called on it once, then `slot` ("accept", "reject")
-/// invoked queued. GUI thread; made after the program's QApplication.
+/// invoked queued, again every 200 ms while it stays open (as a user clicks again when the
+/// first Cancel only stopped a render). A window still open after 30 s fails the running test
+/// and is hidden, which ends the loop that waits for it. GUI thread; made after the program's
+/// QApplication.
 class WindowAnswerer : public QObject {
 public:
     using Step = std::function<void(QWidget&)>;
@@ -32,7 +36,13 @@ private:
     QByteArray m_slot;
     Step m_before;
     QTimer* m_timer;
-    QList<QPointer<QWidget>> m_seen;
+    QElapsedTimer m_clock;
+    struct Answered {
+        QPointer<QWidget> window;
+        qint64 firstMs;
+        qint64 lastMs;
+    };
+    QList<Answered> m_seen;
     int m_answered = 0;
 };
 
