@@ -2,6 +2,7 @@
 // in this program's QApplication, and a timer answers the window (found by its class name)
 // the way a user would. What the window accepted is what Start renders and Finish records.
 
+#include "LoadedPluginTest_p.h"
 #include "OXHost.h"
 #include "QtTestEnvironment.h"
 #include "WindowAnswerer.h"
@@ -91,33 +92,17 @@ bool previewRendered(QWidget& window)
     return seen.blue > 0 && seen.canvas == 0;
 }
 
-class DialogRunTest : public ::testing::Test {
+class DialogRunTest : public LoadedPluginTest {
 protected:
     void SetUp() override
     {
         clearStore();
-        newHost();
+        LoadedPluginTest::SetUp();
     }
     void TearDown() override
     {
-        expectClean();
+        LoadedPluginTest::TearDown();
         clearStore();
-    }
-
-    void newHost()
-    {
-        if (m_host)
-            expectClean();
-        m_host.reset();
-        m_host = std::make_unique<OXHost>();
-        std::string error;
-        ASSERT_TRUE(m_host->loadPlugin(OX_PLUGIN_PATH, error)) << error;
-    }
-    void expectClean()
-    {
-        m_host->checkLeaks();
-        for (const std::string& p : m_host->problems())
-            ADD_FAILURE() << "host problem: " << p;
     }
 
     /// A run from the filter menu with the window, answered by `slot` after `before`.
@@ -125,8 +110,8 @@ protected:
         const OXHostDocument& document = canvas(48, 32))
     {
         VL::Test::WindowAnswerer answer(kMainWindow, slot, std::move(before));
-        m_host->setDocument(document);
-        const int16_t result = m_host->runMenu();
+        host().setDocument(document);
+        const int16_t result = host().runMenu();
         EXPECT_EQ(answer.answered(), 1) << "the window was shown once";
         return result;
     }
@@ -134,26 +119,22 @@ protected:
     int16_t runSilent(const OXHostDescriptor& descriptor = {},
         const OXHostDocument& document = canvas(48, 32))
     {
-        m_host->setDocument(document);
-        return m_host->runReplay(descriptor, OX_PLAY_NO_DIALOG);
+        host().setDocument(document);
+        return host().runReplay(descriptor, OX_PLAY_NO_DIALOG);
     }
 
-    OXHost& host() { return *m_host; }
     std::optional<double> recordedReal(uint32_t key) const
     {
-        const auto& recorded = m_host->recordedDescriptor();
+        const auto& recorded = host().recordedDescriptor();
         const OXHostDescriptorItem* item = recorded ? recorded->find(key) : nullptr;
         return item ? std::optional<double>(item->real) : std::nullopt;
     }
     std::optional<int32_t> recordedInteger(uint32_t key) const
     {
-        const auto& recorded = m_host->recordedDescriptor();
+        const auto& recorded = host().recordedDescriptor();
         const OXHostDescriptorItem* item = recorded ? recorded->find(key) : nullptr;
         return item ? std::optional<int32_t>(item->integer) : std::nullopt;
     }
-
-private:
-    std::unique_ptr<OXHost> m_host;
 };
 
 TEST_F(DialogRunTest, OkWritesTheAcceptedResultAndCancelLeavesTheDocumentUntouched)
