@@ -137,6 +137,8 @@ QString screenshotPath(const QString& fileName)
 
 void WindowFixture::SetUp()
 {
+    ASSERT_TRUE(m_storeDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_storeDir.path());
     AutoQSettings().clear();
     VLPresetManager::setSavePresetsOnCloseAnswer({});
     VLPluginMainWnd::setUrlOpener({});

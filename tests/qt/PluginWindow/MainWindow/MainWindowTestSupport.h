@@ -11,6 +11,7 @@
 
 #include <QSpinBox>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,9 @@ VLPluginMainWndParams testParams(const QString& title = QStringLiteral("Photo"))
 /// Where screenshots go: the test's build folder.
 QString screenshotPath(const QString& fileName);
 
-/// An installed application with images of `imageSize`, an empty store, no installed preset
-/// answer or URL opener; `open` makes, builds and shows the window.
+/// An installed application with 120 x 90 images, an empty store of the test's own (test
+/// programs run side by side), no installed preset answer or URL opener; `open` makes, builds
+/// and shows the window.
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -109,6 +111,7 @@ protected:
     /// The window's settings keys in the store.
     QStringList storedKeys() const;
 
+    QTemporaryDir m_storeDir;
     CommandScript m_script;
     std::unique_ptr<TestPluginApp> m_app;
     std::unique_ptr<TestWindow> m_window;

@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -98,6 +100,14 @@ namespace {
             VL::Test::TestWindow window(testParams(QString::fromLatin1(c.title)));
             EXPECT_EQ(window.QWidget::windowTitle(), QString::fromLatin1(c.expected));
         }
+
+        // A record larger than the screen gives a minimum that still fits it.
+        VLPluginMainWndParams huge = testParams();
+        huge.size = QSize(5000, 4000);
+        VL::Test::TestWindow tooLarge(huge);
+        const QSize screen
+            = QGuiApplication::primaryScreen()->availableGeometry().size().shrunkBy(huge.frameMargins);
+        EXPECT_EQ(tooLarge.minimumSize(), screen);
 
         VL::Test::TestWindow window(testParams());
         QString folder;

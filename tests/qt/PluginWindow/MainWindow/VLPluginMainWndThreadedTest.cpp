@@ -7,6 +7,11 @@
 #include "AutoQSettings.h"
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
+#include "OndrixApp.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+#include "VLGeometry.h"
 #include "Settings.h"
 #include "ToolBar_Tools.h"
 #include "VLDibDocument.h"
@@ -115,6 +120,71 @@ namespace {
         const QColor made = processed.pixelColor(60, 45);
         EXPECT_LE(std::abs(shown.red() - made.red()), 3) << shown.name().toStdString();
         EXPECT_GT(std::abs(shown.red() - original.pixelColor(60, 45).red()), 20);
+    }
+
+    /// The product's application over an 8-bit RGB gradient.
+    class ProductApp : public OndrixApp {
+    public:
+        ProductApp(int width, int height)
+        {
+            SysCompAutoPtr<PixelFormat> format(
+                VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, true));
+            m_sourceBitmap = VL_CreateDIB(Size(width, height), format, nullptr, nullptr, 0, true);
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = m_sourceBitmap->pixelAddress(y, 0);
+                for (int x = 0; x < width; ++x) {
+                    row[3 * x] = uint8_t(255 * x / width);
+                    row[3 * x + 1] = uint8_t(255 * y / height);
+                    row[3 * x + 2] = 128;
+                }
+            }
+            m_resultBitmap = VL_CloneDIB(*m_sourceBitmap, true);
+        }
+    };
+
+    TEST_F(VLPluginMainWndThreadedTest, TheProductsPictureShowsInTheWindow)
+    {
+        ProductApp product(240, 180);
+        VL_SetWindowApplication(&product);
+        VL::Test::TestWindow& window = open();
+        m_heard.listen(window, m_context);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !m_heard.finished.empty() && !window.isCommandRunning(); }, 60000));
+        EXPECT_EQ(m_heard.finished, std::vector<bool> { true });
+        EXPECT_TRUE(product.isResultReady());
+        QTest::qWait(0);
+        ASSERT_TRUE(window.grab().toImage().save(
+            VL::Test::screenshotPath(QStringLiteral("main-window-product.png"))));
+
+        // Around its centre the view shows the rendered picture, not the original: mean
+        // colours of 21 x 21 pixels, which a line of the picture moved by a pixel barely changes.
+        const QImage view = window.getView()->grab().toImage();
+        const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
+        const QImage original = window.getDocument(true)->activeLayer()->getImage()->copy();
+        const auto mean = [](const QImage& image, QPoint centre) {
+            int r = 0, g = 0, b = 0;
+            for (int y = -10; y <= 10; ++y) {
+                for (int x = -10; x <= 10; ++x) {
+                    const QColor c = image.pixelColor(centre + QPoint(x, y));
+                    r += c.red();
+                    g += c.green();
+                    b += c.blue();
+                }
+            }
+            return QColor(r / 441, g / 441, b / 441);
+        };
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        const QColor shown = mean(view, view.rect().center());
+        const QColor made = mean(processed, QPoint(120, 90));
+        const QColor before = mean(original, QPoint(120, 90));
+        EXPECT_LE(distance(shown, made), 45) << shown.name().toStdString() << " "
+                                             << made.name().toStdString();
+        EXPECT_GT(distance(shown, before), 90) << before.name().toStdString();
+        m_window.reset();
+        VL_SetWindowApplication(m_app.get());
     }
 
     TEST_F(VLPluginMainWndThreadedTest, AFinishThatLeavesPartOfTheImageEmitsOnlyAProgressReset)
