@@ -6,6 +6,7 @@
 #include "VLDibView.h"
 
 #include "AutoQSettings.h"
+#include "CmdExecutionManager.h"
 #include "VLPresetManager.h"
 
 #include <QHBoxLayout>
@@ -148,7 +149,7 @@ void WindowFixture::SetUp()
 void WindowFixture::TearDown()
 {
     m_script.release();
-    m_window.reset();
+    dropWindow();
     VL_SetWindowApplication(nullptr);
     m_app.reset();
     VLPresetManager::setSavePresetsOnCloseAnswer({});
@@ -157,7 +158,7 @@ void WindowFixture::TearDown()
 
 void WindowFixture::remakeApp(int width, int height, bool partial)
 {
-    m_window.reset();
+    dropWindow();
     VL_SetWindowApplication(nullptr);
     m_app = std::make_unique<TestPluginApp>(m_script, partial);
     if (width > 0)
@@ -172,6 +173,13 @@ TestWindow& WindowFixture::open(const VLPluginMainWndParams& params)
     m_window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     return *m_window;
+}
+
+void WindowFixture::dropWindow()
+{
+    if (m_window != nullptr && m_window->getExecutionManager() != nullptr)
+        m_window->getExecutionManager()->abortCommand();
+    m_window.reset();
 }
 
 QStringList WindowFixture::storedKeys() const

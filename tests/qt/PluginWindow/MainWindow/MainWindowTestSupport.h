@@ -108,6 +108,9 @@ protected:
     /// Remakes the application (the images and the context's partial flag).
     void remakeApp(int width, int height, bool partial = true);
     TestWindow& open(const VLPluginMainWndParams& params = testParams());
+    /// Stops the window's render, then deletes the window: the render's worker calls the
+    /// window until it is stopped.
+    void dropWindow();
     /// The window's settings keys in the store.
     QStringList storedKeys() const;
 
