@@ -5,6 +5,8 @@
 #include "Parameter.h"
 #include "Settings.h"
 #include "SignalBlocker.h"
+#include "SliderHolder.h"
+#include "SpinBoxHolder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -75,14 +77,20 @@ namespace {
     bool showInWidget(QObject* widget, const QVariant& value)
     {
         // The first matching kind acts; subclasses come before their bases.
-        // TODO: XSlider (after QSlider), SpinBoxCombo (after QDoubleSpinBox) and
-        // ColorPickerCombo (before QComboBox) join when those widgets exist.
+        // TODO: ColorPickerCombo (before QComboBox) joins when that widget exists.
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(value.toInt());
+        } else if (auto* holder = qobject_cast<SliderHolder*>(widget)) {
+            holder->slider()->setValue(value.toInt());
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
             spin->setValue(value.toInt());
         } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget)) {
             doubleSpin->setValue(value.toDouble());
+        } else if (auto* combo = qobject_cast<SpinBoxHolder*>(widget)) {
+            if (combo->doubleSpinBox())
+                combo->setValue(value.toDouble());
+            else
+                combo->setValue(value.toInt());
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setChecked(value.toBool());
         } else if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -110,10 +118,17 @@ namespace {
     {
         if (auto* slider = qobject_cast<QSlider*>(widget))
             return QVariant(slider->value());
+        if (auto* holder = qobject_cast<SliderHolder*>(widget))
+            return QVariant(holder->slider()->value());
         if (auto* spin = qobject_cast<QSpinBox*>(widget))
             return QVariant(spin->value());
         if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget))
             return QVariant(doubleSpin->value());
+        if (auto* combo = qobject_cast<SpinBoxHolder*>(widget)) {
+            if (combo->doubleSpinBox())
+                return QVariant(combo->doubleValue());
+            return QVariant(combo->value());
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             return QVariant(button->isChecked() ? 1.0 : 0.0);
         if (auto* group = qobject_cast<QButtonGroup*>(widget)) {
@@ -183,8 +198,14 @@ bool GuiSyncUnit::updateWidget(const Settings* node)
     const std::optional<QVariant> value = parameterValue(*p, m_adapter.get());
     if (!value)
         return false;
-    // TODO: a SpinBoxCombo blocks its inner spin box and an XSlider its inner slider.
-    const SignalBlocker blocker(m_blockSignals ? m_widget : nullptr);
+    // A composite widget is silenced through its inner slider or spin box.
+    QObject* silenced = m_widget;
+    if (auto* holder = qobject_cast<SliderHolder*>(m_widget))
+        silenced = holder->slider();
+    else if (auto* combo = qobject_cast<SpinBoxHolder*>(m_widget))
+        silenced = combo->spinBox() ? static_cast<QObject*>(combo->spinBox())
+                                    : static_cast<QObject*>(combo->doubleSpinBox());
+    const SignalBlocker blocker(m_blockSignals ? silenced : nullptr);
     return showInWidget(m_widget, *value);
 }
 

@@ -121,6 +121,13 @@ public:
         return true;
     }
 
+    /// The value bound by `init` (null before); undo and redo copy snapshots into it.
+    T* boundValue() const
+    {
+        MutexLocker lock(m_mutex);
+        return m_bound;
+    }
+
     /// While suspended, submissions are ignored.
     void setSuspended(bool suspended)
     {

@@ -29,8 +29,71 @@ QColor baseColour(const QString& name)
     return QColor::fromHsv(static_cast<uchar>(hash[0]) * 359 / 255, 90, 170);
 }
 
+/// The colour of a drawn symbol in one of the four variants, for the dark sheet.
+QColor symbolColour(const QString& variant)
+{
+    if (variant == QLatin1String("_hover"))
+        return QColor(240, 240, 240);
+    if (variant == QLatin1String("_pressed"))
+        return QColor(160, 160, 160);
+    if (variant == QLatin1String("_disabled"))
+        return QColor(110, 110, 110, 160);
+    return QColor(205, 205, 205);
+}
+
+/// A symbol on a transparent image, antialiased, in the variant's colour.
+template <typename Paint> QImage drawSymbol(QSize size, const QString& variant, Paint paint)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, symbolColour(variant));
+    return image;
+}
+
+/// A padlock, its shackle closed or lifted open to the right.
+QImage drawLock(bool open, const QString& variant)
+{
+    return drawSymbol(QSize(16, 16), variant, [open](QPainter& painter, const QColor& colour) {
+        painter.setPen(QPen(colour, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath shackle;
+        const qreal left = open ? 8.5 : 4.5;
+        shackle.moveTo(left, open ? 5.0 : 8.0);
+        shackle.lineTo(left, 5.0);
+        shackle.arcTo(QRectF(left, 1.5, 7, 7), 180, -180);
+        shackle.lineTo(left + 7, 8.0);
+        painter.drawPath(shackle);
+        painter.setPen(QPen(colour.darker(150), 1));
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
+        // The keyhole.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(64, 66, 70));
+        painter.drawEllipse(QRectF(7, 9.5, 2, 2));
+        painter.drawRect(QRectF(7.5, 11, 1, 2));
+    });
+}
+
+/// A small magnifier: the fine-tuning mark of a spin box's arrow.
+QImage drawMagnifier(const QString& variant)
+{
+    return drawSymbol(QSize(11, 11), variant, [](QPainter& painter, const QColor& colour) {
+        painter.setPen(QPen(colour, 1.4));
+        painter.drawEllipse(QRectF(1, 1, 6, 6));
+        painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(6.8, 6.8), QPointF(9.5, 9.5));
+    });
+}
+
 QImage draw(const QString& name, const QString& variant)
 {
+    if (name == QLatin1String("lock") || name == QLatin1String("unlock"))
+        return drawLock(name == QLatin1String("unlock"), variant);
+    if (name == QLatin1String("zoom_ico_small"))
+        return drawMagnifier(variant);
+
     const bool frame
         = name.startsWith(QLatin1String("frame_")) || name.contains(QLatin1String("bgnd"));
     const bool grid = name.contains(QLatin1String("grid")) || name.contains(QLatin1String("pat"));
@@ -54,6 +117,22 @@ QImage draw(const QString& name, const QString& variant)
             painter.fillRect(i, 0, 1, size.height(), line);
             painter.fillRect(0, i, size.width(), 1, line);
         }
+        return image;
+    }
+    if (name.startsWith(QLatin1String("down_arrow"))) {
+        // The drop-down arrow: a small light triangle pointing down on a clear ground.
+        QColor ink(205, 205, 205);
+        if (variant == QLatin1String("_hover") || name.endsWith(QLatin1String("_hover")))
+            ink = QColor(240, 240, 240);
+        else if (variant == QLatin1String("_pressed"))
+            ink = QColor(160, 160, 160);
+        if (variant == QLatin1String("_disabled") || name.endsWith(QLatin1String("_disabled")))
+            ink = QColor(120, 120, 120, 200);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const QPointF arrow[] = { { 3.5, 6 }, { 12.5, 6 }, { 8, 11 } };
+        painter.drawPolygon(arrow, 3);
         return image;
     }
     if (grid) {

@@ -3,15 +3,16 @@
 #include "ToolBar_Tools.h"
 
 #include "PixelFormat.h"
-#include "QtTestEnvironment.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VLDibDocument.h"
 #include "VLDibView.h"
 #include "VLGeometry.h"
 #include "VLPluginMainWndBase.h"
+#include "VantorelStyle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,8 +22,17 @@
 namespace VL {
 namespace {
 
-    [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
+    // The program's QApplication comes from the status frame's tests.
+
+    /// The tools' pictures are the style's resources: the suite runs under the style.
+    class ToolBar_ToolsTest : public ::testing::Test {
+    protected:
+        static void SetUpTestSuite()
+        {
+            if (!qobject_cast<VantorelStyle*>(QApplication::style()))
+                QApplication::setStyle(new VantorelStyle);
+        }
+    };
 
     /// A window whose view shows `document` (may be null).
     class ViewWindow : public VLPluginMainWndBase {
@@ -46,7 +56,7 @@ namespace {
         return std::unique_ptr<VLDibDocument>(VLDibDocument::fromDib(Size(60, 40), format));
     }
 
-    TEST(ToolBar_ToolsTest, ItsActionsAreThePanAndZoomTools)
+    TEST_F(ToolBar_ToolsTest, ItsActionsAreThePanAndZoomTools)
     {
         ViewWindow window(nullptr);
         ToolBar_Tools bar(Qt::Vertical, &window);
@@ -75,7 +85,7 @@ namespace {
         EXPECT_TRUE(bar.actions().at(2)->isSeparator());
     }
 
-    TEST(ToolBar_ToolsTest, TheToolsFollowTheViewAndItsDocument)
+    TEST_F(ToolBar_ToolsTest, TheToolsFollowTheViewAndItsDocument)
     {
         struct Case {
             const char* name;

@@ -524,7 +524,7 @@ namespace {
                 "QFrame#paddingFrame { min-width: 10px;",
                 "border-left: 1px dotted rgb(221, 167, 0);",
                 "image: url(:/images/switcher_toggle_hover.png);",
-                "IconComboBox SegmentedButton[position=\"2\"] { image: "
+                "VL--IconComboBox VL--SegmentedButton[position=\"2\"] { image: "
                 "url(:/images/down_arrow.png);",
                 "AboutDialog { background-color: #c8c8b8;" })
             EXPECT_TRUE(text.contains(QString::fromUtf8(rule))) << rule;

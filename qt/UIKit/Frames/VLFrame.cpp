@@ -1,0 +1,11 @@
+#include "VLFrame.h"
+
+namespace VL {
+
+VLFrame::VLFrame(QWidget* parent)
+    : QFrame(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+} // namespace VL

@@ -1,0 +1,127 @@
+// The pop-ups under the framework's style and dark sheet, saved into the build folder: an
+// icon combo closed and open with a pop-up under it, and a What's-This page.
+
+#include "CustomPopup.h"
+#include "IconComboBox.h"
+#include "InfoWidget.h"
+#include "PopupsTestSupport.h"
+#include "SegmentedButton.h"
+#include "VantorelStyle.h"
+#include "WhatsThisInfo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace VL {
+namespace {
+
+    using Test::openPopup;
+    using Test::PaintedCombo;
+    using Test::screenshotPath;
+
+    /// The application under the framework's style and dark sheet for one scope.
+    struct DarkSheet {
+        DarkSheet()
+        {
+            QApplication::setStyle(new VantorelStyle);
+            QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
+            if (sheet.open(QIODevice::ReadOnly))
+                qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        }
+        ~DarkSheet() { qApp->setStyleSheet(QString()); }
+    };
+
+    /// The windows drawn where they stand on the screen, on one picture.
+    QImage composite(const QList<QWidget*>& windows)
+    {
+        QRect bounds;
+        for (QWidget* window : windows)
+            bounds |= window->geometry();
+        QImage image(bounds.size(), QImage::Format_ARGB32);
+        image.fill(QColor(30, 30, 32));
+        QPainter painter(&image);
+        for (QWidget* window : windows)
+            painter.drawPixmap(window->geometry().topLeft() - bounds.topLeft(), window->grab());
+        return image;
+    }
+
+    TEST(PopupScreenshotTest, IconComboClosedAndOpen)
+    {
+        DarkSheet sheet;
+        ASSERT_FALSE(qApp->styleSheet().isEmpty());
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* combo = new PaintedCombo;
+        auto* dropDown = new PaintedCombo(nullptr, true);
+        dropDown->colour = QColor(178, 120, 60);
+        auto* disabled = new PaintedCombo;
+        disabled->arrowButton()->setEnabled(false);
+        for (PaintedCombo* c : { combo, dropDown, disabled })
+            layout->addWidget(c);
+        layout->addStretch();
+        window.move(60, 60);
+        window.resize(320, 90);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("icon-combo.png"))));
+
+        // The icon is painted at the button's size less the margins, so the icon button's
+        // centre shows the derived class's colours.
+        const QImage icon = combo->iconButton()->grab().toImage();
+        const QColor centre(icon.pixel(icon.width() / 2, icon.height() / 2));
+        EXPECT_GT(centre.blue(), centre.red());
+
+        auto* content = new QWidget;
+        auto* box = new QVBoxLayout(content);
+        box->addWidget(new QLabel(QStringLiteral("Spread")));
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setRange(0, 100);
+        slider->setValue(35);
+        slider->setFixedWidth(200);
+        box->addWidget(slider);
+        combo->setPopupContent(content);
+        ASSERT_TRUE(openPopup(*combo));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->popup()));
+        const QImage open = composite({ &window, combo->popup() });
+        EXPECT_TRUE(open.save(screenshotPath(QStringLiteral("icon-combo-open.png"))));
+        EXPECT_TRUE(combo->popup()->grab().save(screenshotPath(QStringLiteral("popup.png"))));
+        combo->hidePopup();
+    }
+
+    TEST(PopupScreenshotTest, WhatsThisPage)
+    {
+        DarkSheet sheet;
+        QWidget window;
+        auto* trigger = new QToolButton(&window);
+        trigger->setText(QStringLiteral("?"));
+        trigger->setGeometry(10, 10, 24, 24);
+        window.move(60, 60);
+        window.resize(300, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        InfoWidget* info = VL_ShowWhatsThisInfo(&window, trigger, QStringLiteral("missing page"));
+        ASSERT_NE(info, nullptr);
+        info->setText(QStringLiteral(
+            "<h3>Spread</h3><p>How far the curve's points scatter around their path. At 0 the "
+            "curve is a thin line; higher values give it a soft, <i>cloudy</i> body.</p>"
+            "<p>Hold <b>Shift</b> while dragging for finer steps.</p>"));
+        info->resize(info->sizeHint());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(info));
+        EXPECT_TRUE(info->grab().save(screenshotPath(QStringLiteral("info-popup.png"))));
+        EXPECT_TRUE(composite({ &window, info })
+                        .save(screenshotPath(QStringLiteral("info-popup-beside.png"))));
+        info->close();
+        delete info;
+    }
+
+} // namespace
+} // namespace VL
