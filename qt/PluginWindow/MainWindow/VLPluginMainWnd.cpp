@@ -122,8 +122,13 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
     , d(std::make_unique<Private>())
 {
     const Params& p = getParams();
-    setMinimumSize(p.size.width() - p.frameMargins.right() - p.frameMargins.left(),
+    QSize minimum(p.size.width() - p.frameMargins.right() - p.frameMargins.left(),
         p.size.height() - p.frameMargins.bottom() - p.frameMargins.top());
+    // A minimum larger than the screen would push the window's frame off it.
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        minimum = minimum.boundedTo(screen->availableGeometry().size().shrunkBy(p.frameMargins));
+    setMinimumSize(minimum.expandedTo(QSize(0, 0)));
 
     VLPluginApp* app = VL_WindowApplication();
     if (app != nullptr) {
@@ -228,11 +233,13 @@ QString VLPluginMainWnd::windowTitle() const
 void VLPluginMainWnd::presetsFolder(QString& out, bool flag) const
 {
     VLPluginApp* app = VL_WindowApplication();
-    if (app == nullptr) {
+    const QString data = app != nullptr ? takeWideText(app->appDataFolder()) : QString();
+    if (data.isEmpty()) {
+        // Not below the file system's root: the generic per-user data folder instead.
         VLPluginMainWndBase::presetsFolder(out, flag);
         return;
     }
-    out = QDir::toNativeSeparators(takeWideText(app->appDataFolder()) + QLatin1Char('/')
+    out = QDir::toNativeSeparators(data + QLatin1Char('/')
         + appText(app->getApplicationName()) + QLatin1Char('/') + appText(app->getVersion(false))
         + QStringLiteral("/Presets/"));
 }

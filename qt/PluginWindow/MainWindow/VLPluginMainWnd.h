@@ -41,7 +41,10 @@ VLPluginApp* VL_SetWindowApplication(VLPluginApp* app);
 
 /// The plug-in's main window. Made by the runner, which calls `initWindow` and
 /// `initPresetPreviews` when the window reports itself built, runs it and deletes it. Owns its
-/// documents, managers and editor; GUI thread only, apart from the listener callbacks.
+/// documents, managers and editor; GUI thread only, apart from the listener callbacks. A
+/// render's worker calls the window until the render stops: delete a window once it closed
+/// (closing stops the render) or after `getExecutionManager()->abortCommand()`, never while
+/// it renders, since derived windows are torn down before this class stops the worker.
 class VLPluginMainWnd : public VLPluginMainWndBase, public EventListener {
     Q_OBJECT
     Q_INTERFACES(VL::EventListener)
