@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QMetaMethod>
 #include <QPropertyAnimation>
 #include <QToolButton>
@@ -91,6 +92,7 @@ EffectsPanel::ViewfinderParts EffectsPanel::createViewfinderTool()
     tool->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(tool);
     auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(tr("Viewfinder"), tool));
     column->addLayout(header);
     column->addStretch();
     return { tool, header };
