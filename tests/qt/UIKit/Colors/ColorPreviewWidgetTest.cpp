@@ -4,7 +4,12 @@
 
 #include "ColorsTestSupport.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -72,6 +77,48 @@ namespace {
                 EXPECT_EQ(preview.color(), QColor(Qt::white));
             }
         }
+    }
+
+    TEST(ColorPreviewWidgetTest, DraggingOutCarriesTheColour)
+    {
+        // The offscreen platform runs no drag; run by hand under xvfb-run with
+        // QT_QPA_PLATFORM=xcb.
+        if (!VL::Test::onXcb())
+            GTEST_SKIP() << "needs a display server";
+        ColorPreviewWidget preview;
+        preview.resize(60, 40);
+        preview.setQColor(QColor(255, 128, 0));
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+
+        auto send = [&](QEvent::Type type, const QPoint& at) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(at), QPointF(preview.mapToGlobal(at)), button,
+                Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&preview, &event);
+        };
+        // Within the start distance nothing starts.
+        send(QEvent::MouseButtonPress, QPoint(10, 10));
+        send(QEvent::MouseMove, QPoint(11, 10));
+        EXPECT_EQ(preview.findChild<QDrag*>(), nullptr);
+
+        // Beyond it a drag runs with the colour; Escape ends it.
+        QColor carried;
+        QSize picture;
+        Qt::DropActions actions;
+        QTimer::singleShot(50, &preview, [&] {
+            if (QDrag* drag = preview.findChild<QDrag*>()) {
+                carried = qvariant_cast<QColor>(drag->mimeData()->colorData());
+                picture = drag->pixmap().size();
+                actions = drag->supportedActions();
+            }
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&preview, &escape);
+        });
+        send(QEvent::MouseMove, QPoint(10 + QApplication::startDragDistance() + 5, 10));
+        EXPECT_EQ(carried, QColor(255, 128, 0));
+        EXPECT_EQ(picture, QSize(20, 20));
+        EXPECT_EQ(actions, Qt::CopyAction);
     }
 
 } // namespace
