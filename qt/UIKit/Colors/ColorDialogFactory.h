@@ -22,7 +22,8 @@ signals:
 };
 
 /// Makes a dialog showing `initial`, parented to `parent` (may be null); the caller owns it.
-using ColorDialogFactory = std::function<AbstractColorDialog*(const QColor& initial, QWidget* parent)>;
+using ColorDialogFactory
+    = std::function<AbstractColorDialog*(const QColor& initial, QWidget* parent)>;
 
 /// Installs the factory of the process's colour dialogs; an empty one restores the kit's.
 void VL_SetColorDialogFactory(ColorDialogFactory factory);

@@ -86,8 +86,8 @@ void ColorInfoLabel::setColor(const QColor& color, int spec)
     m_values[3]->hide();
     m_values[4]->setText(QLatin1Char('#') + VL_FormatRgbHex(c.rgb()));
 
-    const QString tints[] = { QStringLiteral("255,0,0"), QStringLiteral("0,255,0"),
-        QStringLiteral("0,0,255") };
+    const QString tints[]
+        = { QStringLiteral("255,0,0"), QStringLiteral("0,255,0"), QStringLiteral("0,0,255") };
     for (int i = 0; i < 3; ++i) {
         const QString tint
             = QStringLiteral("QLabel { background-color: rgba(%1,15%); }").arg(tints[i]);

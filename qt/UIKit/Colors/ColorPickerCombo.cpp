@@ -22,8 +22,8 @@ ColorPickerCombo::ColorPickerCombo(const TRgbQuad<double>& color, QWidget* paren
 
     connect(m_holder, &ColorHolder::colorUpdated, this, &ColorPickerCombo::updateIcon);
     connect(this, &IconComboBox::iconActivated, m_holder, &ColorHolder::runColorDialog);
-    connect(m_palette, &PaletteWidget::colorSelected, this,
-        &ColorPickerCombo::paletteColorSelected);
+    connect(
+        m_palette, &PaletteWidget::colorSelected, this, &ColorPickerCombo::paletteColorSelected);
     connect(m_palette, &PaletteWidget::closeButtonClicked, this, &ColorPickerCombo::hidePopup);
 
     iconButton()->setToolTip(tr("Click to open the Select color dialog"));

@@ -20,8 +20,7 @@ ColorSelectorWidget::ColorSelectorWidget(const QColor& initial, bool compact, QW
     for (HsvColorSelector* selector : { m_field, m_hue }) {
         layout->addWidget(selector);
         connect(selector, &HsvColorSelector::colorUpdated, this, &ColorSelectorWidget::setHsv);
-        connect(selector, &HsvColorSelector::colorUpdated, this,
-            &ColorSelectorWidget::hsvChanged);
+        connect(selector, &HsvColorSelector::colorUpdated, this, &ColorSelectorWidget::hsvChanged);
         // The selector keeps its own margin of 5 inside the frame.
         selector->setCompact(compact);
     }

@@ -28,8 +28,8 @@ HsvColorSelector::HsvColorSelector(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFrameStyle(QFrame::Panel);
-    connect(m_animation, &QPropertyAnimation::finished, this,
-        &HsvColorSelector::onAnimationFinished);
+    connect(
+        m_animation, &QPropertyAnimation::finished, this, &HsvColorSelector::onAnimationFinished);
 }
 
 void HsvColorSelector::setMode(int mode)

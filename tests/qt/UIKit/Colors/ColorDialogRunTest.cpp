@@ -132,7 +132,8 @@ namespace {
         DoubleFactory factory;
         ColorPickerCombo picker({ 1, 1, 1, 1 });
         QSignalSpy changed(&picker, &ColorPickerCombo::colorChanged);
-        VL::Test::answerModal(&picker, [](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+        VL::Test::answerModal(
+            &picker, [](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
         picker.colorHolder()->runColorDialog();
         EXPECT_EQ(factory.calls, 1);
         EXPECT_EQ(factory.parent, nullptr);
@@ -144,7 +145,8 @@ namespace {
         DoubleFactory factory;
         ColorPickerCombo picker({ 1, 1, 1, 1 });
         QSignalSpy rejected(picker.colorHolder(), &ColorHolder::colorDialogRejected);
-        VL::Test::answerModal(&picker, [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        VL::Test::answerModal(
+            &picker, [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
         emit picker.iconButton()->pressed();
         EXPECT_EQ(factory.calls, 1);
         EXPECT_EQ(rejected.size(), 1);

@@ -66,7 +66,8 @@ namespace {
         ASSERT_EQ(hsv.size(), 2);
         EXPECT_EQ(rgb.last(), (QList<QVariant> { 128, 255, 255 }));
         const QColor expected(128, 255, 255);
-        EXPECT_EQ(hsv.last(), (QList<QVariant> { expected.hsvHue(), expected.hsvSaturation(), 255 }));
+        EXPECT_EQ(
+            hsv.last(), (QList<QVariant> { expected.hsvHue(), expected.hsvSaturation(), 255 }));
         EXPECT_EQ(group.hueSpin()->value(), expected.hsvHue());
 
         // A blank pair does not read: 0.
@@ -120,10 +121,7 @@ namespace {
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
         ColorEditorGroup group;
         group.setQColor(QColor(255, 128, 0));
-        group.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
-        const QString path = VL::Test::screenshotPath(QStringLiteral("coloreditorgroup.png"));
-        EXPECT_TRUE(group.grab().save(path)) << path.toStdString();
+        VL::Test::saveScreenshot(&group, QStringLiteral("coloreditorgroup.png"));
     }
 
 } // namespace

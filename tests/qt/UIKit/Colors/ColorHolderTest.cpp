@@ -19,8 +19,8 @@ namespace {
             double real;
             int eight;
         };
-        const Case cases[] = { { 0.0, 0 }, { 0.5, 127 }, { 0.25, 63 }, { 0.999, 255 },
-            { 1.0, 255 }, { 1.5, 255 }, { -0.2, 0 }, { 0.0039, 0 }, { 0.004, 1 } };
+        const Case cases[] = { { 0.0, 0 }, { 0.5, 127 }, { 0.25, 63 }, { 0.999, 255 }, { 1.0, 255 },
+            { 1.5, 255 }, { -0.2, 0 }, { 0.0039, 0 }, { 0.004, 1 } };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.real);
             // Every channel, alpha included, goes the same way.

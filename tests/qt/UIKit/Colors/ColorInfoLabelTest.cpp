@@ -55,7 +55,8 @@ namespace {
         EXPECT_FALSE(label.valueLabel(3)->isVisible());
         EXPECT_TRUE(label.valueLabel(4)->isVisible());
         EXPECT_TRUE(label.nameLabel(0)->styleSheet().contains(QStringLiteral("rgba(255,0,0,15%)")));
-        EXPECT_TRUE(label.valueLabel(2)->styleSheet().contains(QStringLiteral("rgba(0,0,255,15%)")));
+        EXPECT_TRUE(
+            label.valueLabel(2)->styleSheet().contains(QStringLiteral("rgba(0,0,255,15%)")));
 
         // An HSV colour is shown by its RGB numbers; a spec of 0 changes nothing.
         label.setColor(QColor::fromHsv(240, 255, 255), QColor::Rgb);

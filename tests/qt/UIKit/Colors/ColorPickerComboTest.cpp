@@ -17,7 +17,6 @@
 #include "WidgetPixels.h"
 
 #include <QIcon>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,8 +110,7 @@ namespace {
         for (const bool block : { true, false }) {
             SCOPED_TRACE(block ? "blocking" : "not blocking");
             SysCompAutoPtr<Settings> tree(VL_CreateSettings());
-            tree->addParameter(
-                0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 0)));
+            tree->addParameter(0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 0)));
             ColorPickerCombo picker({ 1, 1, 1, 0.5 });
             QSignalSpy changed(&picker, &ColorPickerCombo::colorChanged);
             GuiSyncUnit unit(&picker, "Color", nullptr, block);
@@ -136,8 +134,10 @@ namespace {
     TEST(ColorPickerComboTest, ToolTipsAndThePaletteAsPopupContent)
     {
         ColorPickerCombo picker({ 1, 1, 1, 1 });
-        EXPECT_EQ(picker.iconButton()->toolTip(), QStringLiteral("Click to open the Select color dialog"));
-        EXPECT_EQ(picker.arrowButton()->toolTip(), QStringLiteral("Click to select a color from palettes"));
+        EXPECT_EQ(picker.iconButton()->toolTip(),
+            QStringLiteral("Click to open the Select color dialog"));
+        EXPECT_EQ(picker.arrowButton()->toolTip(),
+            QStringLiteral("Click to select a color from palettes"));
         EXPECT_EQ(picker.popup()->widget(), picker.paletteWidget());
         EXPECT_TRUE(picker.paletteWidget()->testAttribute(Qt::WA_DeleteOnClose));
         EXPECT_FALSE(picker.isDropDownOnly());
@@ -154,17 +154,9 @@ namespace {
         CustomPopup* popup = picker.popup();
         EXPECT_GE(popup->geometry().top(), picker.mapToGlobal(picker.rect().bottomLeft()).y());
 
-        const QRect pickerRect(picker.mapToGlobal(QPoint(0, 0)), picker.size());
-        const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
-        const QRect all = pickerRect.united(popupRect).adjusted(-4, -4, 4, 4);
-        QImage picture(all.size(), QImage::Format_ARGB32);
-        picture.fill(QColor(40, 40, 40));
-        {
-            QPainter painter(&picture);
-            painter.drawPixmap(pickerRect.topLeft() - all.topLeft(), picker.grab());
-            painter.drawPixmap(popupRect.topLeft() - all.topLeft(), popup->grab());
-        }
-        const QString path = VL::Test::screenshotPath(QStringLiteral("colorpicker-palette-open.png"));
+        const QImage picture = VL::Test::grabWithPopup(&picker, popup);
+        const QString path
+            = VL::Test::screenshotPath(QStringLiteral("colorpicker-palette-open.png"));
         EXPECT_TRUE(picture.save(path)) << path.toStdString();
     }
 

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ namespace {
             if (!c.colour.isNull())
                 data.setColorData(c.colour);
 
-            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QDragEnterEvent enter(
+                QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             enter.setAccepted(false);
             QCoreApplication::sendEvent(&preview, &enter);
             EXPECT_EQ(enter.isAccepted(), c.taken);
@@ -70,7 +71,8 @@ namespace {
             if (c.taken) {
                 const QColor sent = c.colour.value<QColor>();
                 ASSERT_EQ(dropped.size(), 1);
-                EXPECT_EQ(dropped.at(0).at(0).value<QRgb>(), qRgb(sent.red(), sent.green(), sent.blue()));
+                EXPECT_EQ(
+                    dropped.at(0).at(0).value<QRgb>(), qRgb(sent.red(), sent.green(), sent.blue()));
                 EXPECT_EQ(preview.color(), sent);
             } else {
                 EXPECT_EQ(dropped.size(), 0);
@@ -91,12 +93,8 @@ namespace {
         preview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
 
-        auto send = [&](QEvent::Type type, const QPoint& at) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, QPointF(at), QPointF(preview.mapToGlobal(at)), button,
-                Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&preview, &event);
-        };
+        auto send
+            = [&](QEvent::Type type, const QPoint& at) { VL::Test::sendMouse(&preview, type, at); };
         // Within the start distance nothing starts.
         send(QEvent::MouseButtonPress, QPoint(10, 10));
         send(QEvent::MouseMove, QPoint(11, 10));

@@ -87,16 +87,10 @@ namespace {
     TEST(ColorSelectorWidgetTest, Screenshot)
     {
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
-        ColorSelectorWidget widget(QColor::fromHsv(30, 200, 90), true);
-        widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-        const QString path = VL::Test::screenshotPath(QStringLiteral("colorselector.png"));
-        EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+        ColorSelectorWidget compact(QColor::fromHsv(30, 200, 90), true);
+        VL::Test::saveScreenshot(&compact, QStringLiteral("colorselector.png"));
         ColorSelectorWidget large(QColor::fromHsv(200, 80, 220), false);
-        large.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
-        const QString largePath = VL::Test::screenshotPath(QStringLiteral("colorselector-large.png"));
-        EXPECT_TRUE(large.grab().save(largePath)) << largePath.toStdString();
+        VL::Test::saveScreenshot(&large, QStringLiteral("colorselector-large.png"));
     }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "ColorsTestSupport.h"
 
 #include "QtTestEnvironment.h"
-#include "WidgetPixels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,8 +34,8 @@ namespace {
             ADD_FAILURE() << "no modal widget appeared";
             return;
         }
-        QTimer::singleShot(10, context.data(),
-            [context, answer, clock] { tryAnswer(context, answer, clock); });
+        QTimer::singleShot(
+            10, context.data(), [context, answer, clock] { tryAnswer(context, answer, clock); });
     }
 
 } // namespace
@@ -55,6 +56,25 @@ void answerModal(QObject* context, std::function<void(QWidget*)> answer)
     });
 }
 
-QRgb ownPixel(QWidget* widget, const QPoint& at) { return grabOwnPixels(widget).pixel(at); }
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(
+        type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+bool saveScreenshot(QWidget* widget, const QString& fileName)
+{
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget)) {
+        ADD_FAILURE() << "not exposed: " << fileName.toStdString();
+        return false;
+    }
+    const QString path = screenshotPath(fileName);
+    const bool saved = widget->grab().save(path);
+    EXPECT_TRUE(saved) << path.toStdString();
+    return saved;
+}
 
 } // namespace VL::Test

@@ -6,6 +6,7 @@
 #include "TestScreenshots.h"
 #include "VLPluginMainWndBase.h"
 
+#include <QEvent>
 #include <QImage>
 
 #include <functional>
@@ -27,7 +28,13 @@ public:
 /// try, for at most five seconds; the test fails if none appeared). The answer must close it.
 void answerModal(QObject* context, std::function<void(QWidget*)> answer);
 
-/// The pixel at a point of a widget's own painting.
-QRgb ownPixel(QWidget* widget, const QPoint& at);
+/// Sends a left-button press or release, or a move with `buttons` held, at a point of the
+/// widget.
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at,
+    Qt::MouseButtons buttons = Qt::LeftButton);
+
+/// Shows the widget and saves its picture under `fileName` in the build folder; false (and
+/// a failure) when it could not.
+bool saveScreenshot(QWidget* widget, const QString& fileName);
 
 } // namespace VL::Test

@@ -44,15 +44,6 @@ namespace {
         return selector;
     }
 
-    void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
-    {
-        const Qt::MouseButton button
-            = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons,
-            Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &event);
-    }
-
     TEST(HsvColorSelectorTest, SizeHintsByModeOrientationAndCompactness)
     {
         struct Case {
@@ -100,7 +91,8 @@ namespace {
                 { { { 0, 0 }, red200 }, { { 15, 0 }, red200 }, { { 0, 255 }, red200 },
                     { { 15, 255 }, red200 }, { { 0, 128 }, qRgb(0, 200, 200) } } },
             { 0, Qt::Horizontal, 0, 0, 0,
-                { { { 0, 0 }, red200 }, { { 255, 15 }, red200 }, { { 128, 0 }, qRgb(0, 200, 200) } } },
+                { { { 0, 0 }, red200 }, { { 255, 15 }, red200 },
+                    { { 128, 0 }, qRgb(0, 200, 200) } } },
             // Saturation down the strip, current hue, value 200.
             { 1, Qt::Vertical, 240, 100, 50,
                 { { { 0, 0 }, grey200 }, { { 15, 0 }, grey200 }, { { 0, 255 }, qRgb(0, 0, 200) },
@@ -121,8 +113,8 @@ namespace {
                     { { 0, 255 }, qRgb(0, 0, 0) }, { { 255, 255 }, qRgb(0, 0, 0) } } },
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " vertical "
-                                            << (c.orientation == Qt::Vertical));
+            SCOPED_TRACE(testing::Message()
+                << "mode " << c.mode << " vertical " << (c.orientation == Qt::Vertical));
             const auto selector = makeSelector(c.mode, c.orientation);
             selector->updateColor(c.h, c.s, c.v);
             const QImage picture = selector->picture().toImage();
@@ -196,8 +188,9 @@ namespace {
             { 3, "m", "m", "-" }, { 4, "r", "m", "m" } };
         for (const Case& c : cases) {
             for (int component = 0; component < 3; ++component) {
-                const char expected
-                    = (component == 0 ? c.hue : component == 1 ? c.saturation : c.value)[0];
+                const char expected = (component == 0 ? c.hue
+                        : component == 1              ? c.saturation
+                                                      : c.value)[0];
                 SCOPED_TRACE(testing::Message() << "mode " << c.mode << " component " << component);
                 const auto selector = makeSelector(c.mode);
                 selector->updateColor(100, 100, 100);
@@ -260,7 +253,8 @@ namespace {
         QSignalSpy reports(selector.get(), &HsvColorSelector::colorUpdated);
         const QPoint origin = selector->pictureRect().topLeft();
 
-        sendMouse(selector.get(), QEvent::MouseMove, origin + QPoint(-40, 55), Qt::LeftButton);
+        VL::Test::sendMouse(
+            selector.get(), QEvent::MouseMove, origin + QPoint(-40, 55), Qt::LeftButton);
         ASSERT_EQ(reports.size(), 1);
         EXPECT_EQ(reports.at(0).at(1).toInt(), 0) << "saturation left of the field";
         EXPECT_EQ(reports.at(0).at(2).toInt(), 200);
@@ -268,9 +262,12 @@ namespace {
         EXPECT_EQ(selector->position(), QPoint(-40, 55));
 
         // The same point again still reports; a move without a button does nothing.
-        sendMouse(selector.get(), QEvent::MouseMove, origin + QPoint(-40, 55), Qt::LeftButton);
-        sendMouse(selector.get(), QEvent::MouseMove, origin + QPoint(255, 0), Qt::LeftButton);
-        sendMouse(selector.get(), QEvent::MouseMove, origin + QPoint(10, 10), Qt::NoButton);
+        VL::Test::sendMouse(
+            selector.get(), QEvent::MouseMove, origin + QPoint(-40, 55), Qt::LeftButton);
+        VL::Test::sendMouse(
+            selector.get(), QEvent::MouseMove, origin + QPoint(255, 0), Qt::LeftButton);
+        VL::Test::sendMouse(
+            selector.get(), QEvent::MouseMove, origin + QPoint(10, 10), Qt::NoButton);
         ASSERT_EQ(reports.size(), 3);
         EXPECT_EQ(reports.at(2).at(1).toInt(), 255);
         EXPECT_EQ(reports.at(2).at(2).toInt(), 255);
@@ -283,7 +280,7 @@ namespace {
         selector->updateColor(50, 0, 255);
         QSignalSpy reports(selector.get(), &HsvColorSelector::colorUpdated);
         const QPoint target(204, 51);
-        sendMouse(selector.get(), QEvent::MouseButtonPress,
+        VL::Test::sendMouse(selector.get(), QEvent::MouseButtonPress,
             selector->pictureRect().topLeft() + target, Qt::LeftButton);
         QPropertyAnimation* animation = selector->markerAnimation();
         EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
