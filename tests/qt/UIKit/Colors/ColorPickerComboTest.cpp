@@ -2,6 +2,7 @@
 
 #include "ColorPickerCombo.h"
 
+#include "AbstractGuiDataAdapter.h"
 #include "ColorHolder.h"
 #include "ColorsTestSupport.h"
 #include "CustomPopup.h"
@@ -129,6 +130,31 @@ namespace {
             EXPECT_EQ(stored.b, 50u);
             EXPECT_EQ(stored.a, 255u);
         }
+    }
+
+    /// Would turn any value into 7.
+    class SevenAdapter : public AbstractGuiDataAdapter {
+    public:
+        QVariant toWidget(const QVariant&) const override { return 7; }
+        QVariant toParameter(const QVariant&) const override { return 7; }
+    };
+
+    TEST(ColorPickerComboTest, ColoursAreNeverAdapted)
+    {
+        SysCompAutoPtr<Settings> tree(VL_CreateSettings());
+        tree->addParameter(0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 255)));
+        ColorPickerCombo picker({ 1, 1, 1, 1 });
+        GuiSyncUnit unit(&picker, "Color", new SevenAdapter);
+        ASSERT_TRUE(unit.updateWidget(tree));
+        EXPECT_EQ(picker.heldColor(), QColor(10, 20, 30));
+        picker.setHeldColor(QColor(40, 50, 60));
+        ASSERT_TRUE(unit.updateParameter(tree));
+        TRgbQuad<unsigned int> stored {};
+        tree->getParameter("Color")->getValue(stored);
+        EXPECT_EQ(stored.r, 40u);
+        EXPECT_EQ(stored.g, 50u);
+        EXPECT_EQ(stored.b, 60u);
+        EXPECT_EQ(stored.a, 255u);
     }
 
     TEST(ColorPickerComboTest, ToolTipsAndThePaletteAsPopupContent)
