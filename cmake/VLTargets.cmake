@@ -51,6 +51,8 @@ function(vl_add_xcb_tests name)
         message(STATUS "xvfb-run not found: ${name} runs offscreen only")
         return()
     endif()
+    # -noreset: a program that deletes its QApplication and makes another (the runner's own
+    # sessions) must not meet the server resetting after its last client left.
     # Each program searches for a free display from a number of its own, so that an X server
     # started meanwhile by something else on the machine (usually on :99) is not raced for.
     get_property(_count GLOBAL PROPERTY VL_XCB_TEST_COUNT)
@@ -61,7 +63,7 @@ function(vl_add_xcb_tests name)
     math(EXPR _count "${_count} + 1")
     set_property(GLOBAL PROPERTY VL_XCB_TEST_COUNT ${_count})
     add_test(NAME ${name}.xcb
-        COMMAND ${VL_XVFB_RUN} -a -n ${_display} -s "-screen 0 1920x1080x24"
+        COMMAND ${VL_XVFB_RUN} -a -n ${_display} -s "-screen 0 1920x1080x24 -noreset"
             $<TARGET_FILE:${name}> ${_filter})
     set_tests_properties(${name}.xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS xcb
         RESOURCE_LOCK xvfb)
