@@ -30,6 +30,10 @@ GenericAboutDlg::GenericAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint)
 {
     setModal(true);
+    // The framework's look of the dialog, by class name (which subclasses share).
+    setStyleSheet(QStringLiteral(
+        "VL--GenericAboutDlg { background: #c8c8b8; border: 1px solid transparent; margin: 0px; }"
+        "VL--GenericAboutDlg > QLabel { color: #303030; font: bold 10px; }"));
 }
 
 GenericAboutDlg::~GenericAboutDlg() = default;
