@@ -7,7 +7,6 @@
 #include "AutoQSettings.h"
 #include "Preferences_General.h"
 #include "PreferencesTestSupport.h"
-#include "QtTestEnvironment.h"
 #include "TestScreenshots.h"
 
 #include <QAbstractButton>
@@ -24,9 +23,6 @@
 namespace VL {
 
 namespace {
-
-    [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
 
     using Test::ModalAnswer;
     using Test::PreferencesWindow;
@@ -74,8 +70,6 @@ namespace {
         window.makePages = [] {
             PreferencePageList pages = VL::Test::frameworkPages();
             pages.insert(1, PreferencePage { nullptr, QStringLiteral("Skipped"), {}, {} });
-            pages.append(VL::Test::frameworkPages().first());
-            pages.last().title = QStringLiteral("Second");
             return pages;
         };
         ModalAnswer answer([](PreferencesDlg& dialog) {
@@ -84,7 +78,7 @@ namespace {
             ASSERT_EQ(group->buttons().size(), 2);
             EXPECT_TRUE(group->button(0)->isChecked());
             EXPECT_EQ(dialog.pageStack()->currentIndex(), 0);
-            EXPECT_EQ(group->button(1)->text(), "Second");
+            EXPECT_EQ(group->button(1)->text(), "Transparency");
             // The dialog's own rule reaches its buttons: light text on the dark pane.
             EXPECT_EQ(group->button(1)->palette().color(QPalette::ButtonText), QColor(0xafafaf));
             for (const int id : { 1, 0, 1 }) {

@@ -2,6 +2,8 @@
 
 #include "AutoQSettings.h"
 #include "Preferences_General.h"
+#include "Preferences_TransparencyGrid.h"
+#include "QtTestEnvironment.h"
 #include "UIKitStatics.h"
 #include "VantorelStyle.h"
 
@@ -9,6 +11,14 @@
 #include <QSettings>
 
 namespace VL::Test {
+
+namespace {
+
+    /// The program's one application, for every test file of the folder.
+    [[maybe_unused]] ::testing::Environment* const g_environment
+        = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+} // namespace
 
 PreferencesWindow::PreferencesWindow()
     : VLPluginMainWndBase(VLPluginMainWndParams(QSize(640, 480), QStringLiteral("Test")))
@@ -27,8 +37,11 @@ void PreferencesWindow::enableNoviceMode(bool enabled)
 PreferencePageList frameworkPages()
 {
     const QString cog = QStringLiteral(":/images/preferences_cog.png");
+    const QString grid = QStringLiteral(":/images/transparency_grid.png");
     PreferencePageList pages;
     pages.append({ new Preferences_General, QStringLiteral("General"), QPixmap(cog), cog });
+    pages.append({ new Preferences_TransparencyGrid, QStringLiteral("Transparency"),
+        QPixmap(grid), grid });
     return pages;
 }
 
