@@ -1,8 +1,12 @@
 // The product's About dialog: banner, version and notice from the application, the short
-// version drawn over the banner, none without a banner, and a screenshot.
+// version drawn over the banner, none without a banner, a screenshot, and the application's
+// About run over an open main window.
 
 #include "AboutDlg.h"
 
+#include "OndrixApp.h"
+#include "OndrixUI_Qt.h"
+#include "VLPluginMainWndBase.h"
 #include "QtTestEnvironment.h"
 #include "TestScreenshots.h"
 #include "VLApplication.h"
@@ -12,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +89,51 @@ namespace {
         EXPECT_EQ(dialog.bannerLabel(), nullptr);
         EXPECT_EQ(label(dialog, appText(appInstance()->getVersion(false))), nullptr);
         EXPECT_EQ(dialog.findChildren<QLabel*>().size(), 2);
+    }
+
+    TEST_F(AboutDlgTest, TheFactoryBuildsTheProductsPage)
+    {
+        const std::unique_ptr<QDialog> dialog(OndrixUI_Qt::instance().createAboutDialog(nullptr));
+        auto* about = qobject_cast<AboutDlg*>(dialog.get());
+        ASSERT_NE(about, nullptr);
+        EXPECT_NE(about->bannerLabel(), nullptr);
+    }
+
+    TEST_F(AboutDlgTest, TheApplicationShowsItModallyOverTheOpenWindow)
+    {
+        class Window : public VLPluginMainWndBase {
+        public:
+            Window()
+                : VLPluginMainWndBase(VLPluginMainWndParams(QSize(320, 200), QStringLiteral("Test")))
+            {
+            }
+        } window;
+        window.show();
+        OndrixApp app;
+        QWidget* parent = nullptr;
+        bool built = false;
+        int polls = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* about = qobject_cast<AboutDlg*>(QApplication::activeModalWidget());
+            if (!about && ++polls < 500)
+                return;
+            answer.stop();
+            if (!about) {
+                ADD_FAILURE() << "no About dialog appeared";
+                // Whatever else runs modally ends, so that the test cannot hang.
+                if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            parent = about->parentWidget();
+            built = about->bannerLabel() != nullptr;
+            about->reject();
+        });
+        answer.start(10);
+        app.showAbout();
+        EXPECT_EQ(parent, &window);
+        EXPECT_TRUE(built);
     }
 
 } // namespace
