@@ -8,6 +8,10 @@
 #include "VantorelStyle.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QSettings>
 
 namespace VL::Test {
@@ -43,6 +47,19 @@ PreferencePageList frameworkPages()
     pages.append({ new Preferences_TransparencyGrid, QStringLiteral("Transparency"),
         QPixmap(grid), grid });
     return pages;
+}
+
+const std::vector<DialogCloser>& closers()
+{
+    static const std::vector<DialogCloser> all {
+        { "Cancel",
+            [](PreferencesDlg& d) {
+                QTest::mouseClick(d.buttonBox()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            } },
+        { "close button", [](PreferencesDlg& d) { QTest::mouseClick(d.closeButton(), Qt::LeftButton); } },
+        { "Escape", [](PreferencesDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); } },
+    };
+    return all;
 }
 
 ModalAnswer::ModalAnswer(std::function<void(PreferencesDlg&)> action)

@@ -36,6 +36,10 @@ public:
 /// The framework's two pages, as a product returns them.
 PreferencePageList frameworkPages();
 
+/// The three ways to leave the dialog without OK: Cancel, the close button and Escape.
+using DialogCloser = std::pair<const char*, std::function<void(PreferencesDlg&)>>;
+const std::vector<DialogCloser>& closers();
+
 /// Runs `action` on the preferences dialog once it is the active modal widget. A dialog the
 /// action leaves open is rejected and the test fails: the modal loop always ends.
 class ModalAnswer {

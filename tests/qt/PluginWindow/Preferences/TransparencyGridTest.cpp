@@ -194,15 +194,7 @@ namespace {
 
     TEST_F(TransparencyGridTest, CancelCloseAndEscapeLeaveRecordStoreAndTileAlone)
     {
-        const std::pair<const char*, std::function<void(PreferencesDlg&)>> closers[] = {
-            { "Cancel",
-                [](PreferencesDlg& d) {
-                    QTest::mouseClick(d.buttonBox()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-                } },
-            { "close button", [](PreferencesDlg& d) { QTest::mouseClick(d.closeButton(), Qt::LeftButton); } },
-            { "Escape", [](PreferencesDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); } },
-        };
-        for (const auto& [name, close] : closers) {
+        for (const auto& [name, close] : VL::Test::closers()) {
             SCOPED_TRACE(name);
             PreferencesWindow window;
             const QPixmap tile = window.checkerTile().pixmap();
