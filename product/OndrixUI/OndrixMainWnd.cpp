@@ -3,6 +3,8 @@
 #include "BaseControlsDlg.h"
 #include "ControlRows.h"
 #include "GuiSyncUnit.h"
+#include "Preferences_General.h"
+#include "Preferences_TransparencyGrid.h"
 #include "VLPluginApp.h"
 #include "VLDibView.h"
 #include "VantorelStyle.h"
@@ -161,6 +163,16 @@ QWidget* OndrixMainWnd::createControlsPanel()
         connect(box, &QCheckBox::toggled, panel, &BaseControlsDlg::resetTimer);
     panel->updateControls();
     return panel;
+}
+
+PreferencePageList OndrixMainWnd::preferencePages()
+{
+    const QString cog = QStringLiteral(":/images/preferences_cog.png");
+    const QString grid = QStringLiteral(":/images/transparency_grid.png");
+    return {
+        { new Preferences_General, tr("General"), QPixmap(cog), cog },
+        { new Preferences_TransparencyGrid, tr("Transparency"), QPixmap(grid), grid },
+    };
 }
 
 } // namespace VL

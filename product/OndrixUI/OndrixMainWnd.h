@@ -22,6 +22,8 @@ public:
     /// Ready at once. A result the preview has not finished, and with "High quality output"
     /// every result, is rendered by the host's Start.
     void prepareDocumentForSaving(bool* ready) override;
+    /// "General" and "Transparency", the framework's two pages.
+    PreferencePageList preferencePages() override;
 
     /// After the base: once OK left the result to the host, a preview render that still
     /// finishes does not make it ready. Worker thread.

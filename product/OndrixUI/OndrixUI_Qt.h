@@ -15,7 +15,7 @@ public:
     /// A new `OndrixMainWnd` built from the record under `parent`.
     VLPluginMainWndBase* createMainWindow(
         const VLPluginMainWndParams& params, QWidget* parent) override;
-    /// A dialog with the product's name, version and rights notice, and an OK button.
+    /// A new `AboutDlg` under `parent`, its page built.
     QDialog* createAboutDialog(QWidget* parent) override;
     /// Update delay 500 ms, galleries saved on change, the processed image alone, fitted into
     /// the view, the loupe as the viewfinder's mode; 0.

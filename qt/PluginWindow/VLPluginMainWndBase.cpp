@@ -53,6 +53,7 @@ void VLPluginMainWndBase::presetsFolder(QString& out, bool) const
 }
 
 QString VLPluginMainWndBase::preferencesLabel() const { return tr("Preferences"); }
+PreferencePageList VLPluginMainWndBase::preferencePages() { return {}; }
 bool VLPluginMainWndBase::isNoviceModeEnabled() const { return false; }
 
 void VLPluginMainWndBase::suspendSettingsHistory()

@@ -6,6 +6,7 @@
 
 #include "SettingsHistory.h"
 #include "CheckerTile.h"
+#include "PreferencePage.h"
 #include "VLPluginMainWndParams.h"
 
 #include <QMainWindow>
@@ -70,6 +71,8 @@ public:
     virtual void presetsFolder(QString& out, bool = false) const;
     /// The title of the preferences dialog.
     virtual QString preferencesLabel() const;
+    /// The pages of the preferences dialog, made anew for each dialog; the base has none.
+    virtual PreferencePageList preferencePages();
     /// The first state of the product's guide-arrow button.
     virtual bool isNoviceModeEnabled() const;
 

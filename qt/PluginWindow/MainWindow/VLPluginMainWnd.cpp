@@ -10,6 +10,7 @@
 #include "SharedResource.h"
 #include "StyleSheetEditor.h"
 #include "SysComponentFactory.h"
+#include "PreferencesDlg.h"
 #include "ToolBar_Tools.h"
 #include "VLApplication.h"
 #include "VLBaseCmdContext.h"
@@ -554,6 +555,8 @@ void VLPluginMainWnd::closeEvent(QCloseEvent* event)
     }
     event->accept();
 }
+
+void VLPluginMainWnd::showPreferencies() { VL_ShowPreferences(this); }
 
 void VLPluginMainWnd::showHelp()
 {

@@ -119,6 +119,8 @@ public slots:
     void submitAndExecute() override;
     /// Opens the help file, or says that it is missing.
     void showHelp() override;
+    /// Runs the preferences dialog over the window's pages.
+    void showPreferencies() override;
     /// Shows the progress bar over the bottom of the view while a render reports progress.
     void showHideProgress() override;
 

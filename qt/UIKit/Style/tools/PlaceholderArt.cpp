@@ -99,8 +99,80 @@ QImage drawFoldArrow(bool down, const QString& variant)
     });
 }
 
+/// The preferences dialog's backdrop: a dark rounded pane with a lighter rim and a title strip.
+QImage drawPreferencesPane()
+{
+    QImage image(QSize(560, 380), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pane = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient ground(0, 0, 0, image.height());
+    ground.setColorAt(0, QColor(66, 69, 74));
+    ground.setColorAt(1, QColor(44, 46, 50));
+    painter.setPen(QPen(QColor(110, 114, 122), 1));
+    painter.setBrush(ground);
+    painter.drawRoundedRect(pane, 8, 8);
+    painter.setPen(QPen(QColor(255, 255, 255, 30), 1));
+    painter.drawLine(QPointF(8, 27.5), QPointF(image.width() - 8, 27.5));
+    return image;
+}
+
+/// The product's About banner: a deep blue ground with soft light bands and the name
+/// "Ondrix" drawn in strokes, so that no font is needed at build time.
+QImage drawAboutBanner()
+{
+    QImage image(QSize(400, 160), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ground(0, 0, image.width(), image.height());
+    ground.setColorAt(0, QColor(18, 24, 52));
+    ground.setColorAt(1, QColor(40, 58, 110));
+    painter.fillRect(image.rect(), ground);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 5; ++i) {
+        QPainterPath band;
+        band.moveTo(0, 40 + i * 22);
+        band.cubicTo(120, 10 + i * 30, 260, 150 - i * 18, 400, 70 + i * 12);
+        band.lineTo(400, 74 + i * 12);
+        band.cubicTo(260, 156 - i * 18, 120, 16 + i * 30, 0, 46 + i * 22);
+        painter.setBrush(QColor(120, 170, 255, 22 + i * 6));
+        painter.drawPath(band);
+    }
+    // The name, on a baseline at y = 70, letters 30 pixels high.
+    QPainterPath name;
+    name.addEllipse(QRectF(24, 38, 30, 32)); // O
+    name.moveTo(66, 70); // n
+    name.lineTo(66, 50);
+    name.arcTo(QRectF(66, 48, 20, 20), 180, -180);
+    name.lineTo(86, 70);
+    name.addEllipse(QRectF(96, 49, 20, 21)); // d
+    name.moveTo(116, 38);
+    name.lineTo(116, 70);
+    name.moveTo(128, 70); // r
+    name.lineTo(128, 50);
+    name.arcTo(QRectF(128, 48, 20, 20), 180, -90);
+    name.moveTo(148, 50); // i
+    name.lineTo(148, 70);
+    name.addEllipse(QRectF(146.5, 40, 3, 3));
+    name.moveTo(158, 50); // x
+    name.lineTo(176, 70);
+    name.moveTo(176, 50);
+    name.lineTo(158, 70);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(230, 236, 250), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(name);
+    painter.setPen(QPen(QColor(150, 190, 255, 160), 1.5));
+    painter.drawLine(QPointF(24, 84), QPointF(176, 84));
+    return image;
+}
+
 QImage draw(const QString& name, const QString& variant)
 {
+    if (name == QLatin1String("preferences_pane") && variant.isEmpty())
+        return drawPreferencesPane();
+    if (name == QLatin1String("ox_about_banner") && variant.isEmpty())
+        return drawAboutBanner();
     if (name == QLatin1String("lock") || name == QLatin1String("unlock"))
         return drawLock(name == QLatin1String("unlock"), variant);
     if (name == QLatin1String("zoom_ico_small"))

@@ -1,0 +1,47 @@
+#include "AboutDlg.h"
+
+#include "VLApplication.h"
+#include "VLBaseApp.h"
+
+#include <QLabel>
+#include <QLayout>
+
+namespace VL {
+
+namespace {
+
+    QString appText(const char* text) { return text ? QString::fromLocal8Bit(text) : QString(); }
+
+} // namespace
+
+AboutDlg::AboutDlg(QWidget* parent)
+    : GenericAboutDlg(parent)
+{
+}
+
+AboutDlg::~AboutDlg() = default;
+
+void AboutDlg::buildPage()
+{
+    GenericAboutDlg::buildPage();
+    QLabel* banner = bannerLabel();
+    if (!banner)
+        return;
+    // The banner's place is known once the page is laid out.
+    layout()->activate();
+    auto* version = new QLabel(appText(appInstance()->getVersion(false)), this);
+    version->setStyleSheet(QStringLiteral("QLabel { color: #b0b0c8; font: bold 30px \"Arial\";} "));
+    version->adjustSize();
+    version->move(banner->pos() + QPoint(295, 110));
+}
+
+QPixmap AboutDlg::bannerPixmap() { return QPixmap(QStringLiteral(":/images/ox_about_banner.png")); }
+
+QString AboutDlg::noticeText() { return appText(appInstance()->getLegalNotice()); }
+
+QString AboutDlg::versionText()
+{
+    return appText(appInstance()->getVersion(true)) + QStringLiteral(" x64");
+}
+
+} // namespace VL
