@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace VL {
@@ -63,12 +64,12 @@ namespace {
             , color2(page->picker2(), SIGNAL(colorChanged()), page, SLOT(onColor2Changed()))
         {
             if (withSize)
-                size.emplace(page->sizeBox(), SIGNAL(valueChanged(int)), page->preview(),
-                    SLOT(setCheckerSize(int)));
+                size = std::make_unique<SignalDisabler>(page->sizeBox(),
+                    SIGNAL(valueChanged(int)), page->preview(), SLOT(setCheckerSize(int)));
         }
         SignalDisabler color1;
         SignalDisabler color2;
-        std::optional<SignalDisabler> size;
+        std::unique_ptr<SignalDisabler> size;
     };
 
 } // namespace
