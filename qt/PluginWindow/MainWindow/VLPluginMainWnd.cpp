@@ -22,6 +22,7 @@
 #include "VLPluginApp.h"
 #include "VLPresetManager.h"
 #include "VLWindowSettings.h"
+#include "WhatsThisInfo.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -557,6 +558,17 @@ void VLPluginMainWnd::closeEvent(QCloseEvent* event)
 }
 
 void VLPluginMainWnd::showPreferencies() { VL_ShowPreferences(this); }
+
+void VLPluginMainWnd::showAboutDlg()
+{
+    if (VLPluginApp* app = VL_WindowApplication())
+        app->showAbout();
+}
+
+void VLPluginMainWnd::showWhatsThisInfo(QWidget* trigger, const QString& name)
+{
+    VL_ShowWhatsThisInfo(this, trigger, name);
+}
 
 void VLPluginMainWnd::showHelp()
 {

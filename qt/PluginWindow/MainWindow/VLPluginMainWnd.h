@@ -121,6 +121,10 @@ public slots:
     void showHelp() override;
     /// Runs the preferences dialog over the window's pages.
     void showPreferencies() override;
+    /// Asks the application to show its About dialog (over this window).
+    void showAboutDlg() override;
+    /// Shows the What's-This page `name` next to `trigger`, one page per trigger.
+    void showWhatsThisInfo(QWidget* trigger, const QString& name) override;
     /// Shows the progress bar over the bottom of the view while a render reports progress.
     void showHideProgress() override;
 

@@ -33,7 +33,7 @@ public:
     SysComponentFactory* createCommandFactory() override;
     VLBaseCmdContext* createCmdContext() override;
     uint8_t runMainSession() override { return 0; }
-    void showAbout() override { }
+    void showAbout() override { ++aboutRequests; }
     bool acceptsInputFormat(const PixelFormat&) override { return true; }
     const char* appPathValueName() override;
     wchar_t* appDataFolder() override;
@@ -42,6 +42,7 @@ public:
     /// A source with the test pattern and an empty destination; sizes may differ on purpose.
     void setImages(int width, int height, int destinationWidth = -1);
 
+    int aboutRequests = 0;
     QString dataFolder = QStringLiteral("/data/user");
     QString moduleDir; ///< empty: no module folder
     std::string pathValueName; ///< empty: no value name

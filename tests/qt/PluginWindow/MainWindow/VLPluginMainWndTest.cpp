@@ -6,6 +6,7 @@
 #include "AutoQSettings.h"
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
+#include "InfoWidget.h"
 #include "PanelUpdateDelay.h"
 #include "RealTimePreviewManager.h"
 #include "Settings.h"
@@ -15,7 +16,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -193,6 +196,32 @@ namespace {
                                         "to solve the problem.")
                        : QString());
         }
+    }
+
+    TEST_F(VLPluginMainWndTest, AboutAndWhatsThisReachTheirDialogs)
+    {
+        VL::Test::TestWindow& window = open();
+        window.showAboutDlg();
+        EXPECT_EQ(m_app->aboutRequests, 1) << "the application shows its About dialog";
+
+        window.showWhatsThisInfo(nullptr, QStringLiteral("missing.htm"));
+        EXPECT_TRUE(window.findChildren<InfoWidget*>().isEmpty()) << "nothing without a trigger";
+
+        auto* trigger = new QPushButton(QStringLiteral("?"), &window);
+        window.show();
+        window.showWhatsThisInfo(trigger, QStringLiteral("missing.htm"));
+        const QList<InfoWidget*> pages = window.findChildren<InfoWidget*>();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages.front()->isVisible());
+        EXPECT_EQ(pages.front()->triggerWidget(), trigger);
+        EXPECT_EQ(pages.front()->document()->toPlainText(),
+            QStringLiteral("Unable to load resource file: 'missing.htm'"));
+
+        pages.front()->hide();
+        window.showWhatsThisInfo(trigger, QStringLiteral("missing.htm"));
+        EXPECT_EQ(window.findChildren<InfoWidget*>().size(), 1) << "one page per trigger";
+        EXPECT_TRUE(pages.front()->isVisible());
+        pages.front()->hide();
     }
 
 } // namespace
