@@ -9,7 +9,7 @@ cd "$ROOT"
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
           qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins
-          locales)
+          locales xvfb xauth)
 
 install_packages() {
     local missing=()
@@ -61,12 +61,14 @@ cmd_test() {
 render_usage() {
     cat >&2 <<'USAGE'
 usage: ./ox render [IN.png] [-o OUT.png] [--preset FILE] [--mode rgb|grey|cmyk|lab]
-                   [--depth 8|16] [--size WxH]
+                   [--depth 8|16] [--size WxH] [--dialog]
   IN.png       the image to render into (default: a built-in 1280x800 canvas, --size sets it)
   -o OUT.png   where the result goes (default: ondrix.png in the current folder)
   --preset     a recorded parameter descriptor (oxhost --record) to render instead of the
                built-in default preset
   --mode       the host document's colour mode (default rgb); --depth its bits per channel
+  --dialog     open the plug-in's window on your display first; OK renders into the output,
+               Cancel writes nothing
 USAGE
 }
 
@@ -78,8 +80,23 @@ caller_path() {
     esac
 }
 
+# The display the window opens on: the user's, not the tests' offscreen one. The X authority
+# file is found through the real home folder, which the scratch store replaces.
+keep_display() {
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "ox: --dialog opens a window, but there is no display (neither DISPLAY nor" \
+            "WAYLAND_DISPLAY is set); run it in a desktop session or with ssh -X" >&2
+        exit 2
+    fi
+    export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
+    if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ]; then
+        export WAYLAND_DISPLAY="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$WAYLAND_DISPLAY"
+    fi
+    DISPLAY_PLATFORM="${QT_QPA_PLATFORM:-}"
+}
+
 cmd_render() {
-    local in="" out="ondrix.png" args=()
+    local in="" out="ondrix.png" args=() dialog=0
     while [ $# -gt 0 ]; do
         case "$1" in
             -o|--out) [ $# -ge 2 ] || { render_usage; exit 2; }; out="$2"; shift 2 ;;
@@ -88,12 +105,14 @@ cmd_render() {
             --mode|--depth) [ $# -ge 2 ] || { render_usage; exit 2; }
                 args+=("$1" "$2"); shift 2 ;;
             --size) [ $# -ge 2 ] || { render_usage; exit 2; }; args+=(--canvas "$2"); shift 2 ;;
+            --dialog) dialog=1; args+=(--dialog); shift ;;
             -h|--help) render_usage; exit 0 ;;
             -*) echo "ox: unknown render option $1" >&2; render_usage; exit 2 ;;
             *) [ -z "$in" ] || { echo "ox: one input image only" >&2; exit 2; }; in="$1"; shift ;;
         esac
     done
     [ -n "$in" ] && args+=(--in "$(caller_path "$in")")
+    [ $dialog -eq 1 ] && keep_display
     out="$(caller_path "$out")"
     # Progress on a terminal only; logs stay clean.
     [ -t 2 ] && args+=(--progress)
@@ -106,6 +125,10 @@ cmd_render() {
     # default preset and leaves the user's own settings alone.
     local status=0
     (isolated_env && trap 'rm -rf "$(dirname "$HOME")"' EXIT &&
+        if [ $dialog -eq 1 ]; then
+            if [ -n "$DISPLAY_PLATFORM" ]; then export QT_QPA_PLATFORM="$DISPLAY_PLATFORM"
+            else unset QT_QPA_PLATFORM; fi
+        fi &&
         build/release/host/oxhost --plugin build/release/module/oxplugin64.so \
             "${args[@]}" --out "$out") || status=$?
     [ $status -eq 0 ] || exit $status

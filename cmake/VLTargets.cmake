@@ -12,6 +12,15 @@ function(vl_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# What every test sees: Qt's offscreen platform and, in trees built with AddressSanitizer,
+# LeakSanitizer's suppressions (tests/lsan.supp).
+set(VL_TEST_PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+set(VL_LSAN_SUPPRESSIONS "")
+if(VL_SANITIZE MATCHES "address|leak")
+    set(VL_LSAN_SUPPRESSIONS "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    list(APPEND VL_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "${VL_LSAN_SUPPRESSIONS}")
+endif()
+
 # One test executable per source folder, built from every *Test.cpp in the test folder.
 function(vl_add_test_folder name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -21,8 +30,35 @@ function(vl_add_test_folder name)
     endif()
     add_executable(${name} ${_sources})
     target_link_libraries(${name} PRIVATE VLTestSupport ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${VL_TEST_PROPERTIES})
+endfunction()
+
+# Registers a window test program a second time, on Qt's xcb platform in a private X server
+# (xvfb-run, a 1920 x 1080 screen): one test "<name>.xcb" that runs the whole program, label
+# "xcb". The X servers start one at a time. Nothing is registered where xvfb-run is missing.
+# FILTER: a GoogleTest filter that picks the window tests of a program that has others.
+find_program(VL_XVFB_RUN xvfb-run)
+function(vl_add_xcb_tests name)
+    cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+    set(_filter "")
+    if(ARG_FILTER)
+        set(_filter "--gtest_filter=${ARG_FILTER}")
+    endif()
+    if(NOT TARGET ${name})
+        return()
+    endif()
+    if(NOT VL_XVFB_RUN)
+        message(STATUS "xvfb-run not found: ${name} runs offscreen only")
+        return()
+    endif()
+    add_test(NAME ${name}.xcb
+        COMMAND ${VL_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}> ${_filter})
+    set_tests_properties(${name}.xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS xcb
+        RESOURCE_LOCK xvfb)
+    if(VL_LSAN_SUPPRESSIONS)
+        set_tests_properties(${name}.xcb PROPERTIES
+            ENVIRONMENT_MODIFICATION "${VL_LSAN_SUPPRESSIONS}")
+    endif()
 endfunction()
 
 # One benchmark executable per source folder; never run as a test.

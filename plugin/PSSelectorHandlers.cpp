@@ -281,9 +281,15 @@ namespace {
         if (hostResult() == 0) {
             // The window saves what it rendered into the store, so Finish records the values of
             // the store after a window run; after a run without the window, what was rendered is
-            // already in the persistent settings (replayed values included).
+            // already in the persistent settings (replayed values included). The window's save
+            // and the reload may rebuild groups of the tree (a stored tree with another number
+            // of curves): the bindings are made again on the tree as it now is.
             if (showDialog)
-                guarded([&] { app->loadAppSettings(); });
+                guarded([&] {
+                    app->loadAppSettings();
+                    if (registerKeys != nullptr && app->appSettings() != nullptr)
+                        registerKeys(*app->appSettings());
+                });
             return;
         }
         put<int16_t>(params, kParamFirst, savedFirst);

@@ -3,18 +3,23 @@
 #include "OndrixCmd.h"
 #include "OndrixCmdContext.h"
 #include "OndrixParamTree.h"
+#include "OndrixUI_Qt.h"
 
 #include "EG_Preset.h"
 #include "GenericPreset.h"
+#include "PSHostDialog.h"
 #include "PixelFormat.h"
 #include "Settings.h"
 #include "TBaseFactory.h"
 #include "VLCreate.h"
+#include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
+#include <QDialog>
 #include <QFile>
 
 #include <ctime>
+#include <memory>
 
 namespace VL {
 
@@ -122,16 +127,17 @@ void OndrixApp::loadDefaultPreset()
     }
 }
 
-uint8_t OndrixApp::runMainSession()
-{
-    // TODO: run the main window in the host's dialog once the user-interface kit and the
-    // main window exist; until then the host's Start renders without a window.
-    return 0;
-}
+uint8_t OndrixApp::runMainSession() { return runHostDialog(&OndrixUI_Qt::instance()); }
 
 void OndrixApp::showAbout()
 {
-    // TODO: the About window comes with the framework's About dialog base.
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+    if (window == nullptr) {
+        runHostAboutDialog(&OndrixUI_Qt::instance());
+        return;
+    }
+    const std::unique_ptr<QDialog> about(OndrixUI_Qt::instance().createAboutDialog(window));
+    about->exec();
 }
 
 bool OndrixApp::acceptsInputFormat(const PixelFormat& format)

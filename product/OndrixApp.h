@@ -39,8 +39,10 @@ public:
     /// A new context: declared defaults, then the built-in default preset's values (read on
     /// the first call), then this application's persistent settings, normalised.
     OndrixCmdContext* createCmdContext() override;
-    /// 0: no window was shown.
+    /// The main window in the host's dialog (`runHostDialog`): 1 when the user accepted it;
+    /// the host's result is then 0, else -128.
     uint8_t runMainSession() override;
+    /// The About dialog over the open main window, or in the host's dialog without one.
     void showAbout() override;
     /// RGB (mode 2 or 3) at 8 or 16 bits per channel.
     bool acceptsInputFormat(const PixelFormat& format) override;

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 namespace VL {
@@ -54,6 +56,20 @@ public:
     /// An empty folder is not remembered.
     static void setLastLoadFolder(int kind, const QString& folder);
     static void setLastImportFolder(int kind, const QString& folder);
+
+    /// Reads the per-user key "Gallery" and makes it the name of the current gallery (no
+    /// gallery model exists yet to select it in).
+    static void restoreCurrentGallery();
+    /// Writes the current gallery's name to "Gallery"; nothing while there is none.
+    static void storeCurrentGallery();
+    /// The current gallery's name; empty while there is none.
+    static QString currentGallery();
+    /// Asks to save modified presets when the main window closes; false when the user chose to
+    /// keep the window open. No preset model keeps unsaved changes yet: true, unless a test
+    /// installed an answer.
+    static bool savePresetsOnClose();
+    /// Installs what `savePresetsOnClose` answers (empty: the real question). For tests.
+    static void setSavePresetsOnCloseAnswer(std::function<bool()> answer);
 };
 
 } // namespace VL

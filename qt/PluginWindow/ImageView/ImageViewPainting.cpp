@@ -2,6 +2,7 @@
 
 #include "CachedPixmap.h"
 #include "CheckerTile.h"
+#include "EmbeddedResourceTree.h"
 
 #include <QPainter>
 #include <QRect>
@@ -54,8 +55,7 @@ namespace {
 
 void VL_RegisterImageViewResources()
 {
-    static const bool registered = QResource::registerResource(vl_imageview_rcc);
-    Q_UNUSED(registered);
+    static const EmbeddedResourceTree tree(vl_imageview_rcc);
 }
 
 void VL_SetCheckerTiles(const CheckerTile* tile, const CheckerTile* smallTile)

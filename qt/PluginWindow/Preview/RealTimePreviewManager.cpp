@@ -72,6 +72,27 @@ RealTimePreviewManager::~RealTimePreviewManager()
 
 bool RealTimePreviewManager::isRendering() const { return m_thread.isRunning(); }
 
+QSize RealTimePreviewManager::previewSize() const { return m_size; }
+
+void RealTimePreviewManager::queue(GenericPreset* preset)
+{
+    std::shared_ptr<Settings> snapshot;
+    if (const Settings* settings = preset->settings()) {
+        const auto made = VL_TryCreate([&] { return settings->clone(); });
+        if (made.component == nullptr) {
+            // Rendered without its settings, the thumbnail would pass for the preset's: the
+            // preset waits for its next update instead.
+            VL_GetApplication()->setLastError(made.code, nullptr);
+            m_presets[preset] = -1;
+            return;
+        }
+        snapshot.reset(made.component, [](Settings* s) { VL_DisposeComponent(s); });
+    }
+    m_snapshots[preset] = std::move(snapshot);
+    m_presets[preset] = int(m_queue.size());
+    m_queue.append(preset);
+}
+
 bool RealTimePreviewManager::pause()
 {
     if (!m_thread.isRunning())
@@ -97,8 +118,7 @@ void RealTimePreviewManager::forgetThumbnails()
     m_queue.clear();
     for (auto it = m_presets.begin(); it != m_presets.end(); ++it) {
         it.key()->setPreview(nullptr);
-        it.value() = int(m_queue.size());
-        m_queue.append(it.key());
+        queue(it.key());
         emit previewUpdatedPriv(it.key());
     }
     // Thumbnails of the old image that the worker finished but did not hand over yet.
@@ -193,6 +213,7 @@ void RealTimePreviewManager::drop(GenericPreset* preset)
 {
     if (m_presets.remove(preset) == 0)
         return;
+    m_snapshots.erase(preset);
     disconnect(preset, &QObject::destroyed, this, nullptr);
     discardHandovers(preset);
 }
@@ -214,8 +235,7 @@ void RealTimePreviewManager::updatePreset(GenericPreset* preset)
     QMutexLocker lock(&m_mutex);
     pause();
     enter(preset);
-    m_presets[preset] = int(m_queue.size());
-    m_queue.append(preset);
+    queue(preset);
     if (m_size.width() >= 0 && m_size.height() >= 0)
         startForSize(m_size);
 }
@@ -239,8 +259,7 @@ void RealTimePreviewManager::prioritizePresets(const QList<GenericPreset*>& pres
         auto found = m_presets.find(preset);
         if (found == m_presets.end())
             continue;
-        found.value() = int(m_queue.size());
-        m_queue.append(preset);
+        queue(preset);
         if (m_presets.size() * 10 < m_queue.size())
             compactQueue();
     }
@@ -257,7 +276,8 @@ VLE_ERROR_CODE RealTimePreviewManager::run(ProgressWatch* watch)
             if (it == m_presets.end() || it.value() == -1)
                 continue;
             it.value() = -1;
-            renderThumbnail(preset);
+            const auto snapshot = m_snapshots.find(preset);
+            renderThumbnail(preset, snapshot != m_snapshots.end() ? snapshot->second.get() : nullptr);
             emit previewsReadyPriv();
             if (watch != nullptr && watch->progressRelative(1) == VLE_CANCELLED)
                 return VLE_CANCELLED;
@@ -269,7 +289,7 @@ VLE_ERROR_CODE RealTimePreviewManager::run(ProgressWatch* watch)
     }
 }
 
-void RealTimePreviewManager::renderThumbnail(GenericPreset* preset)
+void RealTimePreviewManager::renderThumbnail(GenericPreset* preset, const Settings* settings)
 {
     if (preset == nullptr || m_factory == nullptr || m_context == nullptr || m_processor == nullptr
         || !hasValidActiveLayer(m_source))
@@ -288,7 +308,6 @@ void RealTimePreviewManager::renderThumbnail(GenericPreset* preset)
     if (target->copy(*source, nullptr, nullptr, nullptr) != VLE_SUCCESS)
         VL_Throw(VLE_NOT_READY, kFailed, kSource, __LINE__);
 
-    const Settings* settings = preset->settings();
     if (settings != nullptr) {
         SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(&source, &target, 1, 1));
         if (data.isNull() || m_context->setIOCmdData(data) != VLE_SUCCESS

@@ -6,10 +6,9 @@
 // renders each into a document of its own and hands that over to the GUI thread, which gives
 // it to the preset (deleting the old thumbnail) and emits `previewUpdated`. The worker takes
 // no lock over the preset map or the queue: every change of them first pauses it (cancel, then
-// wait), so it never runs while they change. The worker copies a queued preset's settings
-// tree when it starts that preset's render. A destroyed preset is dropped, but its
-// `destroyed()` comes after its settings are gone: unregister a preset before deleting it
-// while the worker may be rendering it.
+// wait), so it never runs while they change. A preset's settings are copied on the GUI
+// thread when it is queued, and the worker renders from that copy: it never reads a preset,
+// which may be deleted while its thumbnail renders (it is dropped on its `destroyed()`).
 
 #include "ThreadContext.h"
 #include "W_Thread.h"
@@ -20,6 +19,8 @@
 #include <QObject>
 #include <QSize>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 Q_MOC_INCLUDE("GenericPreset.h")
@@ -32,6 +33,7 @@ namespace VL {
 class DIBCmdProcessor;
 class GenericPreset;
 class ProgressWatch;
+class Settings;
 class SysComponentFactory;
 class VLBaseCmdContext;
 class VLDibDocument;
@@ -72,6 +74,8 @@ public:
 
     /// Whether the worker is running (for tests and diagnostics).
     bool isRendering() const;
+    /// The thumbnail size last asked for; (-1, -1) before.
+    QSize previewSize() const;
 
 public slots:
     void registerPreset(VL::GenericPreset* preset);
@@ -107,7 +111,9 @@ private:
     void enter(GenericPreset* preset);
     void drop(GenericPreset* preset);
     void discardHandovers(const GenericPreset* preset);
-    void renderThumbnail(GenericPreset* preset);
+    /// Appends the preset to the queue with a copy of its settings as they are now.
+    void queue(GenericPreset* preset);
+    void renderThumbnail(GenericPreset* preset, const Settings* settings);
 
     SysComponentFactory* m_factory;
     VLBaseCmdContext* m_context;
@@ -118,6 +124,9 @@ private:
     QSize m_size { -1, -1 };
     QMap<GenericPreset*, int> m_presets;
     QList<GenericPreset*> m_queue;
+    // The settings each queued preset renders with (null for presets without settings),
+    // taken on the GUI thread when it was last queued.
+    std::map<GenericPreset*, std::shared_ptr<Settings>> m_snapshots;
     QMutex m_mutex;
     W_Thread m_thread;
     ProgressWatch* m_watch = nullptr;

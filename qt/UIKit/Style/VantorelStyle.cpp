@@ -1,5 +1,6 @@
 #include "VantorelStyle.h"
 
+#include "EmbeddedResourceTree.h"
 #include "StyleAnimation.h"
 #include "StyledTextWidget.h"
 
@@ -42,8 +43,7 @@ namespace {
 
     void registerStyleResources()
     {
-        static const bool registered = QResource::registerResource(vl_style_rcc);
-        Q_UNUSED(registered);
+        static const EmbeddedResourceTree tree(vl_style_rcc);
     }
 
     bool tracksHover(const QWidget* w)

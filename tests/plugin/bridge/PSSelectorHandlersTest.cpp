@@ -2,6 +2,8 @@
 
 #include "OXHost.h"
 #include "OXHostColor.h"
+#include "QtTestEnvironment.h"
+#include "WindowAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,35 @@ private:
 
 // Made during static initialisation, before anything of Qt reads the environment.
 ::testing::Environment* const s_home = ::testing::AddGlobalTestEnvironment(new ScratchHome);
+
+/// The program's QApplication, on which the library runs its windows in a local loop, and
+/// answers to them: every main window is accepted, every About dialog closed.
+class AnsweredWindows : public VL::Test::QtTestEnvironment {
+public:
+    int mainWindows() const { return m_main ? m_main->answered() : 0; }
+    int aboutDialogs() const { return m_about ? m_about->answered() : 0; }
+
+    void TearDown() override
+    {
+        m_main.reset();
+        m_about.reset();
+        QtTestEnvironment::TearDown();
+    }
+
+protected:
+    void started() override
+    {
+        m_main = std::make_unique<VL::Test::WindowAnswerer>("VL::VLPluginMainWnd", "accept");
+        m_about = std::make_unique<VL::Test::WindowAnswerer>("QDialog", "reject");
+    }
+
+private:
+    std::unique_ptr<VL::Test::WindowAnswerer> m_main;
+    std::unique_ptr<VL::Test::WindowAnswerer> m_about;
+};
+
+AnsweredWindows* const s_windows
+    = static_cast<AnsweredWindows*>(::testing::AddGlobalTestEnvironment(new AnsweredWindows));
 
 constexpr int16_t kUnknownSelector = 7;
 
@@ -160,9 +191,11 @@ private:
     std::unique_ptr<OXHost> m_host;
 };
 
-TEST_F(PluginEntryTest, AboutAnswersZeroAndTouchesNoHandle)
+TEST_F(PluginEntryTest, AboutShowsTheDialogAnswersZeroAndTouchesNoHandle)
 {
+    const int shown = s_windows->aboutDialogs();
     EXPECT_EQ(host().runAbout(), 0);
+    EXPECT_EQ(s_windows->aboutDialogs(), shown + 1);
     EXPECT_EQ(host().memory().handlesAllocated(), 0u);
 }
 
@@ -357,7 +390,9 @@ TEST_F(PluginEntryTest, AFailedStartRegisteredTheKeysThenDropsThem)
 TEST_F(PluginEntryTest, MenuRunRecordsEveryProductKeyInOrder)
 {
     newHost(OXHostDocument(OXHostMode::Rgb, 8, 8, 6, false));
+    const int shown = s_windows->mainWindows();
     ASSERT_EQ(host().runMenu(), 0);
+    EXPECT_EQ(s_windows->mainWindows(), shown + 1) << "a menu run shows the window";
 
     const std::vector<OXHostCall>& calls = host().calls();
     ASSERT_GE(calls.size(), 4u);
@@ -414,12 +449,16 @@ TEST_F(PluginEntryTest, AReplayRendersAndRecordsItsValuesForItsOwnRunOnly)
             EXPECT_EQ(recorded.items[i], rendered);
         }
 
-        // A repeat starts again from the stored values, not from the replay's.
+        // A repeat starts again from the stored values: after a silent replay not from the
+        // replay's; after one with the window from what the user accepted there, the replay's.
+        const bool accepted = playInfo == OX_PLAY_SHOW_DIALOG;
+        const OXHostDescriptor replayRecorded = recorded;
+        const OXHostDocument replayImage = host().document();
         host().setDocument(original);
         ASSERT_EQ(host().runRepeat(), 0);
         ASSERT_TRUE(host().recordedDescriptor().has_value());
-        EXPECT_EQ(*host().recordedDescriptor(), stored);
-        EXPECT_EQ(host().document(), storedImage);
+        EXPECT_EQ(*host().recordedDescriptor(), accepted ? replayRecorded : stored);
+        EXPECT_EQ(host().document(), accepted ? replayImage : storedImage);
     }
 }
 

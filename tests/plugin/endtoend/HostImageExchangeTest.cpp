@@ -2,6 +2,7 @@
 // transparency and kind of selection, the failures Start answers, and RGB results compared
 // with the product's command run in process.
 
+#include "LoadedPluginTest_p.h"
 #include "OXHost.h"
 #include "OXHostColor.h"
 #include "OndrixApp.h"
@@ -198,27 +199,8 @@ OXHostDocument renderInProcess(const OXHostDocument& doc, const OXRect32& area)
     return expected;
 }
 
-class HostImageExchangeTest : public ::testing::Test {
+class HostImageExchangeTest : public LoadedPluginTest {
 protected:
-    void SetUp() override { newHost(); }
-    void TearDown() override { expectClean(); }
-
-    void newHost()
-    {
-        if (m_host)
-            expectClean();
-        m_host.reset();
-        m_host = std::make_unique<OXHost>();
-        std::string error;
-        ASSERT_TRUE(m_host->loadPlugin(OX_PLUGIN_PATH, error)) << error;
-    }
-    void expectClean()
-    {
-        m_host->checkLeaks();
-        for (const std::string& p : m_host->problems())
-            ADD_FAILURE() << "host problem: " << p;
-    }
-    OXHost& host() { return *m_host; }
 
     /// Runs the plug-in without its window over `doc`; the result code.
     int16_t render(const OXHostDocument& doc)
@@ -226,9 +208,6 @@ protected:
         host().setDocument(doc);
         return host().runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
     }
-
-private:
-    std::unique_ptr<OXHost> m_host;
 };
 
 } // namespace

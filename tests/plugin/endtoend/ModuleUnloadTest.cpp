@@ -31,7 +31,9 @@ TEST(ModuleUnloadTest, LoadRunUnloadCyclesLeaveNoThreadBehind)
             ASSERT_TRUE(host.loadPlugin(OX_PLUGIN_PATH, error)) << error;
             host.setDocument(OXHostDocument(OXHostMode::Rgb, 8, 24, 16, false));
             ASSERT_EQ(host.runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG), 0);
-            ASSERT_EQ(liveThreads(), before) << "the render's thread outlived Finish";
+            // Fewer is no fault: an idle thread of Qt's pool (this program has a QApplication
+            // for the window's tests) may end meanwhile.
+            ASSERT_LE(liveThreads(), before) << "the render's thread outlived Finish";
             for (const std::string& p : host.problems())
                 ADD_FAILURE() << "host problem: " << p;
         } // the host unloads the library here

@@ -453,6 +453,70 @@ namespace {
         EXPECT_EQ(thumbOf(b), toned(QSize(4, 3), 20));
     }
 
+    /// A preset that frees its tree first when it is deleted, as presets do, and only then
+    /// lets the held worker go on: the worker may take it from the queue before the preset's
+    /// `destroyed()` drops it. The destructor waits until the worker rendered it.
+    class VanishingPreset : public GenericPreset {
+    public:
+        explicit VanishingPreset(int tone)
+            : GenericPreset(nullptr)
+            , m_tree(VL_CreateSettings())
+            , m_tone(tone)
+        {
+            m_tree->addParameter(0, "Tone", VL_MakeParameter(tone));
+        }
+        ~VanishingPreset() override
+        {
+            VL_DisposeComponent(m_tree);
+            g_record.open();
+            std::unique_lock<std::mutex> lock(g_record.mutex);
+            renderedWhileDying = g_record.changed.wait_for(lock, std::chrono::seconds(10), [this] {
+                return std::count(g_record.tones.begin(), g_record.tones.end(), m_tone) > 0;
+            });
+        }
+        Settings* settings() override { return m_tree; }
+        const Settings* settings() const override { return m_tree; }
+
+        static inline bool renderedWhileDying = false;
+
+    private:
+        Settings* m_tree; // not nulled when freed: a late reader finds freed memory
+        int m_tone;
+    };
+
+    TEST_F(RealTimePreviewManagerThreadedTest, APresetDeletedWhileItsTurnComesRendersFromItsQueuedSettings)
+    {
+        VanishingPreset::renderedWhileDying = false;
+        auto* a = new VanishingPreset(10);
+        TonePreset b(20);
+        m_manager->setDocument(m_source.get());
+        m_manager->updatePreset(a);
+        m_manager->updatePreset(&b);
+        g_record.close();
+        m_manager->setPreviewSize(QSize(4, 3));
+        ASSERT_TRUE(g_record.waitEntered()); // b's command holds the worker
+        delete a;
+        EXPECT_TRUE(VanishingPreset::renderedWhileDying);
+        EXPECT_EQ(g_record.rendered(), (std::vector<int> { 20, 10 }));
+        ASSERT_TRUE(settle({ &b }));
+        EXPECT_EQ(thumbOf(b), toned(QSize(4, 3), 20));
+    }
+
+    TEST_F(RealTimePreviewManagerThreadedTest, ASettingsChangeAfterQueueingWaitsForTheNextUpdate)
+    {
+        // The thumbnail shows the settings the preset had when it was queued.
+        TonePreset a(30);
+        m_manager->setDocument(m_source.get());
+        m_manager->updatePreset(&a);
+        a.settings()->getParameter("Tone")->setValue(60);
+        m_manager->setPreviewSize(QSize(4, 3));
+        ASSERT_TRUE(settle({ &a }));
+        EXPECT_EQ(thumbOf(a), toned(QSize(4, 3), 30));
+        EXPECT_EQ(m_manager->previewSize(), QSize(4, 3));
+        m_manager->updatePreset(&a);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thumbOf(a) == toned(QSize(4, 3), 60); }));
+    }
+
     TEST_F(RealTimePreviewManagerThreadedTest, ARefusedRenderFailsWithCode21)
     {
         struct Case {

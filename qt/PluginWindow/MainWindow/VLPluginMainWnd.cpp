@@ -1,0 +1,639 @@
+#include "VLPluginMainWnd.h"
+
+#include "AutoQSettings.h"
+#include "BaseControlsDlg.h"
+#include "CmdExecutionManager.h"
+#include "DIBitmap.h"
+#include "PanelUpdateDelay.h"
+#include "RealTimePreviewManager.h"
+#include "Settings.h"
+#include "SharedResource.h"
+#include "StyleSheetEditor.h"
+#include "SysComponentFactory.h"
+#include "ToolBar_Tools.h"
+#include "VLApplication.h"
+#include "VLBaseCmdContext.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
+#include "VLErrors.h"
+#include "VLGeometry.h"
+#include "VLImageNavigator.h"
+#include "VLPluginApp.h"
+#include "VLPresetManager.h"
+#include "VLWindowSettings.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSizeGrip>
+
+#include <memory>
+#include <optional>
+
+namespace VL {
+
+namespace {
+
+    VLPluginApp* g_installedApp = nullptr;
+
+    VLPluginMainWnd::UrlOpener& urlOpener()
+    {
+        static VLPluginMainWnd::UrlOpener opener;
+        return opener;
+    }
+
+    /// Takes over one of the application's wide texts (a new array, or null).
+    QString takeWideText(wchar_t* text)
+    {
+        const std::unique_ptr<wchar_t[]> owned(text);
+        return text != nullptr ? QString::fromWCharArray(text) : QString();
+    }
+
+    QString appText(const char* text) { return text ? QString::fromLocal8Bit(text) : QString(); }
+
+    const QString kSplitMode = QStringLiteral("Split mode");
+    const QString kZoomQuality = QStringLiteral("Zoom quality");
+
+} // namespace
+
+VLPluginApp* VL_WindowApplication()
+{
+    if (g_installedApp != nullptr)
+        return g_installedApp;
+    return dynamic_cast<VLPluginApp*>(appInstance());
+}
+
+VLPluginApp* VL_SetWindowApplication(VLPluginApp* app)
+{
+    VLPluginApp* previous = g_installedApp;
+    g_installedApp = app;
+    return previous;
+}
+
+struct VLPluginMainWnd::Private {
+    VLImageNavigator* view = nullptr;
+    QProgressBar* progress = nullptr;
+    QSizeGrip* grip = nullptr;
+    QWidget* controls = nullptr;
+    ToolBar_Tools* toolBar = nullptr;
+    StyleSheetEditor* editor = nullptr;
+    VLDibDocument* original = nullptr;
+    VLDibDocument* processed = nullptr;
+    CmdExecutionManager* manager = nullptr;
+    RealTimePreviewManager* previews = nullptr;
+    // The application's image state, which outlives the window's run.
+    DIBitmap* source = nullptr;
+    DIBitmap* destination = nullptr;
+    DIBitmap* mask = nullptr;
+
+    /// Documents over the images, bound in the execution manager; false (nothing kept) when
+    /// any step fails.
+    bool bindImages(const QString& title, const QString& layerName);
+};
+
+bool VLPluginMainWnd::Private::bindImages(const QString& title, const QString& layerName)
+{
+    auto originalDoc = std::make_unique<VLDibDocument>(title, QString());
+    auto processedDoc = std::make_unique<VLDibDocument>(title, QString());
+    bool ok = originalDoc->addLayer(
+                  new VLDibLayer(source, QImage::Format_Invalid, layerName, QPoint(), 255,
+                      originalDoc.get()),
+                  true)
+        && processedDoc->addLayer(new VLDibLayer(destination, QImage::Format_Invalid, layerName,
+                                      QPoint(), 255, processedDoc.get()),
+            true);
+    ok = ok && originalDoc->setMask(mask) && processedDoc->setMask(mask);
+    ok = ok && manager != nullptr && manager->setImages(source, destination, mask);
+    if (!ok)
+        return false;
+    original = originalDoc.release();
+    processed = processedDoc.release();
+    return true;
+}
+
+VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
+    : VLPluginMainWndBase(params, parent)
+    , d(std::make_unique<Private>())
+{
+    const Params& p = getParams();
+    QSize minimum(p.size.width() - p.frameMargins.right() - p.frameMargins.left(),
+        p.size.height() - p.frameMargins.bottom() - p.frameMargins.top());
+    // A minimum larger than the screen would push the window's frame off it.
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        minimum = minimum.boundedTo(screen->availableGeometry().size().shrunkBy(p.frameMargins));
+    setMinimumSize(minimum.expandedTo(QSize(0, 0)));
+
+    VLPluginApp* app = VL_WindowApplication();
+    if (app != nullptr) {
+        // The window reads the source only; the framework's bitmap interfaces are not const.
+        d->source = const_cast<DIBitmap*>(app->sourceBitmap());
+        d->destination = app->resultBitmap();
+        d->mask = const_cast<DIBitmap*>(app->maskBitmap());
+    }
+
+    d->editor = new StyleSheetEditor(this);
+    updateGridTile();
+    connect(d->editor, &StyleSheetEditor::styleSheetChanged, this,
+        &VLPluginMainWnd::onStyleSheetChanged);
+
+    // The kit's panels debounce with the current window's delay.
+    VL_SetPanelUpdateDelaySource([]() -> std::optional<int> {
+        if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
+            return window->getParams().updateDelay;
+        return std::nullopt;
+    });
+
+    try {
+        if (app != nullptr) {
+            std::unique_ptr<SysComponentFactory> factory(app->createCommandFactory());
+            std::unique_ptr<VLBaseCmdContext> context(app->createCmdContext());
+            d->manager = new CmdExecutionManager(factory.release(), context.release());
+            factory.reset(app->createCommandFactory());
+            context.reset(app->createCmdContext());
+            d->previews = new RealTimePreviewManager(factory.release(), context.release());
+        }
+        if (d->manager != nullptr && d->manager->getSettings() != nullptr)
+            getSettingsHistory().init(d->manager->getSettings());
+        if (d->source != nullptr && d->destination != nullptr) {
+            if (d->bindImages(p.title, tr("Background")))
+                setBuilt(true);
+        } else {
+            setBuilt(true);
+        }
+    } catch (const VLSysException&) {
+        // An unbuilt window ends the runner's session; the title still names the product.
+    } catch (...) {
+    }
+    setWindowTitle(windowTitle());
+}
+
+VLPluginMainWnd::~VLPluginMainWnd()
+{
+    if (VLPluginMainWndBase::instance() == this)
+        VL_SetPanelUpdateDelaySource({});
+    // The managers first: their workers refresh the documents and call back into the window.
+    delete d->manager;
+    d->manager = nullptr;
+    delete d->previews;
+    d->previews = nullptr;
+    delete d->editor;
+    d->editor = nullptr;
+    // The view paints the documents until it is gone.
+    delete d->view;
+    d->view = nullptr;
+    if (d->processed != d->original)
+        delete d->processed;
+    delete d->original;
+    d->processed = d->original = nullptr;
+    setBuilt(false);
+    SharedResource::clearDetachedRegistry();
+}
+
+Settings* VLPluginMainWnd::getSettings() const
+{
+    return d->manager != nullptr ? d->manager->getSettings() : nullptr;
+}
+
+bool VLPluginMainWnd::isCommandRunning() const
+{
+    return d->manager != nullptr && d->manager->isRunning();
+}
+
+VLDibView* VLPluginMainWnd::getView() const { return d->view; }
+ImageLoupe* VLPluginMainWnd::getLoupe() const { return nullptr; }
+ToolBar_Tools* VLPluginMainWnd::getToolBar() const { return d->toolBar; }
+CmdExecutionManager* VLPluginMainWnd::getExecutionManager() const { return d->manager; }
+RealTimePreviewManager* VLPluginMainWnd::getPreviewManager() const { return d->previews; }
+
+VLDibDocument* VLPluginMainWnd::getDocument(bool original) const
+{
+    return original ? d->original : d->processed;
+}
+
+QProgressBar* VLPluginMainWnd::getProgressBar() const { return d->progress; }
+QSizeGrip* VLPluginMainWnd::getSizeGrip() const { return d->grip; }
+QWidget* VLPluginMainWnd::getControlsPanel() const { return d->controls; }
+StyleSheetEditor* VLPluginMainWnd::getStyleSheetEditor() const { return d->editor; }
+
+QString VLPluginMainWnd::windowTitle() const
+{
+    VLPluginApp* app = VL_WindowApplication();
+    const QString product = app != nullptr ? appText(app->getApplicationName()) : QString();
+    const QString& title = getParams().title;
+    return title == product ? product : product + QLatin1Char(' ') + title;
+}
+
+void VLPluginMainWnd::presetsFolder(QString& out, bool flag) const
+{
+    VLPluginApp* app = VL_WindowApplication();
+    const QString data = app != nullptr ? takeWideText(app->appDataFolder()) : QString();
+    if (data.isEmpty()) {
+        // Not below the file system's root: the generic per-user data folder instead.
+        VLPluginMainWndBase::presetsFolder(out, flag);
+        return;
+    }
+    out = QDir::toNativeSeparators(data + QLatin1Char('/')
+        + appText(app->getApplicationName()) + QLatin1Char('/') + appText(app->getVersion(false))
+        + QStringLiteral("/Presets/"));
+}
+
+void VLPluginMainWnd::initPresetPreviews()
+{
+    if (d->previews == nullptr || d->original == nullptr)
+        return;
+    const VLDibLayer* layer = d->original->activeLayer();
+    if (layer == nullptr || !layer->isValid() || !d->previews->setDocument(d->original))
+        return;
+    const Params& p = getParams();
+    const QSize cell = p.presetPreviewSize.shrunkBy(p.presetPreviewMargins);
+    const DIBitmap* image = layer->getDib();
+    const QSize size = QSize(image->width(), image->height()).scaled(cell, Qt::KeepAspectRatio);
+    d->previews->setPreviewSize(size);
+}
+
+void VLPluginMainWnd::loadSettings()
+{
+    AutoQSettings store;
+    QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen()
+                                                : QGuiApplication::primaryScreen();
+    const QRect defaultScreen = screen != nullptr ? screen->availableGeometry() : QRect();
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    const Params& p = getParams();
+    const VLWindowSettings stored
+        = VL_ReadWindowSettings(store, p, defaultScreen, screens, false, false);
+    if (stored.frame.isValid()) {
+        move(stored.frame.topLeft());
+        resize(VL_WindowSizeForFrame(stored.frame, p.frameMargins));
+    }
+    if (stored.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    readNaviSettings(store);
+    updateBackgroundColor(stored.highlightBackground);
+    updateGridTile();
+    VLPresetManager::restoreCurrentGallery();
+}
+
+void VLPluginMainWnd::saveSettings()
+{
+    if (d->manager == nullptr)
+        return;
+    {
+        AutoQSettings store;
+        VLWindowSettings state;
+        state.frame = frameGeometry();
+        state.maximized = isMaximized();
+        state.highlightBackground = getParams().highlightBackground;
+        VL_WriteWindowSettings(store, state);
+        writeNaviSettings(store);
+    }
+    VLPresetManager::storeCurrentGallery();
+    // The host's background render and its descriptor read the application's persistent
+    // settings: they must hold what the user accepted.
+    if (Settings* edited = d->manager->getSettings()) {
+        edited->write(true);
+        VLPluginApp* app = VL_WindowApplication();
+        if (app != nullptr && app->appSettings() != nullptr)
+            app->appSettings()->copy(*edited);
+    }
+}
+
+void VLPluginMainWnd::readNaviSettings(QSettings& store)
+{
+    if (d->view == nullptr)
+        return;
+    const Params& p = getParams();
+    d->view->setSplitMode(
+        VLDibView::SplitMode(store.value(kSplitMode, p.splitMode).toInt()));
+    d->view->setZoomQuality(store.value(kZoomQuality, p.zoomQuality).toInt());
+}
+
+void VLPluginMainWnd::writeNaviSettings(QSettings& store)
+{
+    if (d->view == nullptr)
+        return;
+    store.setValue(kSplitMode, int(d->view->splitMode()));
+    store.setValue(kZoomQuality, d->view->zoomQuality());
+}
+
+VLPluginMainWnd::UrlOpener VLPluginMainWnd::setUrlOpener(UrlOpener opener)
+{
+    UrlOpener previous = std::move(urlOpener());
+    urlOpener() = std::move(opener);
+    return previous;
+}
+
+ToolBar_Tools* VLPluginMainWnd::createToolBar()
+{
+    d->toolBar = new ToolBar_Tools(Qt::Vertical, this);
+    addToolBar(Qt::LeftToolBarArea, d->toolBar);
+    return d->toolBar;
+}
+
+void VLPluginMainWnd::createViews()
+{
+    const Params& p = getParams();
+    d->view = new VLImageNavigator(d->original, d->processed, this, true);
+    d->view->setScrollBarsVisible(false);
+    d->view->setSplitMode(VLDibView::SplitMode(p.splitMode));
+    d->view->setShadowEnabled(p.imageShadow != 0);
+    d->view->setBackgroundImage(p.backgroundImage);
+    d->view->setBackgroundColor(Qt::darkGray);
+    d->view->setControlsBackgroundImage(p.controlsBackgroundImage);
+    if (p.fitMode != 0)
+        d->view->zoomFit(VLDibView::ZoomFitMode(p.fitMode), true);
+    else
+        d->view->zoomActual();
+
+    connect(d->view, &VLDibView::dibAreaViewed, this, &VLPluginMainWnd::execute);
+    connect(this, &VLPluginMainWnd::commandStarted, d->view, &VLDibView::updateToolButtons);
+    connect(this, &VLPluginMainWnd::commandFinished, d->view, &VLDibView::updateToolButtons);
+    connect(this, &VLPluginMainWnd::dibAreaUpdated, d->view, &VLDibView::updateDibArea,
+        Qt::QueuedConnection);
+}
+
+void VLPluginMainWnd::createProgressBar()
+{
+    d->progress = new QProgressBar(this);
+    const int textHeight
+        = QFontMetrics(d->progress->font()).boundingRect(QStringLiteral("100%")).height();
+    const int height = std::max(textHeight, 10);
+    d->progress->setMinimumHeight(height);
+    d->progress->resize(d->progress->width(), height);
+    connect(this, &VLPluginMainWnd::progressUpdated, d->progress, &QProgressBar::setValue);
+    connect(this, &VLPluginMainWnd::progressRangeUpdated, d->progress, &QProgressBar::setRange);
+    connect(this, &VLPluginMainWnd::progressReset, d->progress, &QProgressBar::reset);
+    connect(this, &VLPluginMainWnd::progressUpdated, this, &VLPluginMainWnd::showHideProgress);
+    connect(this, &VLPluginMainWnd::progressReset, this, &VLPluginMainWnd::showHideProgress);
+    if (d->view != nullptr)
+        d->view->setFitMarginBottom(d->progress->height() + 5);
+    d->progress->hide();
+}
+
+void VLPluginMainWnd::showHideProgress()
+{
+    if (d->progress == nullptr)
+        return;
+    if (d->progress->value() <= 0) {
+        d->progress->hide();
+        return;
+    }
+    if (d->view != nullptr) {
+        // The view may sit inside the central widget: its corner in the window's coordinates.
+        const QPoint corner = d->view->mapTo(this, QPoint(0, 0));
+        const int left = corner.x() + 4;
+        const int right = corner.x() + d->view->width() - 5;
+        const int top = corner.y() + d->view->height() - d->view->fitMarginBottom() + 4;
+        const QRect geometry(left, top, right - left + 1, d->progress->height());
+        if (geometry != d->progress->geometry())
+            d->progress->setGeometry(geometry);
+    }
+    d->progress->show();
+    d->progress->raise();
+}
+
+void VLPluginMainWnd::createSizeGrip()
+{
+    d->grip = new QSizeGrip(this);
+    d->grip->resize(10, 10);
+    // Shown and hidden with the window's state (hidden while maximised), as a status bar's.
+    d->grip->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    QMetaObject::invokeMethod(d->grip, "_q_showIfNotHidden", Qt::DirectConnection);
+}
+
+QWidget* VLPluginMainWnd::createControls()
+{
+    d->controls = createControlsPanel();
+    if (auto* panel = qobject_cast<BaseControlsDlg*>(d->controls))
+        connect(panel, &BaseControlsDlg::controlsUpdated, this,
+            &VLPluginMainWnd::submitAndExecute);
+    return d->controls;
+}
+
+void VLPluginMainWnd::resizeEvent(QResizeEvent* event)
+{
+    VLPluginMainWndBase::resizeEvent(event);
+    if (d->grip != nullptr)
+        d->grip->move(width() - d->grip->width(), height() - d->grip->height());
+    if (d->view != nullptr && d->progress != nullptr)
+        showHideProgress();
+}
+
+void VLPluginMainWnd::execute()
+{
+    if (!windowMutex().tryLock())
+        return;
+    try {
+        if (d->manager != nullptr && d->view != nullptr)
+            d->manager->launch(this, d->view, false);
+    } catch (...) {
+        // A render that cannot be planned leaves the preview as it is.
+    }
+    windowMutex().unlock();
+}
+
+void VLPluginMainWnd::executeForced()
+{
+    windowMutex().lock();
+    try {
+        if (d->manager != nullptr && d->view != nullptr)
+            d->manager->launch(this, d->view, true);
+    } catch (...) {
+    }
+    windowMutex().unlock();
+}
+
+void VLPluginMainWnd::submitAndExecute()
+{
+    if (!windowMutex().tryLock())
+        return;
+    bool submitted = false;
+    try {
+        if (d->manager != nullptr && d->view != nullptr) {
+            getSettingsHistory().submitSettings();
+            submitted = true;
+            emit commandSettingsSubmitted();
+        }
+    } catch (...) {
+    }
+    windowMutex().unlock();
+    if (submitted)
+        execute();
+}
+
+void VLPluginMainWnd::accept()
+{
+    // A change still waiting in a panel's timer is part of what the user accepts.
+    const QList<BaseControlsDlg*> panels = findChildren<BaseControlsDlg*>();
+    for (BaseControlsDlg* panel : panels)
+        panel->flush();
+    VLPluginApp* app = VL_WindowApplication();
+    const Settings* edited = getSettings();
+    const VLBaseCmdContext* context
+        = d->manager != nullptr ? d->manager->getContext() : nullptr;
+    if (app != nullptr && edited != nullptr && context != nullptr
+        && !context->getSettings()->isEqual(*edited, true))
+        app->setResultReady(false);
+
+    setAccepted(true);
+    bool ready = false;
+    prepareDocumentForSaving(&ready);
+    if (ready)
+        close();
+    else
+        setAccepted(false);
+}
+
+void VLPluginMainWnd::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Y:
+    case Qt::Key_Z: {
+        if (event->modifiers() == Qt::ControlModifier) {
+            SettingsHistory<Settings>& history = getSettingsHistory();
+            const bool changed = event->key() == Qt::Key_Z
+                ? history.canUndo() && history.undoSettings()
+                : history.canRedo() && history.redoSettings();
+            if (changed) {
+                emit commandSettingsUpdated();
+                execute();
+            }
+        }
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        if (getParams().quitByEsc)
+            reject();
+        else if (d->manager != nullptr)
+            d->manager->abortCommand();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+        accept();
+        event->accept();
+        return;
+    default:
+        VLPluginMainWndBase::keyPressEvent(event);
+    }
+}
+
+void VLPluginMainWnd::closeEvent(QCloseEvent* event)
+{
+    if (isAccepted()) {
+        // The user may still keep the window open from the presets' question.
+        if (!VLPresetManager::savePresetsOnClose()) {
+            setAccepted(false);
+            event->ignore();
+            return;
+        }
+        if (d->manager != nullptr)
+            d->manager->abortCommand();
+        if (d->previews != nullptr)
+            d->previews->stopPreviews();
+        saveSettings();
+        event->accept();
+        return;
+    }
+    // The first close while the visible area renders only stops that render.
+    if (d->manager != nullptr && d->manager->abortCommand() == VLE_CANCELLED) {
+        event->ignore();
+        return;
+    }
+    if (!VLPresetManager::savePresetsOnClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void VLPluginMainWnd::showHelp()
+{
+    VLPluginApp* app = VL_WindowApplication();
+    QString folder;
+    if (app != nullptr) {
+        if (const char* name = app->appPathValueName())
+            folder = AutoQSettings().value(QString::fromLatin1(name), QString()).toString();
+        if (folder.isEmpty()) {
+            const QString module = takeWideText(app->moduleFolder());
+            if (!module.isEmpty())
+                folder = module + QLatin1Char('/');
+        }
+    }
+    bool opened = false;
+    if (!folder.isEmpty()) {
+        // A local-file address is "file:///" + the path on every system, also for paths that
+        // begin with a slash.
+        const QUrl url = QUrl::fromLocalFile(QDir::fromNativeSeparators(folder)
+            + QStringLiteral("help/index.htm"));
+        opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+    }
+    if (!opened)
+        QMessageBox::warning(this, tr("Error"),
+            tr("Help files not found. Please reinstall the application to solve the problem."),
+            QMessageBox::Ok);
+}
+
+bool VLPluginMainWnd::onStart(ProgressWatch*)
+{
+    if (VLPluginApp* app = VL_WindowApplication())
+        app->setResultReady(false);
+    emit commandStarted();
+    emit progressReset();
+    return true;
+}
+
+bool VLPluginMainWnd::onRange(int32_t total)
+{
+    emit progressRangeUpdated(0, total);
+    return true;
+}
+
+bool VLPluginMainWnd::onProgress(int32_t value)
+{
+    emit progressUpdated(value);
+    return true;
+}
+
+bool VLPluginMainWnd::onArea(const Rect& area)
+{
+    if (d->processed == nullptr)
+        return true;
+    const QRect rect(area.left(), area.top(), area.width(), area.height());
+    d->processed->updateLayer(d->processed->activeIndex(), rect);
+    emit dibAreaUpdated(rect, true);
+    return true;
+}
+
+void VLPluginMainWnd::onFinish(VLE_ERROR_CODE result, uint32_t)
+{
+    if (result != VLE_SUCCESS) {
+        emit commandFinished(false);
+    } else {
+        VLPluginApp* app = VL_WindowApplication();
+        const DIBitmap* destination = d->destination;
+        // The valid area is inclusive, the bitmap's rectangle exclusive: compare extents.
+        bool whole = false;
+        if (d->manager != nullptr && destination != nullptr) {
+            const QRect valid = d->manager->validArea();
+            const Rect all = destination->getDibRect();
+            whole = valid.left() == all.left() && valid.top() == all.top()
+                && valid.width() == all.width() && valid.height() == all.height();
+        }
+        if (app != nullptr)
+            app->setResultReady(whole);
+        if (whole)
+            emit commandFinished(true);
+    }
+    emit progressReset();
+}
+
+} // namespace VL

@@ -1,0 +1,242 @@
+// The library's window from end to end: the stand-in host runs the built library in process,
+// in this program's QApplication, and a timer answers the window (found by its class name)
+// the way a user would. What the window accepted is what Start renders and Finish records.
+
+#include "LoadedPluginTest_p.h"
+#include "OXHost.h"
+#include "QtTestEnvironment.h"
+#include "WindowAnswerer.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const s_qt
+    = ::testing::AddGlobalTestEnvironment(new VL::Test::QtTestEnvironment);
+
+const char* const kMainWindow = "VL::VLPluginMainWnd";
+const uint32_t kIntensity = oxhostKey("Intn");
+const uint32_t kFrequency1 = oxhostKey("c1Fx");
+const uint32_t kFrequency2 = oxhostKey("c2Fx");
+
+QString screenshotPath(const QString& fileName)
+{
+    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
+}
+
+void clearStore()
+{
+    QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
+    store.clear();
+    store.sync();
+}
+
+/// The built-in canvas's look: light grey, which the rendered artwork (deep blue with light
+/// blue strands) covers completely.
+OXHostDocument canvas(int width, int height)
+{
+    OXHostDocument doc(OXHostMode::Rgb, 8, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int p = 0; p < 3; ++p)
+                doc.setSample(x, y, p, 230);
+    return doc;
+}
+
+/// Shares of the picture's pixels that are clearly blue (the rendered artwork) and that are
+/// the canvas's grey (not rendered yet); the view's surroundings are neither.
+struct PictureShares {
+    double blue = 0;
+    double canvas = 0;
+};
+
+PictureShares shares(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    qint64 blue = 0, canvasGrey = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            blue += qBlue(c) > qRed(c) + 60 ? 1 : 0;
+            canvasGrey += qAbs(qRed(c) - 230) < 6 && qAbs(qGreen(c) - 230) < 6
+                    && qAbs(qBlue(c) - 230) < 6
+                ? 1
+                : 0;
+        }
+    const double all = image.isNull() ? 1.0 : double(image.width()) * image.height();
+    return { double(blue) / all, double(canvasGrey) / all };
+}
+
+/// True once the window's view shows the processed picture rendered all over.
+bool previewRendered(QWidget& window)
+{
+    QWidget* view = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>())
+        if (child->inherits("VL::VLDibView"))
+            view = child;
+    if (view == nullptr)
+        return false;
+    const PictureShares seen = shares(view->grab().toImage());
+    return seen.blue > 0 && seen.canvas == 0;
+}
+
+class DialogRunTest : public LoadedPluginTest {
+protected:
+    void SetUp() override
+    {
+        clearStore();
+        LoadedPluginTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LoadedPluginTest::TearDown();
+        clearStore();
+    }
+
+    /// A run from the filter menu with the window, answered by `slot` after `before`.
+    int16_t runWithWindow(const char* slot, VL::Test::WindowAnswerer::Step before = {},
+        const OXHostDocument& document = canvas(48, 32))
+    {
+        VL::Test::WindowAnswerer answer(kMainWindow, slot, std::move(before));
+        host().setDocument(document);
+        const int16_t result = host().runMenu();
+        EXPECT_EQ(answer.answered(), 1) << "the window was shown once";
+        return result;
+    }
+    /// A run without the window, replaying `descriptor`.
+    int16_t runSilent(const OXHostDescriptor& descriptor = {},
+        const OXHostDocument& document = canvas(48, 32))
+    {
+        host().setDocument(document);
+        return host().runReplay(descriptor, OX_PLAY_NO_DIALOG);
+    }
+
+    std::optional<double> recordedReal(uint32_t key) const
+    {
+        const auto& recorded = host().recordedDescriptor();
+        const OXHostDescriptorItem* item = recorded ? recorded->find(key) : nullptr;
+        return item ? std::optional<double>(item->real) : std::nullopt;
+    }
+    std::optional<int32_t> recordedInteger(uint32_t key) const
+    {
+        const auto& recorded = host().recordedDescriptor();
+        const OXHostDescriptorItem* item = recorded ? recorded->find(key) : nullptr;
+        return item ? std::optional<int32_t>(item->integer) : std::nullopt;
+    }
+};
+
+TEST_F(DialogRunTest, OkWritesTheAcceptedResultAndCancelLeavesTheDocumentUntouched)
+{
+    const OXHostDocument original = canvas(48, 32);
+    ASSERT_EQ(runSilent(), 0);
+    const OXHostDocument silent = host().document();
+    ASSERT_NE(silent, original);
+
+    struct Case {
+        const char* name;
+        const char* slot;
+        bool waitForThePreview;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        { "OK at once: rendered by Start", "accept", false, 0 },
+        { "OK after the preview: rendered again at the host's quality", "accept", true, 0 },
+        { "Cancel", "reject", false, OX_RESULT_USER_CANCELLED },
+        { "Cancel after the preview", "reject", true, OX_RESULT_USER_CANCELLED },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t result = runWithWindow(c.slot, [&](QWidget& window) {
+            if (c.waitForThePreview)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return previewRendered(window); }, 20000))
+                    << "the preview shows the rendered artwork";
+        });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(host().document(), c.expected == 0 ? silent : original);
+    }
+}
+
+TEST_F(DialogRunTest, TheWindowShowsTheRenderedPicture)
+{
+    // The picture for the README: the built-in canvas's proportions at a small size.
+    const int16_t result = runWithWindow("accept",
+        [&](QWidget& window) {
+            auto* progress = window.findChild<QProgressBar*>();
+            const bool shown = QTest::qWaitFor(
+                [&] { return previewRendered(window) && progress && !progress->isVisible(); },
+                20000);
+            const QImage shot = window.grab().toImage();
+            EXPECT_TRUE(shot.save(screenshotPath(QStringLiteral("ondrix-window.png"))));
+            ASSERT_TRUE(shown) << "the preview shows the rendered artwork";
+            EXPECT_GT(shares(shot).blue, 0.15) << "the artwork fills much of the window";
+        },
+        canvas(640, 400));
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DialogRunTest, FinishRecordsAndStartRendersWhatTheWindowAccepted)
+{
+    // The user changes the intensity and accepts at once, while the panel's update timer still
+    // runs: OK takes the change, and the host renders and records it.
+    ASSERT_EQ(runWithWindow("accept",
+                  [](QWidget& window) {
+                      auto* intensity = window.findChild<QSpinBox*>(QStringLiteral("intensityBox"));
+                      ASSERT_NE(intensity, nullptr);
+                      intensity->setValue(42);
+                  }),
+        0);
+    EXPECT_EQ(recordedInteger(kIntensity), 42);
+    const OXHostDocument accepted = host().document();
+
+    OXHostDescriptorItem item;
+    item.key = kIntensity;
+    item.type = OX_DESCRIPTOR_INTEGER;
+    item.integer = 42;
+    ASSERT_EQ(runSilent(OXHostDescriptor { { item } }), 0);
+    EXPECT_EQ(host().document(), accepted) << "rendered with the accepted intensity";
+
+    // The window stored it: a later run without the window starts from it.
+    ASSERT_EQ(runSilent(), 0);
+    EXPECT_EQ(recordedInteger(kIntensity), 42);
+    EXPECT_EQ(host().document(), accepted);
+}
+
+TEST_F(DialogRunTest, AStoredTreeOfThreeCurvesIsRecordedAfterTheWindow)
+{
+    // Start reads a third curve group from the store, the window edits and saves a tree of
+    // that shape, and Finish records through bindings made after Start's closing reload.
+    constexpr int kStored = 3;
+    {
+        QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
+        store.beginGroup(QStringLiteral("1.1/Generator"));
+        store.beginWriteArray(QStringLiteral("Curve"), kStored);
+        for (int i = 0; i < kStored; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Enabled"), true);
+            store.setValue(QStringLiteral("Frequency x"), 1.25 + i);
+        }
+        store.endArray();
+        store.endGroup();
+        store.sync();
+    }
+    ASSERT_EQ(runWithWindow("accept"), 0);
+    EXPECT_EQ(recordedReal(kFrequency1), 1.25);
+    EXPECT_EQ(recordedReal(kFrequency2), 2.25);
+    const QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/size")).toInt(), kStored);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/3/Frequency x")).toDouble(), 3.25);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "MainWindowTestSupport.h"
+
+#include "DIBitmap.h"
+#include "Settings.h"
+#include "VLCreate.h"
+#include "VLDibView.h"
+
+#include "AutoQSettings.h"
+#include "CmdExecutionManager.h"
+#include "VLPresetManager.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QTest>
+
+#include <cstring>
+
+namespace VL::Test {
+
+namespace {
+
+    wchar_t* newWideText(const QString& text)
+    {
+        if (text.isEmpty())
+            return nullptr;
+        auto* out = new wchar_t[size_t(text.size()) + 1];
+        const int n = text.toWCharArray(out);
+        out[n] = 0;
+        return out;
+    }
+
+} // namespace
+
+TestPluginApp::TestPluginApp(CommandScript& script, bool partial)
+    : m_script(script)
+    , m_partial(partial)
+{
+}
+
+SysComponentFactory* TestPluginApp::createCommandFactory() { return new FakeCommandFactory; }
+
+VLBaseCmdContext* TestPluginApp::createCmdContext() { return new FakeContext(m_script, m_partial); }
+
+const char* TestPluginApp::appPathValueName()
+{
+    return pathValueName.empty() ? nullptr : pathValueName.c_str();
+}
+
+wchar_t* TestPluginApp::appDataFolder() { return newWideText(dataFolder); }
+
+wchar_t* TestPluginApp::moduleFolder() { return newWideText(moduleDir); }
+
+void TestPluginApp::setImages(int width, int height, int destinationWidth)
+{
+    resetImageState();
+    m_sourceBitmap = VL_CloneDIB(*makeGreyImage(width, height, true), true);
+    m_resultBitmap = VL_CloneDIB(
+        *makeGreyImage(destinationWidth < 0 ? width : destinationWidth, height, false), true);
+}
+
+bool TestPluginApp::readModuleVersion(uint16_t version[4])
+{
+    const uint16_t fixed[4] = { 1, 1, 9, 0 };
+    std::memcpy(version, fixed, sizeof(fixed));
+    return true;
+}
+
+OffsetPanel::OffsetPanel(Settings* root, QWidget* parent)
+    : BaseControlsDlg(root, parent)
+    , m_spin(new QSpinBox(this))
+{
+    m_spin->setObjectName(QStringLiteral("offset"));
+    m_spin->setRange(0, 60);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_spin);
+    connect(m_spin, &QSpinBox::valueChanged, this, &OffsetPanel::resetTimer);
+}
+
+bool OffsetPanel::settingsToControls(Settings* tree)
+{
+    if (tree == nullptr)
+        return false;
+    const QSignalBlocker blocker(m_spin);
+    m_spin->setValue(offsetOf(*tree));
+    return true;
+}
+
+bool OffsetPanel::controlsToSettings(Settings* tree)
+{
+    if (tree == nullptr)
+        return false;
+    setOffset(*tree, m_spin->value());
+    return true;
+}
+
+void TestWindow::initWindow()
+{
+    createViews();
+    createToolBar();
+    createProgressBar();
+    loadSettings();
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (getView() != nullptr)
+        layout->addWidget(getView(), 1);
+    layout->addWidget(createControls());
+    setCentralWidget(central);
+    createSizeGrip();
+}
+
+void TestWindow::prepareDocumentForSaving(bool* ready)
+{
+    ++prepared;
+    if (readyOnOk)
+        *ready = true;
+}
+
+QWidget* TestWindow::createControlsPanel()
+{
+    m_panel = new OffsetPanel(getSettings(), this);
+    connect(this, &TestWindow::commandSettingsUpdated, m_panel, &OffsetPanel::updateControls);
+    return m_panel;
+}
+
+VLPluginMainWndParams testParams(const QString& title)
+{
+    VLPluginMainWndParams params(QSize(400 + 8 + 15, 300 + 25 + 32), title);
+    params.splitMode = 1; // the processed picture only
+    params.updateDelay = 5000; // panels copy when a test says so (OK, or a flush)
+    return params;
+}
+
+QString screenshotPath(const QString& fileName)
+{
+    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
+}
+
+void WindowFixture::SetUp()
+{
+    ASSERT_TRUE(m_storeDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_storeDir.path());
+    AutoQSettings().clear();
+    VLPresetManager::setSavePresetsOnCloseAnswer({});
+    VLPluginMainWnd::setUrlOpener({});
+    remakeApp(120, 90);
+}
+
+void WindowFixture::TearDown()
+{
+    m_script.release();
+    dropWindow();
+    VL_SetWindowApplication(nullptr);
+    m_app.reset();
+    VLPresetManager::setSavePresetsOnCloseAnswer({});
+    VLPluginMainWnd::setUrlOpener({});
+}
+
+void WindowFixture::remakeApp(int width, int height, bool partial)
+{
+    dropWindow();
+    VL_SetWindowApplication(nullptr);
+    m_app = std::make_unique<TestPluginApp>(m_script, partial);
+    if (width > 0)
+        m_app->setImages(width, height);
+    VL_SetWindowApplication(m_app.get());
+}
+
+TestWindow& WindowFixture::open(const VLPluginMainWndParams& params)
+{
+    m_window = std::make_unique<TestWindow>(params);
+    m_window->initWindow();
+    m_window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    return *m_window;
+}
+
+void WindowFixture::dropWindow()
+{
+    if (m_window != nullptr && m_window->getExecutionManager() != nullptr)
+        m_window->getExecutionManager()->abortCommand();
+    m_window.reset();
+}
+
+QStringList WindowFixture::storedKeys() const
+{
+    QStringList keys = AutoQSettings().allKeys();
+    keys.sort();
+    return keys;
+}
+
+} // namespace VL::Test

@@ -1,0 +1,198 @@
+// The main window without rendering: what construction binds, its title, its folders, the
+// thumbnail size it asks for, and where help comes from.
+
+#include "MainWindowTestSupport.h"
+
+#include "AutoQSettings.h"
+#include "CmdExecutionManager.h"
+#include "DIBitmap.h"
+#include "PanelUpdateDelay.h"
+#include "RealTimePreviewManager.h"
+#include "Settings.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace VL {
+namespace {
+
+    using VL::Test::WindowFixture;
+    using VL::Test::testParams;
+
+    class VLPluginMainWndTest : public WindowFixture { };
+
+    TEST_F(VLPluginMainWndTest, ConstructionBindsTheApplicationsImages)
+    {
+        struct Case {
+            const char* name;
+            int width; ///< 0: no images
+            int destinationWidth;
+            bool installApp;
+            bool built;
+            bool documents;
+        };
+        const Case cases[] = {
+            { "source and destination", 120, 120, true, true, true },
+            { "no images: nothing to bind", 0, 0, true, true, false },
+            { "destination of another size", 120, 100, true, false, false },
+            { "no plug-in application", 0, 0, false, true, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            remakeApp(0, 0);
+            if (c.width > 0)
+                m_app->setImages(c.width, 90, c.destinationWidth);
+            if (!c.installApp)
+                VL_SetWindowApplication(nullptr);
+            {
+                VL::Test::TestWindow window(testParams());
+                EXPECT_EQ(VLPluginMainWndBase::instance(), &window);
+                EXPECT_EQ(window.isBuilt(), c.built);
+                EXPECT_EQ(window.getDocument(true) != nullptr, c.documents);
+                EXPECT_EQ(window.getDocument(false) != nullptr, c.documents);
+                EXPECT_EQ(window.minimumSize(), QSize(400, 300));
+                EXPECT_EQ(window.qt_metacast("VL::EventListener"),
+                    static_cast<EventListener*>(&window));
+                EXPECT_EQ(window.getExecutionManager() != nullptr, c.installApp);
+                EXPECT_EQ(window.getPreviewManager() != nullptr, c.installApp);
+                EXPECT_EQ(window.getSettings() != nullptr, c.installApp);
+                EXPECT_EQ(window.getLoupe(), nullptr);
+                EXPECT_FALSE(window.isCommandRunning());
+                if (c.documents) {
+                    for (bool original : { true, false }) {
+                        const VLDibDocument* document = window.getDocument(original);
+                        EXPECT_EQ(document->name(), QStringLiteral("Photo"));
+                        ASSERT_EQ(document->layers().size(), 1);
+                        EXPECT_EQ(document->activeLayer()->name(), QStringLiteral("Background"));
+                        // The layer shares the application's pixels.
+                        const DIBitmap* bitmap
+                            = original ? m_app->sourceBitmap() : m_app->resultBitmap();
+                        EXPECT_EQ(document->activeLayer()->getDib()->pixelAddress(0, 0),
+                            bitmap->pixelAddress(0, 0));
+                    }
+                }
+                // The panels debounce with the window's delay while it exists.
+                EXPECT_EQ(VL_PanelUpdateDelay(), 5000);
+            }
+            EXPECT_EQ(VLPluginMainWndBase::instance(), nullptr);
+            EXPECT_EQ(VL_PanelUpdateDelay(), kDefaultPanelUpdateDelay);
+        }
+    }
+
+    TEST_F(VLPluginMainWndTest, TitleFoldersAndThumbnailSize)
+    {
+        struct TitleCase {
+            const char* title;
+            const char* expected;
+        };
+        for (const TitleCase& c : { TitleCase { "Photo", "Test Filter Photo" },
+                 TitleCase { "Test Filter", "Test Filter" } }) {
+            VL::Test::TestWindow window(testParams(QString::fromLatin1(c.title)));
+            EXPECT_EQ(window.QWidget::windowTitle(), QString::fromLatin1(c.expected));
+        }
+
+        // A record larger than the screen gives a minimum that still fits it.
+        VLPluginMainWndParams huge = testParams();
+        huge.size = QSize(5000, 4000);
+        VL::Test::TestWindow tooLarge(huge);
+        const QSize screen
+            = QGuiApplication::primaryScreen()->availableGeometry().size().shrunkBy(huge.frameMargins);
+        EXPECT_EQ(tooLarge.minimumSize(), screen);
+
+        VL::Test::TestWindow window(testParams());
+        QString folder;
+        window.presetsFolder(folder);
+        EXPECT_EQ(folder, QStringLiteral("/data/user/Test Filter/1.1/Presets/"));
+
+        // Thumbnails fit the record's 180 x 149 cell less its margins (7, 7, 7, 20): 166 x 122.
+        struct SizeCase {
+            QSize image;
+            QSize thumbnail;
+        };
+        const SizeCase sizes[] = {
+            { QSize(120, 90), QSize(162, 122) },
+            { QSize(300, 100), QSize(166, 55) },
+            { QSize(50, 200), QSize(30, 122) },
+        };
+        for (const SizeCase& c : sizes) {
+            SCOPED_TRACE(c.image.width());
+            remakeApp(c.image.width(), c.image.height());
+            VL::Test::TestWindow sized(testParams());
+            EXPECT_EQ(sized.getPreviewManager()->previewSize(), QSize(-1, -1));
+            sized.initPresetPreviews();
+            EXPECT_EQ(sized.getPreviewManager()->previewSize(), c.thumbnail);
+        }
+    }
+
+    TEST_F(VLPluginMainWndTest, ShowHelpOpensTheHelpFileOrSaysItIsMissing)
+    {
+        struct Case {
+            const char* name;
+            const char* valueName; ///< "": the application names none
+            const char* storedFolder; ///< null: nothing stored
+            const char* moduleFolder;
+            bool opens;
+            const char* opened; ///< the address asked for; null: none
+        };
+        const Case cases[] = {
+            { "installation folder from the store", "Application Path(x64)", "/opt/ondrix/", "/mod",
+                true, "file:///opt/ondrix/help/index.htm" },
+            { "nothing stored: the module's folder", "Application Path(x64)", nullptr, "/mod", true,
+                "file:///mod/help/index.htm" },
+            { "no value name: the module's folder", "", nullptr, "/mod", true,
+                "file:///mod/help/index.htm" },
+            { "the handler fails", "", nullptr, "/mod", false, "file:///mod/help/index.htm" },
+            { "no folder at all", "", nullptr, "", true, nullptr },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            AutoQSettings().clear();
+            m_app->pathValueName = c.valueName;
+            m_app->moduleDir = QString::fromLatin1(c.moduleFolder);
+            if (c.storedFolder != nullptr)
+                AutoQSettings().setValue(
+                    QString::fromLatin1(c.valueName), QString::fromLatin1(c.storedFolder));
+            VL::Test::TestWindow window(testParams());
+            QList<QUrl> asked;
+            VLPluginMainWnd::setUrlOpener([&](const QUrl& url) {
+                asked.append(url);
+                return c.opens;
+            });
+            // The warning is modal: answered from the event loop it runs.
+            QString boxTitle, boxText;
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, &window, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    boxTitle = box->windowTitle();
+                    boxText = box->text();
+                    box->button(QMessageBox::Ok)->click();
+                }
+            });
+            answer.start(10);
+            window.showHelp();
+            answer.stop();
+
+            ASSERT_EQ(asked.size(), c.opened ? 1 : 0);
+            if (c.opened)
+                EXPECT_EQ(asked.front().toString(), QString::fromLatin1(c.opened));
+            const bool warned = !c.opens || c.opened == nullptr;
+            EXPECT_EQ(boxTitle, warned ? QStringLiteral("Error") : QString());
+            EXPECT_EQ(boxText,
+                warned ? QStringLiteral("Help files not found. Please reinstall the application "
+                                        "to solve the problem.")
+                       : QString());
+        }
+    }
+
+} // namespace
+} // namespace VL

@@ -1,0 +1,468 @@
+// The shown main window rendering with the fake command on the execution manager's worker:
+// what its listener callbacks emit and set, how OK, Cancel, Escape and the close button treat
+// a running render and the settings, the undo keys and the window mutex, and a screenshot.
+
+#include "MainWindowTestSupport.h"
+
+#include "AutoQSettings.h"
+#include "CmdExecutionManager.h"
+#include "DIBitmap.h"
+#include "OndrixApp.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+#include "VLGeometry.h"
+#include "Settings.h"
+#include "ToolBar_Tools.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
+#include "VLDibView.h"
+#include "VLPresetManager.h"
+
+#include <QProgressBar>
+#include <QSizeGrip>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for ThreadSanitizer: a queued signal's event is allocated on the sending
+// thread and freed on the receiving one, and a shown window's Qt threads share memory with
+// the GUI thread, under Qt's own, unseen locking. Memory calls made inside Qt are left out;
+// the code under test stays checked.
+// The processed document shows an 8-bit RGB destination over the very pixels the render
+// writes (the window's images share their bytes with the bitmaps): a paint during a render
+// may read a row being written, and the area's report repaints it once written. That known
+// overlap is left out too.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so\ncalled_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libQt6Widgets.so\nrace:VL::VLDibView::paintDocuments\n";
+}
+#endif
+
+namespace VL {
+namespace {
+
+    using VL::Test::fakeValue;
+    using VL::Test::offsetOf;
+    using VL::Test::setOffset;
+    using VL::Test::testParams;
+
+    /// The window's signals as the GUI thread receives them.
+    struct Heard {
+        int started = 0;
+        int resets = 0;
+        std::vector<bool> finished;
+        int settingsUpdated = 0;
+        int submitted = 0;
+        std::vector<QRect> areas;
+
+        void listen(VLPluginMainWnd& window, QObject& context)
+        {
+            QObject::connect(&window, &VLPluginMainWnd::commandStarted, &context, [this] { ++started; });
+            QObject::connect(&window, &VLPluginMainWnd::progressReset, &context, [this] { ++resets; });
+            QObject::connect(&window, &VLPluginMainWnd::commandFinished, &context,
+                [this](bool whole) { finished.push_back(whole); });
+            QObject::connect(&window, &VLPluginMainWnd::commandSettingsUpdated, &context,
+                [this] { ++settingsUpdated; });
+            QObject::connect(&window, &VLPluginMainWnd::commandSettingsSubmitted, &context,
+                [this] { ++submitted; });
+            QObject::connect(&window, &VLPluginMainWnd::dibAreaUpdated, &context,
+                [this](const QRect& area, bool) { areas.push_back(area); });
+        }
+    };
+
+    class VLPluginMainWndThreadedTest : public VL::Test::WindowFixture {
+    protected:
+        /// Opens the window and waits until its first render (started when the view was shown)
+        /// was heard to its end.
+        VL::Test::TestWindow& openRendered(const VLPluginMainWndParams& params = testParams())
+        {
+            VL::Test::TestWindow& window = open(params);
+            m_heard.listen(window, m_context);
+            // Heard to its end: the finish and the reset after it (signals arrive queued).
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !m_heard.finished.empty() && m_heard.resets >= 2 && idle(); }));
+            return window;
+        }
+        bool idle() const { return m_window != nullptr && !m_window->isCommandRunning(); }
+        /// Waits until the window heard `count` finishes.
+        bool waitFinished(size_t count)
+        {
+            return QTest::qWaitFor([&] { return m_heard.finished.size() >= count; });
+        }
+        int processedValue(int x, int y) const
+        {
+            return VL::Test::pixelAt(*m_window->getDocument(false)->activeLayer()->getDib(), x, y);
+        }
+
+        QObject m_context;
+        Heard m_heard;
+    };
+
+    TEST_F(VLPluginMainWndThreadedTest, AWholeRenderShowsAndMakesTheResultReady)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        m_heard = {};
+        m_app->setResultReady(false);
+        setOffset(*window.getSettings(), 15);
+        window.executeForced();
+        ASSERT_TRUE(waitFinished(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_heard.resets >= 2; }));
+        EXPECT_EQ(m_heard.finished, std::vector<bool> { true });
+        EXPECT_EQ(m_heard.started, 1);
+        EXPECT_TRUE(m_app->isResultReady());
+        EXPECT_EQ(processedValue(5, 7), fakeValue(5, 7, 15));
+        ASSERT_FALSE(m_heard.areas.empty());
+        // Areas reach the view inclusive: the whole 120 x 90 image is (0,0)-(119,89).
+        QRect covered;
+        for (const QRect& area : m_heard.areas)
+            covered |= area;
+        EXPECT_EQ(covered, QRect(0, 0, 120, 90));
+
+        // The view shows the processed picture, not the original.
+        QTest::qWait(0);
+        const QImage shot = window.grab().toImage();
+        ASSERT_TRUE(shot.save(VL::Test::screenshotPath(QStringLiteral("main-window.png"))));
+        const QImage view = window.getView()->grab().toImage();
+        const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
+        const QImage original = window.getDocument(true)->activeLayer()->getImage()->copy();
+        const QColor shown = view.pixelColor(view.width() / 2, view.height() / 2);
+        const QColor made = processed.pixelColor(60, 45);
+        EXPECT_LE(std::abs(shown.red() - made.red()), 3) << shown.name().toStdString();
+        EXPECT_GT(std::abs(shown.red() - original.pixelColor(60, 45).red()), 20);
+    }
+
+    /// The product's application over an 8-bit RGB gradient.
+    class ProductApp : public OndrixApp {
+    public:
+        ProductApp(int width, int height)
+        {
+            SysCompAutoPtr<PixelFormat> format(
+                VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, true));
+            m_sourceBitmap = VL_CreateDIB(Size(width, height), format, nullptr, nullptr, 0, true);
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = m_sourceBitmap->pixelAddress(y, 0);
+                for (int x = 0; x < width; ++x) {
+                    row[3 * x] = uint8_t(255 * x / width);
+                    row[3 * x + 1] = uint8_t(255 * y / height);
+                    row[3 * x + 2] = 128;
+                }
+            }
+            m_resultBitmap = VL_CloneDIB(*m_sourceBitmap, true);
+        }
+    };
+
+    TEST_F(VLPluginMainWndThreadedTest, TheProductsPictureShowsInTheWindow)
+    {
+        ProductApp product(240, 180);
+        VL_SetWindowApplication(&product);
+        VL::Test::TestWindow& window = open();
+        m_heard.listen(window, m_context);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !m_heard.finished.empty() && !window.isCommandRunning(); }, 60000));
+        EXPECT_EQ(m_heard.finished, std::vector<bool> { true });
+        EXPECT_TRUE(product.isResultReady());
+        QTest::qWait(0);
+        ASSERT_TRUE(window.grab().toImage().save(
+            VL::Test::screenshotPath(QStringLiteral("main-window-product.png"))));
+
+        // Around its centre the view shows the rendered picture, not the original: mean
+        // colours of 21 x 21 pixels, which a line of the picture moved by a pixel barely changes.
+        const QImage view = window.getView()->grab().toImage();
+        const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
+        const QImage original = window.getDocument(true)->activeLayer()->getImage()->copy();
+        const auto mean = [](const QImage& image, QPoint centre) {
+            int r = 0, g = 0, b = 0;
+            for (int y = -10; y <= 10; ++y) {
+                for (int x = -10; x <= 10; ++x) {
+                    const QColor c = image.pixelColor(centre + QPoint(x, y));
+                    r += c.red();
+                    g += c.green();
+                    b += c.blue();
+                }
+            }
+            return QColor(r / 441, g / 441, b / 441);
+        };
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        const QColor shown = mean(view, view.rect().center());
+        const QColor made = mean(processed, QPoint(120, 90));
+        const QColor before = mean(original, QPoint(120, 90));
+        EXPECT_LE(distance(shown, made), 45) << shown.name().toStdString() << " "
+                                             << made.name().toStdString();
+        EXPECT_GT(distance(shown, before), 90) << before.name().toStdString();
+        dropWindow();
+        VL_SetWindowApplication(m_app.get());
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, AFinishThatLeavesPartOfTheImageEmitsOnlyAProgressReset)
+    {
+        // 800 x 600 at 100 % in a 400 x 300 window: the visible part renders first, strips follow.
+        remakeApp(800, 600);
+        VL::Test::TestWindow& window = open();
+        m_heard.listen(window, m_context);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_heard.finished.empty() && idle(); }));
+        const int runs = m_script.runs();
+        ASSERT_GE(runs, 2);
+        EXPECT_EQ(m_heard.finished, std::vector<bool> { true }) << "only the last finish";
+        EXPECT_EQ(m_heard.resets, 2 * runs) << "a start and a finish per run";
+        EXPECT_TRUE(m_app->isResultReady());
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, TheWindowsPiecesSitWhereTheyShould)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        ToolBar_Tools* tools = window.getToolBar();
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->orientation(), Qt::Vertical);
+        EXPECT_EQ(window.toolBarArea(tools), Qt::LeftToolBarArea);
+
+        QProgressBar* bar = window.getProgressBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_GE(bar->height(), 10);
+        EXPECT_EQ(window.getView()->fitMarginBottom(), bar->height() + 5);
+        emit window.progressRangeUpdated(0, 100);
+        emit window.progressUpdated(40);
+        ASSERT_TRUE(bar->isVisible());
+        const QPoint corner = window.getView()->mapTo(&window, QPoint(0, 0));
+        EXPECT_EQ(bar->geometry(),
+            QRect(corner.x() + 4,
+                corner.y() + window.getView()->height() - window.getView()->fitMarginBottom() + 4,
+                window.getView()->width() - 8, bar->height()));
+        ASSERT_TRUE(window.grab().toImage().save(
+            VL::Test::screenshotPath(QStringLiteral("main-window-progress.png"))));
+        emit window.progressReset();
+        EXPECT_FALSE(bar->isVisible());
+
+        window.resize(520, 380);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 520; }));
+        QSizeGrip* grip = window.getSizeGrip();
+        ASSERT_NE(grip, nullptr);
+        EXPECT_TRUE(grip->isVisible());
+        EXPECT_EQ(grip->geometry(), QRect(510, 370, 10, 10));
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, OkAndReturnKeepTheFrameworkWindowOpen)
+    {
+        for (bool byKey : { false, true }) {
+            SCOPED_TRACE(byKey ? "Return" : "OK");
+            VL::Test::TestWindow& window = openRendered();
+            if (byKey)
+                QTest::keyClick(&window, Qt::Key_Return);
+            else
+                window.accept();
+            EXPECT_EQ(window.prepared, 1);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_FALSE(window.isAccepted()) << "a refused OK is no OK";
+            EXPECT_TRUE(storedKeys().isEmpty());
+            // The keypad's Enter is not OK.
+            QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(window.prepared, 1);
+            dropWindow();
+        }
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, AnAcceptedCloseSavesTheWindowAndTheEditedSettings)
+    {
+        m_app->loadAppSettings();
+        ASSERT_NE(m_app->appSettings(), nullptr);
+        VL::Test::TestWindow& window = openRendered();
+        window.readyOnOk = true;
+        window.panel()->spin()->setValue(12); // waits on the panel's timer
+        window.accept();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(window.isAccepted());
+        EXPECT_EQ(offsetOf(*window.getSettings()), 12) << "OK copies the pending change";
+        EXPECT_EQ(offsetOf(*m_app->appSettings()), 12);
+        EXPECT_FALSE(m_app->isResultReady()) << "rendered with other settings";
+        EXPECT_EQ(storedKeys(),
+            (QStringList { "Geometry", "Highlight background", "Maximized", "Split mode",
+                "Zoom quality" }));
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, OkKeepsAReadyResultRenderedFromTheSameSettings)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        ASSERT_TRUE(m_app->isResultReady());
+        window.accept();
+        EXPECT_TRUE(m_app->isResultReady());
+        window.panel()->spin()->setValue(3);
+        window.accept();
+        EXPECT_FALSE(m_app->isResultReady());
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, ClosingWhileTheViewRendersOnlyStopsTheRender)
+    {
+        struct Case {
+            const char* name;
+            bool quitByEsc;
+            std::function<void(VL::Test::TestWindow&)> close;
+            bool secondCloses;
+        };
+        const Case cases[] = {
+            { "close button", true, [](VL::Test::TestWindow& w) { w.close(); }, true },
+            { "Cancel", true, [](VL::Test::TestWindow& w) { w.reject(); }, true },
+            { "Escape", true, [](VL::Test::TestWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+                true },
+            { "Escape without quit-by-Esc", false,
+                [](VL::Test::TestWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            VLPluginMainWndParams params = testParams();
+            params.quitByEsc = c.quitByEsc;
+            VL::Test::TestWindow& window = openRendered(params);
+            m_heard = {};
+            m_script.holdRun = m_script.runs();
+            m_script.holdAfterRows = 2;
+            setOffset(*window.getSettings(), 4);
+            window.executeForced();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_script.holding(); }));
+            c.close(window);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_FALSE(window.isCommandRunning());
+            ASSERT_TRUE(waitFinished(1));
+            EXPECT_EQ(m_heard.finished, std::vector<bool> { false });
+            c.close(window);
+            EXPECT_EQ(window.isVisible(), !c.secondCloses);
+            EXPECT_TRUE(storedKeys().isEmpty()) << "a cancelled window saves nothing";
+            m_script.holdRun = -1;
+            dropWindow();
+        }
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, CloseAsksAboutPresetsBeforeItStopsAnything)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        window.readyOnOk = true;
+        std::vector<bool> runningWhenAsked;
+        bool answer = false;
+        VLPresetManager::setSavePresetsOnCloseAnswer([&] {
+            runningWhenAsked.push_back(window.isCommandRunning());
+            return answer;
+        });
+        m_script.holdRun = m_script.runs();
+        m_script.holdAfterRows = 2;
+        setOffset(*window.getSettings(), 9);
+        window.executeForced();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_script.holding(); }));
+
+        window.accept();
+        EXPECT_EQ(runningWhenAsked, std::vector<bool> { true });
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isCommandRunning()) << "the user kept the window: nothing stopped";
+        EXPECT_FALSE(window.isAccepted());
+        EXPECT_TRUE(storedKeys().isEmpty());
+
+        answer = true;
+        window.accept();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.isCommandRunning());
+        EXPECT_FALSE(storedKeys().isEmpty());
+
+        // Without OK: asked once the close is no longer only a stop.
+        m_script.holdRun = -1;
+        dropWindow();
+        runningWhenAsked.clear();
+        answer = false;
+        AutoQSettings().clear();
+        VL::Test::TestWindow& other = openRendered();
+        VLPresetManager::setSavePresetsOnCloseAnswer([&] {
+            runningWhenAsked.push_back(other.isCommandRunning());
+            return answer;
+        });
+        other.close();
+        EXPECT_TRUE(other.isVisible());
+        answer = true;
+        other.close();
+        EXPECT_FALSE(other.isVisible());
+        EXPECT_EQ(runningWhenAsked, (std::vector<bool> { false, false }));
+        EXPECT_TRUE(storedKeys().isEmpty());
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, UndoAndRedoKeysWalkTheHistoryAndRender)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(m_heard.settingsUpdated, 0) << "nothing to undo or redo";
+
+        const size_t finishesBefore = m_heard.finished.size();
+        for (int offset : { 1, 2 }) {
+            setOffset(*window.getSettings(), offset);
+            window.submitAndExecute();
+        }
+        EXPECT_EQ(m_heard.submitted, 2);
+        window.panel()->updateControls();
+        // Pixels are read once a whole render's finish arrived after `finishes`, so never while
+        // a render writes.
+        const auto renderedWith = [&](size_t finishes, int offset) {
+            return QTest::qWaitFor([&] {
+                return idle()
+                    && std::find(m_heard.finished.begin() + qsizetype(finishes),
+                           m_heard.finished.end(), true)
+                    != m_heard.finished.end();
+            }) && processedValue(3, 3) == fakeValue(3, 3, offset);
+        };
+        ASSERT_TRUE(renderedWith(finishesBefore, 2));
+
+        struct Step {
+            const char* name;
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            int offset; ///< afterwards
+            int updates; ///< `commandSettingsUpdated` so far
+        };
+        const Step steps[] = {
+            { "Ctrl+Shift+Z is no undo", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 2, 0 },
+            { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, 1, 1 },
+            { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, 0, 2 },
+            { "Ctrl+Z at the oldest", Qt::Key_Z, Qt::ControlModifier, 0, 2 },
+            { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, 1, 3 },
+            { "Alt+Y is no redo", Qt::Key_Y, Qt::AltModifier, 1, 3 },
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            const int updatesBefore = m_heard.settingsUpdated;
+            const size_t finishes = m_heard.finished.size();
+            QTest::keyClick(&window, Qt::Key(s.key), s.modifiers);
+            EXPECT_EQ(offsetOf(*window.getSettings()), s.offset);
+            EXPECT_EQ(m_heard.settingsUpdated, s.updates);
+            EXPECT_EQ(window.panel()->spin()->value(), s.offset) << "the panel reloads";
+            // An undo or redo renders what it restored.
+            if (s.updates > updatesBefore)
+                EXPECT_TRUE(renderedWith(finishes, s.offset));
+        }
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, ASubmissionWhileTheWindowMutexIsHeldIsDropped)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        const int runs = m_script.runs();
+        setOffset(*window.getSettings(), 5);
+        window.mutex().lock();
+        window.submitAndExecute();
+        window.suspendSettingsHistory();
+        window.mutex().unlock();
+        QTest::qWait(0);
+        EXPECT_EQ(m_heard.submitted, 0);
+        EXPECT_FALSE(window.getSettingsHistory().canUndo());
+        EXPECT_FALSE(window.getSettingsHistory().isSuspended());
+        EXPECT_EQ(m_script.runs(), runs);
+        EXPECT_FALSE(window.isCommandRunning());
+
+        window.submitAndExecute();
+        EXPECT_EQ(m_heard.submitted, 1);
+        EXPECT_TRUE(window.getSettingsHistory().canUndo());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_script.runs() > runs && idle(); }));
+    }
+
+} // namespace
+} // namespace VL
