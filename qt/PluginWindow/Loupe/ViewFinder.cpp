@@ -52,6 +52,8 @@ ViewFinder::ViewFinder(
     column->setSpacing(0);
     // The loupe takes the height the controls below it leave.
     column->addWidget(loupe, 1);
+    // The window keeps its loupe hidden until a panel takes it.
+    loupe->show();
     column->addWidget(m_stack);
 
     connect(view, &VLDibView::stateChanged, this, &ViewFinder::updateFrame);
