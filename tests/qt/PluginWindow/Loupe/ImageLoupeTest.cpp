@@ -35,12 +35,15 @@ namespace {
         ShownLoupe() { EXPECT_TRUE(showView(*loupe, kLoupeViewport)); }
         QWidget* viewport() const { return loupe->viewport(); }
         QRectF picture() const { return loupe->pictureRect(1); }
+        /// Picture pixels per document pixel.
+        double scaleX() const { return picture().width() / 1000; }
+        double scaleY() const { return picture().height() / 800; }
         /// The document point under a viewport position, worked out from the picture: the
         /// viewfinder shows the whole document in it.
         QPointF expectedPoint(QPointF p) const
         {
             const QRectF r = picture();
-            return QPointF((p.x() - r.x()) * 1000 / r.width(), (p.y() - r.y()) * 800 / r.height());
+            return QPointF((p.x() - r.x()) / scaleX(), (p.y() - r.y()) / scaleY());
         }
         QPoint frameCentre() const { return loupe->frameRect().center().toPoint(); }
         Qt::CursorShape cursorAt(QPoint p) const
@@ -196,8 +199,8 @@ namespace {
         ShownLoupe on;
         ImageLoupe& loupe = *on.loupe;
         const QRectF r = on.picture();
-        const double sx = r.width() / 1000;
-        const double sy = r.height() / 800;
+        const double sx = on.scaleX();
+        const double sy = on.scaleY();
         struct Case {
             const char* name;
             QRectF area;
@@ -239,8 +242,8 @@ namespace {
         ShownLoupe on;
         ImageLoupe& loupe = *on.loupe;
         const QRectF r = on.picture();
-        const double sx = r.width() / 1000;
-        const double sy = r.height() / 800;
+        const double sx = on.scaleX();
+        const double sy = on.scaleY();
         struct Case {
             const char* name;
             QRectF area;
