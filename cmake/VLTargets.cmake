@@ -51,8 +51,18 @@ function(vl_add_xcb_tests name)
         message(STATUS "xvfb-run not found: ${name} runs offscreen only")
         return()
     endif()
+    # Each program searches for a free display from a number of its own, so that an X server
+    # started meanwhile by something else on the machine (usually on :99) is not raced for.
+    get_property(_count GLOBAL PROPERTY VL_XCB_TEST_COUNT)
+    if(NOT _count)
+        set(_count 0)
+    endif()
+    math(EXPR _display "120 + 7 * ${_count}")
+    math(EXPR _count "${_count} + 1")
+    set_property(GLOBAL PROPERTY VL_XCB_TEST_COUNT ${_count})
     add_test(NAME ${name}.xcb
-        COMMAND ${VL_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}> ${_filter})
+        COMMAND ${VL_XVFB_RUN} -a -n ${_display} -s "-screen 0 1920x1080x24"
+            $<TARGET_FILE:${name}> ${_filter})
     set_tests_properties(${name}.xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS xcb
         RESOURCE_LOCK xvfb)
     if(VL_LSAN_SUPPRESSIONS)

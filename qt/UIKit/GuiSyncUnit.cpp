@@ -1,6 +1,7 @@
 #include "GuiSyncUnit.h"
 
 #include "AbstractGuiDataAdapter.h"
+#include "ColorValueHolder.h"
 #include "GuiColorValue.h"
 #include "Parameter.h"
 #include "Settings.h"
@@ -77,7 +78,6 @@ namespace {
     bool showInWidget(QObject* widget, const QVariant& value)
     {
         // The first matching kind acts; subclasses come before their bases.
-        // TODO: ColorPickerCombo (before QComboBox) joins when that widget exists.
         if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(value.toInt());
         } else if (auto* holder = qobject_cast<SliderHolder*>(widget)) {
@@ -104,6 +104,9 @@ namespace {
                 if (index.isValid())
                     view->setCurrentIndex(index);
             }
+        } else if (auto* picker = qobject_cast<ColorValueHolder*>(widget)) {
+            // A colour from its QRgb value: always opaque.
+            picker->setHeldColor(QColor(value.toUInt()));
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             combo->setCurrentIndex(qBound(0, value.toInt(), combo->count() - 1));
         } else {
@@ -137,6 +140,8 @@ namespace {
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(widget))
             return QVariant(view->currentIndex().row());
+        if (auto* picker = qobject_cast<ColorValueHolder*>(widget))
+            return QVariant(picker->heldColor().rgba());
         if (auto* combo = qobject_cast<QComboBox*>(widget))
             return QVariant(combo->currentIndex());
         return std::nullopt;
@@ -217,7 +222,8 @@ bool GuiSyncUnit::updateParameter(Settings* node)
     std::optional<QVariant> value = widgetValue(m_widget);
     if (!value)
         return false;
-    if (m_adapter)
+    // Colours are never adapted.
+    if (m_adapter && !qobject_cast<ColorValueHolder*>(m_widget))
         *value = m_adapter->toParameter(*value);
     return store(*p, *value);
 }

@@ -159,9 +159,10 @@ TEST_F(DialogRunTest, OkWritesTheAcceptedResultAndCancelLeavesTheDocumentUntouch
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int16_t result = runWithWindow(c.slot, [&](QWidget& window) {
-            if (c.waitForThePreview)
+            if (c.waitForThePreview) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return previewRendered(window); }, 20000))
                     << "the preview shows the rendered artwork";
+            }
         });
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(host().document(), c.expected == 0 ? silent : original);

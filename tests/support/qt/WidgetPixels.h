@@ -11,4 +11,8 @@ namespace VL::Test {
 /// window colour, which is made transparent for the grab.
 QImage grabOwnPixels(QWidget* widget);
 
+/// A control and its open pop-up on one picture, each at its place on the screen, on a dark
+/// ground with a margin of 4 pixels.
+QImage grabWithPopup(QWidget* control, QWidget* popup);
+
 } // namespace VL::Test

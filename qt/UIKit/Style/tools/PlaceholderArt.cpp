@@ -106,6 +106,18 @@ QImage drawMagnifier(const QString& variant)
     });
 }
 
+/// The arrow of a fold: a light triangle pointing right (folded) or down (unfolded).
+QImage drawFoldArrow(bool down, const QString& variant)
+{
+    return drawSymbol(QSize(16, 16), variant, [down](QPainter& painter, const QColor& colour) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const QPointF right[] = { { 5.5, 3.5 }, { 11.5, 8 }, { 5.5, 12.5 } };
+        const QPointF below[] = { { 3.5, 5.5 }, { 12.5, 5.5 }, { 8, 11.5 } };
+        painter.drawPolygon(down ? below : right, 3);
+    });
+}
+
 QImage draw(const QString& name, const QString& variant)
 {
     if (name == QLatin1String("eye"))
@@ -114,6 +126,10 @@ QImage draw(const QString& name, const QString& variant)
         return drawLock(name == QLatin1String("unlock"), variant);
     if (name == QLatin1String("zoom_ico_small"))
         return drawMagnifier(variant);
+    if (name == QLatin1String("arrow_expand") || name == QLatin1String("right_arrow"))
+        return drawFoldArrow(false, variant);
+    if (name == QLatin1String("arrow_collapse"))
+        return drawFoldArrow(true, variant);
 
     const bool frame
         = name.startsWith(QLatin1String("frame_")) || name.contains(QLatin1String("bgnd"));

@@ -113,9 +113,10 @@ namespace {
             EXPECT_EQ(bar->panAction()->isEnabled(), c.document);
             EXPECT_EQ(bar->panAction()->isChecked(), c.document);
             EXPECT_FALSE(bar->zoomAction()->isChecked());
-            if (c.document)
+            if (c.document) {
                 ASSERT_TRUE(bar->grab().toImage().save(
                     QStringLiteral(QT_TESTCASE_BUILDDIR "/tool-bar.png")));
+            }
         }
     }
 

@@ -183,8 +183,9 @@ namespace {
             answer.stop();
 
             ASSERT_EQ(asked.size(), c.opened ? 1 : 0);
-            if (c.opened)
+            if (c.opened) {
                 EXPECT_EQ(asked.front().toString(), QString::fromLatin1(c.opened));
+            }
             const bool warned = !c.opens || c.opened == nullptr;
             EXPECT_EQ(boxTitle, warned ? QStringLiteral("Error") : QString());
             EXPECT_EQ(boxText,

@@ -502,8 +502,9 @@ namespace {
             EXPECT_EQ(m_heard.settingsUpdated, s.updates);
             EXPECT_EQ(window.panel()->spin()->value(), s.offset) << "the panel reloads";
             // An undo or redo renders what it restored.
-            if (s.updates > updatesBefore)
+            if (s.updates > updatesBefore) {
                 EXPECT_TRUE(renderedWith(finishes, s.offset));
+            }
         }
     }
 

@@ -1,0 +1,26 @@
+#include "ColorDialogFactory.h"
+
+#include "StandInColorOptionsDlg.h"
+
+namespace VL {
+
+namespace {
+
+    ColorDialogFactory& installed()
+    {
+        static ColorDialogFactory factory;
+        return factory;
+    }
+
+} // namespace
+
+void VL_SetColorDialogFactory(ColorDialogFactory factory) { installed() = std::move(factory); }
+
+AbstractColorDialog* VL_CreateColorDialog(const QColor& initial, QWidget* parent)
+{
+    if (const ColorDialogFactory& factory = installed())
+        return factory(initial, parent);
+    return new StandInColorOptionsDlg(initial, parent);
+}
+
+} // namespace VL

@@ -1,0 +1,32 @@
+#include "PaddingWidget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmapCache>
+
+namespace VL {
+
+PaddingWidget::PaddingWidget(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void PaddingWidget::paintEvent(QPaintEvent* event)
+{
+    static const QString key = QStringLiteral("Padding widget pixmap");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture.load(QStringLiteral(":/images/padding_pat.png"));
+        if (!picture.isNull())
+            QPixmapCache::insert(key, picture);
+    }
+    if (picture.isNull() || picture.height() + 10 >= height())
+        return;
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    QRect target(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    target.moveCenter(QPoint((width() - 1) / 2, (height() - 1) / 2));
+    painter.drawPixmap(target.topLeft(), picture);
+}
+
+} // namespace VL
