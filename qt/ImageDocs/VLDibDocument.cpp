@@ -186,6 +186,9 @@ VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
 {
     const Size clamped(std::max(size.cx(), 1), std::max(size.cy(), 1));
     QMutexLocker locker(&m_lock);
+    // The composite is made on first use: a document nobody painted yet has none.
+    if (!m_composite.isValid())
+        rebuildComposite();
     DIBitmap* source = m_composite.bitmap();
     const VLDibLayer* active = activeLayer();
     if (activeLayerOnly && active)

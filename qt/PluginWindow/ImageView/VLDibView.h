@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class QMutex;
 class QPainter;
 
 namespace VL {
@@ -177,6 +178,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+
+    /// The lock a paint holds from start to end; a subclass painting over the pictures takes
+    /// it after the inherited paint released it.
+    QMutex& paintingMutex();
 
 private:
     struct Private;

@@ -36,6 +36,8 @@ void VLDibView::paintEvent(QPaintEvent* event)
     painter.restore();
 }
 
+QMutex& VLDibView::paintingMutex() { return d->paintMutex; }
+
 void VLDibView::paintDocuments(QPainter* painter, const QRect& exposed)
 {
     if (!d->hasDocuments())

@@ -4,6 +4,7 @@
 #include "BaseControlsDlg.h"
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
+#include "ImageLoupe.h"
 #include "PanelUpdateDelay.h"
 #include "RealTimePreviewManager.h"
 #include "Settings.h"
@@ -80,6 +81,7 @@ VLPluginApp* VL_SetWindowApplication(VLPluginApp* app)
 
 struct VLPluginMainWnd::Private {
     VLImageNavigator* view = nullptr;
+    ImageLoupe* loupe = nullptr;
     QProgressBar* progress = nullptr;
     QSizeGrip* grip = nullptr;
     QWidget* controls = nullptr;
@@ -209,7 +211,7 @@ bool VLPluginMainWnd::isCommandRunning() const
 }
 
 VLDibView* VLPluginMainWnd::getView() const { return d->view; }
-ImageLoupe* VLPluginMainWnd::getLoupe() const { return nullptr; }
+ImageLoupe* VLPluginMainWnd::getLoupe() const { return d->loupe; }
 ToolBar_Tools* VLPluginMainWnd::getToolBar() const { return d->toolBar; }
 CmdExecutionManager* VLPluginMainWnd::getExecutionManager() const { return d->manager; }
 RealTimePreviewManager* VLPluginMainWnd::getPreviewManager() const { return d->previews; }
@@ -271,7 +273,7 @@ void VLPluginMainWnd::loadSettings()
         screens.append(s->availableGeometry());
     const Params& p = getParams();
     const VLWindowSettings stored
-        = VL_ReadWindowSettings(store, p, defaultScreen, screens, false, false);
+        = VL_ReadWindowSettings(store, p, defaultScreen, screens, false, d->loupe != nullptr);
     if (stored.frame.isValid()) {
         move(stored.frame.topLeft());
         resize(VL_WindowSizeForFrame(stored.frame, p.frameMargins));
@@ -279,6 +281,10 @@ void VLPluginMainWnd::loadSettings()
     if (stored.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     readNaviSettings(store);
+    if (d->loupe != nullptr) {
+        d->loupe->setLoupeMode(*stored.viewfinderMode);
+        d->loupe->setLoupeZoom(*stored.loupeZoom);
+    }
     updateBackgroundColor(stored.highlightBackground);
     updateGridTile();
     VLPresetManager::restoreCurrentGallery();
@@ -294,6 +300,10 @@ void VLPluginMainWnd::saveSettings()
         state.frame = frameGeometry();
         state.maximized = isMaximized();
         state.highlightBackground = getParams().highlightBackground;
+        if (d->loupe != nullptr) {
+            state.viewfinderMode = int(d->loupe->loupeMode());
+            state.loupeZoom = int(d->loupe->loupeZoom());
+        }
         VL_WriteWindowSettings(store, state);
         writeNaviSettings(store);
     }
@@ -344,6 +354,11 @@ void VLPluginMainWnd::createViews()
 {
     const Params& p = getParams();
     d->view = new VLImageNavigator(d->original, d->processed, this, true);
+    d->loupe = new ImageLoupe(d->original, d->processed, this);
+    // Hidden until a panel lays it out, rather than lying over the window's corner.
+    d->loupe->hide();
+    connect(d->view, &VLDibView::mouseMoved, d->loupe, &ImageLoupe::onMouseMoved);
+    connect(d->loupe, &ImageLoupe::dibAreaChanged, d->view, &VLDibView::scrollToCenteredPosition);
     d->view->setScrollBarsVisible(false);
     d->view->setSplitMode(VLDibView::SplitMode(p.splitMode));
     d->view->setShadowEnabled(p.imageShadow != 0);
@@ -359,6 +374,8 @@ void VLPluginMainWnd::createViews()
     connect(this, &VLPluginMainWnd::commandStarted, d->view, &VLDibView::updateToolButtons);
     connect(this, &VLPluginMainWnd::commandFinished, d->view, &VLDibView::updateToolButtons);
     connect(this, &VLPluginMainWnd::dibAreaUpdated, d->view, &VLDibView::updateDibArea,
+        Qt::QueuedConnection);
+    connect(this, &VLPluginMainWnd::dibAreaUpdated, d->loupe, &VLDibView::updateDibArea,
         Qt::QueuedConnection);
 }
 

@@ -63,7 +63,7 @@ public:
     Settings* getSettings() const override;
     bool isCommandRunning() const override;
     VLDibView* getView() const override;
-    /// No loupe is made yet: null.
+    /// The loupe `createViews` made, hidden until a panel lays it out; null before.
     ImageLoupe* getLoupe() const override;
     ToolBar_Tools* getToolBar() const override;
     CmdExecutionManager* getExecutionManager() const override;

@@ -360,6 +360,20 @@ namespace {
             EXPECT_EQ(copy->mask()->pixelAddress(0, x)[0], x < 50 ? 0 : 255) << "pixel " << x;
     }
 
+    TEST(VLDibDocumentTest, ADocumentNeverPaintedCanBeCopied)
+    {
+        // Its composite is made on first use, by the copy as by a paint.
+        QImage image(4, 2, QImage::Format_RGB888);
+        image.fill(QColor(10, 150, 240));
+        VLDibDocument document;
+        ASSERT_TRUE(document.addLayer(
+            new VLDibLayer(image, QStringLiteral("layer"), {}, 255, &document), true));
+        std::unique_ptr<VLDibDocument> copy(document.scaledCopy(Size(2, 1), false));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->documentRect(), QRect(0, 0, 2, 1));
+        EXPECT_EQ(copy->activeLayer()->getImage()->pixelColor(1, 0), QColor(10, 150, 240));
+    }
+
     TEST(VLDibDocumentTest, DescribesTheActiveLayer)
     {
         struct Case {

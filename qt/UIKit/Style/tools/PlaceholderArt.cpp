@@ -76,6 +76,25 @@ QImage drawLock(bool open, const QString& variant)
     });
 }
 
+/// An open eye: the viewfinder panel's emblem.
+QImage drawEye(const QString& variant)
+{
+    return drawSymbol(QSize(18, 12), variant, [](QPainter& painter, const QColor& colour) {
+        QPainterPath lids;
+        lids.moveTo(1, 6);
+        lids.quadTo(9, -3, 17, 6);
+        lids.quadTo(9, 15, 1, 6);
+        painter.setPen(QPen(colour, 1.3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(lids);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(9, 6), 3.2, 3.2);
+        painter.setBrush(QColor(64, 66, 70));
+        painter.drawEllipse(QPointF(9, 6), 1.4, 1.4);
+    });
+}
+
 /// A small magnifier: the fine-tuning mark of a spin box's arrow.
 QImage drawMagnifier(const QString& variant)
 {
@@ -173,6 +192,8 @@ QImage draw(const QString& name, const QString& variant)
         return drawPreferencesPane();
     if (name == QLatin1String("ox_about_banner") && variant.isEmpty())
         return drawAboutBanner();
+    if (name == QLatin1String("eye"))
+        return drawEye(variant);
     if (name == QLatin1String("lock") || name == QLatin1String("unlock"))
         return drawLock(name == QLatin1String("unlock"), variant);
     if (name == QLatin1String("zoom_ico_small"))

@@ -7,16 +7,17 @@
 #include "AutoQSettings.h"
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
+#include "ImageLoupe.h"
 #include "OndrixApp.h"
 #include "PixelFormat.h"
-#include "SysCompAutoPtr.h"
-#include "VLCreate.h"
-#include "VLGeometry.h"
 #include "Settings.h"
+#include "SysCompAutoPtr.h"
 #include "ToolBar_Tools.h"
+#include "VLCreate.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
 #include "VLDibView.h"
+#include "VLGeometry.h"
 #include "VLPresetManager.h"
 
 #include <QProgressBar>
@@ -283,8 +284,72 @@ namespace {
         EXPECT_EQ(offsetOf(*m_app->appSettings()), 12);
         EXPECT_FALSE(m_app->isResultReady()) << "rendered with other settings";
         EXPECT_EQ(storedKeys(),
-            (QStringList { "Geometry", "Highlight background", "Maximized", "Split mode",
-                "Zoom quality" }));
+            (QStringList { "Geometry", "Highlight background", "Loupe zoom", "Maximized",
+                "Split mode", "Viewfinder mode", "Zoom quality" }));
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, TheLoupeFollowsTheViewAndKeepsItsModeAndZoomInTheStore)
+    {
+        struct Case {
+            const char* name;
+            QVariant mode; ///< invalid: nothing stored
+            QVariant zoom;
+            ImageLoupe::LoupeMode shownMode;
+            ImageLoupe::LoupeZoom shownZoom;
+        };
+        const Case cases[] = {
+            { "nothing stored: the record's", QVariant(), QVariant(), ImageLoupe::ViewFinder,
+                ImageLoupe::Zoom_1x },
+            { "loupe at 4x", 0, 2, ImageLoupe::Loupe, ImageLoupe::Zoom_4x },
+            { "unknown values", 5, 7, ImageLoupe::ViewFinder, ImageLoupe::Zoom_1x },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            dropWindow();
+            AutoQSettings().clear();
+            if (c.mode.isValid()) {
+                AutoQSettings().setValue(QStringLiteral("Viewfinder mode"), c.mode);
+                AutoQSettings().setValue(QStringLiteral("Loupe zoom"), c.zoom);
+            }
+            VL::Test::TestWindow& window = openRendered();
+            ImageLoupe* loupe = window.getLoupe();
+            ASSERT_NE(loupe, nullptr);
+            EXPECT_TRUE(loupe->isHidden()) << "no panel laid it out";
+            EXPECT_EQ(loupe->getDocument(false), window.getDocument(false));
+            EXPECT_EQ(loupe->loupeMode(), c.shownMode);
+            EXPECT_EQ(loupe->loupeZoom(), c.shownZoom);
+        }
+
+        VL::Test::TestWindow& window = *m_window;
+        ImageLoupe* loupe = window.getLoupe();
+        VLDibView* view = window.getView();
+        view->applyZoom(4.0, false);
+        loupe->setLoupeMode(ImageLoupe::Loupe);
+        loupe->setLoupeZoom(ImageLoupe::Zoom_2x);
+        loupe->resize(80, 60);
+        loupe->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loupe->pictureRect(1).isEmpty(); }));
+
+        // The pointer over the view moves the loupe.
+        const QPoint pointer(150, 100);
+        const QPointF target = view->mapToDocument(pointer);
+        ASSERT_GE(target.x(), 0);
+        emit view->mouseMoved(view, pointer);
+        EXPECT_NEAR(loupe->viewedArea().center().x(), target.x(), 0.5);
+        EXPECT_NEAR(loupe->viewedArea().center().y(), target.y(), 0.5);
+
+        // The viewfinder moves the view.
+        emit loupe->dibAreaChanged(QPointF(70, 50));
+        EXPECT_NEAR(view->viewedArea().center().x(), 70, 0.25);
+        EXPECT_NEAR(view->viewedArea().center().y(), 50, 0.25);
+
+        // An accepted close keeps the loupe's state.
+        loupe->setLoupeMode(ImageLoupe::ViewFinder);
+        loupe->setLoupeZoom(ImageLoupe::Zoom_8x);
+        window.readyOnOk = true;
+        window.accept();
+        EXPECT_EQ(AutoQSettings().value(QStringLiteral("Viewfinder mode")).toInt(), 1);
+        EXPECT_EQ(AutoQSettings().value(QStringLiteral("Loupe zoom")).toInt(), 3);
     }
 
     TEST_F(VLPluginMainWndThreadedTest, OkKeepsAReadyResultRenderedFromTheSameSettings)
