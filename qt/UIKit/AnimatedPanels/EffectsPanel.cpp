@@ -5,6 +5,8 @@
 #include "ImageButtons.h"
 #include "PresetsTool.h"
 #include "Settings.h"
+#include "VFHeader.h"
+#include "VFTool.h"
 #include "VLPluginMainWndBase.h"
 
 #include <QBoxLayout>
@@ -87,6 +89,14 @@ EffectsPanel::~EffectsPanel()
 
 EffectsPanel::ViewfinderParts EffectsPanel::createViewfinderTool()
 {
+    // The window's viewfinder: its loupe over the preview view.
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+    if (window != nullptr && window->getView() != nullptr && window->getLoupe() != nullptr) {
+        auto* tool
+            = new VFTool(this, window->getView(), window->getLoupe(), &window->getParams());
+        return { tool, qobject_cast<QBoxLayout*>(tool->header()->layout()) };
+    }
+    // Without a window there is nothing to look at: an empty frame with a header row.
     auto* tool = new QFrame(this);
     tool->setObjectName(QStringLiteral("viewfinderTool"));
     tool->setFrameShape(QFrame::StyledPanel);

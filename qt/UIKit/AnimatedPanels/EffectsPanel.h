@@ -75,8 +75,8 @@ protected:
         QWidget* tool = nullptr;
         QBoxLayout* headerRow = nullptr;
     };
-    /// Makes the viewfinder tool, a child of the panel. This one is a stand-in: an empty
-    /// frame with a header row, until the window hands over its viewfinder tool.
+    /// Makes the viewfinder tool, a child of the panel: the current window's `VFTool` over
+    /// its view and loupe, or an empty frame with a header row without them.
     virtual ViewfinderParts createViewfinderTool();
 
     void createContent() override;

@@ -2,11 +2,15 @@
 #include "EG_Preset.h"
 #include "EffTool.h"
 #include "EffectsPanel.h"
+#include "ImageLoupe.h"
 #include "PresetsTool.h"
 #include "QtTestEnvironment.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "TestScreenshots.h"
+#include "VFHeader.h"
+#include "VFTool.h"
+#include "VLDibView.h"
 #include "VLCreate.h"
 #include "VLPluginMainWndBase.h"
 #include "VantorelStyle.h"
@@ -40,10 +44,22 @@ public:
 
     QList<Settings*> received;
 
+    /// A preview view and loupe (without documents), as a product window has them.
+    void addViews()
+    {
+        m_view = new VLDibView(nullptr, nullptr, this, false);
+        m_loupe = new ImageLoupe(nullptr, nullptr, this);
+    }
+    VLDibView* getView() const override { return m_view; }
+    ImageLoupe* getLoupe() const override { return m_loupe; }
+
 public slots:
     void updateSettings(VL::Settings* settings) { received.append(settings); }
 
 private:
+    VLDibView* m_view = nullptr;
+    ImageLoupe* m_loupe = nullptr;
+
     static VLPluginMainWndParams shortSlides()
     {
         VLPluginMainWndParams params(QSize(1100, 260), QStringLiteral("Ondrix"));
@@ -321,6 +337,29 @@ namespace {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_EQ(panel->presetsTool()->width(), 647) << "the hidden layout before any state";
+    }
+
+    TEST(EffectsPanelTest, TheWindowsViewfinderToolTakesTheHideButton)
+    {
+        struct Case {
+            const char* name;
+            bool views;
+        };
+        for (const Case& c : { Case { "window with view and loupe", true },
+                 Case { "window without them", false } }) {
+            SCOPED_TRACE(c.name);
+            VL::Test::SettingsWindow window;
+            if (c.views)
+                window.addViews();
+            EffectsPanel panel(&window, nullptr);
+            panel.setupStates();
+            auto* tool = qobject_cast<VFTool*>(panel.viewfinderTool());
+            EXPECT_EQ(tool != nullptr, c.views);
+            if (tool != nullptr) {
+                EXPECT_TRUE(tool->header()->isAncestorOf(panel.hideButton()))
+                    << "the hide button sits in the viewfinder's header";
+            }
+        }
     }
 
     TEST(EffectsPanelTest, ScreenshotsAtRestAndMidSlide)
