@@ -2,10 +2,8 @@
 // pop-up's routing, closing and replay rules apply to them: a click outside closes the
 // pop-up, a click on the widget that opened an open pop-up only closes it. They run
 // offscreen and also under xcb; the exact placement is checked under xcb only, since the
-// offscreen platform shifts new windows by its frame margins:
-//
-//   QT_QPA_PLATFORM=xcb LSAN_OPTIONS=suppressions=<this folder>/xcb-lsan.supp
-//     xvfb-run -a -s "-screen 0 1920x1080x24" ./PopupsTest --gtest_filter='PopupClick*'
+// offscreen platform shifts new windows by its frame margins (ctest runs them as
+// "PopupsTest.xcb" under Xvfb).
 
 #include "CustomPopup.h"
 #include "IconComboBox.h"
