@@ -5,6 +5,7 @@
 #include "LoadedPluginTest_p.h"
 #include "OXHost.h"
 #include "QtTestEnvironment.h"
+#include "TestScreenshots.h"
 #include "WindowAnswerer.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 
 namespace {
 
+using VL::Test::screenshotPath;
+
 [[maybe_unused]] ::testing::Environment* const s_qt
     = ::testing::AddGlobalTestEnvironment(new VL::Test::QtTestEnvironment);
 
@@ -30,11 +33,6 @@ const char* const kMainWindow = "VL::VLPluginMainWnd";
 const uint32_t kIntensity = oxhostKey("Intn");
 const uint32_t kFrequency1 = oxhostKey("c1Fx");
 const uint32_t kFrequency2 = oxhostKey("c2Fx");
-
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
 
 void clearStore()
 {

@@ -11,9 +11,4 @@ namespace {
 
 } // namespace
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 } // namespace VL::Test

@@ -131,11 +131,6 @@ VLPluginMainWndParams testParams(const QString& title)
     return params;
 }
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 void WindowFixture::SetUp()
 {
     ASSERT_TRUE(m_storeDir.isValid());

@@ -4,6 +4,7 @@
 // settings panel with one spin box on "Offset", and a window that lays out its view and that
 // panel the way a product's window does.
 
+#include "TestScreenshots.h"
 #include "BaseControlsDlg.h"
 #include "ExecutionTestSupport.h"
 #include "VLPluginApp.h"
@@ -96,8 +97,6 @@ private:
 /// A record of a window of 400 x 300 pixels at least (the default frame margins added).
 VLPluginMainWndParams testParams(const QString& title = QStringLiteral("Photo"));
 
-/// Where screenshots go: the test's build folder.
-QString screenshotPath(const QString& fileName);
 
 /// An installed application with 120 x 90 images, an empty store of the test's own (test
 /// programs run side by side), no installed preset answer or URL opener; `open` makes, builds

@@ -108,9 +108,4 @@ int RunnerTestUI::adjustMainWndParams(VLPluginMainWndParams& record)
 
 bool waitUntilShown(QWidget& window) { return QTest::qWaitForWindowExposed(&window, 10000); }
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 } // namespace VL::Test

@@ -2,6 +2,7 @@
 // A test factory and window for the runner's sessions: the window is scripted by timers once
 // it is shown; a watchdog on each window fails a session that does not end and closes it.
 
+#include "TestScreenshots.h"
 #include "UI_Qt.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPluginMainWndParams.h"
@@ -69,6 +70,5 @@ public:
 /// The window once the platform shows it; false after a bounded wait.
 bool waitUntilShown(QWidget& window);
 
-QString screenshotPath(const QString& fileName);
 
 } // namespace VL::Test

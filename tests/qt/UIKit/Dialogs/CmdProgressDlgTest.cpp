@@ -3,6 +3,7 @@
 #include "CmdProgressDlg.h"
 
 #include "QtTestEnvironment.h"
+#include "TestScreenshots.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -15,13 +16,10 @@
 namespace VL {
 namespace {
 
+    using Test::screenshotPath;
+
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
-
-    QString screenshotPath(const QString& fileName)
-    {
-        return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-    }
 
     TEST(CmdProgressDlgTest, FramelessModalFixedWidthWithoutCancelButton)
     {

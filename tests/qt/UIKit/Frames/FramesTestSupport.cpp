@@ -31,9 +31,4 @@ DarkSheet::DarkSheet()
 
 DarkSheet::~DarkSheet() { qApp->setStyleSheet(QString()); }
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 } // namespace VL::Test

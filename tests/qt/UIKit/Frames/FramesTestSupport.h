@@ -3,6 +3,7 @@
 // installed (which registers the ":/images/" and ":/qss/" resources), the dark sheet applied
 // for one scope, and where screenshots go.
 
+#include "TestScreenshots.h"
 #include <QString>
 
 namespace VL::Test {
@@ -17,7 +18,5 @@ public:
     DarkSheet& operator=(const DarkSheet&) = delete;
 };
 
-/// The path of a screenshot in the test's build folder.
-QString screenshotPath(const QString& fileName);
 
 } // namespace VL::Test

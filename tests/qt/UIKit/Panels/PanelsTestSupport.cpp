@@ -26,11 +26,6 @@ namespace {
 
 } // namespace
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 int intValue(const Settings* node, const char* name)
 {
     int value = -1;

@@ -2,6 +2,7 @@
 // What the settings panels' tests share: the program's QApplication (QtTestEnvironment), where
 // screenshots go, and a panel over a small settings tree with a spin box bound to each node.
 
+#include "TestScreenshots.h"
 #include "SysCompAutoPtr.h"
 
 #include <QString>
@@ -17,8 +18,6 @@ class Settings;
 
 namespace VL::Test {
 
-/// The path of a screenshot in the test's build folder.
-QString screenshotPath(const QString& fileName);
 
 /// The current value of an int parameter of `node`.
 int intValue(const Settings* node, const char* name);

@@ -18,11 +18,6 @@ namespace {
 
 } // namespace
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 KeyCountingWindow::KeyCountingWindow()
     : VLPluginMainWndBase(VLPluginMainWndParams(QSize(1024, 826), QStringLiteral("Ondrix")))
 {

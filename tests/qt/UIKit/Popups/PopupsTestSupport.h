@@ -3,6 +3,7 @@
 // screenshots go, a main window that counts the keys reaching it, and an icon combo that
 // paints its icon and notes the pixmap it was given.
 
+#include "TestScreenshots.h"
 #include "IconComboBox.h"
 #include "VLPluginMainWndBase.h"
 
@@ -12,8 +13,6 @@
 
 namespace VL::Test {
 
-/// The path of a screenshot in the test's build folder.
-QString screenshotPath(const QString& fileName);
 
 /// The current main window, with a record of the keys it received.
 class KeyCountingWindow : public VLPluginMainWndBase {

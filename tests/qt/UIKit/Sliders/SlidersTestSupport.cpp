@@ -16,11 +16,6 @@ namespace {
 
 } // namespace
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 DarkSheet::DarkSheet()
 {
     QApplication::setStyle(new VantorelStyle);

@@ -41,11 +41,6 @@ namespace {
 
 } // namespace
 
-QString screenshotPath(const QString& fileName)
-{
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
-}
-
 QString resourceText(const QString& path)
 {
     QFile file(path);

@@ -3,6 +3,7 @@
 // the kit's statics (and so its style sheets) alive, and a fixture that puts the style and an
 // empty sheet back after each test.
 
+#include "TestScreenshots.h"
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@ class QComboBox;
 
 namespace VL::Test {
 
-/// The path of a screenshot in the test's build folder.
-QString screenshotPath(const QString& fileName);
 
 /// A resource's bytes as Latin-1 text; empty when it cannot be read.
 QString resourceText(const QString& path);
