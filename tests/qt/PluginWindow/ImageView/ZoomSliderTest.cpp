@@ -6,7 +6,6 @@
 #include "ImageViewTestSupport.h"
 #include "ZoomHandler.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,15 +161,14 @@ namespace {
         EXPECT_FALSE(timer->isActive());
         QSignalSpy ticks(timer, &QTimer::timeout);
 
-        QElapsedTimer clock;
-        clock.start();
         slider.resetZoomTimer();
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), 100);
         EXPECT_FALSE(timer->isSingleShot());
+        // The knob is taken on the timer's tick, not at once.
+        EXPECT_EQ(zooms.count(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return zooms.count() > 0; }, 5000));
-        // Qt's coarse timers may fire up to 5 % early.
-        EXPECT_GE(clock.elapsed(), 95);
+        EXPECT_GE(ticks.count(), 1);
         EXPECT_NEAR(zooms.at(0).at(0).toDouble(), 10.0, 1e-12);
 
         // It keeps ticking; ticks without a knob move report nothing.
