@@ -40,7 +40,7 @@
 extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so\ncalled_from_lib:libQt6Gui.so\n"
-           "called_from_lib:libQt6Widgets.so\nrace:VL::VLDibView::paintDocuments\n";
+           "called_from_lib:libQt6Widgets.so\nrace:VL::VLDibDocument::render\n";
 }
 #endif
 
