@@ -2,6 +2,7 @@
 // icon combo closed and open with a pop-up under it, and a What's-This page.
 
 #include "CustomPopup.h"
+#include "DarkSheetScope.h"
 #include "IconComboBox.h"
 #include "InfoWidget.h"
 #include "PopupsTestSupport.h"
@@ -10,7 +11,6 @@
 #include "WhatsThisInfo.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,18 +28,6 @@ namespace {
     using Test::PaintedCombo;
     using Test::screenshotPath;
 
-    /// The application under the framework's style and dark sheet for one scope.
-    struct DarkSheet {
-        DarkSheet()
-        {
-            QApplication::setStyle(new VantorelStyle);
-            QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-            if (sheet.open(QIODevice::ReadOnly))
-                qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        }
-        ~DarkSheet() { qApp->setStyleSheet(QString()); }
-    };
-
     /// The windows drawn where they stand on the screen, on one picture.
     QImage composite(const QList<QWidget*>& windows)
     {
@@ -56,7 +44,7 @@ namespace {
 
     TEST(PopupScreenshotTest, IconComboClosedAndOpen)
     {
-        DarkSheet sheet;
+        const VL::Test::DarkSheetScope sheet(new VantorelStyle);
         ASSERT_FALSE(qApp->styleSheet().isEmpty());
         QWidget window;
         auto* layout = new QHBoxLayout(&window);
@@ -99,7 +87,7 @@ namespace {
 
     TEST(PopupScreenshotTest, WhatsThisPage)
     {
-        DarkSheet sheet;
+        const VL::Test::DarkSheetScope sheet(new VantorelStyle);
         QWidget window;
         auto* trigger = new QToolButton(&window);
         trigger->setText(QStringLiteral("?"));

@@ -1,18 +1,5 @@
 #pragma once
-// What the sliders' tests share: the program's QApplication (QtTestEnvironment), where
-// screenshots go, and the dark sheet.
+// What the sliders' tests share: the program's QApplication (QtTestEnvironment) and where
+// screenshots go; the dark sheet is the shared `DarkSheetScope`.
 
 #include "TestScreenshots.h"
-#include <QString>
-
-namespace VL::Test {
-
-
-/// Applies the framework's style and dark sheet for the lifetime of the object.
-class DarkSheet {
-public:
-    DarkSheet();
-    ~DarkSheet();
-};
-
-} // namespace VL::Test

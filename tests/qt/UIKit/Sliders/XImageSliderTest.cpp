@@ -3,7 +3,9 @@
 
 #include "XImageSlider.h"
 
+#include "DarkSheetScope.h"
 #include "SlidersTestSupport.h"
+#include "VantorelStyle.h"
 #include "VLPluginMainWndBase.h"
 #include "WidgetContainer.h"
 #include "WidgetPixels.h"
@@ -156,7 +158,7 @@ namespace {
 
     TEST(XImageSliderTest, ScreenshotsUnderTheDarkSheet)
     {
-        VL::Test::DarkSheet sheet;
+        const VL::Test::DarkSheetScope sheet(new VantorelStyle);
         ASSERT_FALSE(qApp->styleSheet().isEmpty());
 
         QWidget panel;
