@@ -58,6 +58,12 @@ namespace {
         presets->clear();
         EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(),
             QStringLiteral("Animals (0)"));
+        // Reading the gallery again fills the same list.
+        ASSERT_TRUE(VL::Test::loadBytes(
+            *animals, "<gallery><name>Animals</name><preset><name>cat</name></preset></gallery>"));
+        EXPECT_EQ(animals->childModel(), presets);
+        EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(),
+            QStringLiteral("Animals (1)"));
     }
 
     TEST_F(GalleryModelsTest, GalleriesAreSavedAfterChangesWhenTheWindowAsks)
@@ -74,7 +80,13 @@ namespace {
             const QByteArray stored = readAll(file(QStringLiteral("Nature.ffx")));
 
             EffectModel model(nullptr);
+            // A gallery's presets load with their gallery.
+            QList<bool> loading;
+            QObject::connect(&model, &GenericPresetModel::presetAdded,
+                [&](GenericPreset* p) { loading << p->childModel()->isLoading(); });
             model.load();
+            EXPECT_EQ(loading, QList<bool>({ true }));
+            EXPECT_FALSE(model.preset(0)->childModel()->isLoading());
             ASSERT_EQ(namesOf(model), QStringList({ "Nature" }));
             EXPECT_EQ(readAll(file(QStringLiteral("Nature.ffx"))), stored) << "saved while loading";
             EXPECT_TRUE(model.isModified());
