@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTextEdit>
 
@@ -357,6 +358,56 @@ namespace {
         }
         EXPECT_TRUE(model.isNameUnique(QStringLiteral("abc"), model.preset(1)));
         EXPECT_EQ(model.uniqueName(QStringLiteral("s/KY")), QStringLiteral("s/KY(1)"));
+    }
+
+    TEST(GenericPresetModelTest, FreeNamesAndNumberOrder)
+    {
+        PlainModel model;
+        for (const char* name : { "Untitled", "Preset (2)", "X(abc)", "Y(7)", "Y(8)" })
+            ASSERT_TRUE(addNamed(model, QLatin1String(name)));
+        struct Case {
+            const char* name;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { "Free", "Free" },
+            { "Free (4)", "Free (4)" },
+            { "untitled", "untitled(1)" },
+            { "Preset (2)", "Preset (3)" },
+            { "X(abc)", "X(abc)(1)" },
+            { "y(7)", "y(9)" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(model.uniqueName(QLatin1String(c.name)), QLatin1String(c.expected));
+        }
+        GenericPreset nameless(nullptr);
+        EXPECT_EQ(model.newPresetName(&nameless), QStringLiteral("Untitled(1)"));
+        model.setCurrent(1, false);
+        EXPECT_EQ(model.newPresetName(nullptr), QStringLiteral("Preset (3)"));
+
+        // A taken name is refused and the preset deleted.
+        QPointer<GenericPreset> sky = model.createPreset();
+        sky->setName(QStringLiteral("UNTITLED"));
+        EXPECT_FALSE(model.addPreset(sky, true));
+        EXPECT_TRUE(sky.isNull());
+
+        PlainModel ordered;
+        const std::pair<const char*, int> numbered[]
+            = { { "two", 2 }, { "none", -1 }, { "zero", 0 }, { "two again", 2 } };
+        for (const auto& [name, number] : numbered)
+            ASSERT_TRUE(addNamed(ordered, QLatin1String(name), number));
+        EXPECT_EQ(namesOf(ordered), QStringList({ "zero", "two", "two again", "none" }));
+
+        // A copy of the model: copies under free names, the current row, no flag.
+        PlainModel copy;
+        ASSERT_TRUE(addNamed(copy, QStringLiteral("gone")));
+        ordered.setCurrent(2, false);
+        copy.assign(ordered);
+        EXPECT_EQ(namesOf(copy), namesOf(ordered));
+        EXPECT_NE(copy.preset(0), ordered.preset(0));
+        EXPECT_EQ(copy.currentIndex().row(), 2);
+        EXPECT_FALSE(copy.isModified());
     }
 
     TEST(GenericPresetModelTest, UpdatePresetReportsWhatTheCaptureTook)

@@ -103,7 +103,12 @@ namespace {
             EXPECT_EQ(readAll(file(name)), readAll(VLPresetManager::resourceFolder(1) + name));
         }
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("default"))));
-        EXPECT_EQ(model.rowCount(), builtIns.size());
+        // The thirteen galleries the program carries, listed in their stored order.
+        EXPECT_EQ(builtIns.size(), 13);
+        EXPECT_EQ(namesOf(model),
+            QStringList({ "Abstractions", "Lines&Stripes", "Cubism", "Fire&Smoke", "Close-up",
+                "Wallpapers&Patterns", "Miscellaneous", "Animals", "Flowers&Plants", "Items",
+                "Outlined sketches", "Logos&Emblems", "Aliens" }));
         EXPECT_FALSE(model.isModified());
         model.clear();
         EXPECT_EQ(model.rowCount(), 0);
