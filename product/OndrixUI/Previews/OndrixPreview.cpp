@@ -56,8 +56,8 @@ OndrixPreview::OndrixPreview(QWidget* parent)
     // Previews start at once.
     d->manager->setLaunchDelay(0, true);
     d->manager->setLaunchDelay(0, false);
-    connect(d->manager, &CmdExecutionManager::commandFinished, this,
-        &OndrixPreview::takeFinishedImage);
+    connect(
+        d->manager, &CmdExecutionManager::commandFinished, this, &OndrixPreview::takeFinishedImage);
     context->setPreviewMode(true);
     // The quality lives in the context's record only, which no settings copy changes.
     context->setQuality(kPreviewQuality);
@@ -179,8 +179,8 @@ void OndrixPreview::prepareFrameImage()
     d->frameImage.fill(Qt::transparent);
     const int w = size.width();
     const int h = size.height();
-    d->previewRect = QRect(QPoint(kShadowMargin, kShadowMargin),
-        QPoint(w - kShadowMargin - 1, h - kShadowMargin - 1));
+    d->previewRect = QRect(
+        QPoint(kShadowMargin, kShadowMargin), QPoint(w - kShadowMargin - 1, h - kShadowMargin - 1));
     if (d->frameImage.isNull())
         return;
 

@@ -28,8 +28,8 @@ TEST(IntegralTest, MatchesIntegralsKnownInClosedForm)
         { "parabola", [](double t) { return t * t; }, 0.0, 1.0, 1.0 / 3.0, 1e-3 },
         { "|cos| over a full period", [](double t) { return std::fabs(std::cos(t)); }, 0.0,
             2.0 * kPi, 4.0, 1e-3 },
-        { "reversed bounds give the negative", [](double t) { return t * t; }, 1.0, 0.0,
-            -1.0 / 3.0, 1e-3 },
+        { "reversed bounds give the negative", [](double t) { return t * t; }, 1.0, 0.0, -1.0 / 3.0,
+            1e-3 },
         { "empty interval", [](double t) { return t; }, 2.0, 2.0, 0.0, 0.0 },
     };
     for (const IntegralCase& c : cases) {

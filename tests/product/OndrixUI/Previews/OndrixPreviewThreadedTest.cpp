@@ -117,7 +117,8 @@ namespace {
         EXPECT_EQ(shown, expected);
         EXPECT_NE(shown, referenceRender(params, QSize(108, 108), 1)) << "not the lowest quality";
         EXPECT_EQ(p.grabbedPicture(), expected) << "painted at the preview rectangle";
-        EXPECT_TRUE(p.widget.grab().save(VL::Test::screenshotPath(QStringLiteral("ondrix_preview.png"))));
+        EXPECT_TRUE(
+            p.widget.grab().save(VL::Test::screenshotPath(QStringLiteral("ondrix_preview.png"))));
     }
 
     TEST(OndrixPreviewThreaded, AnEqualRecordRendersNothingAnotherRendersOnce)
@@ -151,8 +152,8 @@ namespace {
         for (int i = 0; i < 6; ++i)
             p.widget.updateControl(withFrequency(1.0 + 0.7 * i));
         const QImage expected = referenceRender(withFrequency(4.5), QSize(148, 148), 0);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return p.widget.shownImage() == expected; }, kRenderTimeout));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return p.widget.shownImage() == expected; }, kRenderTimeout));
         EXPECT_FALSE(p.anotherRender());
         EXPECT_EQ(p.widget.shownImage(), expected);
     }
@@ -198,7 +199,8 @@ namespace {
         EXPECT_EQ(p.widget.shownImage(), expected);
         EXPECT_EQ(p.grabbedPicture(), expected);
         const QImage frame = p.widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        EXPECT_TRUE(frame.save(VL::Test::screenshotPath(QStringLiteral("ondrix_preview_resized.png"))));
+        EXPECT_TRUE(
+            frame.save(VL::Test::screenshotPath(QStringLiteral("ondrix_preview_resized.png"))));
         // The shadow follows the new size, right of and below the picture.
         EXPECT_NE(frame.pixel(155, 70), frame.pixel(158, 70));
         EXPECT_NE(frame.pixel(80, 135), frame.pixel(80, 138));
@@ -210,8 +212,8 @@ namespace {
             QSize size;
             bool renders;
         };
-        const Case cases[] = { { QSize(12, 40), false }, { QSize(40, 12), false },
-            { QSize(13, 13), true } };
+        const Case cases[]
+            = { { QSize(12, 40), false }, { QSize(40, 12), false }, { QSize(13, 13), true } };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
             Preview p(c.size);
@@ -246,7 +248,8 @@ namespace {
     TEST(OndrixPreviewThreaded, RecordsTravelQueuedAndByName)
     {
         OndrixPreview widget;
-        for (const char* name : { "VL::MasterParams", "VL::GeneratorParams", "VL::Lissajous1dParams" })
+        for (const char* name :
+            { "VL::MasterParams", "VL::GeneratorParams", "VL::Lissajous1dParams" })
             EXPECT_TRUE(QMetaType::fromName(name).isValid()) << name;
         const MasterParams params = withFrequency(6.0);
         ASSERT_TRUE(QMetaObject::invokeMethod(

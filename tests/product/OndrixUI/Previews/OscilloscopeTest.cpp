@@ -93,11 +93,10 @@ namespace {
                 QColor(147, 111, 0, 255), QColor(0, 0, 0, 0) },
             { "preview", true, true, QColor(255, 255, 255, 5), QColor(205, 205, 205, 60),
                 QColor(147, 111, 0, 255), QColor(180, 180, 160, 255) },
-            { "plain, disabled", false, false, QColor(104, 191, 72, 191),
-                QColor(166, 166, 166, 94), QColor(137, 119, 64, 191), QColor(64, 64, 64, 64) },
+            { "plain, disabled", false, false, QColor(104, 191, 72, 191), QColor(166, 166, 166, 94),
+                QColor(137, 119, 64, 191), QColor(64, 64, 64, 64) },
             { "preview, disabled", true, false, QColor(191, 191, 191, 66),
-                QColor(166, 166, 166, 94), QColor(137, 119, 64, 191),
-                QColor(154, 154, 144, 191) },
+                QColor(166, 166, 166, 94), QColor(137, 119, 64, 191), QColor(154, 154, 144, 191) },
         };
         QWidget widget;
         for (const Case& c : cases) {
@@ -178,7 +177,8 @@ namespace {
     {
         Scope s(signal(2.2, 1.2, 0, 0));
         const QImage image = VL::Test::grabOwnPixels(&s.widget);
-        EXPECT_TRUE(image.save(VL::Test::screenshotPath(QStringLiteral("oscilloscope_default.png"))));
+        EXPECT_TRUE(
+            image.save(VL::Test::screenshotPath(QStringLiteral("oscilloscope_default.png"))));
         // The left border runs down the first column, opaque in the border colour.
         EXPECT_EQ(image.pixel(0, 43), qRgba(147, 111, 0, 255));
         // Inside, the glass alone, lighter at the top than below its edge at 45 %.
@@ -241,8 +241,8 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.fx << ", " << c.fy);
-            const double length = Fn::TFindIntegral(
-                __LissajousSubintegral { c.fx, c.fy }, 0.0, 2 * kPi, 0.001);
+            const double length
+                = Fn::TFindIntegral(__LissajousSubintegral { c.fx, c.fy }, 0.0, 2 * kPi, 0.001);
             EXPECT_NEAR(length, c.length, c.length * 0.002 + 1e-12);
         }
     }
