@@ -4,6 +4,7 @@
 #include "CollapsibleWidget.h"
 #include "ControlRows.h"
 #include "DynSettingsAccessor.h"
+#include "EmbeddedResourceTree.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
@@ -27,6 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+// The panels' help pages as rcc's binary form, embedded by the build.
+extern const unsigned char vl_ondrixpanels_rcc[];
 
 namespace VL {
 
@@ -127,6 +131,8 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
     , d(std::make_unique<Private>())
 {
     d->curveNumber = curveNumber;
+    // The help page of the header's Info button; registered once, released at unload.
+    static const EmbeddedResourceTree helpPages(vl_ondrixpanels_rcc);
     buildGroup();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,8 +142,8 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
 
     addSyncUnits();
     setStyleSheet(QStringLiteral(
-        "GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
-        "transparent;}GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
+        "VL--GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
+        "transparent;}VL--GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
         "border-bottom-color: #806010;}"));
     settingsToControls(this->settings());
 }
@@ -150,9 +156,9 @@ void Controls_OX_Curve::buildGroup()
     accessor->setWhatsThisPage(QStringLiteral("curve settings.html"));
     d->group = new GroupWidget(tr("Curve #%1").arg(d->curveNumber), QPixmap(), accessor, true,
         false, true, true, false, this);
-    d->group->setStyleSheet(QStringLiteral("GroupWidget > .QFrame { margin: 0 0px; }"));
+    d->group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
     d->group->header()->setStyleSheet(
-        QStringLiteral("GroupWidgetHeader { margin: 0 0px; border-left-color: transparent; "
+        QStringLiteral("VL--GroupWidgetHeader { margin: 0 0px; border-left-color: transparent; "
                        "border-right-color: transparent; }"));
     connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::checkStateChanged);
     connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::updatePreview);

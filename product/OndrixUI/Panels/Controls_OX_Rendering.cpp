@@ -117,7 +117,7 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
     const int quality = loadViewingQuality();
 
     auto* group = new GroupWidget(this);
-    group->setStyleSheet(QStringLiteral("GroupWidget > .QFrame { margin: 0 0px; }"));
+    group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
     group->setContentsMargin(4);
     group->addSpacing(4);
     group->addWidget(buildQualityRow());

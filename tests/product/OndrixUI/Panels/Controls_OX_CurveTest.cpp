@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -356,6 +357,9 @@ namespace {
             ASSERT_NE(accessor, nullptr);
             EXPECT_EQ(accessor->holder(), panel);
             EXPECT_EQ(accessor->whatsThisPage(), QStringLiteral("curve settings.html"));
+            QFile page(QStringLiteral(":/WhatsThisInfo/") + accessor->whatsThisPage());
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(page.readAll().contains("<b>Contains curve settings.</b>"));
             const Settings* group
                 = accessor->holder()->getSettings(QLatin1String(accessor->nodeName()));
             ASSERT_NE(group, nullptr);
