@@ -4,9 +4,12 @@
 #include "CollapsibleWidget.h"
 #include "ControlRows.h"
 #include "DynSettingsAccessor.h"
+#include "EmbeddedResourceTree.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
+#include "OXControlRows_p.h"
+#include "Oscilloscope.h"
 #include "PaddingWidget.h"
 #include "Parameter.h"
 #include "Settings.h"
@@ -27,6 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+// The panels' help pages as rcc's binary form, embedded by the build.
+extern const unsigned char vl_ondrixpanels_rcc[];
 
 namespace VL {
 
@@ -49,38 +55,13 @@ namespace {
         return std::clamp(value, kMinFrequency, kMaxFrequency);
     }
 
-    QVBoxLayout* column(int spacing)
-    {
-        auto* layout = new QVBoxLayout;
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        return layout;
-    }
-
-    QHBoxLayout* row(int spacing)
-    {
-        auto* layout = new QHBoxLayout;
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        return layout;
-    }
-
     /// A labelled value: "f" with the subscript "x", say, before its spin-combo.
     QHBoxLayout* subscriptRow(const QString& text, const QString& subscript, QWidget* value)
     {
-        QHBoxLayout* layout = row(2);
+        QHBoxLayout* layout = VL_PanelRow(2);
         layout->addWidget(new SubscriptLabel(text, subscript, QString()));
         layout->addWidget(value);
         return layout;
-    }
-
-    /// The section title's companion: a line across the rest of the header.
-    QFrame* headerLine()
-    {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        return line;
     }
 
     QString ratioStyle(const QColor& normal, const QColor& disabled)
@@ -120,6 +101,7 @@ struct Controls_OX_Curve::Private {
     StyledLocker* locker = nullptr;
     QWidget* ratioReadout = nullptr;
     QLabel* ratioValue = nullptr;
+    Oscilloscope* oscilloscope = nullptr;
 };
 
 Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidget* parent)
@@ -127,6 +109,8 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
     , d(std::make_unique<Private>())
 {
     d->curveNumber = curveNumber;
+    // The help page of the header's Info button; registered once, released at unload.
+    static const EmbeddedResourceTree helpPages(vl_ondrixpanels_rcc);
     buildGroup();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,8 +120,8 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
 
     addSyncUnits();
     setStyleSheet(QStringLiteral(
-        "GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
-        "transparent;}GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
+        "VL--GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
+        "transparent;}VL--GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
         "border-bottom-color: #806010;}"));
     settingsToControls(this->settings());
 }
@@ -150,19 +134,20 @@ void Controls_OX_Curve::buildGroup()
     accessor->setWhatsThisPage(QStringLiteral("curve settings.html"));
     d->group = new GroupWidget(tr("Curve #%1").arg(d->curveNumber), QPixmap(), accessor, true,
         false, true, true, false, this);
-    d->group->setStyleSheet(QStringLiteral("GroupWidget > .QFrame { margin: 0 0px; }"));
+    d->group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
     d->group->header()->setStyleSheet(
-        QStringLiteral("GroupWidgetHeader { margin: 0 0px; border-left-color: transparent; "
+        QStringLiteral("VL--GroupWidgetHeader { margin: 0 0px; border-left-color: transparent; "
                        "border-right-color: transparent; }"));
     connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::checkStateChanged);
     connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::updatePreview);
     d->group->setContentsMargin(4);
 
     // Harmonics: frequencies with their lock, phases, and the curve's output signal.
-    d->harmonics = new CollapsibleWidget(tr("Harmonics").toUpper(), true, headerLine(), d->group);
+    d->harmonics
+        = new CollapsibleWidget(tr("Harmonics").toUpper(), true, VL_HorizontalLine(), d->group);
     d->harmonics->setObjectName(QStringLiteral("harmonicsSection"));
     auto* harmonics = new QWidget;
-    QVBoxLayout* harmonicsColumn = column(5);
+    QVBoxLayout* harmonicsColumn = VL_PanelColumn(5);
     harmonics->setLayout(harmonicsColumn);
     QWidget* frequencies = buildFrequencyBlock();
     QWidget* phases = buildPhaseBlock();
@@ -176,11 +161,11 @@ void Controls_OX_Curve::buildGroup()
     d->harmonics->setStateKey(QStringLiteral("Curve harmonics"), false);
 
     // Surface options: spread and skew.
-    d->surface
-        = new CollapsibleWidget(tr("Surface options").toUpper(), true, headerLine(), d->group);
+    d->surface = new CollapsibleWidget(
+        tr("Surface options").toUpper(), true, VL_HorizontalLine(), d->group);
     d->surface->setObjectName(QStringLiteral("surfaceSection"));
     auto* surface = new QWidget;
-    QVBoxLayout* surfaceColumn = column(0);
+    QVBoxLayout* surfaceColumn = VL_PanelColumn(0);
     surface->setLayout(surfaceColumn);
     QWidget* spread = buildSpreadBlock();
     highlightWidget(spread, 1);
@@ -235,7 +220,7 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     // "(fx / fy = 1.833)"
     d->ratioReadout = new QWidget;
     d->ratioReadout->setObjectName(QStringLiteral("ratioReadout"));
-    QHBoxLayout* readout = row(0);
+    QHBoxLayout* readout = VL_PanelRow(0);
     readout->setSizeConstraint(QLayout::SetFixedSize);
     d->ratioReadout->setLayout(readout);
     readout->addWidget(new SubscriptLabel(
@@ -247,24 +232,25 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     readout->addWidget(d->ratioValue);
 
     auto* block = new QWidget;
-    QVBoxLayout* layout = column(0);
+    QVBoxLayout* layout = VL_PanelColumn(0);
     block->setLayout(layout);
 
-    QHBoxLayout* inputs = row(5);
+    QHBoxLayout* inputs = VL_PanelRow(5);
     inputs->addWidget(new QLabel(tr("Input frequencies:")));
     inputs->addStretch(1);
-    QVBoxLayout* values = column(2);
+    QVBoxLayout* values = VL_PanelColumn(2);
     values->addLayout(subscriptRow(QStringLiteral("f"), QStringLiteral("x"), d->frequencyXBox));
     values->addLayout(subscriptRow(QStringLiteral("f"), QStringLiteral("y"), d->frequencyYBox));
     inputs->addLayout(values);
-    QVBoxLayout* lockColumn = column(0);
+    QVBoxLayout* lockColumn = VL_PanelColumn(0);
     lockColumn->addSpacing(-10);
     lockColumn->addWidget(d->locker, 0, Qt::AlignRight);
     lockColumn->addSpacing(-10);
     inputs->addLayout(lockColumn);
     layout->addLayout(inputs);
 
-    QHBoxLayout* lockRow = row(5);
+    // The read-out opens with its own bracket: no gap, so that the row fits half the panel.
+    QHBoxLayout* lockRow = VL_PanelRow(0);
     lockRow->addWidget(d->lockBox);
     lockRow->addWidget(d->ratioReadout, 0, Qt::AlignLeft);
     lockRow->addStretch(1);
@@ -296,11 +282,11 @@ QWidget* Controls_OX_Curve::buildPhaseBlock()
         &Controls_OX_Curve::onPhaseCenterButtonClicked);
 
     auto* block = new QWidget;
-    QHBoxLayout* layout = row(5);
+    QHBoxLayout* layout = VL_PanelRow(5);
     block->setLayout(layout);
     layout->addWidget(new QLabel(tr("Phase shifts:")));
     layout->addStretch(1);
-    QVBoxLayout* values = column(2);
+    QVBoxLayout* values = VL_PanelColumn(2);
     values->addLayout(subscriptRow(QStringLiteral("p"), QStringLiteral("x"), d->phaseXBox));
     values->addLayout(subscriptRow(QStringLiteral("p"), QStringLiteral("y"), d->phaseYBox));
     layout->addLayout(values);
@@ -313,10 +299,14 @@ QWidget* Controls_OX_Curve::buildPhaseBlock()
 QWidget* Controls_OX_Curve::buildOutputRow()
 {
     auto* output = new QWidget;
-    QHBoxLayout* layout = row(5);
+    QHBoxLayout* layout = VL_PanelRow(5);
     output->setLayout(layout);
     layout->addWidget(new QLabel(QStringLiteral("Output signal:")));
     layout->addStretch(1);
+    d->oscilloscope = new Oscilloscope;
+    d->oscilloscope->setObjectName(QStringLiteral("oscilloscope"));
+    d->oscilloscope->setFixedSize(119, 87);
+    layout->addWidget(d->oscilloscope);
     highlightWidget(output, 0);
     return output;
 }
@@ -469,7 +459,11 @@ CollapsibleWidget* Controls_OX_Curve::harmonicsSection() const { return d->harmo
 
 CollapsibleWidget* Controls_OX_Curve::surfaceSection() const { return d->surface; }
 
-void Controls_OX_Curve::updatePreview() { emit curveUpdated(); }
+void Controls_OX_Curve::updatePreview()
+{
+    d->oscilloscope->updateControl(signalParams());
+    emit curveUpdated();
+}
 
 void Controls_OX_Curve::lockRatio(bool locked)
 {

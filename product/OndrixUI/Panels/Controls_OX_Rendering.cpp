@@ -43,29 +43,6 @@ namespace {
     /// The pickers' first colour, before the parameters are shown.
     constexpr TRgbQuad<double> kPickerGrey { 0.7, 0.7, 0.7, 1.0 };
 
-    QVBoxLayout* column(int margin, int spacing)
-    {
-        auto* layout = new QVBoxLayout;
-        layout->setContentsMargins(margin, margin, margin, margin);
-        layout->setSpacing(spacing);
-        return layout;
-    }
-
-    QHBoxLayout* row()
-    {
-        auto* layout = new QHBoxLayout;
-        layout->setContentsMargins(0, 0, 0, 0);
-        return layout;
-    }
-
-    QFrame* line()
-    {
-        auto* frame = new QFrame;
-        frame->setFrameShape(QFrame::HLine);
-        frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        return frame;
-    }
-
     /// A widget laid out by `layout`, marked as a panel row (mode 0) or block (mode 1).
     QWidget* marked(QLayout* layout, int mode)
     {
@@ -117,7 +94,7 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
     const int quality = loadViewingQuality();
 
     auto* group = new GroupWidget(this);
-    group->setStyleSheet(QStringLiteral("GroupWidget > .QFrame { margin: 0 0px; }"));
+    group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
     group->setContentsMargin(4);
     group->addSpacing(4);
     group->addWidget(buildQualityRow());
@@ -167,7 +144,7 @@ QWidget* Controls_OX_Rendering::buildQualityRow()
         { tr("Low (fastest)"), tr("Medium"), tr("High (slow)"), tr("Highest (very slow)") });
     auto* label = new QLabel(tr("Viewing quality:"));
     label->setBuddy(d->quality);
-    QHBoxLayout* layout = row();
+    QHBoxLayout* layout = VL_PanelRow();
     layout->setSpacing(0);
     layout->addWidget(label);
     layout->addStretch(1);
@@ -189,12 +166,12 @@ QWidget* Controls_OX_Rendering::buildScaleBlock()
         tr("4:3 (landscape)"), tr("Golden ratio (portrait)"), tr("Golden ratio (landscape)") });
     connect(
         d->proportions, &QComboBox::currentIndexChanged, this, &Controls_OX_Rendering::resetTimer);
-    QHBoxLayout* proportions = row();
+    QHBoxLayout* proportions = VL_PanelRow();
     proportions->setSpacing(0);
     proportions->addWidget(d->proportions);
 
     auto* block = new QWidget;
-    block->setLayout(column(0, 6));
+    block->setLayout(VL_PanelColumn(6));
     highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
     // The block's own margin, set after the mark.
@@ -227,7 +204,7 @@ QWidget* Controls_OX_Rendering::buildColorsBlock()
         &Controls_OX_Rendering::resetTimer);
     auto* intensityLabel = new QLabel(tr("Color &intensity:"));
     intensityLabel->setBuddy(d->intensity->spinBox());
-    QHBoxLayout* intensity = row();
+    QHBoxLayout* intensity = VL_PanelRow();
     intensity->addWidget(intensityLabel, 1);
     intensity->addWidget(d->intensity);
 
@@ -242,14 +219,14 @@ QWidget* Controls_OX_Rendering::buildColorsBlock()
     boostSpin->setMinimumWidth(64);
 
     auto* block = new QWidget;
-    block->setLayout(column(0, 6));
+    block->setLayout(VL_PanelColumn(6));
     highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
     layout->addWidget(
         marked(colorGrid(new QLabel(tr("Curve color").toUpper()), curveInfo, d->curveColor), 0));
-    layout->addWidget(line());
+    layout->addWidget(VL_HorizontalLine());
     layout->addWidget(marked(intensity, 0));
-    layout->addWidget(line());
+    layout->addWidget(VL_HorizontalLine());
     layout->addWidget(marked(VL_SpinXSliderRow(this, boostSpin, d->colorBoost, -100, 100, 1,
                                  tr("C&lipped areas color boost:")),
         0));
@@ -279,16 +256,16 @@ QWidget* Controls_OX_Rendering::buildBackgroundBlock()
     d->transparentBackground->setObjectName(QStringLiteral("transparentBackground"));
     connect(d->transparentBackground, &QCheckBox::stateChanged, this,
         &Controls_OX_Rendering::resetTimer);
-    QHBoxLayout* transparent = row();
+    QHBoxLayout* transparent = VL_PanelRow();
     transparent->addWidget(d->transparentBackground);
 
     auto* block = new QWidget;
-    block->setLayout(column(0, 6));
+    block->setLayout(VL_PanelColumn(6));
     highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
     layout->addWidget(
         marked(colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0));
-    layout->addWidget(line());
+    layout->addWidget(VL_HorizontalLine());
     layout->addWidget(marked(transparent, 0));
     return block;
 }

@@ -1,16 +1,27 @@
 #pragma once
-// Rows of the product's panels that the kit's row builders cannot make: a spin box tied to
-// one of the kit's composite sliders (`XSlider` and its subclasses are widgets, not
-// QAbstractSliders).
+// Layout pieces of the product's panels: boxes without margins, the horizontal rule, and the
+// row the kit's builders cannot make, a spin box tied to one of the kit's composite sliders
+// (`XSlider` and its subclasses are widgets, not QAbstractSliders). Layouts and widgets are
+// made without a parent, for the caller's layout to take.
 
+class QFrame;
+class QHBoxLayout;
 class QLayout;
 class QSpinBox;
 class QString;
+class QVBoxLayout;
 
 namespace VL {
 
 class BaseControlsDlg;
 class XSlider;
+
+/// A horizontal box without margins; a negative `spacing` keeps the style's.
+QHBoxLayout* VL_PanelRow(int spacing = -1);
+/// A vertical box with `margin` on every side.
+QVBoxLayout* VL_PanelColumn(int spacing, int margin = 0);
+/// A horizontal line that takes the whole width it is given.
+QFrame* VL_HorizontalLine();
 
 /// As `createSpinSliderRow`: the spin box and the slider tied both ways over
 /// [minimum, maximum], every slider change restarting `panel`'s update timer (with a panel),

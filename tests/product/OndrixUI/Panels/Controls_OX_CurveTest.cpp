@@ -10,6 +10,7 @@
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "OndrixPanelsTestSupport.h"
+#include "Oscilloscope.h"
 #include "Parameter.h"
 #include "Settings.h"
 #include "SpinBoxCombo.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -144,6 +146,25 @@ namespace {
         EXPECT_NEAR(f.panel.curveParams().spread, -0.4, 1e-12);
         QTRY_COMPARE(written.count(), 1);
         EXPECT_NEAR(doubleOf(f.tree.curve(0), "Spread"), -0.4, 1e-12);
+    }
+
+    TEST(Controls_OX_CurveTest, TheOscilloscopeDrawsTheCurvesSignal)
+    {
+        CurvePanel f;
+        auto* scope = f.panel.findChild<Oscilloscope*>("oscilloscope");
+        ASSERT_NE(scope, nullptr);
+        EXPECT_EQ(scope->size(), QSize(119, 87));
+        // A longer figure is drawn with more segments: the scope follows the frequencies.
+        double segments[2] = {};
+        const double frequencies[2] = { 1.0, 10.0 };
+        for (int i = 0; i < 2; ++i) {
+            setDouble(f.tree.curve(0), "Frequency x", frequencies[i]);
+            setDouble(f.tree.curve(0), "Frequency y", frequencies[i]);
+            f.panel.updateControls();
+            segments[i] = scope->segmentsPerUnit();
+        }
+        EXPECT_GT(segments[0], 0.0);
+        EXPECT_GT(segments[1], 5 * segments[0]);
     }
 
     TEST(Controls_OX_CurveTest, TheLockKeepsTheRatioAndStopsBothFrequenciesAtTheBounds)
@@ -356,6 +377,9 @@ namespace {
             ASSERT_NE(accessor, nullptr);
             EXPECT_EQ(accessor->holder(), panel);
             EXPECT_EQ(accessor->whatsThisPage(), QStringLiteral("curve settings.html"));
+            QFile page(QStringLiteral(":/WhatsThisInfo/") + accessor->whatsThisPage());
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(page.readAll().contains("<b>Contains curve settings.</b>"));
             const Settings* group
                 = accessor->holder()->getSettings(QLatin1String(accessor->nodeName()));
             ASSERT_NE(group, nullptr);
