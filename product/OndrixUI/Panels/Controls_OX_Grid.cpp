@@ -2,6 +2,7 @@
 
 #include "ControlRows.h"
 #include "DynSettingsAccessor.h"
+#include "EmbeddedResourceTree.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
+
+extern const unsigned char vl_ondrixpanels_rcc[];
 
 namespace VL {
 
@@ -92,6 +95,8 @@ Controls_OX_Grid::~Controls_OX_Grid() = default;
 
 QWidget* Controls_OX_Grid::buildGroup()
 {
+    // The help page of the header's Info button; registered once, released at unload.
+    static const EmbeddedResourceTree helpPages(vl_ondrixpanels_rcc);
     auto* accessor = new DynSettingsAccessor(this, "Working area");
     accessor->setWhatsThisPage(QStringLiteral("working area settings.html"));
     d->group = new GroupWidget(tr("Working area settings"),

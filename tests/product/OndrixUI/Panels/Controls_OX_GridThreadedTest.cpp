@@ -15,6 +15,7 @@
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -186,6 +187,13 @@ namespace {
         EXPECT_EQ(header->accessor()->holder(), p.panel.get());
         EXPECT_EQ(
             header->accessor()->whatsThisPage(), QStringLiteral("working area settings.html"));
+        QFile page(QStringLiteral(":/WhatsThisInfo/working area settings.html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("<b>Contains working area settings.</b>")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Select the shape of source surface and set edge "
+                                                 "fuzziness value (optional), to get the best "
+                                                 "results.")));
         EXPECT_NE(header->resetButton(), nullptr);
         EXPECT_NE(header->infoButton(), nullptr);
         EXPECT_EQ(header->checkBox(), nullptr);
