@@ -6,6 +6,7 @@
 #include "Controls_OX_Generator.h"
 
 #include "Controls_OX_Curve.h"
+#include "Controls_OX_Grid.h"
 #include "DynSettingsAccessor.h"
 #include "GroupWidget.h"
 #include "OndrixPanelsTestSupport.h"
@@ -194,29 +195,35 @@ namespace {
     TEST(Controls_OX_GeneratorThreadedTest, TheWorkingAreaPreviewFollowsAtOnceBeforeAnyTimer)
     {
         GeneratorPanel f;
-        // The working-area panel's side of the connection: its preview's record.
-        MasterParams area;
-        QObject::connect(&f.panel, &Controls_OX_Generator::generatorParamsUpdated, &f.window,
-            [&area](const GeneratorParams& params) { area.generator = params; });
+        Controls_OX_Grid area(f.tree.root()->getChild("Working area", 0));
+        QObject::connect(&f.panel, &Controls_OX_Generator::generatorParamsUpdated, &area,
+            &Controls_OX_Grid::onGeneratorParamsUpdated);
         f.panel.flush();
+        area.flush();
         QSignalSpy written(&f.panel, &Controls_OX_Generator::controlsUpdated);
+        auto rendered = [&area] { return area.preview()->storedParams().generator; };
 
-        // A curve change reaches the preview's record in the same pass of the event loop
-        // that reports it, long before the panel writes anything back.
+        // A curve change reaches the preview in the same pass of the event loop that
+        // reports it, long before the panel writes anything back.
         QSignalSpy curve(f.panel.curvePanel(false), &Controls_OX_Curve::curveUpdated);
         auto* spread = f.panel.curvePanel(false)->findChild<SpinBoxCombo*>("spread");
         spread->doubleSpinBox()->setValue(-70.0);
         QTRY_VERIFY(curve.count() >= 1);
-        EXPECT_NEAR(area.generator.curve2.spread, -0.7, 1e-12);
+        EXPECT_NEAR(area.previewParams().generator.curve2.spread, -0.7, 1e-12);
+        EXPECT_NEAR(rendered().curve2.spread, -0.7, 1e-12);
         EXPECT_EQ(written.count(), 0);
 
         // A balance or the bending at once, without any event loop.
         f.slider("balanceY")->setValue(65);
-        EXPECT_DOUBLE_EQ(area.generator.balanceY, 0.65);
+        EXPECT_DOUBLE_EQ(rendered().balanceY, 0.65);
         f.slider("bending")->setValue(10);
-        EXPECT_DOUBLE_EQ(area.generator.bending, 0.1);
+        EXPECT_DOUBLE_EQ(rendered().bending, 0.1);
+        // The second curve off: the preview shows the first alone.
+        f.curveBox(false)->setChecked(false);
+        EXPECT_EQ(rendered().balanceX, 0.0);
+        EXPECT_EQ(rendered().balanceY, 0.0);
         EXPECT_EQ(written.count(), 0);
-        EXPECT_TRUE(area.generator == f.panel.generatorParams());
+        EXPECT_TRUE(rendered() == f.panel.generatorParams());
     }
 
     TEST(Controls_OX_GeneratorThreadedTest, EachPreviewShowsItsCurveAloneBentLikeTheImage)
