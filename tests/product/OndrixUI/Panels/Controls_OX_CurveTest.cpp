@@ -395,8 +395,12 @@ namespace {
         setDouble(f.tree.curve(0), "Spread", 0.4);
         setDouble(f.tree.curve(0), "Skew", -0.3);
         f.panel.updateControls();
+        f.panel.harmonicsSection()->toggle(false);
+        f.panel.surfaceSection()->toggle(false);
         f.panel.resize(260, f.panel.sizeHint().height());
         EXPECT_TRUE(VL::Test::saveScreenshot(&f.panel, QStringLiteral("curve_panel.png")));
+        auto* scope = f.panel.findChild<Oscilloscope*>("oscilloscope");
+        EXPECT_TRUE(scope->isVisible());
     }
 
 } // namespace

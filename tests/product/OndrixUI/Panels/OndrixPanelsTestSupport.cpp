@@ -12,6 +12,8 @@
 #include "VLDibView.h"
 #include "VantorelStyle.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -21,8 +23,21 @@ namespace VL::Test {
 
 namespace {
 
+    /// The program's QApplication, with a per-user store of its own: the panels remember
+    /// folded sections and the viewing quality there, and test programs run side by side.
+    class PanelsTestEnvironment : public QtTestEnvironment {
+    protected:
+        void started() override
+        {
+            static QTemporaryDir store;
+            ASSERT_TRUE(store.isValid());
+            for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+                QSettings::setPath(format, QSettings::UserScope, store.path());
+        }
+    };
+
     [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+        = ::testing::AddGlobalTestEnvironment(new PanelsTestEnvironment);
 
     std::unique_ptr<VLDibDocument> documentOf(QImage::Format format)
     {
