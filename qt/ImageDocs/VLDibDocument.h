@@ -10,6 +10,7 @@
 
 #include "SharedImage.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -76,6 +77,10 @@ public:
     const QString& name() const { return m_name; }
     const QString& path() const { return m_path; }
     QImage::Format nativeFormat() const { return m_nativeFormat; }
+    /// The colour a panel chose for the background of this document's picture; invalid until
+    /// set. Only kept here.
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color) { m_backgroundColor = color; }
     int activeIndex() const { return m_activeIndex; }
     bool smartRendering() const { return m_smartRendering; }
 
@@ -114,6 +119,7 @@ private:
     QString m_path;
     bool m_smartRendering = true;
     QImage::Format m_nativeFormat = QImage::Format_Invalid;
+    QColor m_backgroundColor;
 };
 
 } // namespace VL

@@ -1,0 +1,538 @@
+#include "Controls_OX_Curve.h"
+
+#include "ButtonGroup_Anchors.h"
+#include "CollapsibleWidget.h"
+#include "ControlRows.h"
+#include "DynSettingsAccessor.h"
+#include "EmbeddedResourceTree.h"
+#include "GroupWidget.h"
+#include "GuiDataAdapters.h"
+#include "GuiSyncUnit.h"
+#include "OXControlRows_p.h"
+#include "Oscilloscope.h"
+#include "PaddingWidget.h"
+#include "Parameter.h"
+#include "Settings.h"
+#include "SignalBlocker.h"
+#include "SpinBoxCombo.h"
+#include "StyledLocker.h"
+#include "SubscriptLabel.h"
+#include "XImageSlider.h"
+#include "XSurfaceSpreadDrawer.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+// The panels' help pages as rcc's binary form, embedded by the build.
+extern const unsigned char vl_ondrixpanels_rcc[];
+
+namespace VL {
+
+namespace {
+
+    constexpr double kMinFrequency = 0.01;
+    constexpr double kMaxFrequency = 10.0;
+    /// A loaded ratio this close to the locked one keeps the lock.
+    constexpr double kRatioTolerance = 1e-6;
+
+    const char* const kFrequencyX = "Frequency x";
+    const char* const kFrequencyY = "Frequency y";
+
+    /// A frequency as the panel holds it: within the spin boxes' range, the default when the
+    /// value is not a number at all.
+    double heldFrequency(double value, double fallback)
+    {
+        if (!std::isfinite(value))
+            return fallback;
+        return std::clamp(value, kMinFrequency, kMaxFrequency);
+    }
+
+    /// A labelled value: "f" with the subscript "x", say, before its spin-combo.
+    QHBoxLayout* subscriptRow(const QString& text, const QString& subscript, QWidget* value)
+    {
+        QHBoxLayout* layout = VL_PanelRow(2);
+        layout->addWidget(new SubscriptLabel(text, subscript, QString()));
+        layout->addWidget(value);
+        return layout;
+    }
+
+    QString ratioStyle(const QColor& normal, const QColor& disabled)
+    {
+        return QStringLiteral("QWidget { color: rgba(%1, %2, %3, %4); } "
+                              "QWidget:disabled { color: rgba(%5, %6, %7, %8); }")
+            .arg(normal.red())
+            .arg(normal.green())
+            .arg(normal.blue())
+            .arg(normal.alpha())
+            .arg(disabled.red())
+            .arg(disabled.green())
+            .arg(disabled.blue())
+            .arg(disabled.alpha());
+    }
+
+} // namespace
+
+struct Controls_OX_Curve::Private {
+    int curveNumber = 1;
+    double frequencyX = 2.2;
+    double frequencyY = 1.2;
+    double frequencyRatio = 2.2 / 1.2;
+
+    GroupWidget* group = nullptr;
+    CollapsibleWidget* harmonics = nullptr;
+    CollapsibleWidget* surface = nullptr;
+    SpinBoxCombo* frequencyXBox = nullptr;
+    SpinBoxCombo* frequencyYBox = nullptr;
+    SpinBoxCombo* phaseXBox = nullptr;
+    SpinBoxCombo* phaseYBox = nullptr;
+    SpinBoxCombo* skewBox = nullptr;
+    SpinBoxCombo* spreadBox = nullptr;
+    XTickSlider* skewSlider = nullptr;
+    XImageSlider* spreadSlider = nullptr;
+    QCheckBox* lockBox = nullptr;
+    StyledLocker* locker = nullptr;
+    QWidget* ratioReadout = nullptr;
+    QLabel* ratioValue = nullptr;
+    Oscilloscope* oscilloscope = nullptr;
+};
+
+Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidget* parent)
+    : BaseControlsDlg(settings, parent)
+    , d(std::make_unique<Private>())
+{
+    d->curveNumber = curveNumber;
+    // The help page of the header's Info button; registered once, released at unload.
+    static const EmbeddedResourceTree helpPages(vl_ondrixpanels_rcc);
+    buildGroup();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->group);
+    layout->addWidget(new PaddingWidget(this), 1);
+
+    addSyncUnits();
+    setStyleSheet(QStringLiteral(
+        "VL--GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
+        "transparent;}VL--GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
+        "border-bottom-color: #806010;}"));
+    settingsToControls(this->settings());
+}
+
+Controls_OX_Curve::~Controls_OX_Curve() = default;
+
+void Controls_OX_Curve::buildGroup()
+{
+    auto* accessor = new DynSettingsAccessor(this, "");
+    accessor->setWhatsThisPage(QStringLiteral("curve settings.html"));
+    d->group = new GroupWidget(tr("Curve #%1").arg(d->curveNumber), QPixmap(), accessor, true,
+        false, true, true, false, this);
+    d->group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
+    d->group->header()->setStyleSheet(
+        QStringLiteral("VL--GroupWidgetHeader { margin: 0 0px; border-left-color: transparent; "
+                       "border-right-color: transparent; }"));
+    connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::checkStateChanged);
+    connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::updatePreview);
+    d->group->setContentsMargin(4);
+
+    // Harmonics: frequencies with their lock, phases, and the curve's output signal.
+    d->harmonics
+        = new CollapsibleWidget(tr("Harmonics").toUpper(), true, VL_HorizontalLine(), d->group);
+    d->harmonics->setObjectName(QStringLiteral("harmonicsSection"));
+    auto* harmonics = new QWidget;
+    QVBoxLayout* harmonicsColumn = VL_PanelColumn(5);
+    harmonics->setLayout(harmonicsColumn);
+    QWidget* frequencies = buildFrequencyBlock();
+    QWidget* phases = buildPhaseBlock();
+    highlightWidget(frequencies, 1);
+    highlightWidget(phases, 1);
+    harmonicsColumn->addWidget(frequencies);
+    harmonicsColumn->addWidget(phases);
+    harmonicsColumn->addSpacing(-2);
+    harmonicsColumn->addWidget(buildOutputRow());
+    d->harmonics->setWidget(harmonics, true, 8);
+    d->harmonics->setStateKey(QStringLiteral("Curve harmonics"), false);
+
+    // Surface options: spread and skew.
+    d->surface = new CollapsibleWidget(
+        tr("Surface options").toUpper(), true, VL_HorizontalLine(), d->group);
+    d->surface->setObjectName(QStringLiteral("surfaceSection"));
+    auto* surface = new QWidget;
+    QVBoxLayout* surfaceColumn = VL_PanelColumn(0);
+    surface->setLayout(surfaceColumn);
+    QWidget* spread = buildSpreadBlock();
+    highlightWidget(spread, 1);
+    QWidget* skew = buildSkewBlock();
+    highlightWidget(skew, 0);
+    surfaceColumn->addWidget(spread);
+    surfaceColumn->addWidget(skew);
+    surfaceColumn->addSpacing(-2);
+    d->surface->setWidget(surface, true, 8);
+    d->surface->setStateKey(QStringLiteral("Curve surface options"), false);
+
+    d->group->addWidget(d->harmonics);
+    d->group->addSpacing(-8);
+    d->group->addWidget(d->surface);
+}
+
+QWidget* Controls_OX_Curve::buildFrequencyBlock()
+{
+    auto makeFrequency = [this](const char* name, double value) {
+        auto* box = new SpinBoxCombo(nullptr, kMinFrequency, kMaxFrequency, 2, 0.01, false);
+        box->setObjectName(QLatin1String(name));
+        box->setSliderLength(250);
+        box->setSpinMinimumWidth(65);
+        {
+            // A first value is no change to report.
+            const SignalBlocker blocker(box->doubleSpinBox());
+            box->setValue(value);
+        }
+        connect(box, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+            &Controls_OX_Curve::resetTimer);
+        return box;
+    };
+    d->frequencyXBox = makeFrequency("frequencyX", d->frequencyX);
+    d->frequencyYBox = makeFrequency("frequencyY", d->frequencyY);
+    connect(d->frequencyXBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Curve::onFreqXValueChanged);
+    connect(d->frequencyYBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Curve::onFreqYValueChanged);
+
+    d->lockBox = new QCheckBox(tr("Lock aspect ratio"));
+    d->lockBox->setObjectName(QStringLiteral("lockRatio"));
+    d->locker = new StyledLocker;
+    d->locker->setObjectName(QStringLiteral("ratioLocker"));
+    d->locker->setLockToolTip(tr("Click to unlock frequency ratio"));
+    d->locker->setUnlockToolTip(tr("Click to lock frequency ratio"));
+    // The locker starts in the check box's state; from here on each mirrors the other.
+    d->locker->setLocked(false);
+    connect(d->locker, &StyledLocker::toggled, d->lockBox, &QCheckBox::setChecked);
+    connect(d->lockBox, &QCheckBox::toggled, d->locker, &StyledLocker::setLocked);
+    connect(d->lockBox, &QCheckBox::toggled, this, &Controls_OX_Curve::lockRatio);
+
+    // "(fx / fy = 1.833)"
+    d->ratioReadout = new QWidget;
+    d->ratioReadout->setObjectName(QStringLiteral("ratioReadout"));
+    QHBoxLayout* readout = VL_PanelRow(0);
+    readout->setSizeConstraint(QLayout::SetFixedSize);
+    d->ratioReadout->setLayout(readout);
+    readout->addWidget(new SubscriptLabel(
+        QStringLiteral("(f"), QStringLiteral("x"), QStringLiteral(" / "), d->ratioReadout));
+    readout->addWidget(
+        new SubscriptLabel(QStringLiteral("f"), QStringLiteral("y"), QString(), d->ratioReadout));
+    d->ratioValue = new QLabel(d->ratioReadout);
+    d->ratioValue->setObjectName(QStringLiteral("ratioValue"));
+    readout->addWidget(d->ratioValue);
+
+    auto* block = new QWidget;
+    QVBoxLayout* layout = VL_PanelColumn(0);
+    block->setLayout(layout);
+
+    QHBoxLayout* inputs = VL_PanelRow(5);
+    inputs->addWidget(new QLabel(tr("Input frequencies:")));
+    inputs->addStretch(1);
+    QVBoxLayout* values = VL_PanelColumn(2);
+    values->addLayout(subscriptRow(QStringLiteral("f"), QStringLiteral("x"), d->frequencyXBox));
+    values->addLayout(subscriptRow(QStringLiteral("f"), QStringLiteral("y"), d->frequencyYBox));
+    inputs->addLayout(values);
+    QVBoxLayout* lockColumn = VL_PanelColumn(0);
+    lockColumn->addSpacing(-10);
+    lockColumn->addWidget(d->locker, 0, Qt::AlignRight);
+    lockColumn->addSpacing(-10);
+    inputs->addLayout(lockColumn);
+    layout->addLayout(inputs);
+
+    // The read-out opens with its own bracket: no gap, so that the row fits half the panel.
+    QHBoxLayout* lockRow = VL_PanelRow(0);
+    lockRow->addWidget(d->lockBox);
+    lockRow->addWidget(d->ratioReadout, 0, Qt::AlignLeft);
+    lockRow->addStretch(1);
+    layout->addLayout(lockRow);
+
+    lockRatio(d->lockBox->isChecked());
+    return block;
+}
+
+QWidget* Controls_OX_Curve::buildPhaseBlock()
+{
+    auto makePhase = [this](const char* name) {
+        auto* box = new SpinBoxCombo(nullptr, -360, 360);
+        box->setObjectName(QLatin1String(name));
+        box->setSliderLength(200);
+        box->setSpinMinimumWidth(65);
+        box->setSuffix(QStringLiteral(" \u00B0"));
+        connect(box, qOverload<int>(&SpinBoxCombo::valueChanged), this,
+            &Controls_OX_Curve::updatePreview);
+        connect(
+            box, qOverload<int>(&SpinBoxCombo::valueChanged), this, &Controls_OX_Curve::resetTimer);
+        return box;
+    };
+    d->phaseXBox = makePhase("phaseX");
+    d->phaseYBox = makePhase("phaseY");
+    auto* anchors = new ButtonGroup_Anchors(nullptr, true, tr("Zero phase shifts"));
+    anchors->setObjectName(QStringLiteral("zeroPhases"));
+    connect(anchors, &ButtonGroup_Anchors::buttonClicked_Center, this,
+        &Controls_OX_Curve::onPhaseCenterButtonClicked);
+
+    auto* block = new QWidget;
+    QHBoxLayout* layout = VL_PanelRow(5);
+    block->setLayout(layout);
+    layout->addWidget(new QLabel(tr("Phase shifts:")));
+    layout->addStretch(1);
+    QVBoxLayout* values = VL_PanelColumn(2);
+    values->addLayout(subscriptRow(QStringLiteral("p"), QStringLiteral("x"), d->phaseXBox));
+    values->addLayout(subscriptRow(QStringLiteral("p"), QStringLiteral("y"), d->phaseYBox));
+    layout->addLayout(values);
+    layout->addSpacing(4);
+    layout->addWidget(anchors);
+    layout->addSpacing(2);
+    return block;
+}
+
+QWidget* Controls_OX_Curve::buildOutputRow()
+{
+    auto* output = new QWidget;
+    QHBoxLayout* layout = VL_PanelRow(5);
+    output->setLayout(layout);
+    layout->addWidget(new QLabel(QStringLiteral("Output signal:")));
+    layout->addStretch(1);
+    d->oscilloscope = new Oscilloscope;
+    d->oscilloscope->setObjectName(QStringLiteral("oscilloscope"));
+    d->oscilloscope->setFixedSize(119, 87);
+    layout->addWidget(d->oscilloscope);
+    highlightWidget(output, 0);
+    return output;
+}
+
+QWidget* Controls_OX_Curve::buildSpreadBlock()
+{
+    d->spreadSlider = new XImageSlider(new XSurfaceSpreadDrawer);
+    d->spreadSlider->setObjectName(QStringLiteral("spreadSlider"));
+    d->spreadSlider->setRange(-100, 100);
+    d->spreadSlider->setTickTextOptions(false, true);
+    d->spreadSlider->setTicks({ tr("heighten"), tr("widen") }, true, true);
+
+    d->spreadBox = new SpinBoxCombo(nullptr, -100.0, 100.0, 1, 1.0, false);
+    d->spreadBox->setObjectName(QStringLiteral("spread"));
+    d->spreadBox->setBuddySlider(d->spreadSlider->slider());
+    d->spreadBox->setFineTuning(20.0);
+    connect(d->spreadBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Curve::curveUpdated);
+    connect(d->spreadBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Curve::resetTimer);
+
+    auto* label = new QLabel(tr("&Spread:"));
+    label->setBuddy(d->spreadBox->doubleSpinBox());
+    auto* block = new QWidget;
+    block->setLayout(layoutControlRow(label, d->spreadBox, d->spreadSlider, 1, -2));
+    return block;
+}
+
+QWidget* Controls_OX_Curve::buildSkewBlock()
+{
+    d->skewSlider = new XTickSlider;
+    d->skewSlider->setObjectName(QStringLiteral("skewSlider"));
+    d->skewSlider->setRange(-90, 90);
+    d->skewSlider->setTickTextOptions(true, true);
+    d->skewSlider->setTicks({ QStringLiteral("-90\u00B0"), QString(), QStringLiteral("0\u00B0"),
+                                QString(), QStringLiteral("90\u00B0") },
+        false, false);
+    connect(d->skewSlider, &XTickSlider::valueChanged, this, &Controls_OX_Curve::curveUpdated);
+
+    d->skewBox = new SpinBoxCombo(nullptr, -90.0, 90.0, 1, 1.0, false);
+    d->skewBox->setObjectName(QStringLiteral("skew"));
+    d->skewBox->setSuffix(QStringLiteral(" \u00B0"));
+    d->skewBox->setBuddySlider(d->skewSlider->slider());
+    d->skewBox->setFineTuning(20.0);
+    connect(d->skewBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Curve::curveUpdated);
+    connect(d->skewBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Curve::resetTimer);
+
+    auto* label = new QLabel(tr("Ske&w:"));
+    label->setBuddy(d->skewBox->doubleSpinBox());
+    auto* block = new QWidget;
+    block->setLayout(layoutControlRow(label, d->skewBox, d->skewSlider, 1, 0));
+    return block;
+}
+
+void Controls_OX_Curve::addSyncUnits()
+{
+    addSyncUnit(new GuiSyncUnit(d->frequencyXBox, kFrequencyX, nullptr, true));
+    addSyncUnit(new GuiSyncUnit(d->frequencyYBox, kFrequencyY, nullptr, true));
+    addSyncUnit(new GuiSyncUnit(d->phaseXBox, "Phase x", new GuiDataAdapter_DegreeToRadians, true));
+    addSyncUnit(new GuiSyncUnit(d->phaseYBox, "Phase y", new GuiDataAdapter_DegreeToRadians, true));
+    addSyncUnit(new GuiSyncUnit(d->skewBox, "Skew", new GuiDataAdapter_ScaleD<90>, true));
+    addSyncUnit(new GuiSyncUnit(d->spreadBox, "Spread", new GuiDataAdapter_PercentageD, true));
+}
+
+bool Controls_OX_Curve::settingsToControls(Settings* settings)
+{
+    if (!settings)
+        return false;
+    const Lissajous1dParams::Signal defaults;
+    if (const Parameter* p = settings->getParameter(kFrequencyX)) {
+        double value = 0;
+        p->getValue(value);
+        d->frequencyX = heldFrequency(value, defaults.frequencyX);
+    }
+    if (const Parameter* p = settings->getParameter(kFrequencyY)) {
+        double value = 0;
+        p->getValue(value);
+        d->frequencyY = heldFrequency(value, defaults.frequencyY);
+    }
+    const double ratio = d->frequencyX / d->frequencyY;
+    if (d->lockBox->isChecked() && !(std::abs(d->frequencyRatio - ratio) < kRatioTolerance))
+        d->lockBox->setChecked(false);
+    d->frequencyRatio = ratio;
+
+    const bool result = BaseControlsDlg::settingsToControls(settings);
+    {
+        // The spin boxes show the frequencies as held, not what the tree had beyond them.
+        const SignalBlocker blockX(d->frequencyXBox->doubleSpinBox());
+        const SignalBlocker blockY(d->frequencyYBox->doubleSpinBox());
+        d->frequencyXBox->setValue(d->frequencyX);
+        d->frequencyYBox->setValue(d->frequencyY);
+    }
+    // The spin boxes were set silently: their sliders follow here.
+    d->spreadBox->updateComboSlider();
+    d->skewBox->updateComboSlider();
+    refreshRatioReadout();
+    // The header shows the group's flag with its signals flowing, so that a curve switched
+    // off by a preset is also disabled and reported.
+    setCurveEnabled(settings->isEnabled());
+    updatePreview();
+    return result;
+}
+
+bool Controls_OX_Curve::isCurveEnabled() const { return d->group->isChecked(); }
+
+void Controls_OX_Curve::setCurveEnabled(bool on) { d->group->setChecked(on, false); }
+
+void Controls_OX_Curve::setContentsEnabled(bool on)
+{
+    if (!d->group)
+        return;
+    d->group->contentFrame()->setEnabled(on);
+    if (GroupWidgetHeader* header = d->group->header())
+        header->setButtonsEnabled(on, on);
+}
+
+void Controls_OX_Curve::enableSettings(QLatin1String name, bool on)
+{
+    setContentsEnabled(on);
+    BaseControlsDlg::enableSettings(name, on);
+}
+
+Lissajous1dParams Controls_OX_Curve::signalParams() const
+{
+    Lissajous1dParams params;
+    params.setSignal(
+        d->frequencyX, d->frequencyY, d->phaseXBox->value(), d->phaseYBox->value(), false);
+    return params;
+}
+
+Lissajous1dParams Controls_OX_Curve::curveParams() const
+{
+    Lissajous1dParams params;
+    const QDoubleSpinBox* spread = d->spreadBox->doubleSpinBox();
+    const QDoubleSpinBox* skew = d->skewBox->doubleSpinBox();
+    params.set(signalParams().signal, spread->value() / spread->maximum(),
+        skew->value() / skew->maximum(), true);
+    return params;
+}
+
+double Controls_OX_Curve::frequencyRatio() const { return d->frequencyRatio; }
+
+int Controls_OX_Curve::curveNumber() const { return d->curveNumber; }
+
+GroupWidget* Controls_OX_Curve::group() const { return d->group; }
+
+CollapsibleWidget* Controls_OX_Curve::harmonicsSection() const { return d->harmonics; }
+
+CollapsibleWidget* Controls_OX_Curve::surfaceSection() const { return d->surface; }
+
+void Controls_OX_Curve::updatePreview()
+{
+    d->oscilloscope->updateControl(signalParams());
+    emit curveUpdated();
+}
+
+void Controls_OX_Curve::lockRatio(bool locked)
+{
+    const QColor gold(221, 167, 0);
+    const QColor grey(128, 128, 128);
+    d->ratioReadout->setStyleSheet(
+        locked ? ratioStyle(gold.darker(110), gold.darker(150)) : ratioStyle(grey, grey));
+}
+
+void Controls_OX_Curve::refreshRatioReadout()
+{
+    if (!d->lockBox->isChecked())
+        d->frequencyRatio = d->frequencyXBox->doubleValue() / d->frequencyYBox->doubleValue();
+    d->ratioValue->setText(QStringLiteral("= %1)").arg(d->frequencyRatio, 0, 'g', 4));
+}
+
+void Controls_OX_Curve::onFreqXValueChanged()
+{
+    d->frequencyX = d->frequencyXBox->doubleValue();
+    refreshRatioReadout();
+    if (d->lockBox->isChecked())
+        keepRatio(true);
+    updatePreview();
+}
+
+void Controls_OX_Curve::onFreqYValueChanged()
+{
+    d->frequencyY = d->frequencyYBox->doubleValue();
+    refreshRatioReadout();
+    if (d->lockBox->isChecked())
+        keepRatio(false);
+    updatePreview();
+}
+
+void Controls_OX_Curve::keepRatio(bool xMoved)
+{
+    const SignalBlocker blockX(d->frequencyXBox->doubleSpinBox());
+    const SignalBlocker blockY(d->frequencyYBox->doubleSpinBox());
+    const double minimum = d->frequencyXBox->doubleSpinBox()->minimum();
+    const double maximum = d->frequencyXBox->doubleSpinBox()->maximum();
+    const double ratio = d->frequencyRatio;
+    if (xMoved) {
+        const double y = d->frequencyX / ratio;
+        if (y >= minimum && y <= maximum) {
+            d->frequencyY = y;
+        } else {
+            // At a bound both move, so that the ratio stays exact.
+            d->frequencyY = y < minimum ? minimum : maximum;
+            d->frequencyX = ratio * d->frequencyY;
+            d->frequencyXBox->setValue(d->frequencyX);
+        }
+        d->frequencyYBox->setValue(d->frequencyY);
+    } else {
+        const double x = ratio * d->frequencyY;
+        if (x >= minimum && x <= maximum) {
+            d->frequencyX = x;
+        } else {
+            d->frequencyX = x < minimum ? minimum : maximum;
+            d->frequencyY = d->frequencyX / ratio;
+            d->frequencyYBox->setValue(d->frequencyY);
+        }
+        d->frequencyXBox->setValue(d->frequencyX);
+    }
+}
+
+void Controls_OX_Curve::onPhaseCenterButtonClicked()
+{
+    d->phaseXBox->setValue(0);
+    d->phaseYBox->setValue(0);
+}
+
+} // namespace VL

@@ -1,0 +1,375 @@
+#include "Controls_OX_Rendering.h"
+
+#include "AutoQSettings.h"
+#include "CmdExecutionManager.h"
+#include "ColorInfoLabel.h"
+#include "ColorPickerCombo.h"
+#include "ControlRows.h"
+#include "GroupWidget.h"
+#include "GuiDataAdapters.h"
+#include "GuiSyncUnit.h"
+#include "MasterParams.h"
+#include "OXControlRows_p.h"
+#include "OndrixCmdContext.h"
+#include "PaddingWidget.h"
+#include "SharedImage.h"
+#include "SpinBoxCombo.h"
+#include "VLDibDocument.h"
+#include "VLDibView.h"
+#include "VLPluginMainWndBase.h"
+#include "XColorBoostDrawer.h"
+#include "XImageSlider.h"
+#include "ZoomWidget.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace VL {
+
+namespace {
+
+    const QString kQualityKey = QStringLiteral("Viewing quality");
+    constexpr int kDefaultQuality = 1;
+    constexpr int kHighestQuality = 3;
+    /// The pickers' first colour, before the parameters are shown.
+    constexpr TRgbQuad<double> kPickerGrey { 0.7, 0.7, 0.7, 1.0 };
+
+    /// A widget laid out by `layout`, marked as a panel row (mode 0) or block (mode 1).
+    QWidget* marked(QLayout* layout, int mode)
+    {
+        auto* widget = new QWidget;
+        widget->setLayout(layout);
+        highlightWidget(widget, mode);
+        return widget;
+    }
+
+    /// Title (a label or a check box) above a colour read-out, the picker beside it.
+    QGridLayout* colorGrid(QWidget* title, ColorInfoLabel* info, ColorPickerCombo* picker)
+    {
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setColumnStretch(0, 1);
+        grid->setVerticalSpacing(10);
+        grid->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(info, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(picker, 1, 1, Qt::AlignRight | Qt::AlignTop);
+        return grid;
+    }
+
+    VLDibView* windowView()
+    {
+        VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+        return window ? window->getView() : nullptr;
+    }
+
+} // namespace
+
+struct Controls_OX_Rendering::Private {
+    QComboBox* quality = nullptr;
+    QComboBox* proportions = nullptr;
+    ZoomWidget* zoom = nullptr;
+    SpinBoxCombo* intensity = nullptr;
+    XImageSlider* colorBoost = nullptr;
+    XColorBoostDrawer* colorBoostDrawer = nullptr;
+    ColorPickerCombo* curveColor = nullptr;
+    ColorPickerCombo* backgroundColor = nullptr;
+    ColorInfoLabel* backgroundInfo = nullptr;
+    QCheckBox* colorizeBackground = nullptr;
+    QCheckBox* transparentBackground = nullptr;
+};
+
+Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent)
+    : BaseControlsDlg(settings, parent)
+    , d(std::make_unique<Private>())
+{
+    const int quality = loadViewingQuality();
+
+    auto* group = new GroupWidget(this);
+    group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
+    group->setContentsMargin(4);
+    group->addSpacing(4);
+    group->addWidget(buildQualityRow());
+    group->addSpacing(4);
+    group->addWidget(buildScaleBlock());
+    group->addSpacing(10);
+    group->addWidget(buildColorsBlock());
+    group->addSpacing(10);
+    group->addWidget(buildBackgroundBlock());
+    group->addSpacing(14);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(group);
+    layout->addWidget(new PaddingWidget(this), 1);
+
+    onBrushColorChanged();
+    onBkgndColorChanged();
+    onBgndColorChecked(d->colorizeBackground->checkState());
+    addSyncUnits();
+
+    {
+        // The stored quality is shown, not chosen: it asks for no render.
+        const QSignalBlocker blocker(d->quality);
+        d->quality->setCurrentIndex(quality);
+    }
+    connect(d->quality, &QComboBox::currentIndexChanged, this,
+        &Controls_OX_Rendering::onQualityChanged);
+
+    if (VLDibView* view = windowView())
+        connect(
+            view, &VLDibView::documentsUpdated, this, &Controls_OX_Rendering::onImageFormatUpdated);
+
+    settingsToControls(this->settings());
+    applyViewingQuality();
+    onImageFormatUpdated();
+}
+
+Controls_OX_Rendering::~Controls_OX_Rendering() { saveViewingQuality(d->quality->currentIndex()); }
+
+QWidget* Controls_OX_Rendering::buildQualityRow()
+{
+    d->quality = new QComboBox;
+    d->quality->setObjectName(QStringLiteral("qualityList"));
+    d->quality->addItems(
+        { tr("Low (fastest)"), tr("Medium"), tr("High (slow)"), tr("Highest (very slow)") });
+    auto* label = new QLabel(tr("Viewing quality:"));
+    label->setBuddy(d->quality);
+    QHBoxLayout* layout = VL_PanelRow();
+    layout->setSpacing(0);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    layout->addWidget(d->quality);
+    return marked(layout, 0);
+}
+
+QWidget* Controls_OX_Rendering::buildScaleBlock()
+{
+    d->zoom = new ZoomWidget(QString(), 3, 0.01, 3.0, nullptr, true, false);
+    d->zoom->setObjectName(QStringLiteral("scale"));
+    connect(d->zoom, &ZoomWidget::zoomChanged, this, &Controls_OX_Rendering::resetTimer);
+    auto* label = new QLabel(tr("&Scale && Proportions").toUpper());
+    label->setBuddy(d->zoom->percentField());
+
+    d->proportions = new QComboBox;
+    d->proportions->setObjectName(QStringLiteral("proportions"));
+    d->proportions->addItems({ tr("Image aspect ratio"), tr("1:1"), tr("4:3 (portrait)"),
+        tr("4:3 (landscape)"), tr("Golden ratio (portrait)"), tr("Golden ratio (landscape)") });
+    connect(
+        d->proportions, &QComboBox::currentIndexChanged, this, &Controls_OX_Rendering::resetTimer);
+    QHBoxLayout* proportions = VL_PanelRow();
+    proportions->setSpacing(0);
+    proportions->addWidget(d->proportions);
+
+    auto* block = new QWidget;
+    block->setLayout(VL_PanelColumn(6));
+    highlightWidget(block, 1);
+    auto* layout = static_cast<QVBoxLayout*>(block->layout());
+    // The block's own margin, set after the mark.
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(label);
+    layout->addWidget(d->zoom);
+    layout->addLayout(proportions);
+    layout->addSpacing(4);
+    return block;
+}
+
+QWidget* Controls_OX_Rendering::buildColorsBlock()
+{
+    d->curveColor = new ColorPickerCombo(kPickerGrey);
+    d->curveColor->setObjectName(QStringLiteral("curveColor"));
+    d->curveColor->setFixedHeight(32);
+    auto* curveInfo = new ColorInfoLabel(d->curveColor->heldColor(), QColor::Rgb);
+    curveInfo->setColorPicker(d->curveColor);
+    connect(d->curveColor, &ColorPickerCombo::colorChanged, this,
+        &Controls_OX_Rendering::onBrushColorChanged);
+    connect(
+        d->curveColor, &ColorPickerCombo::colorChanged, this, &Controls_OX_Rendering::resetTimer);
+
+    d->intensity = new SpinBoxCombo(nullptr, 0, 150);
+    d->intensity->setObjectName(QStringLiteral("intensity"));
+    d->intensity->setSuffix(QStringLiteral(" %"));
+    d->intensity->setSpinMinimumWidth(64);
+    d->intensity->setValue(7);
+    connect(d->intensity, qOverload<int>(&SpinBoxCombo::valueChanged), this,
+        &Controls_OX_Rendering::resetTimer);
+    auto* intensityLabel = new QLabel(tr("Color &intensity:"));
+    intensityLabel->setBuddy(d->intensity->spinBox());
+    QHBoxLayout* intensity = VL_PanelRow();
+    intensity->addWidget(intensityLabel, 1);
+    intensity->addWidget(d->intensity);
+
+    d->colorBoostDrawer = new XColorBoostDrawer;
+    d->colorBoost = new XImageSlider(d->colorBoostDrawer);
+    d->colorBoost->setObjectName(QStringLiteral("colorBoost"));
+    d->colorBoost->setTickTextOptions(true, true);
+    d->colorBoost->setTicks(
+        { tr("darken"), QString(), QStringLiteral("0"), QString(), tr("lighten") }, true, true);
+    auto* boostSpin = new QSpinBox;
+    boostSpin->setObjectName(QStringLiteral("colorBoostValue"));
+    boostSpin->setMinimumWidth(64);
+
+    auto* block = new QWidget;
+    block->setLayout(VL_PanelColumn(6));
+    highlightWidget(block, 1);
+    auto* layout = static_cast<QVBoxLayout*>(block->layout());
+    layout->addWidget(
+        marked(colorGrid(new QLabel(tr("Curve color").toUpper()), curveInfo, d->curveColor), 0));
+    layout->addWidget(VL_HorizontalLine());
+    layout->addWidget(marked(intensity, 0));
+    layout->addWidget(VL_HorizontalLine());
+    layout->addWidget(marked(VL_SpinXSliderRow(this, boostSpin, d->colorBoost, -100, 100, 1,
+                                 tr("C&lipped areas color boost:")),
+        0));
+    return block;
+}
+
+QWidget* Controls_OX_Rendering::buildBackgroundBlock()
+{
+    d->colorizeBackground = new QCheckBox(tr("&Background color").toUpper());
+    d->colorizeBackground->setObjectName(QStringLiteral("colorizeBackground"));
+    d->backgroundColor = new ColorPickerCombo(kPickerGrey);
+    d->backgroundColor->setObjectName(QStringLiteral("backgroundColor"));
+    d->backgroundColor->setFixedHeight(32);
+    d->backgroundInfo = new ColorInfoLabel(d->backgroundColor->heldColor(), QColor::Rgb);
+    d->backgroundInfo->setObjectName(QStringLiteral("backgroundInfo"));
+    d->backgroundInfo->setColorPicker(d->backgroundColor);
+    connect(d->colorizeBackground, &QCheckBox::stateChanged, this,
+        &Controls_OX_Rendering::onBgndColorChecked);
+    connect(
+        d->colorizeBackground, &QCheckBox::stateChanged, this, &Controls_OX_Rendering::resetTimer);
+    connect(d->backgroundColor, &ColorPickerCombo::colorChanged, this,
+        &Controls_OX_Rendering::onBkgndColorChanged);
+    connect(d->backgroundColor, &ColorPickerCombo::colorChanged, this,
+        &Controls_OX_Rendering::resetTimer);
+
+    d->transparentBackground = new QCheckBox(tr("&Transparent background"));
+    d->transparentBackground->setObjectName(QStringLiteral("transparentBackground"));
+    connect(d->transparentBackground, &QCheckBox::stateChanged, this,
+        &Controls_OX_Rendering::resetTimer);
+    QHBoxLayout* transparent = VL_PanelRow();
+    transparent->addWidget(d->transparentBackground);
+
+    auto* block = new QWidget;
+    block->setLayout(VL_PanelColumn(6));
+    highlightWidget(block, 1);
+    auto* layout = static_cast<QVBoxLayout*>(block->layout());
+    layout->addWidget(
+        marked(colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0));
+    layout->addWidget(VL_HorizontalLine());
+    layout->addWidget(marked(transparent, 0));
+    return block;
+}
+
+void Controls_OX_Rendering::addSyncUnits()
+{
+    const struct {
+        QObject* widget;
+        const char* parameter;
+        AbstractGuiDataAdapter* adapter;
+    } units[] = {
+        { d->zoom->percentField(), "Scale", new GuiDataAdapter_Percentage },
+        { d->proportions, "Proportions", nullptr },
+        { d->intensity, "Intensity", nullptr },
+        { d->colorBoost, "Color boost", new GuiDataAdapter_Percentage },
+        { d->curveColor, "Curve color", nullptr },
+        { d->backgroundColor, "Background color", nullptr },
+        { d->colorizeBackground, "Colorize background", nullptr },
+        { d->transparentBackground, "Transparent background", nullptr },
+    };
+    for (const auto& unit : units)
+        addSyncUnit(new GuiSyncUnit(unit.widget, unit.parameter, unit.adapter, false));
+}
+
+int Controls_OX_Rendering::loadViewingQuality()
+{
+    AutoQSettings store;
+    return std::clamp(store.value(kQualityKey, kDefaultQuality).toInt(), 0, kHighestQuality);
+}
+
+void Controls_OX_Rendering::saveViewingQuality(int quality)
+{
+    AutoQSettings store;
+    store.setValue(kQualityKey, quality);
+}
+
+void Controls_OX_Rendering::applyViewingQuality()
+{
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+    CmdExecutionManager* manager = window ? window->getExecutionManager() : nullptr;
+    auto* context = manager ? dynamic_cast<OndrixCmdContext*>(manager->getContext()) : nullptr;
+    if (!context)
+        return;
+    // The worker reads the context while it renders: stop it before the context changes.
+    // The new quality renders anew anyway.
+    manager->abortCommand();
+    MasterParams params;
+    context->getMasterParams(params);
+    params.rendering.quality = d->quality->currentIndex();
+    context->setMasterParams(params);
+}
+
+void Controls_OX_Rendering::onQualityChanged()
+{
+    applyViewingQuality();
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+    if (!window)
+        return;
+    const QPointer<VLPluginMainWndBase> target(window);
+    QTimer::singleShot(window->getParams().updateDelay, this, [target] {
+        if (target)
+            target->executeForced();
+    });
+}
+
+void Controls_OX_Rendering::onBrushColorChanged()
+{
+    if (!d->colorBoostDrawer)
+        return;
+    d->colorBoostDrawer->setColor(d->curveColor->heldColor());
+    d->colorBoost->repaint();
+}
+
+void Controls_OX_Rendering::onBkgndColorChanged()
+{
+    VLDibView* view = windowView();
+    if (VLDibDocument* processed = view ? view->getDocument(false) : nullptr)
+        processed->setBackgroundColor(d->backgroundColor->heldColor());
+}
+
+void Controls_OX_Rendering::onBgndColorChecked(int state)
+{
+    const bool on = state == Qt::Checked;
+    d->backgroundColor->setEnabled(on);
+    d->backgroundInfo->setEnabled(on);
+}
+
+void Controls_OX_Rendering::onImageFormatUpdated()
+{
+    VLDibView* view = windowView();
+    VLDibDocument* original = view ? view->getDocument(true) : nullptr;
+    if (!original)
+        return;
+    const bool withAlpha = VL_IsAlphaImageFormat(original->nativeFormat());
+    if (!withAlpha)
+        d->transparentBackground->setChecked(false);
+    d->transparentBackground->setEnabled(withAlpha);
+    onBkgndColorChanged();
+}
+
+QComboBox* Controls_OX_Rendering::qualityList() const { return d->quality; }
+
+QCheckBox* Controls_OX_Rendering::transparentBox() const { return d->transparentBackground; }
+
+XColorBoostDrawer* Controls_OX_Rendering::colorBoostDrawer() const { return d->colorBoostDrawer; }
+
+} // namespace VL

@@ -1,0 +1,150 @@
+#include "OndrixPanelsTestSupport.h"
+
+#include "CmdExecutionManager.h"
+#include "DarkSheetScope.h"
+#include "PanelUpdateDelay.h"
+#include "Parameter.h"
+#include "QtTestEnvironment.h"
+#include "Settings.h"
+#include "TestScreenshots.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
+#include "VLDibView.h"
+#include "VantorelStyle.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace VL::Test {
+
+namespace {
+
+    /// The program's QApplication, with a per-user store of its own: the panels remember
+    /// folded sections and the viewing quality there, and test programs run side by side.
+    class PanelsTestEnvironment : public QtTestEnvironment {
+    protected:
+        void started() override
+        {
+            static QTemporaryDir store;
+            ASSERT_TRUE(store.isValid());
+            for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+                QSettings::setPath(format, QSettings::UserScope, store.path());
+        }
+    };
+
+    [[maybe_unused]] ::testing::Environment* const g_environment
+        = ::testing::AddGlobalTestEnvironment(new PanelsTestEnvironment);
+
+    std::unique_ptr<VLDibDocument> documentOf(QImage::Format format)
+    {
+        QImage image(QSize(64, 48), format);
+        image.fill(QColor(90, 120, 150));
+        auto document = std::make_unique<VLDibDocument>();
+        EXPECT_TRUE(document->addLayer(
+            new VLDibLayer(image, QStringLiteral("layer"), {}, 255, document.get()), true));
+        return document;
+    }
+
+    VLPluginMainWndParams testRecord()
+    {
+        VLPluginMainWndParams record(QSize(320, 200), QStringLiteral("Test"));
+        record.updateDelay = kTestUpdateDelay;
+        return record;
+    }
+
+} // namespace
+
+struct PanelTestWindow::Private {
+    std::unique_ptr<VLDibDocument> original;
+    std::unique_ptr<VLDibDocument> processed;
+    VLDibView* view = nullptr;
+    std::unique_ptr<CmdExecutionManager> manager;
+};
+
+PanelTestWindow::PanelTestWindow(QImage::Format sourceFormat)
+    : VLPluginMainWndBase(testRecord())
+    , d(std::make_unique<Private>())
+{
+    d->original = documentOf(sourceFormat);
+    d->processed = documentOf(sourceFormat);
+    d->view = new VLDibView(d->original.get(), d->processed.get(), this, false);
+    setCentralWidget(d->view);
+    d->manager = std::make_unique<CmdExecutionManager>(nullptr, new OndrixCmdContext);
+    // The panels ask the window's record, as they do under the full window.
+    VL_SetPanelUpdateDelaySource([] { return std::optional<int>(kTestUpdateDelay); });
+}
+
+PanelTestWindow::~PanelTestWindow() { VL_SetPanelUpdateDelaySource({}); }
+
+VLDibView* PanelTestWindow::getView() const { return d->view; }
+
+CmdExecutionManager* PanelTestWindow::getExecutionManager() const { return d->manager.get(); }
+
+OndrixCmdContext* PanelTestWindow::context() const
+{
+    return dynamic_cast<OndrixCmdContext*>(d->manager->getContext());
+}
+
+void PanelTestWindow::setSourceFormat(QImage::Format format)
+{
+    std::unique_ptr<VLDibDocument> original = documentOf(format);
+    std::unique_ptr<VLDibDocument> processed = documentOf(format);
+    d->view->setDocuments(original.get(), processed.get());
+    // The view has let go of the former documents.
+    d->original = std::move(original);
+    d->processed = std::move(processed);
+}
+
+VLDibDocument* PanelTestWindow::processedDocument() const { return d->processed.get(); }
+
+Settings* ProductTree::root() const { return context.getSettings(); }
+
+Settings* ProductTree::generator() const { return root()->getChild("Generator", 0); }
+
+Settings* ProductTree::curve(int index) const { return generator()->getChild("Curve", index); }
+
+Settings* ProductTree::rendering() const { return root()->getChild("Rendering", 0); }
+
+void setDouble(Settings* node, const char* name, double value)
+{
+    Parameter* p = node->getParameter(name);
+    ASSERT_NE(p, nullptr) << name;
+    p->setValue(value);
+}
+
+double doubleOf(const Settings* node, const char* name)
+{
+    const Parameter* p = node->getParameter(name);
+    double value = -1;
+    if (p)
+        p->getValue(value);
+    return value;
+}
+
+::testing::AssertionResult nearColour(const QColor& actual, const QColor& expected, int tolerance)
+{
+    const int channels[][2]
+        = { { actual.red(), expected.red() }, { actual.green(), expected.green() },
+              { actual.blue(), expected.blue() }, { actual.alpha(), expected.alpha() } };
+    for (const auto& c : channels)
+        if (std::abs(c[0] - c[1]) > tolerance)
+            return ::testing::AssertionFailure()
+                << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
+                << expected.name(QColor::HexArgb).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+bool saveScreenshot(QWidget* widget, const QString& fileName)
+{
+    const DarkSheetScope scope(new VantorelStyle);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+        return false;
+    return widget->grab().save(screenshotPath(fileName));
+}
+
+} // namespace VL::Test
