@@ -159,45 +159,4 @@ void VLPresetManager::setLastImportFolder(int kind, const QString& folder)
     writePath(pathsKey("Import", kind), folder);
 }
 
-namespace {
-
-    const QString kGalleryKey = QStringLiteral("Gallery");
-
-    QString& currentGalleryName()
-    {
-        static QString name;
-        return name;
-    }
-
-    std::function<bool()>& saveOnCloseAnswer()
-    {
-        static std::function<bool()> answer;
-        return answer;
-    }
-
-} // namespace
-
-void VLPresetManager::restoreCurrentGallery()
-{
-    currentGalleryName() = AutoQSettings().value(kGalleryKey, QString()).toString();
-}
-
-void VLPresetManager::storeCurrentGallery()
-{
-    if (!currentGalleryName().isEmpty())
-        AutoQSettings().setValue(kGalleryKey, currentGalleryName());
-}
-
-QString VLPresetManager::currentGallery() { return currentGalleryName(); }
-
-bool VLPresetManager::savePresetsOnClose()
-{
-    return saveOnCloseAnswer() ? saveOnCloseAnswer()() : true;
-}
-
-void VLPresetManager::setSavePresetsOnCloseAnswer(std::function<bool()> answer)
-{
-    saveOnCloseAnswer() = std::move(answer);
-}
-
 } // namespace VL
