@@ -6,8 +6,6 @@
 #include "VLBaseApp.h"
 #include "VLPluginMainWndBase.h"
 
-#include <mutex>
-
 namespace VL {
 
 void SettingsPresetGroup::TreeDisposer::operator()(Settings* tree) const
@@ -49,10 +47,10 @@ SettingsPreset* SettingsPresetGroup::addPreset(const Settings* current)
 {
     if (!m_model)
         return nullptr;
-    std::unique_lock<QMutex> lock(m_model->m_mutex, std::try_to_lock);
-    if (!lock.owns_lock())
+    SettingsPresetModel::Operation operation(*m_model, nullptr);
+    if (!operation)
         return nullptr;
-    SettingsPresetModel::PendingGroup pending(*m_model, this);
+    operation.setPending(this);
     if (!current || !*current->getKey())
         return nullptr;
     auto* preset = qobject_cast<SettingsPreset*>(
@@ -69,10 +67,10 @@ SettingsPreset* SettingsPresetGroup::removePreset(const QString& name)
 {
     if (!m_model)
         return nullptr;
-    std::unique_lock<QMutex> lock(m_model->m_mutex, std::try_to_lock);
-    if (!lock.owns_lock())
+    SettingsPresetModel::Operation operation(*m_model, nullptr);
+    if (!operation)
         return nullptr;
-    SettingsPresetModel::PendingGroup pending(*m_model, this);
+    operation.setPending(this);
     SettingsPreset* preset = findPreset(name);
     if (!preset)
         return nullptr;

@@ -60,13 +60,25 @@ bool SettingsPresetModel::isBusy() const
     return !lock.owns_lock();
 }
 
+SettingsPresetModel::Operation::Operation(SettingsPresetModel& model, const char* refusal)
+    : m_model(model)
+    , m_lock(model.m_mutex, std::try_to_lock)
+{
+    if (!m_lock.owns_lock() && refusal)
+        qCInfo(lcPanelPresets, "Panel presets are in use: %s.", refusal);
+}
+
+SettingsPresetModel::Operation::~Operation()
+{
+    if (m_lock.owns_lock())
+        m_model.m_pending = nullptr;
+}
+
 void SettingsPresetModel::load()
 {
-    std::unique_lock<QMutex> lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        qCInfo(lcPanelPresets) << "Panel presets are in use: not loaded.";
+    Operation operation(*this, "not loaded");
+    if (!operation)
         return;
-    }
     const QString folder = VLPresetManager::userFolder(PresetKindSettings, false);
     if (folder.isEmpty())
         return;
@@ -74,7 +86,7 @@ void SettingsPresetModel::load()
     const QStringList groups
         = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : groups) {
-        PendingGroup pending(*this, group(name, true));
+        operation.setPending(group(name, true));
         GenericPresetModel::load(QDir::toNativeSeparators(folder + name + QLatin1Char('/')), true);
     }
     setLoading(false);
@@ -82,11 +94,9 @@ void SettingsPresetModel::load()
 
 void SettingsPresetModel::save()
 {
-    std::unique_lock<QMutex> lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        qCInfo(lcPanelPresets) << "Panel presets are in use: not saved.";
+    Operation operation(*this, "not saved");
+    if (!operation)
         return;
-    }
     const QString folder = VLPresetManager::userFolder(PresetKindSettings, false);
     if (folder.isEmpty())
         return;
@@ -94,7 +104,7 @@ void SettingsPresetModel::save()
     for (const auto& [lowerKey, g] : m_groups) {
         if (g->m_presets.isEmpty())
             continue;
-        PendingGroup pending(*this, g.get());
+        operation.setPending(g.get());
         const QString sub = folder + g->key();
         if (!QDir(sub).exists())
             QDir().mkpath(sub);
@@ -173,13 +183,10 @@ GenericPreset* SettingsPresetModel::createPreset()
 
 void SettingsPresetModel::clear()
 {
-    std::unique_lock<QMutex> lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        qCInfo(lcPanelPresets) << "Panel presets are in use: not cleared.";
+    Operation operation(*this, "not cleared");
+    if (!operation)
         return;
-    }
     GenericPresetModel::clear();
-    m_pending = nullptr;
     for (const auto& [lowerKey, g] : m_groups)
         g->m_presets.clear();
 }

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace VL {
 
@@ -64,17 +65,20 @@ public:
 
 private:
     friend class SettingsPresetGroup;
-    /// Makes a group the running operation's for a scope.
-    struct PendingGroup {
-        PendingGroup(SettingsPresetModel& model, SettingsPresetGroup* group)
-            : model(model)
-        {
-            model.m_pending = group;
-        }
-        ~PendingGroup() { model.m_pending = nullptr; }
-        PendingGroup(const PendingGroup&) = delete;
-        PendingGroup& operator=(const PendingGroup&) = delete;
-        SettingsPresetModel& model;
+    /// One operation on the groups: holds the mutex when it was free (else it is refused,
+    /// which `refusal`, when given, is logged as) and clears the pending group at its end.
+    class Operation {
+    public:
+        Operation(SettingsPresetModel& model, const char* refusal);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        explicit operator bool() const { return m_lock.owns_lock(); }
+        void setPending(SettingsPresetGroup* group) { m_model.m_pending = group; }
+
+    private:
+        SettingsPresetModel& m_model;
+        std::unique_lock<QMutex> m_lock;
     };
 
     void forgetPreset(const GenericPreset* preset);

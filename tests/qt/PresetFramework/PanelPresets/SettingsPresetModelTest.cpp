@@ -215,6 +215,12 @@ namespace {
         SettingsPresetModel* presets = model();
         QAbstractItemModelTester tester(
             presets, QAbstractItemModelTester::FailureReportingMode::Warning);
+        // A menu open at the first request: loading waits for the next one.
+        SettingsPresetGroup* early = SettingsPresetModel::groupFor(QStringLiteral("Rendering"), true);
+        ASSERT_TRUE(early && early->lockModel());
+        VLPresetManager::loadPresets(PresetKindSettings);
+        EXPECT_EQ(presets->rowCount(), 0);
+        early->unlockModel();
         VLPresetManager::loadPresets(PresetKindSettings);
         QStringList names;
         for (int row = 0; row < presets->rowCount(); ++row)
@@ -280,6 +286,8 @@ namespace {
     TEST_F(SettingsPresetModelTest, ABusyModelRefusesLoadSaveClearAndGroupOperations)
     {
         SettingsPresetModel* presets = model();
+        QAbstractItemModelTester tester(
+            presets, QAbstractItemModelTester::FailureReportingMode::Warning);
         Settings* rendering = VL::Test::group(*m_tree, 1);
         SettingsPresetGroup* render
             = SettingsPresetModel::groupFor(QStringLiteral("Rendering"), true);
