@@ -1,9 +1,11 @@
 #include "VLPresetManager.h"
 
 #include "AutoQSettings.h"
+#include "ModalAsker.h"
 #include "VLErrors.h"
 #include "VLPluginMainWndBase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <bit>
@@ -161,43 +163,53 @@ void VLPresetManager::setLastImportFolder(int kind, const QString& folder)
 
 namespace {
 
-    const QString kGalleryKey = QStringLiteral("Gallery");
-
-    QString& currentGalleryName()
+    QString trManager(const char* text)
     {
-        static QString name;
-        return name;
+        return QCoreApplication::translate("VLPresetManager", text);
     }
 
-    std::function<bool()>& saveOnCloseAnswer()
+    void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text)
     {
-        static std::function<bool()> answer;
-        return answer;
+        if (!parent)
+            parent = VLPluginMainWndBase::instance();
+        ModalAsker::current().ask(icon, parent, title, text, QMessageBox::Ok);
     }
 
 } // namespace
 
-void VLPresetManager::restoreCurrentGallery()
+void VLPresetManager::showNameInUse(QWidget* parent)
 {
-    currentGalleryName() = AutoQSettings().value(kGalleryKey, QString()).toString();
+    showBox(QMessageBox::Information, parent, trManager("Invalid name"),
+        trManager("The name you've specified is already in use.\nPlease choose another one."));
 }
 
-void VLPresetManager::storeCurrentGallery()
+void VLPresetManager::showFileOpenError(const QString& path, QWidget* parent)
 {
-    if (!currentGalleryName().isEmpty())
-        AutoQSettings().setValue(kGalleryKey, currentGalleryName());
+    showBox(QMessageBox::Warning, parent, trManager("File open error"),
+        trManager("Could not open \u00ab%1\u00bb for reading.").arg(path));
 }
 
-QString VLPresetManager::currentGallery() { return currentGalleryName(); }
-
-bool VLPresetManager::savePresetsOnClose()
+void VLPresetManager::showImportError(const QString& path, int kind, QWidget* parent)
 {
-    return saveOnCloseAnswer() ? saveOnCloseAnswer()() : true;
-}
-
-void VLPresetManager::setSavePresetsOnCloseAnswer(std::function<bool()> answer)
-{
-    saveOnCloseAnswer() = std::move(answer);
+    const char* title = nullptr;
+    const char* text = nullptr;
+    switch (kind) {
+    case PresetKindPalette:
+        title = "Palette import error";
+        text = "Could not import palette \u00ab%1\u00bb.";
+        break;
+    case PresetKindPattern:
+        title = "Pattern import error";
+        text = "Could not import pattern \u00ab%1\u00bb.";
+        break;
+    case PresetKindGradient:
+        title = "Gradient import error";
+        text = "Could not import gradient \u00ab%1\u00bb.";
+        break;
+    default:
+        return;
+    }
+    showBox(QMessageBox::Critical, parent, trManager(title), trManager(text).arg(path));
 }
 
 } // namespace VL
