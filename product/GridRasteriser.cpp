@@ -60,7 +60,7 @@ namespace {
         Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f,
             int32_t rowBegin, int32_t rowEnd)
             : m_grid(grid)
-            , m_buffer(buffer)
+            , m_writer(buffer, rowBegin, rowEnd)
             , m_ramp(ramp)
             , m_f2(f * f)
             , m_q(f * f / 4.0f)
@@ -71,6 +71,8 @@ namespace {
         }
 
         uint64_t deposits() const { return m_deposits; }
+        /// Adds the deposits still pending to the buffer.
+        void flush() { m_writer.flush(); }
         /// Splats the cell without counting its deposits.
         void splatUncounted(const Cell& c, float e)
         {
@@ -145,7 +147,7 @@ namespace {
             ++m_deposits;
             // The weight only matters where a share lands in these rows.
             if (DG_RenderingBuffer::reachesRows(y, m_rowBegin, m_rowEnd))
-                m_buffer.deposit(x, y, m_ramp.weight(e, u, v), m_rowBegin, m_rowEnd);
+                m_writer.deposit(x, y, m_ramp.weight(e, u, v));
         }
 
         void onePoint(const Cell& c, float e)
@@ -208,7 +210,7 @@ namespace {
         }
 
         const PointGrid& m_grid;
-        DG_RenderingBuffer& m_buffer;
+        DG_RenderingBuffer::BandWriter m_writer;
         const Ramp& m_ramp;
         float m_f2;
         float m_q;
@@ -477,6 +479,7 @@ namespace {
                 break;
             }
         }
+        splatter.flush();
         deposits = splatter.deposits();
         return !poll.finish();
     }
@@ -551,6 +554,7 @@ namespace {
                     if (thread == 0 && p.watch != nullptr)
                         report();
                 }
+                splatter.flush();
                 state.deposits = splatter.deposits();
                 finishedBands.fetch_add(1, std::memory_order_release);
             }
