@@ -38,7 +38,15 @@ namespace {
         return m;
     }
 
-    /// A quadrilateral of four grid points with the squared lengths of its edges.
+    /// The midpoint of an edge that two halves of a split cell share, worked out by the first
+    /// of them that cuts the edge and kept for the other.
+    struct SharedMidpoint {
+        PointMapping point;
+        bool ready = false;
+    };
+
+    /// A quadrilateral of four grid points with the squared lengths of its edges and, for
+    /// edges shared with a neighbour in the same split, where their midpoints are kept.
     struct Cell {
         const PointMapping* tl;
         const PointMapping* tr;
@@ -48,7 +56,25 @@ namespace {
         float top;
         float right;
         float bottom;
+        SharedMidpoint* leftMid = nullptr;
+        SharedMidpoint* topMid = nullptr;
+        SharedMidpoint* rightMid = nullptr;
+        SharedMidpoint* bottomMid = nullptr;
     };
+
+    /// The midpoint of the edge a..b, from `shared` when a neighbour has worked it out.
+    /// midpoint() is symmetric in a and b, so either side gets the same point.
+    PointMapping midpoint(
+        const PointGrid& grid, const PointMapping& a, const PointMapping& b, SharedMidpoint* shared)
+    {
+        if (shared == nullptr)
+            return midpoint(grid, a, b);
+        if (!shared->ready) {
+            shared->point = midpoint(grid, a, b);
+            shared->ready = true;
+        }
+        return shared->point;
+    }
 
     /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer through one ramp; shares
     /// that fall in other rows are left to whoever owns them. Splitting recurses depth first,
@@ -119,25 +145,27 @@ namespace {
         void split(const Cell& c, CellCut cut, float e)
         {
             const float half = e / 2.0f;
+            SharedMidpoint middle;
             if (cut == CellCut::TopAndBottom) {
-                const PointMapping t = midpoint(m_grid, *c.tl, *c.tr);
-                const PointMapping b = midpoint(m_grid, *c.bl, *c.br);
+                const PointMapping t = midpoint(m_grid, *c.tl, *c.tr, c.topMid);
+                const PointMapping b = midpoint(m_grid, *c.bl, *c.br, c.bottomMid);
                 const float mid = squaredLength(t, b);
                 splat(Cell { c.tl, &t, c.bl, &b, c.left, squaredLength(*c.tl, t), mid,
-                          squaredLength(*c.bl, b) },
+                          squaredLength(*c.bl, b), c.leftMid, nullptr, &middle, nullptr },
                     half);
                 splat(Cell { &t, c.tr, &b, c.br, mid, squaredLength(t, *c.tr), c.right,
-                          squaredLength(b, *c.br) },
+                          squaredLength(b, *c.br), &middle, nullptr, c.rightMid, nullptr },
                     half);
             } else {
-                const PointMapping l = midpoint(m_grid, *c.tl, *c.bl);
-                const PointMapping r = midpoint(m_grid, *c.tr, *c.br);
+                const PointMapping l = midpoint(m_grid, *c.tl, *c.bl, c.leftMid);
+                const PointMapping r = midpoint(m_grid, *c.tr, *c.br, c.rightMid);
                 const float mid = squaredLength(l, r);
                 splat(Cell { c.tl, c.tr, &l, &r, squaredLength(*c.tl, l), c.top,
-                          squaredLength(*c.tr, r), mid },
+                          squaredLength(*c.tr, r), mid, nullptr, c.topMid, nullptr, &middle },
                     half);
-                splat(Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
-                          squaredLength(r, *c.br), c.bottom },
+                splat(
+                    Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
+                        squaredLength(r, *c.br), c.bottom, nullptr, &middle, nullptr, c.bottomMid },
                     half);
             }
         }
