@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VL {
 
 /// Counts that the rasteriser adds light to and the conversion turns into colour. Counts
@@ -100,10 +104,12 @@ class DG_RenderingBuffer::BandWriter {
 public:
     BandWriter(DG_RenderingBuffer& buffer, int32_t rowBegin, int32_t rowEnd)
         : m_buffer(buffer)
+        , m_data(buffer.data())
         , m_width(buffer.width())
         , m_rowBegin(rowBegin)
         , m_rowEnd(rowEnd)
     {
+        reset();
     }
     BandWriter(const BandWriter&) = delete;
     BandWriter& operator=(const BandWriter&) = delete;
@@ -113,41 +119,66 @@ public:
     /// Adds every pending deposit.
     void flush()
     {
-        for (uint32_t i = 0; i < m_pending; ++i)
-            add(m_queue[(m_next + kDepth - m_pending + i) % kDepth]);
-        m_pending = 0;
+        for (Pending& p : m_queue)
+            add(p);
+        reset();
     }
 
 private:
     /// Deposits in flight: enough to cover a fetch from memory.
     static constexpr uint32_t kDepth = 8;
+    /// A deposit's counts for its top-left pixel and the one right of it, then the two below.
+    /// Empty places add nothing to a scratch pair of counts of their own.
     struct Pending {
-        uint32_t* cell; ///< the top-left pixel
-        uint32_t counts[4]; ///< top-left, bottom-left, top-right, bottom-right
+        uint32_t* row;
+        uint32_t* next;
+        alignas(16) uint32_t counts[4];
     };
 
-    static uint32_t sum(uint32_t count, uint32_t add)
+    void reset()
     {
-        const uint32_t s = count + add;
-        return s < count ? kMaxCount : s;
+        for (Pending& p : m_queue) {
+            p.row = m_scratch;
+            p.next = m_scratch;
+            for (uint32_t& c : p.counts)
+                c = 0;
+        }
     }
-    void add(const Pending& p) const
+    static void add(const Pending& p)
     {
-        uint32_t* row = p.cell;
-        uint32_t* next = p.cell + m_width;
-        row[0] = sum(row[0], p.counts[0]);
-        next[0] = sum(next[0], p.counts[1]);
-        row[1] = sum(row[1], p.counts[2]);
-        next[1] = sum(next[1], p.counts[3]);
+#if defined(__SSE2__)
+        // Unsigned sums that wrap are replaced by kMaxCount (all bits set): the sums saturate.
+        const __m128i counts
+            = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.row)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.next)));
+        const __m128i sum
+            = _mm_add_epi32(counts, _mm_load_si128(reinterpret_cast<const __m128i*>(p.counts)));
+        const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
+        const __m128i wrapped
+            = _mm_cmpgt_epi32(_mm_xor_si128(counts, sign), _mm_xor_si128(sum, sign));
+        const __m128i result = _mm_or_si128(sum, wrapped);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.row), result);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.next), _mm_unpackhi_epi64(result, result));
+#else
+        const auto sum = [](uint32_t count, uint32_t add) {
+            const uint32_t s = count + add;
+            return s < count ? kMaxCount : s;
+        };
+        p.row[0] = sum(p.row[0], p.counts[0]);
+        p.row[1] = sum(p.row[1], p.counts[1]);
+        p.next[0] = sum(p.next[0], p.counts[2]);
+        p.next[1] = sum(p.next[1], p.counts[3]);
+#endif
     }
 
     DG_RenderingBuffer& m_buffer;
+    uint32_t* m_data;
     ptrdiff_t m_width;
     int32_t m_rowBegin;
     int32_t m_rowEnd;
     Pending m_queue[kDepth];
     uint32_t m_next = 0;
-    uint32_t m_pending = 0;
+    uint32_t m_scratch[2] = { 0, 0 };
 };
 
 // Inline: the rasteriser makes tens of millions of deposits per render.
@@ -217,20 +248,27 @@ inline void DG_RenderingBuffer::BandWriter::deposit(float x, float y, float valu
         m_buffer.addClipped(s, m_rowBegin, m_rowEnd);
         return;
     }
-    uint32_t* cell = m_buffer.rowPtr(s.iy) + s.ix;
-    __builtin_prefetch(cell, 1);
-    __builtin_prefetch(cell + m_width, 1);
     Pending& slot = m_queue[m_next];
-    if (m_pending == kDepth)
-        add(slot);
-    else
-        ++m_pending;
-    slot.cell = cell;
-    slot.counts[0] = countOf(s.s00);
-    slot.counts[1] = countOf(s.s01);
-    slot.counts[2] = countOf(s.s10);
-    slot.counts[3] = countOf(s.s11);
     m_next = (m_next + 1) % kDepth;
+    add(slot);
+    uint32_t* row = m_data + ptrdiff_t(s.iy) * m_width + s.ix;
+    uint32_t* next = row + m_width;
+    __builtin_prefetch(row, 1);
+    __builtin_prefetch(next, 1);
+    slot.row = row;
+    slot.next = next;
+#if defined(__SSE2__)
+    // Shares stay below 2^24, so a signed conversion truncates them as an unsigned one.
+    const __m128 shares = _mm_setr_ps(s.s00, s.s10, s.s01, s.s11);
+    const __m128 counted = _mm_cmpge_ps(shares, _mm_set1_ps(1.0f));
+    _mm_store_si128(reinterpret_cast<__m128i*>(slot.counts),
+        _mm_and_si128(_mm_cvttps_epi32(shares), _mm_castps_si128(counted)));
+#else
+    slot.counts[0] = countOf(s.s00);
+    slot.counts[1] = countOf(s.s10);
+    slot.counts[2] = countOf(s.s01);
+    slot.counts[3] = countOf(s.s11);
+#endif
 }
 
 inline void DG_RenderingBuffer::deposit(float x, float y, float value)
