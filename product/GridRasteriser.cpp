@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +27,19 @@ namespace {
         const float dx = b.target.x() - a.target.x();
         const float dy = b.target.y() - a.target.y();
         return dx * dx + dy * dy;
+    }
+
+    /// A grid point as one vector: target x, y, then source u, v. The deposits' points are
+    /// worked out on all four at once; each lane adds and multiplies in the order of the
+    /// scalar formulas, so the values are the same to the bit.
+    using Quad = float __attribute__((vector_size(16)));
+    static_assert(sizeof(PointMapping) == sizeof(Quad));
+
+    Quad quadOf(const PointMapping& p)
+    {
+        Quad q;
+        std::memcpy(&q, &p, sizeof q);
+        return q;
     }
 
     /// The point halfway along an edge in source space, placed on the interpolated surface.
@@ -180,61 +194,54 @@ namespace {
 
         void onePoint(const Cell& c, float e)
         {
-            const float x
-                = (c.tl->target.x() + c.tr->target.x() + c.bl->target.x() + c.br->target.x())
-                / 4.0f;
-            const float y
-                = (c.tl->target.y() + c.tr->target.y() + c.bl->target.y() + c.br->target.y())
-                / 4.0f;
-            deposit(x, y, (c.tl->source.x() + c.br->source.x()) / 2.0f,
-                (c.tl->source.y() + c.br->source.y()) / 2.0f, e);
+            const Quad t
+                = (((quadOf(*c.tl) + quadOf(*c.tr)) + quadOf(*c.bl)) + quadOf(*c.br)) / 4.0f;
+            const Quad s = (quadOf(*c.tl) + quadOf(*c.br)) / 2.0f;
+            deposit(t[0], t[1], s[2], s[3], e);
         }
 
         void twoAboveEachOther(const Cell& c, float e)
         {
-            const PointMapping &tl = *c.tl, &tr = *c.tr, &bl = *c.bl, &br = *c.br;
+            const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
+                       br = quadOf(*c.br);
             const float half = e / 2.0f;
-            const float u = (tl.source.x() + br.source.x()) / 2.0f;
-            deposit((3.0f * (tl.target.x() + tr.target.x()) + bl.target.x() + br.target.x()) / 8.0f,
-                (3.0f * (tl.target.y() + tr.target.y()) + bl.target.y() + br.target.y()) / 8.0f, u,
-                (3.0f * tl.source.y() + br.source.y()) / 4.0f, half);
-            deposit((3.0f * (bl.target.x() + br.target.x()) + tl.target.x() + tr.target.x()) / 8.0f,
-                (3.0f * (bl.target.y() + br.target.y()) + tl.target.y() + tr.target.y()) / 8.0f, u,
-                (tl.source.y() + 3.0f * br.source.y()) / 4.0f, half);
+            const float u = ((tl + br) / 2.0f)[2];
+            const Quad upper = (3.0f * (tl + tr) + bl + br) / 8.0f;
+            const Quad lower = (3.0f * (bl + br) + tl + tr) / 8.0f;
+            deposit(upper[0], upper[1], u, ((3.0f * tl + br) / 4.0f)[3], half);
+            deposit(lower[0], lower[1], u, ((tl + 3.0f * br) / 4.0f)[3], half);
         }
 
         void twoSideBySide(const Cell& c, float e)
         {
-            const PointMapping &tl = *c.tl, &tr = *c.tr, &bl = *c.bl, &br = *c.br;
+            const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
+                       br = quadOf(*c.br);
             const float half = e / 2.0f;
-            const float v = (tl.source.y() + br.source.y()) / 2.0f;
-            deposit((3.0f * (tl.target.x() + bl.target.x()) + tr.target.x() + br.target.x()) / 8.0f,
-                (3.0f * (tl.target.y() + bl.target.y()) + tr.target.y() + br.target.y()) / 8.0f,
-                (3.0f * tl.source.x() + br.source.x()) / 4.0f, v, half);
-            deposit((3.0f * (tr.target.x() + br.target.x()) + tl.target.x() + bl.target.x()) / 8.0f,
-                (3.0f * (tr.target.y() + br.target.y()) + tl.target.y() + bl.target.y()) / 8.0f,
-                (tl.source.x() + 3.0f * br.source.x()) / 4.0f, v, half);
+            const float v = ((tl + br) / 2.0f)[3];
+            const Quad left = (3.0f * (tl + bl) + tr + br) / 8.0f;
+            const Quad right = (3.0f * (tr + br) + tl + bl) / 8.0f;
+            deposit(left[0], left[1], ((3.0f * tl + br) / 4.0f)[2], v, half);
+            deposit(right[0], right[1], ((tl + 3.0f * br) / 4.0f)[2], v, half);
         }
 
         /// One point at the centre of the quarter at corner a, with b and c its neighbours
         /// and d the opposite corner.
-        void quarter(const PointMapping& a, const PointMapping& b, const PointMapping& c,
-            const PointMapping& d, float e)
+        void quarter(const Quad& a, const Quad& b, const Quad& c, const Quad& d, float e)
         {
-            deposit(
-                (9.0f * a.target.x() + 3.0f * (b.target.x() + c.target.x()) + d.target.x()) / 16.0f,
-                (9.0f * a.target.y() + 3.0f * (b.target.y() + c.target.y()) + d.target.y()) / 16.0f,
-                (3.0f * a.source.x() + d.source.x()) / 4.0f,
-                (3.0f * a.source.y() + d.source.y()) / 4.0f, e);
+            const Quad t = (9.0f * a + 3.0f * (b + c) + d) / 16.0f;
+            const Quad s = (3.0f * a + d) / 4.0f;
+            deposit(t[0], t[1], s[2], s[3], e);
         }
 
         void fourPoints(const Cell& c, float e)
         {
             const float q = e / 4.0f;
-            quarter(*c.tl, *c.tr, *c.bl, *c.br, q);
-            quarter(*c.tr, *c.tl, *c.br, *c.bl, q);
-            quarter(*c.bl, *c.tl, *c.br, *c.tr, q);
-            quarter(*c.br, *c.tr, *c.bl, *c.tl, q);
+            const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
+                       br = quadOf(*c.br);
+            quarter(tl, tr, bl, br, q);
+            quarter(tr, tl, br, bl, q);
+            quarter(bl, tl, br, tr, q);
+            quarter(br, tr, bl, tl, q);
         }
 
         const PointGrid& m_grid;
