@@ -86,6 +86,13 @@ private:
         /// Whether all four pixels lie in the rows rowBegin..rowEnd - 1 of a buffer this wide.
         bool inside(int32_t width, int32_t rowBegin, int32_t rowEnd) const;
     };
+    /// floor(x) for x in -1..2^31: the truncation, one less where it lies above x. (At -0 it
+    /// gives +0, which changes no share's count.)
+    static float floorFrom(float x)
+    {
+        const float t = float(int32_t(x));
+        return t > x ? t - 1.0f : t;
+    }
     /// The shares of a deposit; false for one that is dropped.
     bool sharesOf(float x, float y, float value, Shares& shares) const;
     /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1.
@@ -191,8 +198,8 @@ inline bool DG_RenderingBuffer::sharesOf(float x, float y, float value, Shares& 
         return false;
     const float v = value < kMaxDeposit ? value : kMaxDeposit;
 
-    const float x0 = std::floor(x);
-    const float y0 = std::floor(y);
+    const float x0 = floorFrom(x);
+    const float y0 = floorFrom(y);
     const float fy = y - y0;
     const float a = (x - x0) * v;
     const float b = fy * v;
