@@ -5,7 +5,12 @@
 #include "VLGeometry.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace VL {
 
@@ -43,6 +48,8 @@ public:
         return y >= float(rowBegin) - 1.0f && y < float(rowEnd);
     }
 
+    class BandWriter;
+
     /// Sets every count to 0.
     void clear();
     /// Sets the counts of rows rowBegin..rowEnd - 1 to 0.
@@ -53,9 +60,11 @@ private:
     {
         return count >= kMaxCount - share ? kMaxCount : count + share;
     }
+    /// A share as the count it adds: shares below 1 (negative ones from rounding included)
+    /// truncate to nothing.
+    static uint32_t countOf(float share) { return share >= 1.0f ? uint32_t(share) : 0u; }
     static void addInside(uint32_t& count, float share)
     {
-        // Shares below 1 (negative ones from rounding included) truncate to nothing.
         if (!(share >= 1.0f))
             return;
         count = saturatingSum(count, uint32_t(share));
@@ -65,44 +74,208 @@ private:
         if (x >= 0 && y >= rowBegin && x < width() && y < rowEnd)
             addInside(at(y, x), share);
     }
+
+    /// A deposit's top-left pixel and its shares of the pixels (column, row) 00, 01, 10, 11.
+    struct Shares {
+        int32_t ix;
+        int32_t iy;
+        float s00;
+        float s01;
+        float s10;
+        float s11;
+        /// Whether all four pixels lie in the rows rowBegin..rowEnd - 1 of a buffer this wide.
+        bool inside(int32_t width, int32_t rowBegin, int32_t rowEnd) const;
+    };
+    /// floor(x) for x in -1..2^31: the truncation, one less where it lies above x. (At -0 it
+    /// gives +0, which changes no share's count.)
+    static float floorFrom(float x)
+    {
+        const float t = float(int32_t(x));
+        return t > x ? t - 1.0f : t;
+    }
+    /// The shares of a deposit; false for one that is dropped.
+    bool sharesOf(float x, float y, float value, Shares& shares) const;
+    /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1.
+    void addClipped(const Shares& shares, int32_t rowBegin, int32_t rowEnd);
+};
+
+/// Deposits into the rows rowBegin..rowEnd - 1 of a buffer exactly as
+/// `DG_RenderingBuffer::deposit(x, y, value, rowBegin, rowEnd)` does, but the additions of a
+/// deposit whose four pixels lie inside those rows are put off by a few deposits: its two
+/// cache lines are asked for at once and added to once they have come in, while the next
+/// deposits are worked out. Since saturating additions of non-negative counts give the same
+/// sums in any order, the counts end as the immediate deposits would leave them once
+/// `flush` (or the destructor) has added what is pending. One thread per writer; writers of
+/// disjoint rows may share a buffer.
+class DG_RenderingBuffer::BandWriter {
+public:
+    BandWriter(DG_RenderingBuffer& buffer, int32_t rowBegin, int32_t rowEnd)
+        : m_buffer(buffer)
+        , m_data(buffer.data())
+        , m_width(buffer.width())
+        , m_rowBegin(rowBegin)
+        , m_rowEnd(rowEnd)
+    {
+        reset();
+    }
+    BandWriter(const BandWriter&) = delete;
+    BandWriter& operator=(const BandWriter&) = delete;
+    ~BandWriter() { flush(); }
+
+    void deposit(float x, float y, float value);
+    /// Adds every pending deposit.
+    void flush()
+    {
+        for (Pending& p : m_queue)
+            add(p);
+        reset();
+    }
+
+private:
+    /// Deposits in flight: enough to cover a fetch from memory.
+    static constexpr uint32_t kDepth = 8;
+    /// A deposit's counts for its top-left pixel and the one right of it, then the two below.
+    /// Empty places add nothing to a scratch pair of counts of their own.
+    struct Pending {
+        uint32_t* row;
+        uint32_t* next;
+        alignas(16) uint32_t counts[4];
+    };
+
+    void reset()
+    {
+        for (Pending& p : m_queue) {
+            p.row = m_scratch;
+            p.next = m_scratch;
+            for (uint32_t& c : p.counts)
+                c = 0;
+        }
+    }
+    static void add(const Pending& p)
+    {
+#if defined(__SSE2__)
+        // Unsigned sums that wrap are replaced by kMaxCount (all bits set): the sums saturate.
+        const __m128i counts
+            = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.row)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.next)));
+        const __m128i sum
+            = _mm_add_epi32(counts, _mm_load_si128(reinterpret_cast<const __m128i*>(p.counts)));
+        const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
+        const __m128i wrapped
+            = _mm_cmpgt_epi32(_mm_xor_si128(counts, sign), _mm_xor_si128(sum, sign));
+        const __m128i result = _mm_or_si128(sum, wrapped);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.row), result);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.next), _mm_unpackhi_epi64(result, result));
+#else
+        const auto sum = [](uint32_t count, uint32_t add) {
+            const uint32_t s = count + add;
+            return s < count ? kMaxCount : s;
+        };
+        p.row[0] = sum(p.row[0], p.counts[0]);
+        p.row[1] = sum(p.row[1], p.counts[1]);
+        p.next[0] = sum(p.next[0], p.counts[2]);
+        p.next[1] = sum(p.next[1], p.counts[3]);
+#endif
+    }
+
+    DG_RenderingBuffer& m_buffer;
+    uint32_t* m_data;
+    ptrdiff_t m_width;
+    int32_t m_rowBegin;
+    int32_t m_rowEnd;
+    Pending m_queue[kDepth];
+    uint32_t m_next = 0;
+    uint32_t m_scratch[2] = { 0, 0 };
 };
 
 // Inline: the rasteriser makes tens of millions of deposits per render.
-inline void DG_RenderingBuffer::deposit(
-    float x, float y, float value, int32_t rowBegin, int32_t rowEnd)
+inline bool DG_RenderingBuffer::sharesOf(float x, float y, float value, Shares& s) const
 {
     // Written so that NaN coordinates fail the test; infinities fall outside the range.
     if (!(x >= -1.0f && x < float(width()) && y >= -1.0f && y < float(height())))
-        return;
+        return false;
     if (value != value)
-        return;
+        return false;
     const float v = value < kMaxDeposit ? value : kMaxDeposit;
 
-    const float x0 = std::floor(x);
-    const float y0 = std::floor(y);
+    const float x0 = floorFrom(x);
+    const float y0 = floorFrom(y);
     const float fy = y - y0;
     const float a = (x - x0) * v;
     const float b = fy * v;
     const float h = a * fy;
-    const int32_t ix = int32_t(x0);
-    const int32_t iy = int32_t(y0);
+    s.ix = int32_t(x0);
+    s.iy = int32_t(y0);
     // Only the first share is rounded; the others are truncated.
-    const float s00 = v - a - b + h + 0.5f;
-    const float s01 = b - h;
-    const float s10 = a - h;
-    if (ix >= 0 && iy >= rowBegin && ix + 1 < width() && iy + 1 < rowEnd) {
-        uint32_t* row = rowPtr(iy) + ix;
+    s.s00 = v - a - b + h + 0.5f;
+    s.s01 = b - h;
+    s.s10 = a - h;
+    s.s11 = h;
+    return true;
+}
+
+inline bool DG_RenderingBuffer::Shares::inside(
+    int32_t width, int32_t rowBegin, int32_t rowEnd) const
+{
+    return ix >= 0 && iy >= rowBegin && ix + 1 < width && iy + 1 < rowEnd;
+}
+
+inline void DG_RenderingBuffer::addClipped(const Shares& s, int32_t rowBegin, int32_t rowEnd)
+{
+    add(s.ix, s.iy, s.s00, rowBegin, rowEnd);
+    add(s.ix, s.iy + 1, s.s01, rowBegin, rowEnd);
+    add(s.ix + 1, s.iy, s.s10, rowBegin, rowEnd);
+    add(s.ix + 1, s.iy + 1, s.s11, rowBegin, rowEnd);
+}
+
+inline void DG_RenderingBuffer::deposit(
+    float x, float y, float value, int32_t rowBegin, int32_t rowEnd)
+{
+    Shares s;
+    if (!sharesOf(x, y, value, s))
+        return;
+    if (s.inside(width(), rowBegin, rowEnd)) {
+        uint32_t* row = rowPtr(s.iy) + s.ix;
         uint32_t* next = row + width();
-        addInside(row[0], s00);
-        addInside(next[0], s01);
-        addInside(row[1], s10);
-        addInside(next[1], h);
+        addInside(row[0], s.s00);
+        addInside(next[0], s.s01);
+        addInside(row[1], s.s10);
+        addInside(next[1], s.s11);
         return;
     }
-    add(ix, iy, s00, rowBegin, rowEnd);
-    add(ix, iy + 1, s01, rowBegin, rowEnd);
-    add(ix + 1, iy, s10, rowBegin, rowEnd);
-    add(ix + 1, iy + 1, h, rowBegin, rowEnd);
+    addClipped(s, rowBegin, rowEnd);
+}
+
+inline void DG_RenderingBuffer::BandWriter::deposit(float x, float y, float value)
+{
+    Shares s;
+    if (!m_buffer.sharesOf(x, y, value, s))
+        return;
+    if (!s.inside(m_buffer.width(), m_rowBegin, m_rowEnd)) {
+        m_buffer.addClipped(s, m_rowBegin, m_rowEnd);
+        return;
+    }
+    Pending& slot = m_queue[m_next];
+    m_next = (m_next + 1) % kDepth;
+    add(slot);
+    uint32_t* row = m_data + ptrdiff_t(s.iy) * m_width + s.ix;
+    uint32_t* next = row + m_width;
+    __builtin_prefetch(row, 1);
+    __builtin_prefetch(next, 1);
+    slot.row = row;
+    slot.next = next;
+#if defined(__SSE2__)
+    // Shares stay below 2^24, so a signed conversion truncates them as an unsigned one.
+    const __m128 shares = _mm_setr_ps(s.s00, s.s10, s.s01, s.s11);
+    const __m128 counted = _mm_cmpge_ps(shares, _mm_set1_ps(1.0f));
+    _mm_store_si128(reinterpret_cast<__m128i*>(slot.counts),
+        _mm_and_si128(_mm_cvttps_epi32(shares), _mm_castps_si128(counted)));
+#else
+    slot.counts[0] = countOf(s.s00);
+    slot.counts[1] = countOf(s.s10);
+    slot.counts[2] = countOf(s.s01);
+    slot.counts[3] = countOf(s.s11);
+#endif
 }
 
 inline void DG_RenderingBuffer::deposit(float x, float y, float value)

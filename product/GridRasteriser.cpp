@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,6 +29,19 @@ namespace {
         return dx * dx + dy * dy;
     }
 
+    /// A grid point as one vector: target x, y, then source u, v. The deposits' points are
+    /// worked out on all four at once; each lane adds and multiplies in the order of the
+    /// scalar formulas, so the values are the same to the bit.
+    using Quad = float __attribute__((vector_size(16)));
+    static_assert(sizeof(PointMapping) == sizeof(Quad));
+
+    Quad quadOf(const PointMapping& p)
+    {
+        Quad q;
+        std::memcpy(&q, &p, sizeof q);
+        return q;
+    }
+
     /// The point halfway along an edge in source space, placed on the interpolated surface.
     PointMapping midpoint(const PointGrid& grid, const PointMapping& a, const PointMapping& b)
     {
@@ -38,7 +52,15 @@ namespace {
         return m;
     }
 
-    /// A quadrilateral of four grid points with the squared lengths of its edges.
+    /// The midpoint of an edge that two halves of a split cell share, worked out by the first
+    /// of them that cuts the edge and kept for the other.
+    struct SharedMidpoint {
+        PointMapping point;
+        bool ready = false;
+    };
+
+    /// A quadrilateral of four grid points with the squared lengths of its edges and, for
+    /// edges shared with a neighbour in the same split, where their midpoints are kept.
     struct Cell {
         const PointMapping* tl;
         const PointMapping* tr;
@@ -48,7 +70,25 @@ namespace {
         float top;
         float right;
         float bottom;
+        SharedMidpoint* leftMid = nullptr;
+        SharedMidpoint* topMid = nullptr;
+        SharedMidpoint* rightMid = nullptr;
+        SharedMidpoint* bottomMid = nullptr;
     };
+
+    /// The midpoint of the edge a..b, from `shared` when a neighbour has worked it out.
+    /// midpoint() is symmetric in a and b, so either side gets the same point.
+    PointMapping midpoint(
+        const PointGrid& grid, const PointMapping& a, const PointMapping& b, SharedMidpoint* shared)
+    {
+        if (shared == nullptr)
+            return midpoint(grid, a, b);
+        if (!shared->ready) {
+            shared->point = midpoint(grid, a, b);
+            shared->ready = true;
+        }
+        return shared->point;
+    }
 
     /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer through one ramp; shares
     /// that fall in other rows are left to whoever owns them. Splitting recurses depth first,
@@ -60,7 +100,7 @@ namespace {
         Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f,
             int32_t rowBegin, int32_t rowEnd)
             : m_grid(grid)
-            , m_buffer(buffer)
+            , m_writer(buffer, rowBegin, rowEnd)
             , m_ramp(ramp)
             , m_f2(f * f)
             , m_q(f * f / 4.0f)
@@ -71,6 +111,8 @@ namespace {
         }
 
         uint64_t deposits() const { return m_deposits; }
+        /// Adds the deposits still pending to the buffer.
+        void flush() { m_writer.flush(); }
         /// Splats the cell without counting its deposits.
         void splatUncounted(const Cell& c, float e)
         {
@@ -117,25 +159,27 @@ namespace {
         void split(const Cell& c, CellCut cut, float e)
         {
             const float half = e / 2.0f;
+            SharedMidpoint middle;
             if (cut == CellCut::TopAndBottom) {
-                const PointMapping t = midpoint(m_grid, *c.tl, *c.tr);
-                const PointMapping b = midpoint(m_grid, *c.bl, *c.br);
+                const PointMapping t = midpoint(m_grid, *c.tl, *c.tr, c.topMid);
+                const PointMapping b = midpoint(m_grid, *c.bl, *c.br, c.bottomMid);
                 const float mid = squaredLength(t, b);
                 splat(Cell { c.tl, &t, c.bl, &b, c.left, squaredLength(*c.tl, t), mid,
-                          squaredLength(*c.bl, b) },
+                          squaredLength(*c.bl, b), c.leftMid, nullptr, &middle, nullptr },
                     half);
                 splat(Cell { &t, c.tr, &b, c.br, mid, squaredLength(t, *c.tr), c.right,
-                          squaredLength(b, *c.br) },
+                          squaredLength(b, *c.br), &middle, nullptr, c.rightMid, nullptr },
                     half);
             } else {
-                const PointMapping l = midpoint(m_grid, *c.tl, *c.bl);
-                const PointMapping r = midpoint(m_grid, *c.tr, *c.br);
+                const PointMapping l = midpoint(m_grid, *c.tl, *c.bl, c.leftMid);
+                const PointMapping r = midpoint(m_grid, *c.tr, *c.br, c.rightMid);
                 const float mid = squaredLength(l, r);
                 splat(Cell { c.tl, c.tr, &l, &r, squaredLength(*c.tl, l), c.top,
-                          squaredLength(*c.tr, r), mid },
+                          squaredLength(*c.tr, r), mid, nullptr, c.topMid, nullptr, &middle },
                     half);
-                splat(Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
-                          squaredLength(r, *c.br), c.bottom },
+                splat(
+                    Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
+                        squaredLength(r, *c.br), c.bottom, nullptr, &middle, nullptr, c.bottomMid },
                     half);
             }
         }
@@ -145,70 +189,63 @@ namespace {
             ++m_deposits;
             // The weight only matters where a share lands in these rows.
             if (DG_RenderingBuffer::reachesRows(y, m_rowBegin, m_rowEnd))
-                m_buffer.deposit(x, y, m_ramp.weight(e, u, v), m_rowBegin, m_rowEnd);
+                m_writer.deposit(x, y, m_ramp.weight(e, u, v));
         }
 
         void onePoint(const Cell& c, float e)
         {
-            const float x
-                = (c.tl->target.x() + c.tr->target.x() + c.bl->target.x() + c.br->target.x())
-                / 4.0f;
-            const float y
-                = (c.tl->target.y() + c.tr->target.y() + c.bl->target.y() + c.br->target.y())
-                / 4.0f;
-            deposit(x, y, (c.tl->source.x() + c.br->source.x()) / 2.0f,
-                (c.tl->source.y() + c.br->source.y()) / 2.0f, e);
+            const Quad t
+                = (((quadOf(*c.tl) + quadOf(*c.tr)) + quadOf(*c.bl)) + quadOf(*c.br)) / 4.0f;
+            const Quad s = (quadOf(*c.tl) + quadOf(*c.br)) / 2.0f;
+            deposit(t[0], t[1], s[2], s[3], e);
         }
 
         void twoAboveEachOther(const Cell& c, float e)
         {
-            const PointMapping &tl = *c.tl, &tr = *c.tr, &bl = *c.bl, &br = *c.br;
+            const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
+                       br = quadOf(*c.br);
             const float half = e / 2.0f;
-            const float u = (tl.source.x() + br.source.x()) / 2.0f;
-            deposit((3.0f * (tl.target.x() + tr.target.x()) + bl.target.x() + br.target.x()) / 8.0f,
-                (3.0f * (tl.target.y() + tr.target.y()) + bl.target.y() + br.target.y()) / 8.0f, u,
-                (3.0f * tl.source.y() + br.source.y()) / 4.0f, half);
-            deposit((3.0f * (bl.target.x() + br.target.x()) + tl.target.x() + tr.target.x()) / 8.0f,
-                (3.0f * (bl.target.y() + br.target.y()) + tl.target.y() + tr.target.y()) / 8.0f, u,
-                (tl.source.y() + 3.0f * br.source.y()) / 4.0f, half);
+            const float u = ((tl + br) / 2.0f)[2];
+            const Quad upper = (3.0f * (tl + tr) + bl + br) / 8.0f;
+            const Quad lower = (3.0f * (bl + br) + tl + tr) / 8.0f;
+            deposit(upper[0], upper[1], u, ((3.0f * tl + br) / 4.0f)[3], half);
+            deposit(lower[0], lower[1], u, ((tl + 3.0f * br) / 4.0f)[3], half);
         }
 
         void twoSideBySide(const Cell& c, float e)
         {
-            const PointMapping &tl = *c.tl, &tr = *c.tr, &bl = *c.bl, &br = *c.br;
+            const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
+                       br = quadOf(*c.br);
             const float half = e / 2.0f;
-            const float v = (tl.source.y() + br.source.y()) / 2.0f;
-            deposit((3.0f * (tl.target.x() + bl.target.x()) + tr.target.x() + br.target.x()) / 8.0f,
-                (3.0f * (tl.target.y() + bl.target.y()) + tr.target.y() + br.target.y()) / 8.0f,
-                (3.0f * tl.source.x() + br.source.x()) / 4.0f, v, half);
-            deposit((3.0f * (tr.target.x() + br.target.x()) + tl.target.x() + bl.target.x()) / 8.0f,
-                (3.0f * (tr.target.y() + br.target.y()) + tl.target.y() + bl.target.y()) / 8.0f,
-                (tl.source.x() + 3.0f * br.source.x()) / 4.0f, v, half);
+            const float v = ((tl + br) / 2.0f)[3];
+            const Quad left = (3.0f * (tl + bl) + tr + br) / 8.0f;
+            const Quad right = (3.0f * (tr + br) + tl + bl) / 8.0f;
+            deposit(left[0], left[1], ((3.0f * tl + br) / 4.0f)[2], v, half);
+            deposit(right[0], right[1], ((tl + 3.0f * br) / 4.0f)[2], v, half);
         }
 
         /// One point at the centre of the quarter at corner a, with b and c its neighbours
         /// and d the opposite corner.
-        void quarter(const PointMapping& a, const PointMapping& b, const PointMapping& c,
-            const PointMapping& d, float e)
+        void quarter(const Quad& a, const Quad& b, const Quad& c, const Quad& d, float e)
         {
-            deposit(
-                (9.0f * a.target.x() + 3.0f * (b.target.x() + c.target.x()) + d.target.x()) / 16.0f,
-                (9.0f * a.target.y() + 3.0f * (b.target.y() + c.target.y()) + d.target.y()) / 16.0f,
-                (3.0f * a.source.x() + d.source.x()) / 4.0f,
-                (3.0f * a.source.y() + d.source.y()) / 4.0f, e);
+            const Quad t = (9.0f * a + 3.0f * (b + c) + d) / 16.0f;
+            const Quad s = (3.0f * a + d) / 4.0f;
+            deposit(t[0], t[1], s[2], s[3], e);
         }
 
         void fourPoints(const Cell& c, float e)
         {
             const float q = e / 4.0f;
-            quarter(*c.tl, *c.tr, *c.bl, *c.br, q);
-            quarter(*c.tr, *c.tl, *c.br, *c.bl, q);
-            quarter(*c.bl, *c.tl, *c.br, *c.tr, q);
-            quarter(*c.br, *c.tr, *c.bl, *c.tl, q);
+            const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
+                       br = quadOf(*c.br);
+            quarter(tl, tr, bl, br, q);
+            quarter(tr, tl, br, bl, q);
+            quarter(bl, tl, br, tr, q);
+            quarter(br, tr, bl, tl, q);
         }
 
         const PointGrid& m_grid;
-        DG_RenderingBuffer& m_buffer;
+        DG_RenderingBuffer::BandWriter m_writer;
         const Ramp& m_ramp;
         float m_f2;
         float m_q;
@@ -477,6 +514,7 @@ namespace {
                 break;
             }
         }
+        splatter.flush();
         deposits = splatter.deposits();
         return !poll.finish();
     }
@@ -551,6 +589,7 @@ namespace {
                     if (thread == 0 && p.watch != nullptr)
                         report();
                 }
+                splatter.flush();
                 state.deposits = splatter.deposits();
                 finishedBands.fetch_add(1, std::memory_order_release);
             }

@@ -22,6 +22,7 @@ template <typename R> struct DGI {
         {
             for (std::vector<R>& w : m_weights)
                 w.resize(size_t(m_steps) + 1);
+            m_quads.resize((size_t(m_steps) + 1) * 4);
             // s is accumulated, not computed as k / N, so that the tables match those the
             // stored renders were made with.
             const R step = R(1) / R(m_steps);
@@ -31,6 +32,8 @@ template <typename R> struct DGI {
                 m_weights[1][k] = (s - R(2)) * (s - R(1)) * (s + R(1)) / R(2);
                 m_weights[2][k] = -(s + R(1)) * s * (s - R(2)) / R(2);
                 m_weights[3][k] = (s + R(1)) * s * (s - R(1)) / R(6);
+                for (int32_t node = 0; node < 4; ++node)
+                    m_quads[size_t(k) * 4 + size_t(node)] = m_weights[node][k];
                 s += step;
             }
         }
@@ -39,10 +42,13 @@ template <typename R> struct DGI {
         /// Weight of node `node` (-1..2) at table position k (0..steps).
         R weight(int32_t node, int32_t k) const { return m_weights[node + 1][k]; }
         const R* weights(int32_t node) const { return m_weights[node + 1].data(); }
+        /// The weights of the nodes -1, 0, 1, 2 at table position k, side by side.
+        const R* weightQuad(int32_t k) const { return m_quads.data() + size_t(k) * 4; }
 
     private:
         int32_t m_steps;
         std::vector<R> m_weights[4];
+        std::vector<R> m_quads;
     };
 };
 

@@ -154,7 +154,8 @@ Run render(int width, int height, int quality)
     PointGrid grid(n + 4, n + 4, 2048);
     sampleGrid(
         grid, jobs.x, jobs.y, fitProportions(width, height, rp.proportions), rp.scale, threads);
-    DG_RenderingBuffer buffer(width, height);
+    // Unset, as the command makes it: the rasterisation clears it band by band.
+    DG_RenderingBuffer buffer(width, height, DG_RenderingBuffer::Counts::Unset);
     RasterParams p;
     p.buffer = &buffer;
     p.clear = true;

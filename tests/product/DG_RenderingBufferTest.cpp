@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -112,10 +113,16 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
         c = c >= 4294967295u - v ? 4294967295u : c + v;
     };
     DG_RenderingBuffer b(kW, kH);
-    // The same deposits clipped to bands of rows: 0..1, 2 and 3.
+    // The same deposits clipped to bands of rows: 0..1, 2 and 3, once deposited at once and
+    // once through a band writer per band, which puts its additions off.
     DG_RenderingBuffer banded(kW, kH);
+    DG_RenderingBuffer written(kW, kH);
     b.at(3, 4) = 4294967000u;
     banded.at(3, 4) = 4294967000u;
+    written.at(3, 4) = 4294967000u;
+    std::vector<std::unique_ptr<DG_RenderingBuffer::BandWriter>> writers;
+    for (const auto& [first, end] : { std::pair { 0, 2 }, { 2, 3 }, { 3, 4 } })
+        writers.push_back(std::make_unique<DG_RenderingBuffer::BandWriter>(written, first, end));
     expected[3 * kW + 4] = 4294967000u;
     uint32_t seed = 12345;
     auto next = [&] {
@@ -129,6 +136,11 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
         b.deposit(x, y, v);
         for (const auto& [first, end] : { std::pair { 0, 2 }, { 2, 3 }, { 3, 4 } })
             banded.deposit(x, y, v, first, end);
+        for (const auto& writer : writers)
+            writer->deposit(x, y, v);
+        // Some additions are added on the way, some only when the writers flush.
+        if (i == 1000)
+            writers[0]->flush();
         if (x < -1 || x >= kW || y < -1 || y >= kH)
             continue;
         const float x0 = std::floor(x);
@@ -143,6 +155,27 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
     }
     EXPECT_EQ(counts(b), expected);
     EXPECT_EQ(counts(banded), expected);
+    writers.clear();
+    EXPECT_EQ(counts(written), expected);
+}
+
+TEST(DG_RenderingBufferTest, BandWritersAddEverythingByTheirFlush)
+{
+    // Fewer deposits than the writer keeps in flight: nothing may be lost at the flush, and a
+    // second flush adds nothing more. A wide buffer puts the pixels on separate cache lines.
+    DG_RenderingBuffer direct(300, 6);
+    DG_RenderingBuffer written(300, 6);
+    DG_RenderingBuffer::BandWriter writer(written, 0, 6);
+    for (int deposits = 0; deposits < 20; ++deposits) {
+        const float x = float(deposits * 13 % 297) + 0.25f;
+        const float y = float(deposits % 5) + 0.5f;
+        direct.deposit(x, y, 1000.0f + float(deposits));
+        writer.deposit(x, y, 1000.0f + float(deposits));
+        writer.flush();
+        EXPECT_EQ(counts(written), counts(direct)) << deposits + 1 << " deposits";
+    }
+    writer.flush();
+    EXPECT_EQ(counts(written), counts(direct));
 }
 
 TEST(DG_RenderingBufferTest, NonFiniteInputIsDropped)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -85,6 +88,57 @@ TEST(PtMappingArray2DTest, InterpolationReproducesCubicSurfaces)
     const VL::TPoint2D<float> at = VL::interpolate(grid, grid.at(4, 6));
     EXPECT_EQ(at.x(), grid.at(4, 6).target.x());
     EXPECT_EQ(at.y(), grid.at(4, 6).target.y());
+}
+
+TEST(PtMappingArray2DTest, InterpolationSumsInTheFixedOrder)
+{
+    // Renders depend on every bit of the interpolation: each row summed from 0 over the
+    // columns -1..2, then the rows' sums from 0 over the rows -1..2, in single precision.
+    // Irregular targets at all scales and table positions, cell corners and ends included.
+    PointGrid grid(12, 9, 2048);
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+    };
+    for (int v = 0; v < grid.height(); ++v)
+        for (int u = 0; u < grid.width(); ++u)
+            grid.at(v, u).target
+                = VL::TPoint2D<float>(next() * 1e5f * float(u + 1), next() * 3e-3f + float(v));
+    auto reference = [&](float u, float v) {
+        const int iu = int(u);
+        const int iv = int(v);
+        const int ku = int((u - float(iu)) * 2048.0f + 0.5f);
+        const int kv = int((v - float(iv)) * 2048.0f + 0.5f);
+        float x = 0.0f;
+        float y = 0.0f;
+        for (int r = -1; r <= 2; ++r) {
+            float rowX = 0.0f;
+            float rowY = 0.0f;
+            for (int c = -1; c <= 2; ++c) {
+                rowX += grid.weight(c, ku) * grid.at(iv + r, iu + c).target.x();
+                rowY += grid.weight(c, ku) * grid.at(iv + r, iu + c).target.y();
+            }
+            x += grid.weight(r, kv) * rowX;
+            y += grid.weight(r, kv) * rowY;
+        }
+        return std::pair { x, y };
+    };
+    int checked = 0;
+    for (float v = 1.0f; v < 6.0f; v += 0.37f)
+        for (float u = 1.0f; u < 9.0f; u += 0.13f) {
+            for (const auto& [pu, pv] :
+                { std::pair { u, v }, { std::floor(u), v }, { u, std::floor(v) + 0.99999f } }) {
+                const VL::TPoint2D<float> p = VL::interpolate(grid, pu, pv);
+                const auto [x, y] = reference(pu, pv);
+                ASSERT_EQ(std::bit_cast<uint32_t>(p.x()), std::bit_cast<uint32_t>(x))
+                    << pu << ", " << pv;
+                ASSERT_EQ(std::bit_cast<uint32_t>(p.y()), std::bit_cast<uint32_t>(y))
+                    << pu << ", " << pv;
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 1000);
 }
 
 } // namespace
