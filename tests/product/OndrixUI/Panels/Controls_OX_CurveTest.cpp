@@ -13,6 +13,7 @@
 #include "Oscilloscope.h"
 #include "Parameter.h"
 #include "Settings.h"
+#include "SettingsPresetMenu.h"
 #include "SpinBoxCombo.h"
 #include "StyledLocker.h"
 #include "StyledTextWidget.h"
@@ -372,7 +373,9 @@ namespace {
             SCOPED_TRACE(panel->curveNumber());
             GroupWidgetHeader* header = panel->group()->header();
             ASSERT_NE(header->presetsButton(), nullptr);
-            EXPECT_NE(header->presetsButton()->menu(), nullptr);
+            auto* presetMenu = qobject_cast<SettingsPresetMenu*>(header->presetsButton()->menu());
+            ASSERT_NE(presetMenu, nullptr);
+            EXPECT_EQ(presetMenu->settingsAccessor(), header->accessor());
             DynSettingsAccessor* accessor = header->accessor();
             ASSERT_NE(accessor, nullptr);
             EXPECT_EQ(accessor->holder(), panel);

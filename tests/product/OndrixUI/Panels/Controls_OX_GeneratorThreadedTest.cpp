@@ -12,6 +12,7 @@
 #include "OndrixPanelsTestSupport.h"
 #include "OndrixPreview.h"
 #include "Settings.h"
+#include "SettingsPresetMenu.h"
 #include "SpinBoxCombo.h"
 #include "XTickSlider.h"
 
@@ -287,7 +288,9 @@ namespace {
         GroupWidgetHeader header(QStringLiteral("Generator settings"), QPixmap(), accessor, true,
             false, false, true, true, false, nullptr);
         ASSERT_NE(header.presetsButton(), nullptr);
-        EXPECT_NE(header.presetsButton()->menu(), nullptr);
+        auto* presetMenu = qobject_cast<SettingsPresetMenu*>(header.presetsButton()->menu());
+        ASSERT_NE(presetMenu, nullptr);
+        EXPECT_EQ(presetMenu->settingsAccessor(), header.accessor());
         EXPECT_EQ(header.accessor()->holder()->getSettings(QLatin1String(accessor->nodeName())),
             f.tree.generator());
     }

@@ -11,6 +11,7 @@
 #include "OndrixPreview.h"
 #include "Parameter.h"
 #include "Settings.h"
+#include "SettingsPresetMenu.h"
 #include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
@@ -181,7 +182,9 @@ namespace {
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->objectName(), QStringLiteral("controlsHeaderOx"));
         ASSERT_NE(header->presetsButton(), nullptr);
-        EXPECT_NE(header->presetsButton()->menu(), nullptr);
+        auto* presetMenu = qobject_cast<SettingsPresetMenu*>(header->presetsButton()->menu());
+        ASSERT_NE(presetMenu, nullptr);
+        EXPECT_EQ(presetMenu->settingsAccessor(), header->accessor());
         ASSERT_NE(header->accessor(), nullptr);
         EXPECT_EQ(header->accessor()->nodeName(), QByteArray("Working area"));
         EXPECT_EQ(header->accessor()->holder(), p.panel.get());

@@ -12,6 +12,7 @@
 #include "OndrixPanelsTestSupport.h"
 #include "Parameter.h"
 #include "Settings.h"
+#include "SettingsPresetMenu.h"
 #include "VLDibDocument.h"
 #include "XColorBoostDrawer.h"
 #include "XImageHolder.h"
@@ -283,7 +284,9 @@ namespace {
         GroupWidgetHeader header(QStringLiteral("Rendering settings"), QPixmap(), accessor, true,
             false, false, true, true, false, nullptr);
         ASSERT_NE(header.presetsButton(), nullptr);
-        EXPECT_NE(header.presetsButton()->menu(), nullptr);
+        auto* presetMenu = qobject_cast<SettingsPresetMenu*>(header.presetsButton()->menu());
+        ASSERT_NE(presetMenu, nullptr);
+        EXPECT_EQ(presetMenu->settingsAccessor(), header.accessor());
         const Settings* group
             = header.accessor()->holder()->getSettings(QLatin1String(accessor->nodeName()));
         EXPECT_EQ(group, f.tree.rendering());

@@ -2,6 +2,7 @@
 
 #include "CmdExecutionManager.h"
 #include "DarkSheetScope.h"
+#include "PanelPresets.h"
 #include "PanelUpdateDelay.h"
 #include "Parameter.h"
 #include "QtTestEnvironment.h"
@@ -76,6 +77,8 @@ PanelTestWindow::PanelTestWindow(QImage::Format sourceFormat)
     d->manager = std::make_unique<CmdExecutionManager>(nullptr, new OndrixCmdContext);
     // The panels ask the window's record, as they do under the full window.
     VL_SetPanelUpdateDelaySource([] { return std::optional<int>(kTestUpdateDelay); });
+    // The headers' "Panel presets" menus, as the full window registers them.
+    VL_RegisterPanelPresets();
 }
 
 PanelTestWindow::~PanelTestWindow() { VL_SetPanelUpdateDelaySource({}); }
