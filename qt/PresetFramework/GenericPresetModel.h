@@ -9,6 +9,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <utility>
+
 class QDomDocument;
 class QDomElement;
 
@@ -87,6 +89,13 @@ public:
     void setOwnerPreset(GenericPreset* owner) { m_ownerPreset = owner; }
     /// Row of that very preset; -1 when absent or null.
     int indexOf(const GenericPreset* preset) const;
+
+protected:
+    /// Takes the listed presets, or the removed ones, out of the model without deleting them
+    /// and without telling views; the caller decides what becomes of them. For models that
+    /// list presets another model owns.
+    QList<GenericPreset*> takePresets() { return std::exchange(m_presets, {}); }
+    QList<GenericPreset*> takeRemoved() { return std::exchange(m_removed, {}); }
 
 signals:
     void presetAdded(GenericPreset* preset);

@@ -1,0 +1,177 @@
+#include "PalettePreset.h"
+
+#include "ColorPresetModel.h"
+#include "PaletteImport.h"
+#include "VLPresetManager.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace VL {
+
+namespace {
+
+    QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text)
+    {
+        QDomElement element = document.createElement(tag);
+        element.appendChild(document.createTextNode(text));
+        return element;
+    }
+
+    /// Depth of the deepest element below `root` (`root` itself is 1), counted without
+    /// recursion and given up as soon as it passes `limit`.
+    int elementDepth(const QDomElement& root, int limit)
+    {
+        int depth = 1;
+        int deepest = 1;
+        QDomNode node = root.firstChildElement();
+        if (node.isNull())
+            return deepest;
+        ++depth;
+        while (!node.isNull()) {
+            deepest = std::max(deepest, depth);
+            if (deepest > limit)
+                return deepest;
+            const QDomElement child = node.firstChildElement();
+            if (!child.isNull()) {
+                node = child;
+                ++depth;
+                continue;
+            }
+            // Up until an element with a following sibling; stop back at the root.
+            while (node != root && node.nextSiblingElement().isNull()) {
+                node = node.parentNode();
+                --depth;
+            }
+            if (node == root)
+                break;
+            node = node.nextSiblingElement();
+        }
+        return deepest;
+    }
+
+} // namespace
+
+PalettePreset::PalettePreset(GenericPresetModel* owner)
+    : GenericPreset(owner)
+{
+}
+
+bool PalettePreset::load(QIODevice* device)
+{
+    m_loadError.clear();
+    const auto* file = qobject_cast<QFileDevice*>(device);
+    const QString fileName = file ? file->fileName() : QString();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (QLatin1Char('.') + suffix == VLPresetManager::fileExtension(PresetKindPalette)) {
+        // `acceptsDocument` replaces this when the document parsed.
+        m_loadError = QObject::tr("The file is not a well-formed XML document.");
+        const bool ok = GenericPreset::load(device);
+        if (ok)
+            m_loadError.clear();
+        else if (m_loadError.isEmpty())
+            m_loadError = QObject::tr("The document names no palette.");
+        return ok;
+    }
+    bool (*importer)(PalettePreset*, QIODevice*, QString*) = nullptr;
+    if (suffix == u"aco")
+        importer = VL_ImportAdobeSwatches;
+    else if (suffix == u"psppalette")
+        importer = VL_ImportJascPalette;
+    else if (suffix == u"gpl")
+        importer = VL_ImportGimpPalette;
+    if (!importer) {
+        m_loadError = QObject::tr("Files of this type cannot be read as palettes.");
+        return false;
+    }
+    const bool opened = !device->isOpen();
+    if (opened && !device->open(QIODevice::ReadOnly)) {
+        m_loadError = device->errorString();
+        return false;
+    }
+    const bool ok = importer(this, device, &m_loadError);
+    if (opened)
+        device->close();
+    if (ok && !isValid())
+        m_loadError = QObject::tr("The palette has no name.");
+    // An imported palette has no file of its own yet: it gets one in the palettes folder
+    // when its model saves it.
+    return ok && isValid();
+}
+
+void PalettePreset::assign(const GenericPreset& other)
+{
+    if (&other == this)
+        return;
+    GenericPreset::assign(other);
+    setModified(other.isModified());
+}
+
+void PalettePreset::writeXml(QDomDocument& document, QDomElement& parent)
+{
+    QDomElement palette = document.createElement(QStringLiteral("palette"));
+    if (parent.isNull())
+        document.appendChild(palette);
+    else
+        parent.appendChild(palette);
+    palette.setAttribute(QStringLiteral("number"), QString::number(number()));
+    palette.setAttribute(QStringLiteral("version"), versionString());
+    palette.appendChild(textElement(document, QStringLiteral("name"), name()));
+    palette.appendChild(textElement(document, QStringLiteral("author"), author()));
+    palette.appendChild(textElement(document, QStringLiteral("description"), description()));
+    if (GenericPresetModel* model = childModel())
+        model->writeXml(document, palette);
+}
+
+GenericPresetModel* PalettePreset::createChildModel() { return new ColorPresetModel(this); }
+
+ColorPresetModel* PalettePreset::colorModel()
+{
+    return static_cast<ColorPresetModel*>(childModel());
+}
+
+void PalettePreset::readNodes(const QDomNode& first, int depth)
+{
+    if (depth > kMaxDepth)
+        return;
+    for (QDomNode n = first; !n.isNull(); n = n.nextSibling()) {
+        const QDomElement element = n.toElement();
+        const QString tag = element.isNull() ? QString() : element.tagName();
+        if (tag == u"palette") {
+            setNumber(element.attribute(QStringLiteral("number"), QStringLiteral("0")).toInt());
+            setFileVersion(
+                element.attribute(QStringLiteral("version"), QStringLiteral("0")).toDouble());
+        } else if (tag == u"name") {
+            setName(element.text());
+            continue;
+        } else if (tag == u"author") {
+            setAuthor(element.text());
+            continue;
+        } else if (tag == u"description") {
+            setDescription(element.text());
+            continue;
+        } else if (tag == u"color" || tag == u"group") {
+            colorModel()->readPreset(element);
+            continue;
+        }
+        readNodes(n.firstChild(), depth + 1);
+    }
+}
+
+void PalettePreset::readXml(const QDomNode& node) { readNodes(node, 0); }
+
+bool PalettePreset::acceptsDocument(const QDomElement& root) const
+{
+    if (elementDepth(root, kMaxDepth) > kMaxDepth) {
+        m_loadError = QObject::tr("The document is nested deeper than %1 elements.").arg(kMaxDepth);
+        return false;
+    }
+    m_loadError.clear();
+    return true;
+}
+
+} // namespace VL

@@ -1,0 +1,144 @@
+// Damaged palette files: seeded truncations and bit flips of every committed sample, the
+// built-in palettes and the system's GIMP palettes. Each damaged file is either refused with a
+// reason and nothing written, or read into a valid palette that survives its own round trip.
+// Run under AddressSanitizer, this also finds reads past the data and leaks.
+
+#include "PalettePreset.h"
+
+#include "PaletteTestSupport.h"
+
+#include "ColorPresetModel.h"
+#include "UIKitStatics.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace VL {
+
+namespace {
+
+    struct Sample {
+        QString name; ///< the file name, which picks the reader
+        QByteArray bytes;
+    };
+
+    std::vector<Sample> samples()
+    {
+        std::vector<Sample> all;
+        const auto add = [&all](const QString& path) {
+            all.push_back({ QFileInfo(path).fileName(), VL::Test::readAll(path) });
+        };
+        for (const QFileInfo& info : QDir(VL::Test::samplesFolder()).entryInfoList(QDir::Files))
+            add(info.absoluteFilePath());
+        for (const char* path :
+            { ":/presets/palettes/HTML color names.plt", ":/presets/palettes/X11 color names.plt" })
+            add(QString::fromLatin1(path));
+        for (const char* folder :
+            { "/usr/share/gimp/2.0/palettes", "/usr/share/mypaint/palettes" }) {
+            for (const QFileInfo& info :
+                QDir(QString::fromLatin1(folder)).entryInfoList({ "*.gpl" }, QDir::Files))
+                add(info.absoluteFilePath());
+        }
+        return all;
+    }
+
+    /// Truncations (every length of a small file, else a seeded choice) and seeded flips of
+    /// one to eight bits.
+    std::vector<QByteArray> damaged(const QByteArray& bytes, std::mt19937& random)
+    {
+        std::vector<QByteArray> out;
+        if (bytes.isEmpty())
+            return out;
+        std::uniform_int_distribution<qsizetype> position(0, bytes.size() - 1);
+        if (bytes.size() <= 256) {
+            for (qsizetype n = 0; n < bytes.size(); ++n)
+                out.push_back(bytes.left(n));
+        } else {
+            for (int i = 0; i < 24; ++i)
+                out.push_back(bytes.left(position(random)));
+        }
+        std::uniform_int_distribution<int> flips(1, 8);
+        std::uniform_int_distribution<int> bit(0, 7);
+        for (int i = 0; i < 48; ++i) {
+            QByteArray copy = bytes;
+            for (int n = flips(random); n > 0; --n)
+                copy[position(random)] = char(copy[position(random)] ^ (1 << bit(random)));
+            out.push_back(copy);
+        }
+        return out;
+    }
+
+    /// The entries with their names as an XML file can carry them: control characters other
+    /// than tab, line feed and carriage return, U+FFFE, U+FFFF and unpaired surrogates left out.
+    std::vector<VL::Test::Entry> storable(std::vector<VL::Test::Entry> entries)
+    {
+        for (VL::Test::Entry& entry : entries) {
+            QString kept;
+            const QString& name = entry.name;
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                const char16_t c = name.at(i).unicode();
+                if (QChar::isHighSurrogate(c) && i + 1 < name.size()
+                    && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+                    kept += name.mid(i++, 2);
+                } else if (!QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF
+                    && (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')) {
+                    kept += name.at(i);
+                }
+            }
+            entry.name = kept;
+        }
+        return entries;
+    }
+
+    TEST(PaletteFuzzTest, DamagedFilesAreRefusedWithAReasonOrReadWhole)
+    {
+        UIKitStatics statics;
+        const std::vector<Sample> all = samples();
+        ASSERT_GE(all.size(), 8u);
+        std::mt19937 random(20261213);
+        QTemporaryDir folder;
+        // Written palettes go elsewhere: saving into the folder of a preset's own file would
+        // move that file.
+        QTemporaryDir written;
+        int refused = 0;
+        int read = 0;
+        for (const Sample& sample : all) {
+            SCOPED_TRACE(sample.name.toStdString());
+            const std::vector<QByteArray> variants = damaged(sample.bytes, random);
+            for (size_t v = 0; v < variants.size(); ++v) {
+                SCOPED_TRACE(v);
+                const QString source = folder.filePath(sample.name);
+                VL::Test::writeAll(source, variants[v]);
+                const QString target = written.filePath(QStringLiteral("written.plt"));
+                QFile::remove(target);
+                PalettePreset palette(nullptr);
+                if (!VL::Test::loadFile(palette, source)) {
+                    ++refused;
+                    EXPECT_FALSE(palette.loadError().isEmpty());
+                    EXPECT_FALSE(palette.saveToFile(target));
+                    EXPECT_FALSE(QFileInfo::exists(target));
+                    continue;
+                }
+                ++read;
+                EXPECT_TRUE(palette.isValid());
+                EXPECT_EQ(palette.loadError(), QString());
+                ASSERT_TRUE(palette.saveToFile(target));
+                PalettePreset reread(nullptr);
+                ASSERT_TRUE(VL::Test::loadFile(reread, target)) << reread.loadError().toStdString();
+                EXPECT_EQ(
+                    storable(VL::Test::entriesOf(reread)), storable(VL::Test::entriesOf(palette)));
+            }
+        }
+        // Both outcomes occur, so neither path went untested.
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(read, 0);
+    }
+
+} // namespace
+
+} // namespace VL

@@ -1,0 +1,95 @@
+#include "PaletteTestSupport.h"
+
+#include "QtTestEnvironment.h"
+
+#include "ColorPreset.h"
+#include "ColorPresetModel.h"
+#include "PalettePreset.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace VL::Test {
+
+namespace {
+
+    /// Points the home and the XDG folders at a temporary folder before anything asks for
+    /// them, and turns on Qt's test paths as well.
+    QTemporaryDir* isolateHome()
+    {
+        auto* home = new QTemporaryDir();
+        if (!home->isValid())
+            std::abort();
+        const QByteArray path = QFile::encodeName(home->path());
+        qputenv("HOME", path);
+        qputenv("XDG_DATA_HOME", path + "/data");
+        qputenv("XDG_CONFIG_HOME", path + "/config");
+        qputenv("XDG_CACHE_HOME", path + "/cache");
+        QStandardPaths::setTestModeEnabled(true);
+        return home;
+    }
+
+    const std::unique_ptr<QTemporaryDir> g_home(isolateHome());
+
+    ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+} // namespace
+
+void PrintTo(const Entry& entry, std::ostream* out)
+{
+    *out << (entry.group ? "group \"" : "color \"") << entry.name.toStdString() << '"';
+    if (!entry.group) {
+        *out << " (" << entry.color.red() << ',' << entry.color.green() << ',' << entry.color.blue()
+             << ',' << entry.color.alpha() << ')';
+    }
+}
+
+Entry group(const QString& name) { return { true, name, QColor() }; }
+
+Entry color(const QString& name, int red, int green, int blue, int alpha)
+{
+    return { false, name, QColor(red, green, blue, alpha) };
+}
+
+std::vector<Entry> entriesOf(PalettePreset& palette)
+{
+    std::vector<Entry> entries;
+    ColorPresetModel* model = palette.colorModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto* entry = qobject_cast<const ColorPreset*>(model->preset(row));
+        if (!entry) {
+            ADD_FAILURE() << "row " << row << " holds no colour entry";
+            continue;
+        }
+        entries.push_back({ entry->isGroup(), entry->name(), entry->color() });
+    }
+    return entries;
+}
+
+QString samplesFolder() { return QStringLiteral(VL_PALETTE_SAMPLES); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+bool loadFile(PalettePreset& palette, const QString& path)
+{
+    QFile file(path);
+    return palette.load(&file);
+}
+
+} // namespace VL::Test
