@@ -1,8 +1,7 @@
 #pragma once
-// The model of the galleries (kind 1).
-//
-// TODO: the gallery list's display text, its questions and saving after changes come with
-// the galleries panel.
+// The model of the galleries (kind 1). A gallery is named after its file. When the main
+// window asks for it (`saveGalleriesAutomatically`), every change of the list or of a
+// gallery's presets saves the modified galleries at once, except while the list loads.
 
 #include "GenericPresetModel.h"
 
@@ -15,8 +14,16 @@ class EffectModel : public GenericPresetModel {
 public:
     explicit EffectModel(QObject* parent);
 
+    /// The display text of a gallery carries the number of its presets: "Animals (24)".
+    QVariant data(const QModelIndex& index, int role) const override;
+    QString removeQuestion(const GenericPreset* preset) const override;
+    QString saveAllQuestion() const override;
     /// A new, empty gallery held by this model.
     GenericPreset* createPreset() override;
+
+public slots:
+    /// Saves unless the model is loading.
+    void saveEffect();
 };
 
 } // namespace VL

@@ -1,12 +1,37 @@
 #include "GenericPresetModel.h"
 
+#include "AutoPopupNotifier.h"
 #include "GenericPreset.h"
+#include "GenericPresetOptions.h"
+#include "ModalAsker.h"
 #include "VLErrors.h"
+#include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
+#include <QCoreApplication>
 #include <QDomElement>
 
+#include <algorithm>
+
 namespace VL {
+
+namespace {
+
+    /// What decides whether two names clash: the file name they give, ignoring case.
+    QString nameKey(const QString& name)
+    {
+        QString key = name;
+        key.remove(QLatin1Char('/'));
+        key.remove(QLatin1Char('\\'));
+        return key;
+    }
+
+    QWidget* dialogParent(QWidget* parent)
+    {
+        return parent ? parent : VLPluginMainWndBase::instance();
+    }
+
+} // namespace
 
 GenericPresetModel::GenericPresetModel(int kind, GenericPreset* owner, QObject* parent)
     : QAbstractListModel(parent)
@@ -42,6 +67,87 @@ QVariant GenericPresetModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+bool GenericPresetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    GenericPreset* p = index.model() == this ? preset(index) : nullptr;
+    if (!p)
+        return false;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        p->setName(value.toString());
+        break;
+    case AuthorRole:
+        p->setAuthor(value.toString());
+        break;
+    case DescriptionRole:
+        p->setDescription(value.toString());
+        break;
+    default:
+        return false;
+    }
+    emit dataChanged(index, index);
+    m_modified = true;
+    emit modelUpdated();
+    return true;
+}
+
+bool GenericPresetModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count <= 0 || row < 0 || row > m_presets.size())
+        return false;
+    // The presets are made and checked before anything is announced, so that views hear of
+    // exactly the rows that arrive.
+    QList<GenericPreset*> made;
+    for (int i = 0; i < count; ++i) {
+        GenericPreset* p = createPreset();
+        if (!p)
+            continue;
+        const bool taken = std::any_of(made.cbegin(), made.cend(), [p](const GenericPreset* m) {
+            return nameKey(m->name()).compare(nameKey(p->name()), Qt::CaseInsensitive) == 0;
+        });
+        if (!p->isValid() || taken || !isNameUnique(p->name(), nullptr)) {
+            p->clear();
+            delete p;
+            continue;
+        }
+        made.prepend(p);
+    }
+    if (made.isEmpty())
+        return false;
+    beginInsertRows(QModelIndex(), row, row + int(made.size()) - 1);
+    for (qsizetype i = 0; i < made.size(); ++i)
+        m_presets.insert(row + i, made.at(i));
+    endInsertRows();
+    for (GenericPreset* p : std::as_const(made))
+        emit presetAdded(p);
+    m_modified = true;
+    emit modelUpdated();
+    return true;
+}
+
+bool GenericPresetModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count <= 0 || row < 0 || row + count > m_presets.size())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    const QList<GenericPreset*> taken = m_presets.mid(row, count);
+    m_presets.remove(row, count);
+    endRemoveRows();
+    for (GenericPreset* p : taken)
+        keepRemoved(p);
+    emit modelUpdated();
+    return true;
+}
+
+Qt::ItemFlags GenericPresetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QAbstractListModel::flags(index);
+    if (index.isValid())
+        result |= Qt::ItemIsSelectable;
+    return result;
 }
 
 void GenericPresetModel::assign(const GenericPresetModel& other)
@@ -122,8 +228,9 @@ GenericPreset* GenericPresetModel::preset(const QModelIndex& index) const
 
 bool GenericPresetModel::isNameUnique(const QString& name, const GenericPreset* except) const
 {
+    const QString key = nameKey(name);
     for (const GenericPreset* p : m_presets) {
-        if (p != except && p->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (p != except && nameKey(p->name()).compare(key, Qt::CaseInsensitive) == 0)
             return false;
     }
     return true;
@@ -210,6 +317,138 @@ bool GenericPresetModel::addCopy(const GenericPreset* source, bool markModified)
     return addPreset(copy, markModified);
 }
 
+GenericPreset* GenericPresetModel::removePreset(int row)
+{
+    if (row < 0 || row >= m_presets.size())
+        return nullptr;
+    beginRemoveRows(QModelIndex(), row, row);
+    GenericPreset* p = m_presets.takeAt(row);
+    endRemoveRows();
+    keepRemoved(p);
+    emit modelUpdated();
+    return p;
+}
+
+GenericPreset* GenericPresetModel::removeCurrent()
+{
+    return m_current.isValid() ? removePreset(m_current.row()) : nullptr;
+}
+
+void GenericPresetModel::keepRemoved(GenericPreset* p)
+{
+    m_removed.append(p);
+    p->clear();
+    fixCurrent();
+    emit presetRemoved(p);
+    m_modified = true;
+}
+
+bool GenericPresetModel::updatePreset(GenericPreset* p) { return p && p->update(); }
+
+GenericPreset* GenericPresetModel::createWithDialog(
+    const QString& title, bool withDetails, QWidget* parent)
+{
+    parent = dialogParent(parent);
+    GenericPresetOptions dialog(title, currentPreset(), parent);
+    dialog.setShowDetails(withDetails);
+    for (;;) {
+        if (ModalAsker::current().run(dialog) != QDialog::Accepted || !dialog.hasName())
+            return nullptr;
+        if (isNameUnique(dialog.name(), nullptr))
+            break;
+        VLPresetManager::showNameInUse(parent);
+    }
+    GenericPreset* p = createPreset();
+    if (!p)
+        return nullptr;
+    p->setName(dialog.name());
+    p->setAuthor(dialog.author());
+    p->setDescription(dialog.description());
+    if (!addPreset(p, true))
+        return nullptr;
+    setCurrent(indexOf(p), true);
+    return p;
+}
+
+bool GenericPresetModel::editCurrentWithDialog(
+    const QString& title, bool withDetails, QWidget* parent)
+{
+    GenericPreset* current = currentPreset();
+    if (!current)
+        return false;
+    parent = dialogParent(parent);
+    PopupAutoShow popupScope;
+    GenericPresetOptions dialog(title, current, parent);
+    dialog.setShowDetails(withDetails);
+    if (ModalAsker::current().run(dialog) != QDialog::Accepted)
+        return false;
+    for (;;) {
+        if (!dialog.hasName())
+            return false;
+        const bool sameName = dialog.name() == current->name();
+        if (sameName
+            && (!withDetails
+                || (dialog.author() == current->author()
+                    && dialog.description() == current->description())))
+            return false;
+        if (sameName || isNameUnique(dialog.name(), current))
+            break;
+        VLPresetManager::showNameInUse(parent);
+        if (ModalAsker::current().run(dialog) != QDialog::Accepted)
+            return false;
+    }
+    const QModelIndex index = m_current;
+    setData(index, dialog.name(), Qt::DisplayRole);
+    if (withDetails) {
+        setData(index, dialog.author(), AuthorRole);
+        setData(index, dialog.description(), DescriptionRole);
+    }
+    emit currentChanged(m_current);
+    return true;
+}
+
+bool GenericPresetModel::removeCurrentConfirmed(const QString& title, QWidget* parent)
+{
+    const GenericPreset* current = currentPreset();
+    if (!current)
+        return false;
+    PopupAutoShow popupScope;
+    const QMessageBox::StandardButton answer = ModalAsker::current().ask(QMessageBox::Question,
+        dialogParent(parent), title, removeQuestion(current), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    removeCurrent();
+    return true;
+}
+
+QString GenericPresetModel::trText(const char* text) const
+{
+    return QCoreApplication::translate(metaObject()->className(), text);
+}
+
+QString GenericPresetModel::removeQuestion(const GenericPreset*) const
+{
+    return trText("The selected preset will be removed from the list.\nDo you wish to proceed?");
+}
+
+QString GenericPresetModel::saveChangesQuestion(const GenericPreset*) const
+{
+    return trText("The selected preset has been modified.\nDo you want to save your changes?");
+}
+
+QString GenericPresetModel::overwriteQuestion(const GenericPreset* p) const
+{
+    if (p)
+        return trText("Preset \u00ab%1\u00bb already exists.\nDo you want to overwrite it?")
+            .arg(p->name());
+    return trText("A preset with the same name already exists.\nDo you want to overwrite it?");
+}
+
+QString GenericPresetModel::saveAllQuestion() const
+{
+    return trText("Some presets have been modified.\nDo you want to save your changes?");
+}
+
 bool GenericPresetModel::isModified() const
 {
     for (const GenericPreset* p : m_presets) {
@@ -235,6 +474,13 @@ GenericPreset* GenericPresetModel::clonePreset(const GenericPreset* source)
         p->assign(*source);
     return p;
 }
+
+QString GenericPresetModel::fileNameOf(const GenericPreset* p) const
+{
+    return p ? p->name() : QString();
+}
+
+bool GenericPresetModel::currentMatches() const { return true; }
 
 void GenericPresetModel::clear()
 {
@@ -279,6 +525,59 @@ void GenericPresetModel::purgeRemoved(bool deleteFiles)
 int GenericPresetModel::indexOf(const GenericPreset* p) const
 {
     return p ? int(m_presets.indexOf(p)) : -1;
+}
+
+int GenericPresetModel::indexOfName(const QString& name) const
+{
+    for (qsizetype i = 0; i < m_presets.size(); ++i) {
+        if (m_presets.at(i)->name().compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+bool GenericPresetModel::isLoading() const
+{
+    if (m_loading)
+        return true;
+    const GenericPresetModel* holder = m_ownerPreset ? m_ownerPreset->owner() : nullptr;
+    return holder && holder != this && holder->isLoading();
+}
+
+void GenericPresetModel::moveUp(int row, int count)
+{
+    if (count < 0) {
+        moveDown(row, -count);
+        return;
+    }
+    const int target = row - count;
+    if (count == 0 || target < 0 || row >= m_presets.size())
+        return;
+    for (int i = target; i <= row; ++i)
+        m_presets.at(i)->setModified(true);
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), target);
+    m_presets.move(row, target);
+    endMoveRows();
+    m_modified = true;
+    emit modelUpdated();
+}
+
+void GenericPresetModel::moveDown(int row, int count)
+{
+    if (count < 0) {
+        moveUp(row, -count);
+        return;
+    }
+    const int target = row + count;
+    if (count == 0 || row < 0 || target >= m_presets.size())
+        return;
+    for (int i = row; i <= target; ++i)
+        m_presets.at(i)->setModified(true);
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), target + 1);
+    m_presets.move(row, target);
+    endMoveRows();
+    m_modified = true;
+    emit modelUpdated();
 }
 
 } // namespace VL

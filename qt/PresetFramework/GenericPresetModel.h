@@ -1,25 +1,32 @@
 #pragma once
-// The list model behind every list of presets. This is its core: the owned list in number
-// order with unique names, the current preset, the modified state, copying, clearing and
-// the presets of an enclosing XML document (the presets inside a gallery file).
+// The list model behind every list of presets: the owned list in number order with unique
+// names, the current preset, the removed presets waiting for the next save, the modified
+// state, the dialogs that add and edit presets, and the file side: one file per preset in
+// the kind's user folder, the built-in presets and the import of a single file.
 //
-// TODO: the folder side (load, save, built-ins, import), removal, moves and the dialogs
-// come with the preset lists of the user interface; nothing calls them yet.
+// Names: two names are the same when they give the same file name, that is when they are
+// equal ignoring case once every "/" and "\" is taken out ("a/b" and "AB" clash).
+// Files: a preset's file is its `fileNameOf` without "/" and "\", followed by the kind's
+// extension; its root's "number" is its row at the last save, which keeps the order.
+// Every user text goes through the translation of the model's own class.
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QStringList>
 
 #include <utility>
 
 class QDomDocument;
 class QDomElement;
+class QIODevice;
 
 namespace VL {
 
 class GenericPreset;
 
 /// Owns the presets it lists (and those removed since the last save). A model inside a
-/// preset (the presets of a gallery) knows that preset as its owner preset. GUI thread only.
+/// preset (the presets of a gallery) knows that preset as its owner preset. GUI thread only;
+/// its signals are direct.
 class GenericPresetModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -35,26 +42,47 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     /// Name for the display, edit and tool-tip roles, author and description for 33 and 34.
     QVariant data(const QModelIndex& index, int role) const override;
+    /// Name (display and edit roles), author or description; marks the preset and the model
+    /// modified. No name check: callers check names first.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    /// Makes `count` presets first and inserts, at `row`, those that are valid under a free
+    /// name (several end in reverse order of creation); only the rows inserted are
+    /// announced. True when at least one row was inserted.
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    /// Takes the presets out into the removed list, as `removePreset` does.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     /// Replaces the content by copies of the other's presets (free names where needed) and
     /// of its removed presets; takes its current row; the owner preset stays.
     virtual void assign(const GenericPresetModel& other);
+    /// Reads the kind's files of `folder` (in the order the file system lists them; the
+    /// numbers order them), first installing the built-ins when `installIfEmpty` and the
+    /// folder holds none. Clears the model's flag. An empty folder path reads nothing.
+    virtual void load(const QString& folder, bool installIfEmpty);
+    /// Writes the valid, modified presets of the list into `folder`, numbering them by row.
+    /// A write that is refused (another file holds the name) leaves the preset modified.
+    virtual void save(const QString& folder, QList<GenericPreset*>& presets);
     /// Appends an element per valid preset under `parent`, numbering them 0, 1, 2 ...; then
     /// drops the removed presets without touching files.
     virtual void writeXml(QDomDocument& document, QDomElement& parent);
     /// A new preset read from the element and added; null when it was not valid or its name
     /// is taken.
     virtual GenericPreset* readPreset(const QDomElement& element);
+    /// A new preset read from the device and added under a free name; in the gallery model
+    /// it takes the file's complete base name. Null when the device held no valid preset.
+    virtual GenericPreset* readPreset(QIODevice* device);
     /// Makes the row current (invalid outside the list); `notify` sends `currentChanged`
     /// when the row changes.
     virtual void setCurrent(int row, bool notify);
     virtual void setCurrent(const QModelIndex& index, bool notify);
     virtual GenericPreset* currentPreset() const;
+    QModelIndex currentIndex() const { return m_current; }
     /// First preset whose name equals `name` ignoring case, or null.
     virtual GenericPreset* preset(const QString& name) const;
     virtual GenericPreset* preset(int row) const;
     virtual GenericPreset* preset(const QModelIndex& index) const;
-    /// True when no listed preset but `except` has the name, ignoring case.
+    /// True when no listed preset but `except` has the same name (see the header's top).
     virtual bool isNameUnique(const QString& name, const GenericPreset* except) const;
     /// `name` when it is free, else stem + "(n)" with the first free n (a name ending in
     /// "(n)" counts on from n).
@@ -67,6 +95,32 @@ public:
     virtual bool addPreset(GenericPreset* preset, bool markModified);
     /// Adds a copy of the preset, renamed when its name is taken.
     virtual bool addCopy(const GenericPreset* preset, bool markModified);
+    /// Takes the preset of the row out into the removed list and clears it (its file path
+    /// stays for the next save); the removed preset, still owned, or null outside the list.
+    virtual GenericPreset* removePreset(int row);
+    virtual GenericPreset* removeCurrent();
+    /// Lets the preset take over the current state of its source; true (and the preset
+    /// marked modified) when that changed it.
+    virtual bool updatePreset(GenericPreset* preset);
+    /// Asks for name, author and description in the preset info dialog (again after a taken
+    /// name) and adds a new preset, which becomes current. Null when cancelled. Without a
+    /// parent the dialog sits on the main window.
+    virtual GenericPreset* createWithDialog(
+        const QString& title, bool withDetails, QWidget* parent);
+    /// Lets the user choose one file and adds its preset, marked modified, as the current
+    /// one. The chooser starts in the remembered import folder when the caption contains
+    /// "Import", else in the remembered load folder, and remembers the chosen file's folder
+    /// the same way. Without a main window the chooser sits on `parent`.
+    virtual bool importPreset(const QString& caption, const QString& filter, QWidget* parent);
+    /// Edits the current preset's name (and author and description `withDetails`) in the
+    /// preset info dialog; true when something changed.
+    virtual bool editCurrentWithDialog(const QString& title, bool withDetails, QWidget* parent);
+    /// Asks the removal question; Yes removes the current preset (true).
+    virtual bool removeCurrentConfirmed(const QString& title, QWidget* parent);
+    virtual QString removeQuestion(const GenericPreset* preset) const;
+    virtual QString saveChangesQuestion(const GenericPreset* preset) const;
+    virtual QString overwriteQuestion(const GenericPreset* preset) const;
+    virtual QString saveAllQuestion() const;
     /// Any listed preset modified, else the model's own flag.
     virtual bool isModified() const;
     /// The model's own flag only.
@@ -77,18 +131,53 @@ public:
     virtual GenericPreset* createPreset() = 0;
     /// A new preset that took over the source's content; null when none could be made.
     virtual GenericPreset* clonePreset(const GenericPreset* source);
+    /// The base of the preset's file name (before "/" and "\" are taken out): its name.
+    virtual QString fileNameOf(const GenericPreset* preset) const;
+    /// Whether the current preset still matches what it was made from; true in the base.
+    virtual bool currentMatches() const;
     /// Deletes every preset (listed and removed, no file touched), forgets the current row
-    /// and the owner preset, and clears the model's flag.
+    /// and the owner preset, and clears the model's flag. Attached views are reset.
     virtual void clear();
     /// Keeps the current row inside the list after presets left it.
     virtual void fixCurrent();
+    /// Copies the kind's built-in files into the user folder, except those already there
+    /// byte for byte. A differing user file is deleted with `replaceChanged`, else moved
+    /// aside under a free name (left in place, and the built-in not written, when that name
+    /// is taken by a file); `install` writes the built-ins.
+    virtual void installBuiltIns(bool replaceChanged, bool install);
+    /// The file names of the kind's built-in presets (unsorted).
+    virtual void builtInFileNames(QStringList& names) const;
     /// Deletes the removed presets, with their files when `deleteFiles`.
     virtual void purgeRemoved(bool deleteFiles);
 
+    /// True while `load()` runs here or in the model of the owner preset (upwards).
+    bool isLoading() const;
     GenericPreset* ownerPreset() const { return m_ownerPreset; }
     void setOwnerPreset(GenericPreset* owner) { m_ownerPreset = owner; }
     /// Row of that very preset; -1 when absent or null.
     int indexOf(const GenericPreset* preset) const;
+    /// Row of the first preset whose name equals ignoring case; -1 when none.
+    int indexOfName(const QString& name) const;
+    /// The presets removed since the last save, still owned.
+    const QList<GenericPreset*>& removedPresets() const { return m_removed; }
+    /// The kind's file name of the preset: `fileNameOf` without "/" and "\", plus the
+    /// extension.
+    QString fileNameWithExtension(const GenericPreset* preset) const;
+
+public slots:
+    /// Reads the kind's user folder, installing the built-ins when it holds no file of the
+    /// kind. Nothing without a user folder. Errors are dropped.
+    virtual void load();
+    /// Saves into the kind's user folder; nothing without one.
+    virtual void save();
+    /// Deletes the files of the removed presets, then writes the modified presets.
+    virtual void save(QString folder);
+    /// Moves the preset of `row` up by `count` rows (down for a negative count); nothing
+    /// when that leaves the list. Every preset whose row changes is marked modified.
+    void moveUp(int row, int count);
+    void moveUp(int row) { moveUp(row, 1); }
+    void moveDown(int row, int count);
+    void moveDown(int row) { moveDown(row, 1); }
 
 protected:
     /// Takes the listed presets, or the removed ones, out of the model without deleting them
@@ -99,16 +188,30 @@ protected:
 
 signals:
     void presetAdded(GenericPreset* preset);
+    /// After the rows are gone; the preset is already cleared (removal) or is deleted right
+    /// after the signal (`clear`).
     void presetRemoved(GenericPreset* preset);
     void modelUpdated();
     void currentChanged(const QModelIndex& index);
 
+protected:
+    /// The text in the translation context of the model's class.
+    QString trText(const char* text) const;
+    void setLoading(bool loading) { m_loading = loading; }
+    bool loadingFlag() const { return m_loading; }
+
 private:
+    /// The kind's user folder, or empty.
+    QString userFolder() const;
+    /// Clears a preset just taken out of the list and keeps it for the next save.
+    void keepRemoved(GenericPreset* preset);
+
     QModelIndex m_current;
     QList<GenericPreset*> m_presets;
     QList<GenericPreset*> m_removed;
     bool m_modified = false;
     GenericPreset* m_ownerPreset;
+    bool m_loading = false;
 };
 
 } // namespace VL

@@ -1,9 +1,11 @@
 #include "VLPresetManager.h"
 
 #include "AutoQSettings.h"
+#include "ModalAsker.h"
 #include "VLErrors.h"
 #include "VLPluginMainWndBase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <bit>
@@ -157,6 +159,57 @@ void VLPresetManager::setLastLoadFolder(int kind, const QString& folder)
 void VLPresetManager::setLastImportFolder(int kind, const QString& folder)
 {
     writePath(pathsKey("Import", kind), folder);
+}
+
+namespace {
+
+    QString trManager(const char* text)
+    {
+        return QCoreApplication::translate("VLPresetManager", text);
+    }
+
+    void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text)
+    {
+        if (!parent)
+            parent = VLPluginMainWndBase::instance();
+        ModalAsker::current().ask(icon, parent, title, text, QMessageBox::Ok);
+    }
+
+} // namespace
+
+void VLPresetManager::showNameInUse(QWidget* parent)
+{
+    showBox(QMessageBox::Information, parent, trManager("Invalid name"),
+        trManager("The name you've specified is already in use.\nPlease choose another one."));
+}
+
+void VLPresetManager::showFileOpenError(const QString& path, QWidget* parent)
+{
+    showBox(QMessageBox::Warning, parent, trManager("File open error"),
+        trManager("Could not open \u00ab%1\u00bb for reading.").arg(path));
+}
+
+void VLPresetManager::showImportError(const QString& path, int kind, QWidget* parent)
+{
+    const char* title = nullptr;
+    const char* text = nullptr;
+    switch (kind) {
+    case PresetKindPalette:
+        title = "Palette import error";
+        text = "Could not import palette \u00ab%1\u00bb.";
+        break;
+    case PresetKindPattern:
+        title = "Pattern import error";
+        text = "Could not import pattern \u00ab%1\u00bb.";
+        break;
+    case PresetKindGradient:
+        title = "Gradient import error";
+        text = "Could not import gradient \u00ab%1\u00bb.";
+        break;
+    default:
+        return;
+    }
+    showBox(QMessageBox::Critical, parent, trManager(title), trManager(text).arg(path));
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace VL {
 
@@ -56,6 +57,14 @@ public:
     /// An empty folder is not remembered.
     static void setLastLoadFolder(int kind, const QString& folder);
     static void setLastImportFolder(int kind, const QString& folder);
+
+    /// The standard boxes, asked through the `ModalAsker`, on `parent` or, without one, on the
+    /// main window: "Invalid name" when a name is taken, "File open error" for a file that
+    /// cannot be read, and the import error of palettes, patterns and gradients (nothing for
+    /// other kinds).
+    static void showNameInUse(QWidget* parent);
+    static void showFileOpenError(const QString& path, QWidget* parent);
+    static void showImportError(const QString& path, int kind, QWidget* parent);
 
     /// Reads the per-user key "Gallery" and makes it the name of the current gallery (no
     /// gallery model exists yet to select it in).

@@ -1,0 +1,44 @@
+#include "ModalAsker.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+namespace VL {
+
+namespace {
+
+    ModalAsker*& installed()
+    {
+        static ModalAsker* asker = nullptr;
+        return asker;
+    }
+
+} // namespace
+
+QMessageBox::StandardButton ModalAsker::ask(QMessageBox::Icon icon, QWidget* parent,
+    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString ModalAsker::openFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+int ModalAsker::run(QDialog& dialog) { return dialog.exec(); }
+
+ModalAsker& ModalAsker::current()
+{
+    static ModalAsker standard;
+    ModalAsker* asker = installed();
+    return asker ? *asker : standard;
+}
+
+void ModalAsker::install(ModalAsker* asker) { installed() = asker; }
+
+} // namespace VL

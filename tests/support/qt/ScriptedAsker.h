@@ -1,0 +1,125 @@
+#pragma once
+// A `ModalAsker` that answers from a script: message boxes with queued buttons, the file
+// chooser with queued paths and dialog runs with queued steps. It records every question.
+// A question without a scripted answer fails the running test and is answered with Cancel,
+// no file or a rejection, so a test never waits on a modal loop. Header only: the tests that
+// use it link UIKit.
+
+#include "ModalAsker.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace VL::Test {
+
+class ScriptedAsker : public ModalAsker {
+public:
+    struct Question {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+        QWidget* parent;
+    };
+    struct FileQuestion {
+        QString caption;
+        QString folder;
+        QString filter;
+        QWidget* parent;
+    };
+    using DialogStep = std::function<int(QDialog&)>;
+
+    /// Installs itself.
+    ScriptedAsker() { ModalAsker::install(this); }
+    /// Brings the default asker back; answers scripted but never asked fail the test.
+    ~ScriptedAsker() override
+    {
+        ModalAsker::install(nullptr);
+        EXPECT_TRUE(m_buttons.isEmpty()) << m_buttons.size() << " box answers left unused";
+        EXPECT_TRUE(m_files.isEmpty()) << m_files.size() << " file answers left unused";
+        EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.size() << " dialog answers left unused";
+    }
+    ScriptedAsker(const ScriptedAsker&) = delete;
+    ScriptedAsker& operator=(const ScriptedAsker&) = delete;
+
+    void answer(QMessageBox::StandardButton button) { m_buttons.append(button); }
+    void answerFile(const QString& path) { m_files.append(path); }
+    void answerDialog(DialogStep step) { m_dialogs.append(std::move(step)); }
+
+    /// A dialog step that runs the real dialog, calls `fill` once its loop runs, then accepts
+    /// or rejects it. A dialog that is still open five seconds later fails the test and is
+    /// rejected.
+    static DialogStep runAndClose(std::function<void(QDialog&)> fill, bool accept)
+    {
+        return [fill = std::move(fill), accept](QDialog& dialog) {
+            QPointer<QDialog> guard(&dialog);
+            QTimer::singleShot(0, &dialog, [&dialog, fill, accept] {
+                if (fill)
+                    fill(dialog);
+                if (accept)
+                    dialog.accept();
+                else
+                    dialog.reject();
+            });
+            QTimer::singleShot(5000, &dialog, [&dialog] {
+                if (dialog.isVisible()) {
+                    ADD_FAILURE() << "the dialog stays open";
+                    dialog.reject();
+                }
+            });
+            return dialog.exec();
+        };
+    }
+
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+        const QString& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override
+    {
+        questions.append({ icon, title, text, buttons, defaultButton, parent });
+        if (m_buttons.isEmpty()) {
+            ADD_FAILURE() << "unexpected box: " << title.toStdString() << " / "
+                          << text.toStdString();
+            return QMessageBox::Cancel;
+        }
+        return m_buttons.takeFirst();
+    }
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+        const QString& filter) override
+    {
+        fileQuestions.append({ caption, folder, filter, parent });
+        if (m_files.isEmpty()) {
+            ADD_FAILURE() << "unexpected file chooser: " << caption.toStdString();
+            return QString();
+        }
+        return m_files.takeFirst();
+    }
+
+    int run(QDialog& dialog) override
+    {
+        ++dialogRuns;
+        if (m_dialogs.isEmpty()) {
+            ADD_FAILURE() << "unexpected dialog: " << dialog.windowTitle().toStdString();
+            return QDialog::Rejected;
+        }
+        return m_dialogs.takeFirst()(dialog);
+    }
+
+    QList<Question> questions;
+    QList<FileQuestion> fileQuestions;
+    int dialogRuns = 0;
+
+private:
+    QList<QMessageBox::StandardButton> m_buttons;
+    QList<QString> m_files;
+    QList<DialogStep> m_dialogs;
+};
+
+} // namespace VL::Test
