@@ -15,6 +15,12 @@ class QWidget;
 
 namespace VL {
 
+class GenericPresetModel;
+
+/// Makes the single model of a kind with the given Qt parent (the current main window, or
+/// null without one); the parent owns what it returns.
+using PresetModelFactory = std::function<GenericPresetModel*(QObject* parent)>;
+
 /// The kind of a preset or of a model of presets; one bit each.
 enum PresetKind : int {
     PresetKindGallery = 1,
@@ -65,6 +71,19 @@ public:
     static void showNameInUse(QWidget* parent);
     static void showFileOpenError(const QString& path, QWidget* parent);
     static void showImportError(const QString& path, int kind, QWidget* parent);
+
+    /// Registers how the kind's single model is made; a later registration replaces an
+    /// earlier one and an empty factory removes it. Each kind's library registers its model
+    /// from an explicit registration function (`VL_RegisterPanelPresets` and its siblings),
+    /// which the full main window calls. The gallery model (kind 1) is known without one.
+    static void registerModelFactory(int kind, PresetModelFactory factory);
+    /// The kind's single model of the current main window; with `create`, made through the
+    /// kind's factory when missing, as a child of that window. Null for kinds without a
+    /// model (2, 8, 16, 128 and unregistered kinds). Models are forgotten, and their kinds
+    /// count as not loaded, when their window is destroyed: a later window makes its own.
+    static GenericPresetModel* presetModel(int kind, bool create);
+    /// Loads the kind's model from its user folder once per window (0x8000 means 1).
+    static void loadPresets(int kind);
 
     /// Reads the per-user key "Gallery" and makes it the name of the current gallery (no
     /// gallery model exists yet to select it in).
