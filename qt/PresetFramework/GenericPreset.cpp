@@ -91,15 +91,23 @@ void GenericPreset::setPreview(VLDibDocument* document)
 
 bool GenericPreset::load(QIODevice* device)
 {
+    m_loadError.clear();
     QDomDocument document;
-    if (!PresetXml::parse(device, document))
+    if (!PresetXml::parse(device, document)) {
+        setLoadError(tr("The file is not a well-formed XML document."));
         return false;
+    }
     const QDomElement root = document.documentElement();
-    if (root.isNull() || !acceptsDocument(root))
+    if (root.isNull() || !acceptsDocument(root)) {
+        if (m_loadError.isEmpty())
+            setLoadError(tr("The file holds no document of this kind."));
         return false;
+    }
     readElement(root);
-    if (!isValid())
+    if (!isValid()) {
+        setLoadError(tr("The document names no preset."));
         return false;
+    }
     if (auto* file = qobject_cast<QFileDevice*>(device))
         m_filePath = QDir::toNativeSeparators(file->fileName());
     return true;

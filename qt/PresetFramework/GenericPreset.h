@@ -122,9 +122,13 @@ public:
     void setPreview(VLDibDocument* document);
     /// The version read from the preset's file (0 when it named none); not used for writing.
     double fileVersion() const { return m_fileVersion; }
+    /// Why the last `load` refused its device, for the user; empty after a successful load.
+    const QString& loadError() const { return m_loadError; }
 
 protected:
     void setFileVersion(double version) { m_fileVersion = version; }
+    /// Records why the load under way refuses its device (`acceptsDocument` may say so too).
+    void setLoadError(const QString& reason) const { m_loadError = reason; }
     /// The child model if it was made, without making it.
     GenericPresetModel* existingChildModel() const { return m_childModel; }
 
@@ -139,6 +143,7 @@ private:
     QString m_filePath;
     GenericPresetModel* m_childModel = nullptr;
     VLDibDocument* m_preview = nullptr;
+    mutable QString m_loadError;
 };
 
 } // namespace VL

@@ -158,6 +158,8 @@ public:
     int indexOf(const GenericPreset* preset) const;
     /// Row of the first preset whose name equals ignoring case; -1 when none.
     int indexOfName(const QString& name) const;
+    /// Why the last `readPreset` from a device added nothing; empty after it added a preset.
+    const QString& lastReadError() const { return m_readError; }
     /// The presets removed since the last save, still owned.
     const QList<GenericPreset*>& removedPresets() const { return m_removed; }
     /// The kind's file name of the preset: `fileNameOf` without "/" and "\", plus the
@@ -180,11 +182,11 @@ public slots:
     void moveDown(int row) { moveDown(row, 1); }
 
 protected:
-    /// Takes the listed presets, or the removed ones, out of the model without deleting them
-    /// and without telling views; the caller decides what becomes of them. For models that
-    /// list presets another model owns.
+    /// Take presets out of the list without deleting, clearing or keeping them and without
+    /// telling views; the caller announces the change and decides what becomes of them. For
+    /// models that list presets another model owns.
     QList<GenericPreset*> takePresets() { return std::exchange(m_presets, {}); }
-    QList<GenericPreset*> takeRemoved() { return std::exchange(m_removed, {}); }
+    GenericPreset* takePreset(int row) { return m_presets.takeAt(row); }
 
 signals:
     void presetAdded(GenericPreset* preset);
@@ -212,6 +214,7 @@ private:
     bool m_modified = false;
     GenericPreset* m_ownerPreset;
     bool m_loading = false;
+    QString m_readError;
 };
 
 } // namespace VL

@@ -10,6 +10,7 @@
 #include "VLPresetManager.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +103,8 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        readPreset(&file);
+        if (!readPreset(&file) && !m_readError.isEmpty())
+            qInfo().noquote() << "Preset file" << file.fileName() << "skipped:" << m_readError;
     }
     m_modified = false;
     emit modelUpdated();
@@ -110,11 +112,13 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
 
 GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
 {
+    m_readError.clear();
     GenericPreset* p = createPreset();
     if (!p)
         return nullptr;
     p->load(device);
     if (!p->isValid()) {
+        m_readError = p->loadError();
         delete p;
         return nullptr;
     }
@@ -246,7 +250,7 @@ bool GenericPresetModel::importPreset(
     }
     GenericPreset* p = readPreset(&file);
     if (!p) {
-        VLPresetManager::showImportError(info.fileName(), kind, parent);
+        VLPresetManager::showImportError(info.fileName(), kind, parent, m_readError);
         return false;
     }
     // The chosen file is not the preset's: its file is the one in the user folder, written

@@ -70,7 +70,9 @@ public:
     /// other kinds).
     static void showNameInUse(QWidget* parent);
     static void showFileOpenError(const QString& path, QWidget* parent);
-    static void showImportError(const QString& path, int kind, QWidget* parent);
+    /// The import error of the kind; a `reason` (why the reader refused) follows the text.
+    static void showImportError(
+        const QString& path, int kind, QWidget* parent, const QString& reason = QString());
 
     /// Registers how the kind's single model is made; a later registration replaces an
     /// earlier one and an empty factory removes it. Each kind's library registers its model

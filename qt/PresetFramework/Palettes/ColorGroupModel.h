@@ -7,7 +7,8 @@
 namespace VL {
 
 /// Lists group entries it never owns, keeps or deletes: removing or clearing only takes them
-/// out of the list. Lives inside its `ColorPresetModel`. GUI thread only.
+/// out of the list. Lives inside its `ColorPresetModel`, which keeps the two lists in step.
+/// GUI thread only.
 class ColorGroupModel : public GenericPresetModel {
     Q_OBJECT
 
@@ -16,6 +17,10 @@ public:
     /// Empties the list without deleting an entry.
     ~ColorGroupModel() override;
 
+    /// Takes the rows out of the list; the entries are neither cleared nor kept.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    /// Takes the entry of the row out of the list, as `removeRows` does; null outside it.
+    GenericPreset* removePreset(int row) override;
     /// Always true: entries need not have unique names.
     bool isNameUnique(const QString& name, const GenericPreset* except) const override;
     /// A new group entry held by this model.

@@ -2,6 +2,9 @@
 
 #include "ColorPreset.h"
 #include "ColorText.h"
+#include "GenericPresetOptions.h"
+#include "ModalAsker.h"
+#include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
 #include <QBrush>
@@ -75,6 +78,55 @@ GenericPreset* ColorPresetModel::readPreset(const QDomElement& element)
 
 bool ColorPresetModel::isNameUnique(const QString&, const GenericPreset*) const { return true; }
 
+bool ColorPresetModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count <= 0 || row < 0 || row + count > rowCount())
+        return false;
+    // The group model must never list an entry that has left the palette.
+    for (int r = row; r < row + count; ++r) {
+        const auto* entry = static_cast<const ColorPreset*>(preset(r));
+        if (entry->isGroup())
+            m_groups.removePreset(m_groups.indexOf(entry));
+    }
+    return GenericPresetModel::removeRows(row, count, parent);
+}
+
+GenericPreset* ColorPresetModel::removePreset(int row)
+{
+    auto* entry = static_cast<ColorPreset*>(preset(row));
+    if (!entry)
+        return nullptr;
+    int end = row + 1;
+    if (entry->isGroup()) {
+        while (end < rowCount() && !static_cast<const ColorPreset*>(preset(end))->isGroup())
+            ++end;
+    }
+    removeRows(row, end - row);
+    setCurrent(QModelIndex(), true);
+    return entry;
+}
+
+QString ColorPresetModel::removeQuestion(const GenericPreset* preset) const
+{
+    const auto* entry = qobject_cast<const ColorPreset*>(preset);
+    return entry && entry->isGroup()
+        ? tr("The selected color group will be removed from the palette.\nDo you wish to proceed?")
+        : tr("The selected color will be removed from the palette.\nDo you wish to proceed?");
+}
+
+QString ColorPresetModel::saveChangesQuestion(const GenericPreset*) const { return QString(); }
+
+QString ColorPresetModel::overwriteQuestion(const GenericPreset* preset) const
+{
+    const auto* entry = qobject_cast<const ColorPreset*>(preset);
+    if (!entry)
+        return QString();
+    return (entry->isGroup()
+            ? tr("Group \u00ab%1\u00bb already exists.\nDo you want to overwrite it?")
+            : tr("Color \u00ab%1\u00bb already exists.\nDo you want to overwrite it?"))
+        .arg(entry->name());
+}
+
 GenericPreset* ColorPresetModel::createPreset()
 {
     auto* entry = new ColorPreset(this);
@@ -130,6 +182,22 @@ void ColorPresetModel::addGroup(const QString& name)
         return;
     if (addPreset(entry, false))
         setCurrent(indexOf(entry), true);
+}
+
+void ColorPresetModel::addGroupWithDialog(QWidget* parent)
+{
+    QWidget* owner = parent ? parent : VLPluginMainWndBase::instance();
+    GenericPresetOptions dialog(tr("Add color group"), nullptr, owner);
+    dialog.setShowDetails(false);
+    while (ModalAsker::current().run(dialog) == QDialog::Accepted) {
+        if (!dialog.hasName() || dialog.name().isEmpty())
+            return;
+        if (isNameUnique(dialog.name(), nullptr)) {
+            addGroup(dialog.name());
+            return;
+        }
+        VLPresetManager::showNameInUse(parent);
+    }
 }
 
 int ColorPresetModel::groupCount() const { return m_groups.rowCount(); }

@@ -40,6 +40,15 @@ public:
     GenericPreset* readPreset(const QDomElement& element) override;
     /// Always true: entries need not have unique names.
     bool isNameUnique(const QString& name, const GenericPreset* except) const override;
+    /// The base removal; headers among the rows leave the group model as well.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    /// Removes a colour, or a group with its colours (up to the next group); leaves no
+    /// current entry. The entry of the row, or null outside the list.
+    GenericPreset* removePreset(int row) override;
+    QString removeQuestion(const GenericPreset* preset) const override;
+    /// Empty: a palette's entries are saved with the palette.
+    QString saveChangesQuestion(const GenericPreset* preset) const override;
+    QString overwriteQuestion(const GenericPreset* preset) const override;
     /// A new colour entry (0,0,0,0) without a name.
     GenericPreset* createPreset() override;
     /// Empties the group model first, so that it never lists a deleted entry.
@@ -54,6 +63,9 @@ public:
     void addColor(int red, int green, int blue, int alpha, const QString& name, ColorPreset* group);
     /// Appends a group header named `name` and makes it current; an empty name adds nothing.
     void addGroup(const QString& name);
+    /// Asks for the new group's name ("Add color group") over `parent`, else the main window,
+    /// and adds the group; nothing when the dialog is cancelled.
+    void addGroupWithDialog(QWidget* parent);
 
     ColorGroupModel* groupModel() { return &m_groups; }
     const ColorGroupModel* groupModel() const { return &m_groups; }

@@ -46,11 +46,14 @@ namespace {
         return false;
     }
 
-    /// Appends the colours, then names and describes the palette.
+    /// Appends the colours, then names and describes the palette. A palette without a name
+    /// would be discarded: it is refused before anything changes.
     bool commit(ColorPresetModel& model, PalettePreset& palette,
         const std::vector<Swatch>& swatches, const QString& name, const QString& description,
         QString* reason)
     {
+        if (name.isEmpty())
+            return refuse(reason, QObject::tr("The palette has no name."));
         for (const Swatch& swatch : swatches)
             model.addColor(swatch.color, swatch.name, nullptr);
         palette.setName(name);

@@ -8,7 +8,7 @@
 // ungrouped, in file order (`ColorPresetModel::addColor`), then sets the palette's name and
 // its description, leaves no current entry and returns true. On failure it returns false
 // with the palette untouched and says why in `reason` (when given). A palette whose child
-// model is no `ColorPresetModel` is refused.
+// model is no `ColorPresetModel` is refused, and so is a file that gives no palette name.
 //
 // Names taken from the file name are its base name without the folder and without
 // everything from its first dot on: "Summer.old.aco" gives "Summer".

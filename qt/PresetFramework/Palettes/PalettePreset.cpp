@@ -63,20 +63,11 @@ PalettePreset::PalettePreset(GenericPresetModel* owner)
 
 bool PalettePreset::load(QIODevice* device)
 {
-    m_loadError.clear();
     const auto* file = qobject_cast<QFileDevice*>(device);
-    const QString fileName = file ? file->fileName() : QString();
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (QLatin1Char('.') + suffix == VLPresetManager::fileExtension(PresetKindPalette)) {
-        // `acceptsDocument` replaces this when the document parsed.
-        m_loadError = QObject::tr("The file is not a well-formed XML document.");
-        const bool ok = GenericPreset::load(device);
-        if (ok)
-            m_loadError.clear();
-        else if (m_loadError.isEmpty())
-            m_loadError = QObject::tr("The document names no palette.");
-        return ok;
-    }
+    const QString suffix = QFileInfo(file ? file->fileName() : QString()).suffix().toLower();
+    if (QLatin1Char('.') + suffix == VLPresetManager::fileExtension(PresetKindPalette))
+        return GenericPreset::load(device);
+    setLoadError(QString());
     bool (*importer)(PalettePreset*, QIODevice*, QString*) = nullptr;
     if (suffix == u"aco")
         importer = VL_ImportAdobeSwatches;
@@ -84,23 +75,23 @@ bool PalettePreset::load(QIODevice* device)
         importer = VL_ImportJascPalette;
     else if (suffix == u"gpl")
         importer = VL_ImportGimpPalette;
-    if (!importer) {
-        m_loadError = QObject::tr("Files of this type cannot be read as palettes.");
+    if (!importer || !device) {
+        setLoadError(tr("Files of this type cannot be read as palettes."));
         return false;
     }
     const bool opened = !device->isOpen();
     if (opened && !device->open(QIODevice::ReadOnly)) {
-        m_loadError = device->errorString();
+        setLoadError(device->errorString());
         return false;
     }
-    const bool ok = importer(this, device, &m_loadError);
+    QString reason;
+    const bool ok = importer(this, device, &reason);
     if (opened)
         device->close();
-    if (ok && !isValid())
-        m_loadError = QObject::tr("The palette has no name.");
+    setLoadError(reason);
     // An imported palette has no file of its own yet: it gets one in the palettes folder
     // when its model saves it.
-    return ok && isValid();
+    return ok;
 }
 
 void PalettePreset::assign(const GenericPreset& other)
@@ -167,10 +158,9 @@ void PalettePreset::readXml(const QDomNode& node) { readNodes(node, 0); }
 bool PalettePreset::acceptsDocument(const QDomElement& root) const
 {
     if (elementDepth(root, kMaxDepth) > kMaxDepth) {
-        m_loadError = QObject::tr("The document is nested deeper than %1 elements.").arg(kMaxDepth);
+        setLoadError(tr("The document is nested deeper than %1 elements.").arg(kMaxDepth));
         return false;
     }
-    m_loadError.clear();
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
 
     /// A ".plt" file is read as a preset document; ".aco", ".psppalette" and ".gpl" (any
     /// letter case) go to their importers; any other file reads nothing. True when the
-    /// palette came out valid (named). A refused file leaves `loadError` saying why.
+    /// palette came out valid (named). A refused file leaves `loadError` saying why, and a
+    /// refused import leaves the palette as it was.
     bool load(QIODevice* device) override;
     /// The base copy; the copy is modified exactly when `other` is.
     void assign(const GenericPreset& other) override;
@@ -41,16 +42,12 @@ public:
 
     /// The colour model (made on first use).
     ColorPresetModel* colorModel();
-    /// Why the last `load` refused its file; empty after a successful one.
-    const QString& loadError() const { return m_loadError; }
 
     static constexpr int kMaxDepth = 64;
 
 private:
     /// The walk of `readXml` from `first` over its following siblings, `depth` levels down.
     void readNodes(const QDomNode& first, int depth);
-
-    mutable QString m_loadError;
 };
 
 } // namespace VL

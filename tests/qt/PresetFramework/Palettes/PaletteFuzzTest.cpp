@@ -10,6 +10,7 @@
 #include "ColorPresetModel.h"
 #include "UIKitStatics.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ namespace {
     }
 
     /// Truncations (every length of a small file, else a seeded choice) and seeded flips of
-    /// one to eight bits.
+    /// one to eight bits (fewer variants of the larger system files, which are many).
     std::vector<QByteArray> damaged(const QByteArray& bytes, std::mt19937& random)
     {
         std::vector<QByteArray> out;
@@ -59,12 +60,13 @@ namespace {
             for (qsizetype n = 0; n < bytes.size(); ++n)
                 out.push_back(bytes.left(n));
         } else {
-            for (int i = 0; i < 24; ++i)
+            for (int i = 0; i < 8; ++i)
                 out.push_back(bytes.left(position(random)));
         }
         std::uniform_int_distribution<int> flips(1, 8);
         std::uniform_int_distribution<int> bit(0, 7);
-        for (int i = 0; i < 48; ++i) {
+        const int flipped = bytes.size() <= 256 ? 48 : 12;
+        for (int i = 0; i < flipped; ++i) {
             QByteArray copy = bytes;
             for (int n = flips(random); n > 0; --n)
                 copy[position(random)] = char(copy[position(random)] ^ (1 << bit(random)));
@@ -127,7 +129,11 @@ namespace {
                 ++read;
                 EXPECT_TRUE(palette.isValid());
                 EXPECT_EQ(palette.loadError(), QString());
-                ASSERT_TRUE(palette.saveToFile(target));
+                // Written without a save file's flush to disk: thousands of these run.
+                QBuffer buffer;
+                buffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(palette.save(&buffer));
+                VL::Test::writeAll(target, buffer.data());
                 PalettePreset reread(nullptr);
                 ASSERT_TRUE(VL::Test::loadFile(reread, target)) << reread.loadError().toStdString();
                 EXPECT_EQ(

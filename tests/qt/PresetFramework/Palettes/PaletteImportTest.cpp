@@ -261,11 +261,12 @@ namespace {
                 { color("", 7, 8, 9) } },
             { "missing fields give 0, out of range 255", "GIMP Palette\n300 -5 word\n12\n", "Gimp",
                 { color("", 255, 255, 0), color("", 12, 0, 0) } },
-            { "a line of more than 1024 bytes counts as two", "GIMP Palette\n" + longLine, "Gimp",
-                { color(QString(1018, QLatin1Char('x')), 1, 2, 3), color("", 0, 0, 0) } },
+            // A read of at most 1024 bytes gives 1023 and room for the terminating zero.
+            { "a line of more than 1023 bytes counts as two", "GIMP Palette\n" + longLine, "Gimp",
+                { color(QString(1017, QLatin1Char('x')), 1, 2, 3), color("", 0, 0, 0) } },
             { "blank lines with carriage returns and tabs are skipped",
                 "GIMP Palette\r\n\r\n \t\r\n1 1 1\r\n", "Gimp", { color("", 1, 1, 1) } },
-            { "a zero byte ends the line", QByteArray("GIMP Palette\n1 2 3 ab\0cd\n", 26), "Gimp",
+            { "a zero byte ends the line", QByteArray("GIMP Palette\n1 2 3 ab\0cd\n", 25), "Gimp",
                 { color("ab", 1, 2, 3) } },
         };
         for (const Case& c : cases) {
@@ -321,7 +322,7 @@ namespace {
             { "GIMP name line last", "a.gpl", "GIMP Palette\nName: P\n", endsInHeader },
             { "GIMP columns line last", "a.gpl", "GIMP Palette\nName: P\nColumns: 3",
                 endsInHeader },
-            { "GIMP empty name", "a.gpl", "GIMP Palette\nName: \n1 2 3\n",
+            { "GIMP empty name", "a.gpl", "GIMP Palette\nName:  \r\n1 2 3\n",
                 "The palette has no name." },
             { "JASC without signature", "a.PspPalette", "JASC_PAL\r\n0100\r\n1\r\n1 2 3\r\n",
                 "The file does not begin with \"JASC-PAL\"." },

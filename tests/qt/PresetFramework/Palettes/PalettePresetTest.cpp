@@ -34,9 +34,12 @@ namespace {
             return VL::Test::loadFile(palette, path);
         }
 
-        QString path(const QString& name) const { return m_folder.filePath(name); }
+        /// A path in another folder than the loaded files: saving a preset into the folder of
+        /// its own file would move that file.
+        QString path(const QString& name) const { return m_saved.filePath(name); }
 
         QTemporaryDir m_folder;
+        QTemporaryDir m_saved;
     };
 
     TEST_F(PalettePresetTest, WritesItsElementsInOrderAndReadsThemBack)
@@ -119,9 +122,9 @@ namespace {
             { "a colour without value is transparent black",
                 "<palette><name>P</name><color><name>A</name></color></palette>",
                 { color("A", 0, 0, 0, 0) } },
-            { "channels the pattern cannot reach keep their values",
+            { "a value without four channels leaves transparent black",
                 "<palette><name>P</name>" + colorElement("A", "rgb = (5,6)") + "</palette>",
-                { color("A", 5, 6, 0, 0) } },
+                { color("A", 0, 0, 0, 0) } },
             { "channels above 255 are held at 255",
                 "<palette><name>P</name>" + colorElement("A", "rgb = (300,4294967295,7,256)")
                     + "</palette>",
@@ -255,7 +258,7 @@ namespace {
             { "no XML", "<palette><name>P</name>", "broken.plt", false,
                 "The file is not a well-formed XML document." },
             { "no name", "<palette><author>A</author></palette>", "nameless.plt", false,
-                "The document names no palette." },
+                "The document names no preset." },
             { "another suffix", "<palette><name>P</name></palette>", "palette.xml", false,
                 "Files of this type cannot be read as palettes." },
             { "the suffix in capitals", "<palette><name>P</name></palette>", "PALETTE.PLT", true,
