@@ -1,6 +1,7 @@
 // Damaged palette files: seeded truncations and bit flips of every committed sample, the
 // built-in palettes and the system's GIMP palettes. Each damaged file is either refused with a
-// reason and nothing written, or read into a valid palette that survives its own round trip.
+// reason, adding and writing nothing, or read into a valid palette that survives its own round
+// trip.
 // Run under AddressSanitizer, this also finds reads past the data and leaks.
 
 #include "PalettePreset.h"
@@ -8,6 +9,7 @@
 #include "PaletteTestSupport.h"
 
 #include "ColorPresetModel.h"
+#include "PalettePresetModel.h"
 #include "UIKitStatics.h"
 
 #include <QBuffer>
@@ -107,6 +109,7 @@ namespace {
         // Written palettes go elsewhere: saving into the folder of a preset's own file would
         // move that file.
         QTemporaryDir written;
+        QTemporaryDir untouched;
         int refused = 0;
         int read = 0;
         for (const Sample& sample : all) {
@@ -124,6 +127,15 @@ namespace {
                     EXPECT_FALSE(palette.loadError().isEmpty());
                     EXPECT_FALSE(palette.saveToFile(target));
                     EXPECT_FALSE(QFileInfo::exists(target));
+                    // Through the model, as an import or a folder load reads it.
+                    PalettePresetModel model(nullptr);
+                    QFile file(source);
+                    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(model.readPreset(&file), nullptr);
+                    EXPECT_EQ(model.lastReadError(), palette.loadError());
+                    EXPECT_EQ(model.rowCount(), 0);
+                    model.save(untouched.path() + QLatin1Char('/'));
+                    EXPECT_TRUE(QDir(untouched.path()).isEmpty());
                     continue;
                 }
                 ++read;

@@ -3,6 +3,8 @@
 // data folders in a temporary home, with the application running; the palette's entries as
 // comparable rows; file helpers.
 
+#include "VLPluginMainWndBase.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -15,6 +17,16 @@ class PalettePreset;
 }
 
 namespace VL::Test {
+
+/// A main window without panels: it gives the presets folder, below the temporary home.
+class TestMainWnd : public VLPluginMainWndBase {
+public:
+    TestMainWnd()
+        : VLPluginMainWndBase(VLPluginMainWndParams(QSize(1280, 826), QStringLiteral("Ondrix")))
+    {
+    }
+    Settings* getSettings() const override { return nullptr; }
+};
 
 /// One entry of a palette as the tests compare it.
 struct Entry {
