@@ -484,20 +484,20 @@ bool GenericPresetModel::currentMatches() const { return true; }
 
 void GenericPresetModel::clear()
 {
-    // Views are reset once instead of being told of each row.
+    // Views are reset once instead of being told of each row; presetRemoved follows the
+    // reset, so that a slot finds the model as it now is.
     beginResetModel();
     m_current = QModelIndex();
-    while (!m_presets.isEmpty()) {
-        GenericPreset* p = m_presets.takeFirst();
-        fixCurrent();
+    const QList<GenericPreset*> listed = std::exchange(m_presets, {});
+    const QList<GenericPreset*> removed = std::exchange(m_removed, {});
+    endResetModel();
+    for (GenericPreset* p : listed) {
         emit presetRemoved(p);
         delete p;
     }
-    const QList<GenericPreset*> removed = std::exchange(m_removed, {});
     qDeleteAll(removed);
     m_ownerPreset = nullptr;
     m_modified = false;
-    endResetModel();
 }
 
 void GenericPresetModel::fixCurrent()

@@ -71,6 +71,7 @@ namespace {
     TEST(GenericPresetModelTest, RemovedPresetsWaitClearedForTheNextSave)
     {
         // Declared before the model: its destruction sends presetRemoved too.
+        QStringList announced;
         int rowsAtSignal = -1;
         QString nameAtSignal = QStringLiteral("unset");
         PlainModel model;
@@ -103,6 +104,16 @@ namespace {
             EXPECT_EQ(model.rowCount(), 2);
             EXPECT_EQ(updated.count(), 1);
         }
+
+        // Clearing deletes without keeping: each preset is announced once the list is empty.
+        QObject::connect(&model, &GenericPresetModel::presetRemoved, [&](GenericPreset* p) {
+            announced << p->name();
+            EXPECT_EQ(model.rowCount(), 0);
+        });
+        model.clear();
+        EXPECT_EQ(announced, QStringList({ "a", "c" }));
+        EXPECT_TRUE(model.removedPresets().isEmpty());
+        EXPECT_FALSE(model.isModified());
     }
 
     TEST(GenericPresetModelTest, TheCurrentRowStaysInsideTheList)

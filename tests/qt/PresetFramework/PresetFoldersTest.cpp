@@ -83,33 +83,7 @@ namespace {
         bool m_registered = false;
     };
 
-    /// A main window (so that the user folders are known) and an empty gallery folder.
-    class PresetFoldersTest : public testing::Test {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_FALSE(m_folder.isEmpty());
-            QDir(m_folder).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(m_folder));
-        }
-
-        QString file(const QString& name) const { return QDir(m_folder).filePath(name); }
-        QStringList filesInFolder() const
-        {
-            return QDir(m_folder).entryList(QDir::Files, QDir::Name);
-        }
-        /// A gallery added to the model as a user adds one (marked modified).
-        static GenericPreset* addGallery(EffectModel& model, const QString& name)
-        {
-            GenericPreset* gallery = model.createPreset();
-            gallery->setName(name);
-            return model.addPreset(gallery, true) ? gallery : nullptr;
-        }
-
-        VL::Test::TreePtr m_controls = VL::Test::makeProductTree();
-        VL::Test::TestMainWnd m_window { m_controls.get() };
-        QString m_folder = VLPresetManager::userFolder(1, false);
-    };
+    using PresetFoldersTest = VL::Test::GalleryFolderTest;
 
     TEST_F(PresetFoldersTest, AnEmptyFolderReceivesTheProgramsGalleriesByteForByte)
     {
@@ -197,8 +171,7 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            QDir(m_folder).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(m_folder));
+            emptyFolder();
             if (!c.existing.isEmpty())
                 writeAll(file(meadow), c.existing);
             EffectModel model(nullptr);

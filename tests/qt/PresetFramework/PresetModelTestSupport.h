@@ -2,10 +2,16 @@
 // Pieces shared by the preset model tests: a model of plain presets whose factory hands out
 // scripted names, and helpers that fill and read a model.
 
+#include "EffectModel.h"
 #include "GenericPreset.h"
 #include "GenericPresetModel.h"
+#include "PresetTestSupport.h"
+#include "VLPresetManager.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace VL::Test {
 
@@ -51,5 +57,32 @@ inline QStringList namesOf(const GenericPresetModel& model)
         names << model.preset(row)->name();
     return names;
 }
+
+/// A main window over the product's tree (so that the user folders are known) and an empty
+/// gallery folder.
+class GalleryFolderTest : public testing::Test {
+protected:
+    void SetUp() override { emptyFolder(); }
+
+    void emptyFolder()
+    {
+        ASSERT_FALSE(m_folder.isEmpty());
+        QDir(m_folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+    }
+    QString file(const QString& name) const { return QDir(m_folder).filePath(name); }
+    QStringList filesInFolder() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
+    /// A gallery added to the model as a user adds one (marked modified); null when refused.
+    static GenericPreset* addGallery(EffectModel& model, const QString& name)
+    {
+        GenericPreset* gallery = model.createPreset();
+        gallery->setName(name);
+        return model.addPreset(gallery, true) ? gallery : nullptr;
+    }
+
+    TreePtr m_controls = makeProductTree();
+    TestMainWnd m_window { m_controls.get() };
+    QString m_folder = VLPresetManager::userFolder(1, false);
+};
 
 } // namespace VL::Test

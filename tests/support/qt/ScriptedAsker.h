@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,28 +52,38 @@ public:
     void answerFile(const QString& path) { m_files.append(path); }
     void answerDialog(DialogStep step) { m_dialogs.append(std::move(step)); }
 
+    /// Runs the real dialog with `steps` inside its loop. A dialog the steps left open is
+    /// rejected; one still open five seconds later fails the test and is rejected.
+    static int runWithin(QDialog& dialog, std::function<void(QDialog&)> steps)
+    {
+        QTimer::singleShot(0, &dialog, [&dialog, steps] {
+            if (steps)
+                steps(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        QTimer::singleShot(5000, &dialog, [&dialog] {
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "the dialog stays open";
+                dialog.reject();
+            }
+        });
+        return dialog.exec();
+    }
+
     /// A dialog step that runs the real dialog, calls `fill` once its loop runs, then accepts
-    /// or rejects it. A dialog that is still open five seconds later fails the test and is
-    /// rejected.
+    /// or rejects it.
     static DialogStep runAndClose(std::function<void(QDialog&)> fill, bool accept)
     {
         return [fill = std::move(fill), accept](QDialog& dialog) {
-            QPointer<QDialog> guard(&dialog);
-            QTimer::singleShot(0, &dialog, [&dialog, fill, accept] {
+            return runWithin(dialog, [fill, accept](QDialog& d) {
                 if (fill)
-                    fill(dialog);
+                    fill(d);
                 if (accept)
-                    dialog.accept();
+                    d.accept();
                 else
-                    dialog.reject();
+                    d.reject();
             });
-            QTimer::singleShot(5000, &dialog, [&dialog] {
-                if (dialog.isVisible()) {
-                    ADD_FAILURE() << "the dialog stays open";
-                    dialog.reject();
-                }
-            });
-            return dialog.exec();
         };
     }
 
