@@ -91,23 +91,15 @@ void GenericPreset::setPreview(VLDibDocument* document)
 
 bool GenericPreset::load(QIODevice* device)
 {
-    m_loadError.clear();
     QDomDocument document;
-    if (!PresetXml::parse(device, document)) {
-        setLoadError(tr("The file is not a well-formed XML document."));
+    if (!PresetXml::parse(device, document))
         return false;
-    }
     const QDomElement root = document.documentElement();
-    if (root.isNull() || !acceptsDocument(root)) {
-        if (m_loadError.isEmpty())
-            setLoadError(tr("The file holds no document of this kind."));
+    if (root.isNull() || !acceptsDocument(root))
         return false;
-    }
     readElement(root);
-    if (!isValid()) {
-        setLoadError(tr("The document names no preset."));
+    if (!isValid())
         return false;
-    }
     if (auto* file = qobject_cast<QFileDevice*>(device))
         m_filePath = QDir::toNativeSeparators(file->fileName());
     return true;
@@ -299,6 +291,14 @@ QString GenericPreset::versionString() const
 bool GenericPreset::acceptsDocument(const QDomElement&) const { return true; }
 
 QString GenericPreset::failureReason() const { return QString(); }
+
+QDomElement GenericPreset::textElement(
+    QDomDocument& document, const QString& tag, const QString& text)
+{
+    QDomElement element = document.createElement(tag);
+    element.appendChild(document.createTextNode(text));
+    return element;
+}
 
 void GenericPreset::writeSettingsXml(
     const Settings* node, QDomDocument& document, QDomElement& parent)

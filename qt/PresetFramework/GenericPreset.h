@@ -104,6 +104,8 @@ public:
     /// import; empty after a successful load and for classes that give no reason.
     virtual QString failureReason() const;
 
+    /// A new element `tag` of the document holding one text node with `text` (empty or not).
+    static QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text);
     /// Appends the "settings" element of `node` and its subtree to `parent`.
     static void writeSettingsXml(const Settings* node, QDomDocument& document, QDomElement& parent);
     /// Maps the "settings" and "parameter" elements of `first` and its following siblings
@@ -125,13 +127,10 @@ public:
     void setPreview(VLDibDocument* document);
     /// The version read from the preset's file (0 when it named none); not used for writing.
     double fileVersion() const { return m_fileVersion; }
-    /// Why the last `load` refused its device, for the user; empty after a successful load.
-    const QString& loadError() const { return m_loadError; }
 
 protected:
     void setFileVersion(double version) { m_fileVersion = version; }
-    /// Records why the load under way refuses its device (`acceptsDocument` may say so too).
-    void setLoadError(const QString& reason) const { m_loadError = reason; }
+
     /// The child model if it was made, without making it.
     GenericPresetModel* existingChildModel() const { return m_childModel; }
 
@@ -146,7 +145,6 @@ private:
     QString m_filePath;
     GenericPresetModel* m_childModel = nullptr;
     VLDibDocument* m_preview = nullptr;
-    mutable QString m_loadError;
 };
 
 } // namespace VL

@@ -158,8 +158,6 @@ public:
     int indexOf(const GenericPreset* preset) const;
     /// Row of the first preset whose name equals ignoring case; -1 when none.
     int indexOfName(const QString& name) const;
-    /// Why the last `readPreset` from a device added nothing; empty after it added a preset.
-    const QString& lastReadError() const { return m_readError; }
     /// The presets removed since the last save, still owned.
     const QList<GenericPreset*>& removedPresets() const { return m_removed; }
     /// The kind's file name of the preset: `fileNameOf` without "/" and "\", plus the
@@ -214,7 +212,8 @@ private:
     bool m_modified = false;
     GenericPreset* m_ownerPreset;
     bool m_loading = false;
-    QString m_readError;
+    /// Why the last `readPreset` from a device gave no preset (the preset's reason).
+    QString m_readFailure;
 };
 
 } // namespace VL

@@ -10,7 +10,6 @@
 #include "VLPresetManager.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,8 +102,7 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        if (!readPreset(&file) && !m_readError.isEmpty())
-            qInfo().noquote() << "Preset file" << file.fileName() << "skipped:" << m_readError;
+        readPreset(&file);
     }
     m_modified = false;
     emit modelUpdated();
@@ -112,16 +110,19 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
 
 GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
 {
-    m_readError.clear();
     GenericPreset* p = createPreset();
     if (!p)
         return nullptr;
     p->load(device);
     if (!p->isValid()) {
-        m_readError = p->loadError();
+        m_readFailure = p->failureReason();
+        if (auto* file = qobject_cast<QFileDevice*>(device); file && isLoading())
+            qInfo("Preset file \"%s\" skipped: %s", qUtf8Printable(file->fileName()),
+                qUtf8Printable(m_readFailure.isEmpty() ? tr("no preset read") : m_readFailure));
         delete p;
         return nullptr;
     }
+    m_readFailure.clear();
     if (VLPresetManager::kindOfModel(this) == PresetKindGallery) {
         // A gallery is named after its file, so that its name and file name stay one.
         if (auto* file = qobject_cast<QFileDevice*>(device)) {
@@ -250,7 +251,7 @@ bool GenericPresetModel::importPreset(
     }
     GenericPreset* p = readPreset(&file);
     if (!p) {
-        VLPresetManager::showImportError(info.fileName(), kind, parent, m_readError);
+        VLPresetManager::showImportError(info.fileName(), kind, parent, m_readFailure);
         return false;
     }
     // The chosen file is not the preset's: its file is the one in the user folder, written

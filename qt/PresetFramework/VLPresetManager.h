@@ -67,10 +67,9 @@ public:
     /// The standard boxes, asked through the `ModalAsker`, on `parent` or, without one, on the
     /// main window: "Invalid name" when a name is taken, "File open error" for a file that
     /// cannot be read, and the import error of palettes, patterns and gradients (nothing for
-    /// other kinds).
+    /// other kinds), followed by the reader's `reason` on a line of its own when one is given.
     static void showNameInUse(QWidget* parent);
     static void showFileOpenError(const QString& path, QWidget* parent);
-    /// The import error of the kind; a `reason` (why the reader refused) follows the text.
     static void showImportError(
         const QString& path, int kind, QWidget* parent, const QString& reason = QString());
 

@@ -5,13 +5,14 @@
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
 #include "ImageLoupe.h"
+#include "PalettePresetModel.h"
 #include "PanelUpdateDelay.h"
+#include "PreferencesDlg.h"
 #include "RealTimePreviewManager.h"
 #include "Settings.h"
 #include "SharedResource.h"
 #include "StyleSheetEditor.h"
 #include "SysComponentFactory.h"
-#include "PreferencesDlg.h"
 #include "ToolBar_Tools.h"
 #include "VLApplication.h"
 #include "VLBaseCmdContext.h"
@@ -153,6 +154,8 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
             return window->getParams().updateDelay;
         return std::nullopt;
     });
+    // The palette library makes the palette model for the preset manager.
+    VL_RegisterPalettes();
 
     try {
         if (app != nullptr) {

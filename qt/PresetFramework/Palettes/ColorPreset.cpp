@@ -1,5 +1,6 @@
 #include "ColorPreset.h"
 
+#include "PalettePreset.h"
 #include "Parameter.h"
 #include "VLColorTypes.h"
 #include "VLCreate.h"
@@ -18,9 +19,6 @@ namespace {
     const QString kName = QStringLiteral("name");
     const QString kValue = QStringLiteral("value");
 
-    /// Deeper documents never reach the entries: the palette refuses them first.
-    constexpr int kMaxDepth = 64;
-
     Parameter* newColorParameter()
     {
         Parameter* parameter = VL_CreateParameter();
@@ -31,13 +29,6 @@ namespace {
         parameter->setValue(none, true);
         parameter->setValue(none, false);
         return parameter;
-    }
-
-    QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text)
-    {
-        QDomElement element = document.createElement(tag);
-        element.appendChild(document.createTextNode(text));
-        return element;
     }
 
 } // namespace
@@ -102,7 +93,8 @@ namespace {
     /// The entry's walk: true once a "group" or "color" element was read, which ends it.
     bool readEntry(ColorPreset& entry, Parameter* color, const QDomNode& first, int depth)
     {
-        if (depth > kMaxDepth)
+        // Deeper documents never reach the entries: the palette refuses them first.
+        if (depth > PalettePreset::kMaxDepth)
             return true;
         for (QDomNode n = first; !n.isNull(); n = n.nextSibling()) {
             const QDomElement element = n.toElement();

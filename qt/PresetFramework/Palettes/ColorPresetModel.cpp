@@ -16,6 +16,8 @@ ColorPresetModel::ColorPresetModel(GenericPreset* palette, QObject* parent)
     : GenericPresetModel(PresetKindOther, palette, parent)
     , m_groups(palette, nullptr)
 {
+    // A moved header may change the order of the groups, which the group model follows.
+    connect(this, &QAbstractItemModel::rowsMoved, this, &ColorPresetModel::rebuildGroups);
 }
 
 ColorPresetModel::~ColorPresetModel() { m_groups.clear(); }
@@ -52,14 +54,25 @@ void ColorPresetModel::assign(const GenericPresetModel& other)
     if (&other == this)
         return;
     GenericPresetModel::assign(other);
-    if (!qobject_cast<const ColorPresetModel*>(&other))
+    if (qobject_cast<const ColorPresetModel*>(&other))
+        rebuildGroups();
+}
+
+void ColorPresetModel::rebuildGroups()
+{
+    QList<GenericPreset*> headers;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (static_cast<const ColorPreset*>(preset(row))->isGroup())
+            headers.append(preset(row));
+    }
+    bool same = headers.size() == m_groups.rowCount();
+    for (qsizetype i = 0; same && i < headers.size(); ++i)
+        same = m_groups.preset(int(i)) == headers.at(i);
+    if (same)
         return;
     m_groups.clear();
-    for (int row = 0; row < rowCount(); ++row) {
-        auto* entry = static_cast<ColorPreset*>(preset(row));
-        if (entry->isGroup())
-            m_groups.addPreset(entry, false);
-    }
+    for (GenericPreset* header : std::as_const(headers))
+        m_groups.addPreset(header, false);
 }
 
 GenericPreset* ColorPresetModel::readPreset(const QDomElement& element)

@@ -79,6 +79,9 @@ private:
         QString name;
     };
 
+    /// Lists the colour list's headers in the group model again, in the list's order.
+    void rebuildGroups();
+
     ColorGroupModel m_groups;
     std::optional<Pending> m_pending;
 };

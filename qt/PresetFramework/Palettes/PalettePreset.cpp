@@ -15,13 +15,6 @@ namespace VL {
 
 namespace {
 
-    QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text)
-    {
-        QDomElement element = document.createElement(tag);
-        element.appendChild(document.createTextNode(text));
-        return element;
-    }
-
     /// Depth of the deepest element below `root` (`root` itself is 1), counted without
     /// recursion and given up as soon as it passes `limit`.
     int elementDepth(const QDomElement& root, int limit)
@@ -65,9 +58,19 @@ bool PalettePreset::load(QIODevice* device)
 {
     const auto* file = qobject_cast<QFileDevice*>(device);
     const QString suffix = QFileInfo(file ? file->fileName() : QString()).suffix().toLower();
-    if (QLatin1Char('.') + suffix == VLPresetManager::fileExtension(PresetKindPalette))
-        return GenericPreset::load(device);
-    setLoadError(QString());
+    if (QLatin1Char('.') + suffix == VLPresetManager::fileExtension(PresetKindPalette)) {
+        // The base load gives no reason; `acceptsDocument` replaces this one when the
+        // document parsed.
+        m_failureReason = tr("The file is not a well-formed XML document.");
+        if (GenericPreset::load(device)) {
+            m_failureReason.clear();
+            return true;
+        }
+        if (m_failureReason.isEmpty())
+            m_failureReason = tr("The document names no palette.");
+        return false;
+    }
+    m_failureReason.clear();
     bool (*importer)(PalettePreset*, QIODevice*, QString*) = nullptr;
     if (suffix == u"aco")
         importer = VL_ImportAdobeSwatches;
@@ -76,19 +79,17 @@ bool PalettePreset::load(QIODevice* device)
     else if (suffix == u"gpl")
         importer = VL_ImportGimpPalette;
     if (!importer || !device) {
-        setLoadError(tr("Files of this type cannot be read as palettes."));
+        m_failureReason = tr("Files of this type cannot be read as palettes.");
         return false;
     }
     const bool opened = !device->isOpen();
     if (opened && !device->open(QIODevice::ReadOnly)) {
-        setLoadError(device->errorString());
+        m_failureReason = device->errorString();
         return false;
     }
-    QString reason;
-    const bool ok = importer(this, device, &reason);
+    const bool ok = importer(this, device, &m_failureReason);
     if (opened)
         device->close();
-    setLoadError(reason);
     // An imported palette has no file of its own yet: it gets one in the palettes folder
     // when its model saves it.
     return ok;
@@ -158,9 +159,10 @@ void PalettePreset::readXml(const QDomNode& node) { readNodes(node, 0); }
 bool PalettePreset::acceptsDocument(const QDomElement& root) const
 {
     if (elementDepth(root, kMaxDepth) > kMaxDepth) {
-        setLoadError(tr("The document is nested deeper than %1 elements.").arg(kMaxDepth));
+        m_failureReason = tr("The document is nested deeper than %1 elements.").arg(kMaxDepth);
         return false;
     }
+    m_failureReason.clear();
     return true;
 }
 

@@ -27,8 +27,8 @@ public:
 
     /// A ".plt" file is read as a preset document; ".aco", ".psppalette" and ".gpl" (any
     /// letter case) go to their importers; any other file reads nothing. True when the
-    /// palette came out valid (named). A refused file leaves `loadError` saying why, and a
-    /// refused import leaves the palette as it was.
+    /// palette came out valid (named). A refused file leaves `failureReason` saying why, and
+    /// a refused import leaves the palette as it was.
     bool load(QIODevice* device) override;
     /// The base copy; the copy is modified exactly when `other` is.
     void assign(const GenericPreset& other) override;
@@ -39,6 +39,7 @@ public:
     void readXml(const QDomNode& node) override;
     /// Refuses documents nested deeper than `kMaxDepth` elements: the readers recurse.
     bool acceptsDocument(const QDomElement& root) const override;
+    QString failureReason() const override { return m_failureReason; }
 
     /// The colour model (made on first use).
     ColorPresetModel* colorModel();
@@ -48,6 +49,9 @@ public:
 private:
     /// The walk of `readXml` from `first` over its following siblings, `depth` levels down.
     void readNodes(const QDomNode& first, int depth);
+
+    /// Set while a load runs, also by `acceptsDocument`.
+    mutable QString m_failureReason;
 };
 
 } // namespace VL

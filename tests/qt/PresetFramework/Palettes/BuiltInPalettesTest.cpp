@@ -83,7 +83,7 @@ namespace {
         EXPECT_TRUE(VL::Test::readAll(path).startsWith(
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         PalettePreset palette(nullptr);
-        ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.loadError().toStdString();
+        ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.failureReason().toStdString();
         EXPECT_EQ(palette.name(), QStringLiteral("HTML color names"));
         EXPECT_EQ(
             palette.description(), QStringLiteral("CSS 1–2.0 / HTML 3.2–4 / VGA color names."));
@@ -102,7 +102,7 @@ namespace {
         EXPECT_TRUE(
             VL::Test::readAll(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         PalettePreset palette(nullptr);
-        ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.loadError().toStdString();
+        ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.failureReason().toStdString();
         EXPECT_EQ(palette.name(), QStringLiteral("X11 color names"));
         EXPECT_EQ(palette.description(),
             QStringLiteral("The list of web \"X11 colors\" from the CSS3 specification."));

@@ -191,6 +191,23 @@ namespace {
         EXPECT_EQ(model().removePreset(99), nullptr);
     }
 
+    TEST_F(ColorModelsTest, TheGroupModelFollowsMovedHeaders)
+    {
+        model().addGroup(QStringLiteral("A"));
+        model().addColor(QColor(1, 1, 1), QStringLiteral("a"), groupNamed("A"));
+        model().addGroup(QStringLiteral("B"));
+        model().addColor(QColor(2, 2, 2), QStringLiteral("b"), groupNamed("B"));
+        model().moveUp(2, 2);
+        EXPECT_EQ(entriesOf(m_palette),
+            (Entries { group("B"), group("A"), color("a", 1, 1, 1), color("b", 2, 2, 2) }));
+        expectGroupsInStep();
+        // The colour joins the group now last; a colour moved among colours changes nothing.
+        model().addColor(QColor(3, 3, 3), QStringLiteral("c"), groupNamed("B"));
+        EXPECT_EQ(model().indexOf(model().currentPreset()), 1);
+        model().moveDown(3, 1);
+        expectGroupsInStep();
+    }
+
     TEST_F(ColorModelsTest, ClearingEmptiesTheGroupModelFirst)
     {
         model().addGroup(QStringLiteral("A"));

@@ -124,7 +124,7 @@ namespace {
                 PalettePreset palette(nullptr);
                 if (!VL::Test::loadFile(palette, source)) {
                     ++refused;
-                    EXPECT_FALSE(palette.loadError().isEmpty());
+                    EXPECT_FALSE(palette.failureReason().isEmpty());
                     EXPECT_FALSE(palette.saveToFile(target));
                     EXPECT_FALSE(QFileInfo::exists(target));
                     // Through the model, as an import or a folder load reads it.
@@ -132,7 +132,6 @@ namespace {
                     QFile file(source);
                     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                     EXPECT_EQ(model.readPreset(&file), nullptr);
-                    EXPECT_EQ(model.lastReadError(), palette.loadError());
                     EXPECT_EQ(model.rowCount(), 0);
                     model.save(untouched.path() + QLatin1Char('/'));
                     EXPECT_TRUE(QDir(untouched.path()).isEmpty());
@@ -140,14 +139,15 @@ namespace {
                 }
                 ++read;
                 EXPECT_TRUE(palette.isValid());
-                EXPECT_EQ(palette.loadError(), QString());
+                EXPECT_EQ(palette.failureReason(), QString());
                 // Written without a save file's flush to disk: thousands of these run.
                 QBuffer buffer;
                 buffer.open(QIODevice::WriteOnly);
                 ASSERT_TRUE(palette.save(&buffer));
                 VL::Test::writeAll(target, buffer.data());
                 PalettePreset reread(nullptr);
-                ASSERT_TRUE(VL::Test::loadFile(reread, target)) << reread.loadError().toStdString();
+                ASSERT_TRUE(VL::Test::loadFile(reread, target))
+                    << reread.failureReason().toStdString();
                 EXPECT_EQ(
                     storable(VL::Test::entriesOf(reread)), storable(VL::Test::entriesOf(palette)));
             }

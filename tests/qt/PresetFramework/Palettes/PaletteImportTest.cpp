@@ -82,7 +82,7 @@ namespace {
         result.read = VL::Test::loadFile(palette, path);
         result.name = palette.name();
         result.description = palette.description();
-        result.reason = palette.loadError();
+        result.reason = palette.failureReason();
         result.entries = entriesOf(palette);
         const QModelIndex current = palette.colorModel()->currentPreset()
             ? palette.colorModel()->index(
@@ -378,7 +378,7 @@ namespace {
         for (const QString& path : files) {
             SCOPED_TRACE(path.toStdString());
             PalettePreset palette(nullptr);
-            ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.loadError().toStdString();
+            ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.failureReason().toStdString();
             EXPECT_FALSE(palette.name().isEmpty());
             EXPECT_EQ(palette.description(), kGimp);
             EXPECT_EQ(palette.colorModel()->colorCount(), countGimpColourLines(path));

@@ -197,9 +197,10 @@ namespace {
 
         QFile broken(QDir(m_folder).filePath("Broken.plt"));
         ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
-        EXPECT_EQ(model.readPreset(&broken), nullptr);
+        PalettePreset palette(&model);
+        EXPECT_FALSE(palette.load(&broken));
         EXPECT_EQ(
-            model.lastReadError(), QStringLiteral("The file is not a well-formed XML document."));
+            palette.failureReason(), QStringLiteral("The file is not a well-formed XML document."));
     }
 
 } // namespace

@@ -258,7 +258,7 @@ namespace {
             { "no XML", "<palette><name>P</name>", "broken.plt", false,
                 "The file is not a well-formed XML document." },
             { "no name", "<palette><author>A</author></palette>", "nameless.plt", false,
-                "The document names no preset." },
+                "The document names no palette." },
             { "another suffix", "<palette><name>P</name></palette>", "palette.xml", false,
                 "Files of this type cannot be read as palettes." },
             { "the suffix in capitals", "<palette><name>P</name></palette>", "PALETTE.PLT", true,
@@ -268,7 +268,7 @@ namespace {
             SCOPED_TRACE(c.name);
             PalettePreset palette(nullptr);
             EXPECT_EQ(loadDocument(palette, c.bytes, c.fileName), c.read);
-            EXPECT_EQ(palette.loadError(), c.reason);
+            EXPECT_EQ(palette.failureReason(), c.reason);
             EXPECT_EQ(palette.isValid(), c.read);
         }
     }
