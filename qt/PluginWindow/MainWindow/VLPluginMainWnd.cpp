@@ -5,7 +5,6 @@
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
 #include "ImageLoupe.h"
-#include "PalettePresetModel.h"
 #include "PanelUpdateDelay.h"
 #include "PreferencesDlg.h"
 #include "RealTimePreviewManager.h"
@@ -154,8 +153,6 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
             return window->getParams().updateDelay;
         return std::nullopt;
     });
-    // The palette library makes the palette model for the preset manager.
-    VL_RegisterPalettes();
 
     try {
         if (app != nullptr) {
