@@ -260,7 +260,7 @@ bool GenericPresetModel::importPreset(
     if (!folder.isEmpty() && QDir(folder).absolutePath() != info.absolutePath())
         p->setFilePath(QDir::toNativeSeparators(QDir(folder).filePath(fileNameWithExtension(p))));
     p->setModified(true);
-    m_modified = true;
+    setModified(true);
     // The preset stands where its stored number put it, not necessarily last.
     setCurrent(indexOf(p), true);
     return true;

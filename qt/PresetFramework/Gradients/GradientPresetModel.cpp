@@ -39,7 +39,37 @@ GradientPresetModel::GradientPresetModel(QObject* parent)
     SharedResource::registerResource(preset, true);
 }
 
+QVariant GradientPresetModel::data(const QModelIndex& index, int role) const
+{
+    return GenericPresetModel::data(index, role);
+}
+
+QString GradientPresetModel::removeQuestion(const GenericPreset*) const
+{
+    return trText("The selected gradient will be removed from the list.\nDo you wish to proceed?");
+}
+
+QString GradientPresetModel::saveChangesQuestion(const GenericPreset*) const
+{
+    return trText("The selected gradient has been modified.\nDo you want to save your changes?");
+}
+
+QString GradientPresetModel::overwriteQuestion(const GenericPreset* preset) const
+{
+    if (preset)
+        return trText("Gradient \u00ab%1\u00bb already exists.\nDo you want to overwrite it?")
+            .arg(preset->name());
+    return trText("A gradient with the same name already exists.\nDo you want to overwrite it?");
+}
+
 GenericPreset* GradientPresetModel::createPreset() { return new GradientPreset(this); }
+
+QString GradientPresetModel::fileNameOf(const GenericPreset* preset) const
+{
+    if (const auto* gradient = qobject_cast<const GradientPreset*>(preset))
+        return gradient->uuid().toString(QUuid::Id128);
+    return GenericPresetModel::fileNameOf(preset);
+}
 
 void GradientPresetModel::setModified(bool modified)
 {
@@ -57,6 +87,12 @@ QUuid GradientPresetModel::defaultGradientId()
     uint8_t id[16];
     memoryImageOf(kDefaultGradient, id);
     return SharedResource::uuidFromMemoryImage(id);
+}
+
+void VL_RegisterGradients()
+{
+    VLPresetManager::registerModelFactory(
+        PresetKindGradient, [](QObject* parent) { return new GradientPresetModel(parent); });
 }
 
 } // namespace VL

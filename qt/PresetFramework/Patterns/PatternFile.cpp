@@ -123,9 +123,9 @@ namespace {
         return bitmap;
     }
 
-    /// A bitmap over the file's mapping of the pixels, or, when a channel there is above the
-    /// full scale, a corrected copy (the mapping is never written: it may be shared with the
-    /// file). Null when the mapping fails.
+    /// A bitmap over the file's mapping of the pixels, or a copy when they are misaligned or
+    /// a channel there is above the full scale (the mapping is never written: it may be
+    /// shared with the file). Null when the mapping fails.
     DIBitmap* mappedBitmap(QFile* file, Size size, const PixelFormat* format, QString* why)
     {
         const qint64 rowLength = qint64(size.cx()) * kPixelBytes;
@@ -135,7 +135,9 @@ namespace {
             refuse(why, "The pattern's pixels could not be mapped into memory.");
             return nullptr;
         }
-        if (rowsNeedClamping(pixels, length / 2)) {
+        // The pixels follow texts of any length: where they do not start on a four-byte
+        // boundary, as the image's rows must, or hold channels to correct, they are copied.
+        if (reinterpret_cast<quintptr>(pixels) % 4 != 0 || rowsNeedClamping(pixels, length / 2)) {
             DIBitmap* copy = copiedBitmap(size, format, pixels);
             file->unmap(pixels);
             if (!copy)

@@ -32,7 +32,8 @@ QString readUtf8Text(QIODevice* device, qint64 n);
 /// A new pattern read from a ".ptn" device (the caller owns it), or null. `version` receives
 /// the header's version word once the header was read. With `mapped` the device must be an
 /// open QFile: the pixels stay in the file's mapping, which must outlive the pattern; a file
-/// whose pixels need correcting is read into memory instead.
+/// whose pixels need correcting, or do not start on a four-byte boundary, is read into memory
+/// instead.
 VLColorPattern* readPatternFile(
     QIODevice* device, bool mapped, int* version = nullptr, QString* why = nullptr);
 

@@ -13,9 +13,15 @@ class PatternPresetModel : public GenericPresetModel {
 public:
     explicit PatternPresetModel(QObject* parent = nullptr);
 
+    QVariant data(const QModelIndex& index, int role) const override;
+    QString removeQuestion(const GenericPreset* preset) const override;
+    QString saveChangesQuestion(const GenericPreset* preset) const override;
+    QString overwriteQuestion(const GenericPreset* preset) const override;
+    /// A new, empty pattern preset held by this model.
     GenericPreset* createPreset() override;
-    // TODO: the generic model's loading flag replaces this when its folder loading lands.
-    bool isLoading() const { return false; }
 };
+
+/// Lets the preset manager make the pattern model (kind 32).
+void VL_RegisterPatterns();
 
 } // namespace VL

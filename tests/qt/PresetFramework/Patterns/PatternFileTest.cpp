@@ -190,10 +190,11 @@ namespace {
     TEST(PatternFileTest, ChannelsAboveFullScaleReadAsFullScale)
     {
         auto pattern = makePattern(2, 1, named);
-        pattern->setName("Bright");
+        // Four letters: the pixels start on a four-byte boundary and can stay mapped.
+        pattern->setName("Glow");
         QByteArray bytes = written(*pattern);
         // Pixel 1: red 65535, green 32769, blue 32768, alpha 40000.
-        const int at = 52 + 6 + 8;
+        const int at = 52 + 4 + 8;
         const quint16 values[4] = { 65535, 32769, 32768, 40000 };
         for (int i = 0; i < 4; ++i)
             qToLittleEndian<quint16>(values[i], bytes.data() + at + 2 * i);
@@ -217,28 +218,36 @@ namespace {
 
     TEST(PatternFileTest, MappedAndCopiedReadsGiveTheSamePattern)
     {
-        auto pattern = makePattern(7, 5, named);
-        pattern->setName("Tile");
-        pattern->setAuthor("Ann");
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("tile.ptn"));
-        VL::Test::writeAll(path, written(*pattern));
+        // Texts of 8 bytes start the pixels on a four-byte boundary (they stay mapped), texts
+        // of 7 bytes off one (they are copied).
+        for (const char* author : { "Anna", "Ann" }) {
+            SCOPED_TRACE(author);
+            auto pattern = makePattern(7, 5, named);
+            pattern->setName("Tile");
+            pattern->setAuthor(author);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("tile.ptn"));
+            VL::Test::writeAll(path, written(*pattern));
 
-        QFile copied(path);
-        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
-        std::unique_ptr<VLColorPattern> a(readPatternFile(&copied, false));
-        auto mappedFile = std::make_unique<QFile>(path);
-        ASSERT_TRUE(mappedFile->open(QIODevice::ReadOnly));
-        std::unique_ptr<VLColorPattern> b(readPatternFile(mappedFile.get(), true));
-        mappedFile->close(); // the mapping outlives the open file
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(VL::Test::samePixels(*a, *b));
-        EXPECT_TRUE(VL::Test::samePixels(*a, *pattern));
-        EXPECT_STREQ(b->author(), "Ann");
-        EXPECT_TRUE(a->isEqual(*b));
-        b.reset();
-        mappedFile.reset();
+            QFile copied(path);
+            ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+            std::unique_ptr<VLColorPattern> a(readPatternFile(&copied, false));
+            auto mappedFile = std::make_unique<QFile>(path);
+            ASSERT_TRUE(mappedFile->open(QIODevice::ReadOnly));
+            std::unique_ptr<VLColorPattern> b(readPatternFile(mappedFile.get(), true));
+            mappedFile->close(); // the mapping outlives the open file
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(VL::Test::samePixels(*a, *b));
+            EXPECT_TRUE(VL::Test::samePixels(*a, *pattern));
+            EXPECT_STREQ(b->author(), author);
+            EXPECT_TRUE(a->isEqual(*b));
+            // Sampling reads the mapped pixels.
+            b->setStartPosition(TPoint2D<int>(0, 4));
+            EXPECT_EQ(VL::Test::quadText(b->color()), VL::Test::quadText(named(0, 4)));
+            b.reset();
+            mappedFile.reset();
+        }
     }
 
     TEST(PatternFileTest, WriterRefusesPatternsWithoutAnImage)

@@ -3,6 +3,7 @@
 
 #include "PatternPreset.h"
 
+#include "KindTestSupport.h"
 #include "PatternFile.h"
 #include "PatternPresetModel.h"
 #include "PatternTestSupport.h"
@@ -27,21 +28,18 @@ namespace {
         int refused = 0;
     };
 
-    class PatternFuzzTest : public testing::Test {
+    class PatternFuzzTest : public VL::Test::KindFolderTest<PresetKindPattern> {
     protected:
         void SetUp() override
         {
-            m_window = std::make_unique<VL::Test::TestMainWnd>();
-            m_userFolder = VLPresetManager::userFolder(PresetKindPattern, false);
-            QDir(m_userFolder).removeRecursively();
+            KindFolderTest::SetUp();
             m_model = std::make_unique<PatternPresetModel>();
             ASSERT_TRUE(m_incoming.isValid());
         }
         void TearDown() override
         {
             m_model.reset();
-            QDir(m_userFolder).removeRecursively();
-            m_window.reset();
+            KindFolderTest::TearDown();
         }
 
         /// Loads every damaged copy of the sample through a preset and checks the outcome.
@@ -51,7 +49,7 @@ namespace {
             ASSERT_FALSE(original.isEmpty()) << sample.toStdString();
             const QString name = QFileInfo(sample).fileName();
             const QString path = m_incoming.filePath(name);
-            const QString saved = m_userFolder + QStringLiteral("fuzz.ptn");
+            const QString saved = m_folder + QStringLiteral("fuzz.ptn");
             for (const VL::Test::Mutant& mutant :
                 VL::Test::mutantsOf(name, original, truncations, flips)) {
                 SCOPED_TRACE((name + QStringLiteral(": ") + mutant.label).toStdString());
@@ -89,9 +87,7 @@ namespace {
             }
         }
 
-        std::unique_ptr<VL::Test::TestMainWnd> m_window;
         std::unique_ptr<PatternPresetModel> m_model;
-        QString m_userFolder;
         QTemporaryDir m_incoming;
     };
 

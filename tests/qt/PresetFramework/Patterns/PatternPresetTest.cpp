@@ -2,6 +2,7 @@
 
 #include "PatternPreset.h"
 
+#include "KindTestSupport.h"
 #include "PatternFile.h"
 #include "PatternPresetModel.h"
 #include "PatternTestSupport.h"
@@ -28,21 +29,17 @@ namespace {
         return { unsigned(100 * x + y), 32768u, unsigned(y), 32768u };
     }
 
-    class PatternPresetTest : public testing::Test {
+    class PatternPresetTest : public VL::Test::KindFolderTest<PresetKindPattern> {
     protected:
         void SetUp() override
         {
-            m_window = std::make_unique<VL::Test::TestMainWnd>();
-            m_userFolder = VLPresetManager::userFolder(PresetKindPattern, false);
-            ASSERT_FALSE(m_userFolder.isEmpty());
-            QDir(m_userFolder).removeRecursively();
+            KindFolderTest::SetUp();
             m_model = std::make_unique<PatternPresetModel>();
         }
         void TearDown() override
         {
             m_model.reset();
-            QDir(m_userFolder).removeRecursively();
-            m_window.reset();
+            KindFolderTest::TearDown();
         }
 
         /// A ".ptn" of the pattern at `path`.
@@ -62,9 +59,7 @@ namespace {
             return preset;
         }
 
-        std::unique_ptr<VL::Test::TestMainWnd> m_window;
         std::unique_ptr<PatternPresetModel> m_model;
-        QString m_userFolder;
         QTemporaryDir m_elsewhere;
     };
 
@@ -146,7 +141,7 @@ namespace {
     {
         auto pattern = makePattern(2, 2, named);
         pattern->setName("Slate");
-        const QString path = m_userFolder + QStringLiteral("Slate.ptn");
+        const QString path = m_folder + QStringLiteral("Slate.ptn");
         writeFile(path, *pattern);
         auto preset = loaded(path);
         EXPECT_FALSE(preset->isModified());
@@ -158,7 +153,7 @@ namespace {
     {
         auto pattern = makePattern(2, 1, named);
         pattern->setName("stone");
-        const QString path = m_userFolder + QStringLiteral("stone.ptn");
+        const QString path = m_folder + QStringLiteral("stone.ptn");
         writeFile(path, *pattern);
         auto preset = loaded(path);
         preset->setName(QStringLiteral("Stone"));
