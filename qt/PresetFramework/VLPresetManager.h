@@ -86,19 +86,18 @@ public:
     /// Loads the kind's model from its user folder once per window (0x8000 means 1).
     static void loadPresets(int kind);
 
-    /// Reads the per-user key "Gallery" and makes it the name of the current gallery (no
-    /// gallery model exists yet to select it in).
+    /// Selects the gallery named by the per-user key "Gallery" in the gallery model (made
+    /// when missing, not loaded here), with notification; nothing when no gallery has it.
     static void restoreCurrentGallery();
     /// Writes the current gallery's name to "Gallery"; nothing while there is none.
     static void storeCurrentGallery();
-    /// The current gallery's name; empty while there is none.
-    static QString currentGallery();
-    /// Asks to save modified presets when the main window closes; false when the user chose to
-    /// keep the window open. No preset model keeps unsaved changes yet: true, unless a test
-    /// installed an answer.
+    /// Saves the modified presets when the main window closes; false keeps the window open.
+    /// Every other kind is saved without a question; while one is busy (a panel-preset menu
+    /// or dialog runs) nothing more is done and the answer is false. Modified galleries are
+    /// saved when the window's record says so, else after "Save presets" (Save, Discard,
+    /// Cancel). Presets still modified after that save (a write was refused) are listed in a
+    /// warning: "Close anyway" or Cancel.
     static bool savePresetsOnClose();
-    /// Installs what `savePresetsOnClose` answers (empty: the real question). For tests.
-    static void setSavePresetsOnCloseAnswer(std::function<bool()> answer);
 };
 
 } // namespace VL

@@ -6,9 +6,12 @@
 
 #include "AutoQSettings.h"
 #include "EffectModel.h"
+#include "GenericPreset.h"
 #include "GenericPresetModel.h"
+#include "ModalAsker.h"
 #include "VLPluginMainWndBase.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -66,6 +69,9 @@ namespace {
             && kind != PresetKindColorGroups && kind != PresetKindCurve;
     }
 
+    /// Whether the model refuses to load or save now (a panel-preset menu or dialog runs).
+    bool isBusy(const GenericPresetModel& model) { return model.property("busy").toBool(); }
+
 } // namespace
 
 void VLPresetManager::registerModelFactory(int kind, PresetModelFactory factory)
@@ -101,52 +107,112 @@ void VLPresetManager::loadPresets(int kind)
     const int bit = kindBit(kind);
     if (state.loaded.test(bit))
         return;
-    state.loaded.set(bit);
     GenericPresetModel* model = presetModel(kind, true);
-    if (!model)
+    // A busy model refuses to load: it is asked again at the next request.
+    if (!model || isBusy(*model))
         return;
-    // TODO: load the model's user folder once the models read their folders.
+    state.loaded.set(bit);
+    model->load();
 }
 
 namespace {
 
     const QString kGalleryKey = QStringLiteral("Gallery");
 
-    QString& currentGalleryName()
+    /// The names of the model's presets that are still modified; the kind's name when the
+    /// model alone is.
+    QStringList stillModified(const GenericPresetModel& model)
     {
-        static QString name;
-        return name;
-    }
-
-    std::function<bool()>& saveOnCloseAnswer()
-    {
-        static std::function<bool()> answer;
-        return answer;
+        QStringList names;
+        if (!model.isModified())
+            return names;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const GenericPreset* preset = model.preset(row);
+            if (preset && preset->isModified())
+                names.append(preset->name());
+        }
+        if (names.isEmpty())
+            names.append(VLPresetManager::kindName(VLPresetManager::kindOfModel(&model)));
+        return names;
     }
 
 } // namespace
 
 void VLPresetManager::restoreCurrentGallery()
 {
-    currentGalleryName() = AutoQSettings().value(kGalleryKey, QString()).toString();
+    GenericPresetModel* galleries = presetModel(PresetKindGallery, true);
+    const QString name = AutoQSettings().value(kGalleryKey, QString()).toString();
+    if (!galleries || name.isEmpty())
+        return;
+    const int row = galleries->indexOfName(name);
+    if (row >= 0)
+        galleries->setCurrent(row, true);
 }
 
 void VLPresetManager::storeCurrentGallery()
 {
-    if (!currentGalleryName().isEmpty())
-        AutoQSettings().setValue(kGalleryKey, currentGalleryName());
+    GenericPresetModel* galleries = presetModel(PresetKindGallery, true);
+    if (const GenericPreset* current = galleries ? galleries->currentPreset() : nullptr)
+        AutoQSettings().setValue(kGalleryKey, current->name());
 }
-
-QString VLPresetManager::currentGallery() { return currentGalleryName(); }
 
 bool VLPresetManager::savePresetsOnClose()
 {
-    return saveOnCloseAnswer() ? saveOnCloseAnswer()() : true;
-}
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+    // Palettes, patterns, gradients and panel presets are saved without a question.
+    QList<GenericPresetModel*> saved;
+    for (int bit = 0; bit < 15; ++bit) {
+        GenericPresetModel* model = presetModel(1 << bit, false);
+        if (!model || !model->isModified())
+            continue;
+        const int kind = kindOfModel(model);
+        if (kind == PresetKindGallery || kind == PresetKindGalleryPresets)
+            continue;
+        if (isBusy(*model)) {
+            // A menu or dialog of these presets is still running: the window stays open.
+            qInfo("The %s presets are in use: the window stays open.",
+                qUtf8Printable(kindName(kind)));
+            return false;
+        }
+        model->save();
+        saved.append(model);
+    }
 
-void VLPresetManager::setSavePresetsOnCloseAnswer(std::function<bool()> answer)
-{
-    saveOnCloseAnswer() = std::move(answer);
+    GenericPresetModel* galleries = presetModel(PresetKindGallery, true);
+    if (galleries && galleries->isModified()) {
+        bool save = window && window->getParams().saveGalleriesAutomatically;
+        if (!save) {
+            const QMessageBox::StandardButton answer
+                = ModalAsker::current().ask(QMessageBox::Warning, window,
+                    QCoreApplication::translate("VLPresetManager", "Save presets"),
+                    galleries->saveAllQuestion(),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            if (answer == QMessageBox::Save)
+                save = true;
+            else if (answer != QMessageBox::Discard)
+                return false;
+        }
+        if (save) {
+            galleries->save();
+            saved.append(galleries);
+        }
+    }
+
+    // A write can be refused (another file holds the name): such presets stay modified.
+    QStringList unsaved;
+    for (const GenericPresetModel* model : std::as_const(saved))
+        unsaved += stillModified(*model);
+    if (unsaved.isEmpty())
+        return true;
+    const QString text = QCoreApplication::translate("VLPresetManager",
+        "These presets could not be saved:\n%1\n\nClose anyway and lose their changes?")
+                             .arg(unsaved.join(QLatin1Char('\n')));
+    return ModalAsker::current().askWithButtonTexts(QMessageBox::Warning, window,
+               QCoreApplication::translate("VLPresetManager", "Save presets"), text,
+               QMessageBox::Close | QMessageBox::Cancel,
+               { { QMessageBox::Close,
+                   QCoreApplication::translate("VLPresetManager", "Close anyway") } })
+        == QMessageBox::Close;
 }
 
 } // namespace VL
