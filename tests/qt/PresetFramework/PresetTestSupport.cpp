@@ -1,7 +1,6 @@
 #include "PresetTestSupport.h"
 
 #include "QtTestEnvironment.h"
-#include "TemporaryHome.h"
 
 #include "GenericPreset.h"
 #include "Parameter.h"
@@ -11,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,22 @@
 namespace VL::Test {
 
 namespace {
+
+    /// Points the home and the XDG folders at a temporary folder before anything asks for
+    /// them, and turns on Qt's test paths as well.
+    QTemporaryDir* isolateHome()
+    {
+        auto* home = new QTemporaryDir();
+        if (!home->isValid())
+            std::abort();
+        const QByteArray path = QFile::encodeName(home->path());
+        qputenv("HOME", path);
+        qputenv("XDG_DATA_HOME", path + "/data");
+        qputenv("XDG_CONFIG_HOME", path + "/config");
+        qputenv("XDG_CACHE_HOME", path + "/cache");
+        QStandardPaths::setTestModeEnabled(true);
+        return home;
+    }
 
     const std::unique_ptr<QTemporaryDir> g_home(isolateHome());
 

@@ -10,6 +10,7 @@
 
 #include "ColorPresetModel.h"
 #include "PalettePresetModel.h"
+#include "SampleMutations.h"
 #include "UIKitStatics.h"
 
 #include <QBuffer>
@@ -19,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 namespace VL {
 
 namespace {
@@ -28,53 +27,27 @@ namespace {
     struct Sample {
         QString name; ///< the file name, which picks the reader
         QByteArray bytes;
+        bool system; ///< installed with the system: many, so fewer variants each
     };
 
     std::vector<Sample> samples()
     {
         std::vector<Sample> all;
-        const auto add = [&all](const QString& path) {
-            all.push_back({ QFileInfo(path).fileName(), VL::Test::readAll(path) });
+        const auto add = [&all](const QString& path, bool system) {
+            all.push_back({ QFileInfo(path).fileName(), VL::Test::readAll(path), system });
         };
         for (const QFileInfo& info : QDir(VL::Test::samplesFolder()).entryInfoList(QDir::Files))
-            add(info.absoluteFilePath());
+            add(info.absoluteFilePath(), false);
         for (const char* path :
             { ":/presets/palettes/HTML color names.plt", ":/presets/palettes/X11 color names.plt" })
-            add(QString::fromLatin1(path));
+            add(QString::fromLatin1(path), false);
         for (const char* folder :
             { "/usr/share/gimp/2.0/palettes", "/usr/share/mypaint/palettes" }) {
             for (const QFileInfo& info :
                 QDir(QString::fromLatin1(folder)).entryInfoList({ "*.gpl" }, QDir::Files))
-                add(info.absoluteFilePath());
+                add(info.absoluteFilePath(), true);
         }
         return all;
-    }
-
-    /// Truncations (every length of a small file, else a seeded choice) and seeded flips of
-    /// one to eight bits (fewer variants of the larger system files, which are many).
-    std::vector<QByteArray> damaged(const QByteArray& bytes, std::mt19937& random)
-    {
-        std::vector<QByteArray> out;
-        if (bytes.isEmpty())
-            return out;
-        std::uniform_int_distribution<qsizetype> position(0, bytes.size() - 1);
-        if (bytes.size() <= 256) {
-            for (qsizetype n = 0; n < bytes.size(); ++n)
-                out.push_back(bytes.left(n));
-        } else {
-            for (int i = 0; i < 8; ++i)
-                out.push_back(bytes.left(position(random)));
-        }
-        std::uniform_int_distribution<int> flips(1, 8);
-        std::uniform_int_distribution<int> bit(0, 7);
-        const int flipped = bytes.size() <= 256 ? 48 : 12;
-        for (int i = 0; i < flipped; ++i) {
-            QByteArray copy = bytes;
-            for (int n = flips(random); n > 0; --n)
-                copy[position(random)] = char(copy[position(random)] ^ (1 << bit(random)));
-            out.push_back(copy);
-        }
-        return out;
     }
 
     /// The entries with their names as an XML file can carry them: control characters other
@@ -104,7 +77,6 @@ namespace {
         UIKitStatics statics;
         const std::vector<Sample> all = samples();
         ASSERT_GE(all.size(), 8u);
-        std::mt19937 random(20261213);
         QTemporaryDir folder;
         // Written palettes go elsewhere: saving into the folder of a preset's own file would
         // move that file.
@@ -114,11 +86,13 @@ namespace {
         int read = 0;
         for (const Sample& sample : all) {
             SCOPED_TRACE(sample.name.toStdString());
-            const std::vector<QByteArray> variants = damaged(sample.bytes, random);
-            for (size_t v = 0; v < variants.size(); ++v) {
-                SCOPED_TRACE(v);
+            const std::vector<VL::Test::Mutant> mutants = sample.system
+                ? VL::Test::mutantsOf(sample.name, sample.bytes, 8, 12)
+                : VL::Test::mutantsOf(sample.name, sample.bytes, 64, 96);
+            for (const VL::Test::Mutant& mutant : mutants) {
+                SCOPED_TRACE(mutant.label.toStdString());
                 const QString source = folder.filePath(sample.name);
-                VL::Test::writeAll(source, variants[v]);
+                VL::Test::writeAll(source, mutant.bytes);
                 const QString target = written.filePath(QStringLiteral("written.plt"));
                 QFile::remove(target);
                 PalettePreset palette(nullptr);

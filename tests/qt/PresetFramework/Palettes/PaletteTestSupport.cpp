@@ -1,26 +1,14 @@
 #include "PaletteTestSupport.h"
 
-#include "QtTestEnvironment.h"
-#include "TemporaryHome.h"
-
 #include "ColorPreset.h"
 #include "ColorPresetModel.h"
 #include "PalettePreset.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace VL::Test {
-
-namespace {
-
-    const std::unique_ptr<QTemporaryDir> g_home(isolateHome());
-
-    ::testing::Environment* const g_qt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
-
-} // namespace
 
 void PrintTo(const Entry& entry, std::ostream* out)
 {
@@ -54,19 +42,6 @@ std::vector<Entry> entriesOf(PalettePreset& palette)
 }
 
 QString samplesFolder() { return QStringLiteral(VL_PALETTE_SAMPLES); }
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 bool loadFile(PalettePreset& palette, const QString& path)
 {

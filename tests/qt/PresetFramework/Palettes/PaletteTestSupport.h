@@ -1,9 +1,9 @@
 #pragma once
-// Shared pieces of the palette tests: every test program run keeps the per-user store and
-// data folders in a temporary home, with the application running; the palette's entries as
-// comparable rows; file helpers.
+// Shared pieces of the palette tests: the palette's entries as comparable rows and the
+// loading of files. The temporary home, the application, the test window and the file
+// helpers are the preset tests' (PresetTestSupport.h).
 
-#include "VLPluginMainWndBase.h"
+#include "PresetTestSupport.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -17,16 +17,6 @@ class PalettePreset;
 }
 
 namespace VL::Test {
-
-/// A main window without panels: it gives the presets folder, below the temporary home.
-class TestMainWnd : public VLPluginMainWndBase {
-public:
-    TestMainWnd()
-        : VLPluginMainWndBase(VLPluginMainWndParams(QSize(1280, 826), QStringLiteral("Ondrix")))
-    {
-    }
-    Settings* getSettings() const override { return nullptr; }
-};
 
 /// One entry of a palette as the tests compare it.
 struct Entry {
@@ -45,9 +35,6 @@ Entry color(const QString& name, int red, int green, int blue, int alpha = 255);
 std::vector<Entry> entriesOf(PalettePreset& palette);
 
 QString samplesFolder();
-QByteArray readAll(const QString& path);
-/// Writes the bytes, replacing the file; fails the test when it cannot.
-void writeAll(const QString& path, const QByteArray& bytes);
 /// Loads the file into the palette (`PalettePreset::load` from a file device).
 bool loadFile(PalettePreset& palette, const QString& path);
 
