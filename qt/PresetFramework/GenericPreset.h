@@ -130,7 +130,6 @@ public:
 
 protected:
     void setFileVersion(double version) { m_fileVersion = version; }
-
     /// The child model if it was made, without making it.
     GenericPresetModel* existingChildModel() const { return m_childModel; }
 
