@@ -339,6 +339,10 @@ const ModelCase kModelCases[] = {
         Kernel::Weighted },
     { "by 4, CMYK and alpha 8", kCmyka8, kCmyka8, 40, 36, { 0, 0, 40, 36 }, 10, 9, 6, 0,
         Kernel::Weighted },
+    { "by 4 on odd sizes, RGB 8", kRgb8, kRgb8, 43, 37, { 0, 0, 43, 37 }, 11, 9, 6, 0,
+        Kernel::Weighted },
+    { "by 4 from a fraction, BGRA 8", kBgra8, kBgra8, 41, 29, { 0.5, 1.25, 40.5, 28 }, 10, 7, 6, 0,
+        Kernel::Weighted },
     { "by 7.1, grey 16", kGrey16, kGrey16, 50, 50, { 0, 0, 50, 50 }, 7, 6, 6, 0, Kernel::Weighted },
     { "enlarging, Lab 16", kLab16, kLab16, 5, 4, { 0, 0, 5, 4 }, 13, 11, 6, 0, Kernel::Weighted },
     { "enlarging from a fraction, BGRA 8", kBgra8, kBgra8, 9, 9, { 2.3, 1.7, 6.1, 8.2 }, 11, 14, 6,
@@ -438,8 +442,8 @@ TEST(DibResamplerTest, WeightedAverageMatchesTheModelOnRandomRuns)
         const Rect sourceRect = RectR(area.left, area.top, area.right, area.bottom).enclosingRect();
         if (sourceRect.width() == targetWidth && sourceRect.height() == targetHeight)
             continue; // the plain copy, tested on its own
-        ASSERT_TRUE(sameImage(load(*destination),
-            modelWeighted(load(*source), area, targetWidth, targetHeight)));
+        ASSERT_TRUE(sameImage(
+            load(*destination), modelWeighted(load(*source), area, targetWidth, targetHeight)));
     }
 }
 
@@ -774,9 +778,9 @@ TEST(DibResamplerTest, DividerEqualsPlainDivision)
         SCOPED_TRACE(divisor);
         const ResampleDivider divide(divisor);
         std::vector<uint32_t> numerators { 0, 1, kMax - 1, kMax };
-        for (const uint64_t multiple : { uint64_t { 1 }, uint64_t { 2 }, uint64_t { 3 },
-                 uint64_t { 255 }, uint64_t { 65535 }, uint64_t { kMax } / divisor,
-                 uint64_t { kMax } / divisor / 2 })
+        for (const uint64_t multiple :
+            { uint64_t { 1 }, uint64_t { 2 }, uint64_t { 3 }, uint64_t { 255 }, uint64_t { 65535 },
+                uint64_t { kMax } / divisor, uint64_t { kMax } / divisor / 2 })
             for (const int64_t step : { -1, 0, 1 }) {
                 const int64_t n = static_cast<int64_t>(multiple * divisor) + step;
                 if (n >= 0 && n <= int64_t { kMax })
