@@ -43,6 +43,42 @@ struct ResampleRun {
     int32_t sparseSamples = 0;
 };
 
+/// Division of 32-bit sums by a fixed divisor, the quotient exactly `n / divisor`: a
+/// multiplication by the reciprocal, then one correction each way for its rounding. Kernels
+/// divide every channel of every pixel by the same count, where a hardware division costs
+/// more than the rest of the pixel. A power of two is a shift.
+class ResampleDivider {
+public:
+    explicit ResampleDivider(uint32_t divisor)
+        : m_divisor(divisor)
+        , m_reciprocal(1.0 / divisor)
+    {
+        if ((divisor & (divisor - 1)) == 0)
+            while ((uint32_t { 1 } << m_shift) != divisor)
+                ++m_shift;
+        else
+            m_shift = -1;
+    }
+
+    uint32_t operator()(uint32_t n) const
+    {
+        if (m_shift >= 0)
+            return n >> m_shift;
+        auto q = static_cast<uint32_t>(static_cast<double>(n) * m_reciprocal);
+        const uint64_t product = uint64_t { q } * m_divisor;
+        if (product > n)
+            --q;
+        else if (product + m_divisor <= n)
+            ++q;
+        return q;
+    }
+
+private:
+    uint32_t m_divisor;
+    double m_reciprocal;
+    int m_shift = 0; ///< log2 of a power-of-two divisor, else -1
+};
+
 /// The product table's row pointers (row i holds i x 0 .. i x 256), taken once by the
 /// module and held until exit; null when the table cannot be made.
 const int32_t* const* resamplerMulTable();

@@ -27,23 +27,34 @@ namespace {
         const int32_t height = run.destinationArea.height();
         const Sum half = static_cast<Sum>(samples / 2);
         const auto divisor = static_cast<Sum>(samples);
+        // 32-bit sums divide through the reciprocal; 64-bit ones keep the plain division.
+        const ResampleDivider divide(static_cast<uint32_t>(samples));
+        // Each sample's first element in the footprint's rows, found once per row.
+        const T** taps = rows + gridRows;
         for (int32_t i = 0; i < height; ++i) {
             const double y = std::ceil(i * run.sy + run.sourceArea.top() - 1e-6);
             const int32_t y0 = std::clamp(
                 static_cast<int32_t>(y), run.sourceRect.top(), run.sourceRect.bottom() - gridRows);
             for (int32_t j = 0; j < gridRows; ++j)
                 rows[j] = reinterpret_cast<const T*>(run.source.at(y0 + j, 0));
+            for (int32_t k = 0; k < samples; ++k)
+                taps[k] = rows[pairs[k].dy] + pairs[k].dx;
             T* out = reinterpret_cast<T*>(
                 run.destination.at(run.destinationArea.top() + i, run.destinationArea.left()));
             for (int32_t x = 0; x < width; ++x, out += C) {
+                const int32_t offset = offsets[x];
                 Sum sum[C] = {};
                 for (int32_t k = 0; k < samples; ++k) {
-                    const T* pixel = rows[pairs[k].dy] + offsets[x] + pairs[k].dx;
+                    const T* pixel = taps[k] + offset;
                     for (int c = 0; c < C; ++c)
                         sum[c] += pixel[c];
                 }
-                for (int c = 0; c < C; ++c)
-                    out[c] = static_cast<T>((sum[c] + half) / divisor);
+                for (int c = 0; c < C; ++c) {
+                    if constexpr (sizeof(Sum) == 4)
+                        out[c] = static_cast<T>(divide(sum[c] + half));
+                    else
+                        out[c] = static_cast<T>((sum[c] + half) / divisor);
+                }
             }
         }
     }
@@ -105,11 +116,11 @@ void ResampleSparsedAverage(const ResampleRun& run)
     const int64_t step = grid / samples;
 
     const auto width = static_cast<size_t>(run.destinationArea.width());
-    // Row pointers first, so that they are aligned whatever the other sizes.
-    uint8_t* buffer = run.workBuffer(sizeof(void*) * static_cast<size_t>(gridRows)
-        + 8 * static_cast<size_t>(samples) + 4 * width);
+    // Row pointers and the samples' pointers into them come first, so that they are aligned.
+    const size_t pointers = sizeof(void*) * (static_cast<size_t>(gridRows) + samples);
+    uint8_t* buffer = run.workBuffer(pointers + 8 * static_cast<size_t>(samples) + 4 * width);
     void* rows = buffer;
-    auto* pairs = reinterpret_cast<SamplePair*>(buffer + sizeof(void*) * gridRows);
+    auto* pairs = reinterpret_cast<SamplePair*>(buffer + pointers);
     auto* offsets = reinterpret_cast<int32_t*>(pairs + samples);
 
     for (int64_t k = 0; k < samples; ++k) {

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VL {
 
 namespace {
@@ -145,6 +149,37 @@ namespace {
         }
     }
 
+#if defined(__SSE2__)
+    /// 8-bit pixels of 3 or 4 channels over 16-bit sums: one pixel's channels side by side
+    /// in 32-bit lanes, each tap's products made whole from their low and high halves. The
+    /// sums of exact products are the scalar ones; the lane past a 3-channel pixel reads
+    /// the next sum (the sums' space holds 32 bits per element) and is dropped.
+    template <int N, int C>
+    void horizontalTaps(uint8_t* out, const uint16_t* sums, const Entry* columns, int32_t width)
+    {
+        static_assert(C == 3 || C == 4);
+        const __m128i low = _mm_set1_epi32(0xFF);
+        for (int32_t x = 0; x < width; ++x, out += C) {
+            __m128i sum = _mm_setzero_si128();
+            for (int u = 0; u < N; ++u) {
+                const __m128i weight
+                    = _mm_set1_epi16(static_cast<int16_t>(columns[x].taps[u].weight));
+                const __m128i at = _mm_loadl_epi64(
+                    reinterpret_cast<const __m128i*>(sums + columns[x].taps[u].offset));
+                const __m128i products
+                    = _mm_unpacklo_epi16(_mm_mullo_epi16(at, weight), _mm_mulhi_epu16(at, weight));
+                sum = _mm_add_epi32(sum, products);
+            }
+            // Bits 16 and up, cut to 8 bits as the scalar cast cuts them.
+            const __m128i values = _mm_and_si128(_mm_srli_epi32(sum, 16), low);
+            const __m128i bytes
+                = _mm_packus_epi16(_mm_packs_epi32(values, values), _mm_setzero_si128());
+            const auto packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+            std::memcpy(out, &packed, C);
+        }
+    }
+#endif
+
     template <int N, int C, class A, class T>
     void averageRow(const Separable& s, T* out, const T* const* rows, const int32_t* weights,
         int32_t taps, int32_t width)
@@ -171,6 +206,12 @@ namespace {
                 break;
             }
         }
+#if defined(__SSE2__)
+        if constexpr (sizeof(T) == 1 && sizeof(A) == 2 && (C == 3 || C == 4)) {
+            horizontalTaps<N, C>(out, sums, s.columns, width);
+            return;
+        }
+#endif
         horizontalTaps<N, C, A>(out, sums, s.columns, width);
     }
 

@@ -400,12 +400,7 @@ void TPixInterpolator<T, FullScale, WeightScale>::interpolate(
     // The path from the base node to the far corner adds channels in order of falling weight;
     // equal weights give the vertex in between the weight 0, so ties may go either way.
     int order[K];
-    for (int i = 0; i < K; ++i) {
-        int j = i;
-        for (; j > 0 && w[order[j - 1]] < w[i]; --j)
-            order[j] = order[j - 1];
-        order[j] = i;
-    }
+    VL_SimplexOrder(w, order);
     Weight omega[K + 1];
     int32_t offset[K + 1];
     omega[0] = kUnit - w[order[0]];

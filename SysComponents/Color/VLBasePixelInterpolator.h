@@ -81,6 +81,19 @@ protected:
     VLE_DIB_COLOR_CHANNEL m_outputList[kMaxChannels];
 };
 
+/// The channels of a simplex cell's weights in order of falling weight, equal weights in
+/// channel order: the order of a stable sort. Each channel's place is counted without
+/// branches, since the weights of random colours make a sort's branches unpredictable.
+template <int K, class Weight> void VL_SimplexOrder(const Weight (&w)[K], int (&order)[K])
+{
+    for (int i = 0; i < K; ++i) {
+        int rank = 0;
+        for (int j = 0; j < K; ++j)
+            rank += int(w[j] > w[i]) + int(j < i && w[j] == w[i]);
+        order[rank] = i;
+    }
+}
+
 /// The interpolator of one channel depth: T the element type, FullScale the integer full
 /// scale (1 for reals), WeightScale the fixed-point scale of the cell weights (1 for reals).
 /// Not copyable: the table and cell arrays have one owner.

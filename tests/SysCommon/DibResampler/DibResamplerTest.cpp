@@ -1,4 +1,5 @@
 #include "DibResampler.h"
+#include "DibResampler_p.h"
 
 #include "DIBitmap.h"
 #include "PixelFormat.h"
@@ -338,6 +339,10 @@ const ModelCase kModelCases[] = {
         Kernel::Weighted },
     { "by 4, CMYK and alpha 8", kCmyka8, kCmyka8, 40, 36, { 0, 0, 40, 36 }, 10, 9, 6, 0,
         Kernel::Weighted },
+    { "by 4 on odd sizes, RGB 8", kRgb8, kRgb8, 43, 37, { 0, 0, 43, 37 }, 11, 9, 6, 0,
+        Kernel::Weighted },
+    { "by 4 from a fraction, BGRA 8", kBgra8, kBgra8, 41, 29, { 0.5, 1.25, 40.5, 28 }, 10, 7, 6, 0,
+        Kernel::Weighted },
     { "by 7.1, grey 16", kGrey16, kGrey16, 50, 50, { 0, 0, 50, 50 }, 7, 6, 6, 0, Kernel::Weighted },
     { "enlarging, Lab 16", kLab16, kLab16, 5, 4, { 0, 0, 5, 4 }, 13, 11, 6, 0, Kernel::Weighted },
     { "enlarging from a fraction, BGRA 8", kBgra8, kBgra8, 9, 9, { 2.3, 1.7, 6.1, 8.2 }, 11, 14, 6,
@@ -365,6 +370,10 @@ const ModelCase kModelCases[] = {
     { "sparse, fractional area", kCmyka8, kCmyka8, 50, 40, { 1.5, 2.25, 47.5, 39 }, 9, 7, 6, 5,
         Kernel::Sparse },
     { "sparse from method 3", kGrey16, kGrey16, 30, 30, { 0, 0, 30, 30 }, 6, 6, 3, 5,
+        Kernel::Sparse },
+    { "sparse, 8 of 35 on odd sizes, RGB 8", kRgb8, kRgb8, 43, 37, { 0, 0, 43, 37 }, 6, 5, 6, 8,
+        Kernel::Sparse },
+    { "sparse, 3 of 4, RGBA 16", kRgba16, kRgba16, 17, 13, { 0, 0, 17, 13 }, 5, 4, 6, 3,
         Kernel::Sparse },
     { "sparse from method 5", kGrey8, kGrey8, 30, 30, { 0, 0, 30, 30 }, 6, 6, 5, 5,
         Kernel::Sparse },
@@ -433,8 +442,8 @@ TEST(DibResamplerTest, WeightedAverageMatchesTheModelOnRandomRuns)
         const Rect sourceRect = RectR(area.left, area.top, area.right, area.bottom).enclosingRect();
         if (sourceRect.width() == targetWidth && sourceRect.height() == targetHeight)
             continue; // the plain copy, tested on its own
-        ASSERT_TRUE(sameImage(load(*destination),
-            modelWeighted(load(*source), area, targetWidth, targetHeight)));
+        ASSERT_TRUE(sameImage(
+            load(*destination), modelWeighted(load(*source), area, targetWidth, targetHeight)));
     }
 }
 
@@ -757,6 +766,32 @@ TEST(DibResamplerTest, SparseSumsDoNotOverflow)
     job.setup(RectR(), Rect(), 6, std::numeric_limits<int>::max());
     job.resample(*source, *destination);
     EXPECT_EQ(load(*destination).values, std::vector<int>(4, 65535));
+}
+
+TEST(DibResamplerTest, DividerEqualsPlainDivision)
+{
+    // The reciprocal's rounding must never move a quotient, least of all at the multiples
+    // of the divisor and at the ends of the 32-bit range.
+    constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
+    for (const uint32_t divisor : { 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 255u, 256u, 1000u, 65535u,
+             65536u, 65537u, 16777213u, 16777216u, 2147483647u, 2147483648u, kMax }) {
+        SCOPED_TRACE(divisor);
+        const ResampleDivider divide(divisor);
+        std::vector<uint32_t> numerators { 0, 1, kMax - 1, kMax };
+        for (const uint64_t multiple :
+            { uint64_t { 1 }, uint64_t { 2 }, uint64_t { 3 }, uint64_t { 255 }, uint64_t { 65535 },
+                uint64_t { kMax } / divisor, uint64_t { kMax } / divisor / 2 })
+            for (const int64_t step : { -1, 0, 1 }) {
+                const int64_t n = static_cast<int64_t>(multiple * divisor) + step;
+                if (n >= 0 && n <= int64_t { kMax })
+                    numerators.push_back(static_cast<uint32_t>(n));
+            }
+        std::mt19937 random(divisor);
+        for (int i = 0; i < 2000; ++i)
+            numerators.push_back(static_cast<uint32_t>(random()));
+        for (const uint32_t n : numerators)
+            ASSERT_EQ(divide(n), n / divisor) << n;
+    }
 }
 
 TEST(DibResamplerTest, RefusedSameSizeCopyIsReported)

@@ -452,6 +452,42 @@ TEST(PixelInterpolatorTest, ThreeChannelCellWeights)
     }
 }
 
+// The branch-free order is a stable sort's, ties included, for every channel count: every
+// tuple of weights drawn from a few values with repeats, at integer and real weights.
+template <int K, class Weight> void checkSimplexOrder(const std::vector<Weight>& values)
+{
+    SCOPED_TRACE(testing::Message() << K << " channels");
+    size_t tuples = 1;
+    for (int i = 0; i < K; ++i)
+        tuples *= values.size();
+    for (size_t t = 0; t < tuples; ++t) {
+        Weight w[K];
+        size_t rest = t;
+        for (int i = 0; i < K; ++i, rest /= values.size())
+            w[i] = values[rest % values.size()];
+        int expected[K];
+        for (int i = 0; i < K; ++i)
+            expected[i] = i;
+        std::stable_sort(expected, expected + K, [&](int a, int b) { return w[a] > w[b]; });
+        int order[K];
+        VL_SimplexOrder(w, order);
+        for (int i = 0; i < K; ++i)
+            ASSERT_EQ(order[i], expected[i]) << "tuple " << t << ", place " << i;
+    }
+}
+
+TEST(PixelInterpolatorTest, SimplexOrderIsAStableSortByFallingWeight)
+{
+    const std::vector<int32_t> integers { 0, 1, 128, 255, 256 };
+    const std::vector<double> reals { 0.0, 0.25, 0.5, 0.5000000000000001, 1.0 };
+    checkSimplexOrder<1>(integers);
+    checkSimplexOrder<2>(integers);
+    checkSimplexOrder<3>(integers);
+    checkSimplexOrder<4>(integers);
+    checkSimplexOrder<3>(reals);
+    checkSimplexOrder<4>(reals);
+}
+
 // An affine map is reproduced exactly by simplex interpolation, up to the rounding of the
 // stored node values and of the fixed-point weights: any mistake in cell, vertex or weight
 // choice shows as an error of the order of a node spacing.
