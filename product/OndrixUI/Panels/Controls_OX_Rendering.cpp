@@ -132,6 +132,9 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
     settingsToControls(this->settings());
     applyViewingQuality();
     onImageFormatUpdated();
+    // Showing the node is no change: the pickers hold opaque colours, and writing them back
+    // at once would submit a render and a history entry for a panel nobody touched.
+    cancelUpdate();
 }
 
 Controls_OX_Rendering::~Controls_OX_Rendering() { saveViewingQuality(d->quality->currentIndex()); }

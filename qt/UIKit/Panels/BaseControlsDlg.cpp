@@ -160,4 +160,6 @@ void BaseControlsDlg::resetTimer()
     d->timer.start(VL_PanelUpdateDelay());
 }
 
+void BaseControlsDlg::cancelUpdate() { d->timer.stop(); }
+
 } // namespace VL

@@ -56,6 +56,9 @@ public slots:
     void doUpdate();
     /// Starts the update timer again with the current main window's update delay.
     void resetTimer();
+    /// Stops the update timer without writing: for a panel whose showing of its node started
+    /// it while nothing was changed by the user.
+    void cancelUpdate();
 
 private:
     /// Runs every unit's transfer; see the header note for the order.
