@@ -1,46 +1,9 @@
 #include "EG_Preset.h"
 
 #include "Settings.h"
-#include "VLBaseApp.h"
-
-#include <set>
+#include "SettingsStructure.h"
 
 namespace VL {
-
-namespace {
-
-    /// Gives `node` the child counts of `reference` under every id the reference uses,
-    /// recursively: missing children are cloned from the reference, extra ones removed.
-    void matchStructure(Settings& node, const Settings& reference)
-    {
-        std::set<int> ids;
-        for (const Settings* c = reference.getNextChild(nullptr); c; c = reference.getNextChild(c))
-            ids.insert(c->getId());
-        for (const int id : ids) {
-            const int wanted = reference.getChildCount(id);
-            while (node.getChildCount(id) > wanted) {
-                if (node.removeChild(id, wanted) != VLE_SUCCESS)
-                    break;
-            }
-            for (int i = 0; i < wanted; ++i) {
-                const Settings* model = reference.getChild(id, i);
-                Settings* own = node.getChild(id, i);
-                if (own) {
-                    matchStructure(*own, *model);
-                    continue;
-                }
-                Settings* clone = model->clone();
-                if (!clone)
-                    break;
-                if (node.addChild(id, model->getKey(), clone) != VLE_SUCCESS) {
-                    appInstance()->dispose(clone);
-                    break;
-                }
-            }
-        }
-    }
-
-} // namespace
 
 EG_Preset::EG_Preset(Settings* reference, GenericPresetModel* owner)
     : SettingsPreset(reference, owner)
@@ -84,7 +47,7 @@ void EG_Preset::readXml(const QDomNode& node)
     SettingsPreset::readXml(node);
     Settings* tree = settings();
     if (tree && m_reference && !tree->isSameStructure(*m_reference))
-        matchStructure(*tree, *m_reference);
+        VL_MatchSettingsStructure(*tree, *m_reference);
 }
 
 } // namespace VL

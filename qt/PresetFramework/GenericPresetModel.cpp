@@ -228,12 +228,16 @@ GenericPreset* GenericPresetModel::preset(const QModelIndex& index) const
 
 bool GenericPresetModel::isNameUnique(const QString& name, const GenericPreset* except) const
 {
-    const QString key = nameKey(name);
     for (const GenericPreset* p : m_presets) {
-        if (p != except && nameKey(p->name()).compare(key, Qt::CaseInsensitive) == 0)
+        if (p != except && isSameName(p->name(), name))
             return false;
     }
     return true;
+}
+
+bool GenericPresetModel::isSameName(const QString& a, const QString& b)
+{
+    return nameKey(a).compare(nameKey(b), Qt::CaseInsensitive) == 0;
 }
 
 QString GenericPresetModel::uniqueName(const QString& name) const

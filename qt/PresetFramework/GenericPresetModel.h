@@ -82,6 +82,8 @@ public:
     virtual GenericPreset* preset(const QModelIndex& index) const;
     /// True when no listed preset but `except` has the same name (see the header's top).
     virtual bool isNameUnique(const QString& name, const GenericPreset* except) const;
+    /// Whether two names are the same (see the header's top).
+    static bool isSameName(const QString& a, const QString& b);
     /// `name` when it is free, else stem + "(n)" with the first free n (a name ending in
     /// "(n)" counts on from n).
     virtual QString uniqueName(const QString& name) const;

@@ -212,45 +212,4 @@ void VLPresetManager::showImportError(const QString& path, int kind, QWidget* pa
     showBox(QMessageBox::Critical, parent, trManager(title), trManager(text).arg(path));
 }
 
-namespace {
-
-    const QString kGalleryKey = QStringLiteral("Gallery");
-
-    QString& currentGalleryName()
-    {
-        static QString name;
-        return name;
-    }
-
-    std::function<bool()>& saveOnCloseAnswer()
-    {
-        static std::function<bool()> answer;
-        return answer;
-    }
-
-} // namespace
-
-void VLPresetManager::restoreCurrentGallery()
-{
-    currentGalleryName() = AutoQSettings().value(kGalleryKey, QString()).toString();
-}
-
-void VLPresetManager::storeCurrentGallery()
-{
-    if (!currentGalleryName().isEmpty())
-        AutoQSettings().setValue(kGalleryKey, currentGalleryName());
-}
-
-QString VLPresetManager::currentGallery() { return currentGalleryName(); }
-
-bool VLPresetManager::savePresetsOnClose()
-{
-    return saveOnCloseAnswer() ? saveOnCloseAnswer()() : true;
-}
-
-void VLPresetManager::setSavePresetsOnCloseAnswer(std::function<bool()> answer)
-{
-    saveOnCloseAnswer() = std::move(answer);
-}
-
 } // namespace VL

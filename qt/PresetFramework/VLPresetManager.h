@@ -15,6 +15,12 @@ class QWidget;
 
 namespace VL {
 
+class GenericPresetModel;
+
+/// Makes the single model of a kind with the given Qt parent (the current main window, or
+/// null without one); the parent owns what it returns.
+using PresetModelFactory = std::function<GenericPresetModel*(QObject* parent)>;
+
 /// The kind of a preset or of a model of presets; one bit each.
 enum PresetKind : int {
     PresetKindGallery = 1,
@@ -66,19 +72,31 @@ public:
     static void showFileOpenError(const QString& path, QWidget* parent);
     static void showImportError(const QString& path, int kind, QWidget* parent);
 
-    /// Reads the per-user key "Gallery" and makes it the name of the current gallery (no
-    /// gallery model exists yet to select it in).
+    /// Registers how the kind's single model is made; a later registration replaces an
+    /// earlier one and an empty factory removes it. Each kind's library registers its model
+    /// from an explicit registration function (`VL_RegisterPanelPresets` and its siblings),
+    /// which the full main window calls. The gallery model (kind 1) is known without one.
+    static void registerModelFactory(int kind, PresetModelFactory factory);
+    /// The kind's single model of the current main window; with `create`, made through the
+    /// kind's factory when missing, as a child of that window. Null for kinds without a
+    /// model (2, 8, 16, 128 and unregistered kinds). Models are forgotten, and their kinds
+    /// count as not loaded, when their window is destroyed: a later window makes its own.
+    static GenericPresetModel* presetModel(int kind, bool create);
+    /// Loads the kind's model from its user folder once per window (0x8000 means 1).
+    static void loadPresets(int kind);
+
+    /// Selects the gallery named by the per-user key "Gallery" in the gallery model (made
+    /// when missing, not loaded here), with notification; nothing when no gallery has it.
     static void restoreCurrentGallery();
     /// Writes the current gallery's name to "Gallery"; nothing while there is none.
     static void storeCurrentGallery();
-    /// The current gallery's name; empty while there is none.
-    static QString currentGallery();
-    /// Asks to save modified presets when the main window closes; false when the user chose to
-    /// keep the window open. No preset model keeps unsaved changes yet: true, unless a test
-    /// installed an answer.
+    /// Saves the modified presets when the main window closes; false keeps the window open.
+    /// Every other kind is saved without a question; while one is busy (a panel-preset menu
+    /// or dialog runs) nothing more is done and the answer is false. Modified galleries are
+    /// saved when the window's record says so, else after "Save presets" (Save, Discard,
+    /// Cancel). Presets still modified after that save (a write was refused) are listed in a
+    /// warning: "Close anyway" or Cancel.
     static bool savePresetsOnClose();
-    /// Installs what `savePresetsOnClose` answers (empty: the real question). For tests.
-    static void setSavePresetsOnCloseAnswer(std::function<bool()> answer);
 };
 
 } // namespace VL

@@ -1,5 +1,6 @@
 #include "ModalAsker.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
 
@@ -21,6 +22,18 @@ QMessageBox::StandardButton ModalAsker::ask(QMessageBox::Icon icon, QWidget* par
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QMessageBox::StandardButton ModalAsker::askWithButtonTexts(QMessageBox::Icon icon, QWidget* parent,
+    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    const QMap<QMessageBox::StandardButton, QString>& buttonTexts)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    for (auto it = buttonTexts.begin(); it != buttonTexts.end(); ++it) {
+        if (QAbstractButton* button = box.button(it.key()))
+            button->setText(it.value());
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -3,6 +3,7 @@
 // chooser and the runs of modal dialogs. Code under test installs an asker of its own and
 // answers them without a modal loop. GUI thread only.
 
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -22,6 +23,11 @@ public:
     virtual QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent,
         const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    /// As `ask` without a default button, with the texts of some buttons replaced (a Close
+    /// button that reads "Close anyway").
+    virtual QMessageBox::StandardButton askWithButtonTexts(QMessageBox::Icon icon, QWidget* parent,
+        const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+        const QMap<QMessageBox::StandardButton, QString>& buttonTexts);
     /// The system's open-file chooser; empty when cancelled.
     virtual QString openFileName(
         QWidget* parent, const QString& caption, const QString& folder, const QString& filter);

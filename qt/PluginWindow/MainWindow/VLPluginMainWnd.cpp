@@ -5,6 +5,7 @@
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
 #include "ImageLoupe.h"
+#include "PanelPresets.h"
 #include "PanelUpdateDelay.h"
 #include "RealTimePreviewManager.h"
 #include "Settings.h"
@@ -153,6 +154,8 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
             return window->getParams().updateDelay;
         return std::nullopt;
     });
+    // The preset kinds' libraries make their models and menus for the manager and the kit.
+    VL_RegisterPanelPresets();
 
     try {
         if (app != nullptr) {

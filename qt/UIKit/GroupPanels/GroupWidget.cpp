@@ -2,9 +2,9 @@
 
 #include "DynSettingsAccessor.h"
 #include "ImageButtons.h"
+#include "PanelPresetMenuFactory.h"
 #include "Settings.h"
 #include "SettingsHolder.h"
-#include "SettingsPresetMenu.h"
 #include "SignalBlocker.h"
 #include "StyledTextWidget.h"
 #include "VLPluginMainWndBase.h"
@@ -71,7 +71,7 @@ GroupWidgetHeader::GroupWidgetHeader(const QString& title, const QPixmap& icon,
             + QStringLiteral("QToolButton::menu-indicator, QToolButton::menu-indicator:pressed, "
                              "QToolButton::menu-indicator:open, QToolButton::menu-indicator:hover "
                              "{ image: none; }"));
-        m_presetsButton->setMenu(new SettingsPresetMenu(accessor, m_presetsButton));
+        m_presetsButton->setMenu(VL_CreatePanelPresetMenu(accessor, m_presetsButton));
         m_presetsButton->setPopupMode(QToolButton::InstantPopup);
     }
     if (hasReset) {
@@ -134,7 +134,7 @@ void GroupWidgetHeader::setAccessor(DynSettingsAccessor* accessor)
     m_updateConnection = connect(
         accessor, &DynSettingsAccessor::settingsUpdated, this, &GroupWidgetHeader::updateHeader);
     if (m_presetsButton)
-        if (auto* menu = qobject_cast<SettingsPresetMenu*>(m_presetsButton->menu()))
+        if (auto* menu = qobject_cast<AbstractPanelPresetMenu*>(m_presetsButton->menu()))
             menu->setSettingsAccessor(accessor);
     updateHeader();
 }

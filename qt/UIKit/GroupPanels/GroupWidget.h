@@ -1,9 +1,10 @@
 #pragma once
 // The collapsible group of the settings panels. Its header carries an optional icon, an
 // optional arrow, an optional enable check box bound to the enabled flag of a settings node,
-// a panel-presets menu button and "Reset to defaults", "Info" and "Close" buttons, all working
-// through a `DynSettingsAccessor`. Without an accessor the check box changes no node, the
-// reset button only signals, and there is no presets button.
+// a panel-presets menu button (its menu from the registered factory, PanelPresetMenuFactory.h)
+// and "Reset to defaults", "Info" and "Close" buttons, all working through a
+// `DynSettingsAccessor`. Without an accessor the check box changes no node, the reset button
+// only signals, and there is no presets button.
 
 #include "CollapsibleWidget.h"
 #include "DynSettingsAccessor.h"

@@ -26,6 +26,8 @@ public:
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
         QWidget* parent;
+        /// The buttons whose texts were replaced (`askWithButtonTexts`).
+        QMap<QMessageBox::StandardButton, QString> buttonTexts = {};
     };
     struct FileQuestion {
         QString caption;
@@ -98,6 +100,16 @@ public:
             return QMessageBox::Cancel;
         }
         return m_buttons.takeFirst();
+    }
+
+    QMessageBox::StandardButton askWithButtonTexts(QMessageBox::Icon icon, QWidget* parent,
+        const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+        const QMap<QMessageBox::StandardButton, QString>& buttonTexts) override
+    {
+        const QMessageBox::StandardButton answer
+            = ask(icon, parent, title, text, buttons, QMessageBox::NoButton);
+        questions.last().buttonTexts = buttonTexts;
+        return answer;
     }
 
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -7,7 +7,6 @@
 
 #include "AutoQSettings.h"
 #include "CmdExecutionManager.h"
-#include "VLPresetManager.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -136,7 +135,6 @@ void WindowFixture::SetUp()
     ASSERT_TRUE(m_storeDir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_storeDir.path());
     AutoQSettings().clear();
-    VLPresetManager::setSavePresetsOnCloseAnswer({});
     VLPluginMainWnd::setUrlOpener({});
     remakeApp(120, 90);
 }
@@ -147,7 +145,6 @@ void WindowFixture::TearDown()
     dropWindow();
     VL_SetWindowApplication(nullptr);
     m_app.reset();
-    VLPresetManager::setSavePresetsOnCloseAnswer({});
     VLPluginMainWnd::setUrlOpener({});
 }
 

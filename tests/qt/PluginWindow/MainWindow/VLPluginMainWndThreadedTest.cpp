@@ -7,7 +7,9 @@
 #include "AutoQSettings.h"
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
+#include "GenericPresetModel.h"
 #include "ImageLoupe.h"
+#include "ModalAsker.h"
 #include "OndrixApp.h"
 #include "PixelFormat.h"
 #include "Settings.h"
@@ -403,16 +405,44 @@ namespace {
         }
     }
 
+    /// Answers the closing question about modified galleries, noting whether the window
+    /// was rendering when it was asked.
+    class CloseAsker : public ModalAsker {
+    public:
+        explicit CloseAsker(const VLPluginMainWndBase& window)
+            : m_window(window)
+        {
+            ModalAsker::install(this);
+        }
+        ~CloseAsker() override { ModalAsker::install(nullptr); }
+        QMessageBox::StandardButton ask(QMessageBox::Icon, QWidget*, const QString& title,
+            const QString&, QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+        {
+            EXPECT_EQ(title, QStringLiteral("Save presets"));
+            runningWhenAsked.push_back(m_window.isCommandRunning());
+            return keepOpen ? QMessageBox::Cancel : QMessageBox::Discard;
+        }
+        bool keepOpen = true;
+        std::vector<bool> runningWhenAsked;
+
+    private:
+        const VLPluginMainWndBase& m_window;
+    };
+
+    /// Gives the window's galleries a change, so that closing asks about it.
+    void modifyGalleries()
+    {
+        GenericPresetModel* galleries = VLPresetManager::presetModel(PresetKindGallery, true);
+        ASSERT_TRUE(galleries);
+        galleries->setModified(true);
+    }
+
     TEST_F(VLPluginMainWndThreadedTest, CloseAsksAboutPresetsBeforeItStopsAnything)
     {
         VL::Test::TestWindow& window = openRendered();
         window.readyOnOk = true;
-        std::vector<bool> runningWhenAsked;
-        bool answer = false;
-        VLPresetManager::setSavePresetsOnCloseAnswer([&] {
-            runningWhenAsked.push_back(window.isCommandRunning());
-            return answer;
-        });
+        modifyGalleries();
+        CloseAsker asker(window);
         m_script.holdRun = m_script.runs();
         m_script.holdAfterRows = 2;
         setOffset(*window.getSettings(), 9);
@@ -420,13 +450,13 @@ namespace {
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_script.holding(); }));
 
         window.accept();
-        EXPECT_EQ(runningWhenAsked, std::vector<bool> { true });
+        EXPECT_EQ(asker.runningWhenAsked, std::vector<bool> { true });
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.isCommandRunning()) << "the user kept the window: nothing stopped";
         EXPECT_FALSE(window.isAccepted());
         EXPECT_TRUE(storedKeys().isEmpty());
 
-        answer = true;
+        asker.keepOpen = false;
         window.accept();
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.isCommandRunning());
@@ -435,20 +465,16 @@ namespace {
         // Without OK: asked once the close is no longer only a stop.
         m_script.holdRun = -1;
         dropWindow();
-        runningWhenAsked.clear();
-        answer = false;
         AutoQSettings().clear();
         VL::Test::TestWindow& other = openRendered();
-        VLPresetManager::setSavePresetsOnCloseAnswer([&] {
-            runningWhenAsked.push_back(other.isCommandRunning());
-            return answer;
-        });
+        modifyGalleries();
+        CloseAsker otherAsker(other);
         other.close();
         EXPECT_TRUE(other.isVisible());
-        answer = true;
+        otherAsker.keepOpen = false;
         other.close();
         EXPECT_FALSE(other.isVisible());
-        EXPECT_EQ(runningWhenAsked, (std::vector<bool> { false, false }));
+        EXPECT_EQ(otherAsker.runningWhenAsked, (std::vector<bool> { false, false }));
         EXPECT_TRUE(storedKeys().isEmpty());
     }
 

@@ -1,11 +1,11 @@
+#include "GroupWidget.h"
 #include "BaseControlsDlg.h"
 #include "DarkSheetScope.h"
 #include "DynSettingsAccessor.h"
 #include "GroupPanelsTestSupport.h"
-#include "GroupWidget.h"
+#include "PanelPresetMenuFactory.h"
 #include "PanelsTestSupport.h"
 #include "Settings.h"
-#include "SettingsPresetMenu.h"
 #include "StyledTextWidget.h"
 #include "VLPluginMainWndBase.h"
 #include "VantorelStyle.h"
@@ -86,8 +86,51 @@ namespace {
         EXPECT_EQ(intValue(f.curve, "Frequency"), 3);
     }
 
+    /// A panel-preset menu that records the accessors it is bound to.
+    class RecordingPresetMenu : public AbstractPanelPresetMenu {
+    public:
+        RecordingPresetMenu(DynSettingsAccessor* accessor, QWidget* parent)
+            : AbstractPanelPresetMenu(parent)
+        {
+            bound.append(accessor);
+        }
+        void setSettingsAccessor(DynSettingsAccessor* accessor) override { bound.append(accessor); }
+        QList<DynSettingsAccessor*> bound;
+    };
+
+    /// Registers the recording menu for the scope.
+    struct RecordingMenuScope {
+        RecordingMenuScope()
+        {
+            VL_SetPanelPresetMenuFactory([](DynSettingsAccessor* accessor, QWidget* parent) {
+                return new RecordingPresetMenu(accessor, parent);
+            });
+        }
+        ~RecordingMenuScope() { VL_SetPanelPresetMenuFactory({}); }
+    };
+
+    TEST_F(GroupWidgetTest, PresetsButtonTakesItsMenuFromTheRegisteredFactory)
+    {
+        PanelFixture f;
+        auto* curve = new DynSettingsAccessor(f.panel.get(), "Curve");
+        {
+            GroupWidgetHeader bare(QStringLiteral("Group"), QPixmap(), curve, true, false, false,
+                false, false, false, nullptr);
+            ASSERT_TRUE(bare.presetsButton());
+            EXPECT_FALSE(bare.presetsButton()->menu()) << "no factory, no menu";
+        }
+        RecordingMenuScope scope;
+        GroupWidgetHeader header(QStringLiteral("Group"), QPixmap(), curve, true, false, false,
+            false, false, false, nullptr);
+        auto* menu = dynamic_cast<RecordingPresetMenu*>(header.presetsButton()->menu());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->parent(), header.presetsButton());
+        EXPECT_EQ(menu->bound, QList<DynSettingsAccessor*> { curve });
+    }
+
     TEST_F(GroupWidgetTest, SetAccessorKeepsOneConnectionOfEachKind)
     {
+        RecordingMenuScope scope;
         PanelFixture f;
         auto* curve = new DynSettingsAccessor(f.panel.get(), "Curve");
         auto* work = new DynSettingsAccessor(f.panel.get(), "Work");
@@ -98,9 +141,10 @@ namespace {
         header.setAccessor(work);
         header.setAccessor(work);
         EXPECT_EQ(header.accessor(), work);
-        auto* menu = qobject_cast<SettingsPresetMenu*>(header.presetsButton()->menu());
+        auto* menu = dynamic_cast<RecordingPresetMenu*>(header.presetsButton()->menu());
         ASSERT_TRUE(menu);
-        EXPECT_EQ(menu->settingsAccessor(), work);
+        EXPECT_EQ(menu->bound, (QList<DynSettingsAccessor*> { curve, work, work }))
+            << "the menu follows every accessor the header is given";
 
         QSignalSpy checks(&header, &GroupWidgetHeader::checkStateChanged);
         header.checkBox()->setChecked(false);

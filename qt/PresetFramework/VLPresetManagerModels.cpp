@@ -1,0 +1,218 @@
+// The upper half of `VLPresetManager`: the single model of each kind, per main window, made
+// through the factories the kinds' libraries register, and the presets' part in the
+// window's life (current gallery, saving on close).
+
+#include "VLPresetManager.h"
+
+#include "AutoQSettings.h"
+#include "EffectModel.h"
+#include "GenericPreset.h"
+#include "GenericPresetModel.h"
+#include "ModalAsker.h"
+#include "VLPluginMainWndBase.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+
+#include <array>
+#include <bitset>
+#include <map>
+
+namespace VL {
+
+namespace {
+
+    constexpr int kKindBits = 16;
+
+    /// What the manager keeps for one main window (or for the time without one).
+    struct WindowModels {
+        std::array<QPointer<GenericPresetModel>, kKindBits> models;
+        std::bitset<kKindBits> loaded;
+    };
+
+    std::map<int, PresetModelFactory>& factories()
+    {
+        static std::map<int, PresetModelFactory> registered {
+            { PresetKindGallery, [](QObject* parent) { return new EffectModel(parent); } },
+        };
+        return registered;
+    }
+
+    QHash<const QObject*, WindowModels>& windowModels()
+    {
+        static QHash<const QObject*, WindowModels> perWindow;
+        return perWindow;
+    }
+
+    /// The state of the current main window; a window's state is dropped when it is
+    /// destroyed, so the kinds count as not loaded for any later window.
+    WindowModels& currentModels()
+    {
+        VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+        auto& perWindow = windowModels();
+        auto found = perWindow.find(window);
+        if (found != perWindow.end())
+            return *found;
+        if (window) {
+            QObject::connect(
+                window, &QObject::destroyed, [window] { windowModels().remove(window); });
+        }
+        return *perWindow.insert(window, WindowModels());
+    }
+
+    /// Kinds with one model per window; the others (2, 8, 16, 128) belong to their presets.
+    bool isSingleModelKind(int kind)
+    {
+        return kind > 0 && (kind & (kind - 1)) == 0 && kind < (1 << kKindBits)
+            && kind != PresetKindGalleryPresets && kind != PresetKindColors
+            && kind != PresetKindColorGroups && kind != PresetKindCurve;
+    }
+
+    /// Whether the model refuses to load or save now (a panel-preset menu or dialog runs).
+    bool isBusy(const GenericPresetModel& model) { return model.property("busy").toBool(); }
+
+} // namespace
+
+void VLPresetManager::registerModelFactory(int kind, PresetModelFactory factory)
+{
+    if (factory)
+        factories()[kind] = std::move(factory);
+    else
+        factories().erase(kind);
+}
+
+GenericPresetModel* VLPresetManager::presetModel(int kind, bool create)
+{
+    if (!isSingleModelKind(kind))
+        return nullptr;
+    WindowModels& state = currentModels();
+    QPointer<GenericPresetModel>& model = state.models[kindBit(kind)];
+    if (model || !create)
+        return model;
+    const auto factory = factories().find(kind);
+    if (factory == factories().end())
+        return nullptr;
+    model = factory->second(VLPluginMainWndBase::instance());
+    return model;
+}
+
+void VLPresetManager::loadPresets(int kind)
+{
+    if (kind == PresetKindOther)
+        kind = PresetKindGallery;
+    if (!isSingleModelKind(kind))
+        return;
+    WindowModels& state = currentModels();
+    const int bit = kindBit(kind);
+    if (state.loaded.test(bit))
+        return;
+    GenericPresetModel* model = presetModel(kind, true);
+    // A busy model refuses to load: it is asked again at the next request.
+    if (!model || isBusy(*model))
+        return;
+    state.loaded.set(bit);
+    model->load();
+}
+
+namespace {
+
+    const QString kGalleryKey = QStringLiteral("Gallery");
+
+    /// The names of the model's presets that are still modified; the kind's name when the
+    /// model alone is.
+    QStringList stillModified(const GenericPresetModel& model)
+    {
+        QStringList names;
+        if (!model.isModified())
+            return names;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const GenericPreset* preset = model.preset(row);
+            if (preset && preset->isModified())
+                names.append(preset->name());
+        }
+        if (names.isEmpty())
+            names.append(VLPresetManager::kindName(VLPresetManager::kindOfModel(&model)));
+        return names;
+    }
+
+} // namespace
+
+void VLPresetManager::restoreCurrentGallery()
+{
+    GenericPresetModel* galleries = presetModel(PresetKindGallery, true);
+    const QString name = AutoQSettings().value(kGalleryKey, QString()).toString();
+    if (!galleries || name.isEmpty())
+        return;
+    const int row = galleries->indexOfName(name);
+    if (row >= 0)
+        galleries->setCurrent(row, true);
+}
+
+void VLPresetManager::storeCurrentGallery()
+{
+    GenericPresetModel* galleries = presetModel(PresetKindGallery, true);
+    if (const GenericPreset* current = galleries ? galleries->currentPreset() : nullptr)
+        AutoQSettings().setValue(kGalleryKey, current->name());
+}
+
+bool VLPresetManager::savePresetsOnClose()
+{
+    VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+    // Palettes, patterns, gradients and panel presets are saved without a question.
+    QList<GenericPresetModel*> saved;
+    for (int bit = 0; bit < 15; ++bit) {
+        GenericPresetModel* model = presetModel(1 << bit, false);
+        if (!model || !model->isModified())
+            continue;
+        const int kind = kindOfModel(model);
+        if (kind == PresetKindGallery || kind == PresetKindGalleryPresets)
+            continue;
+        if (isBusy(*model)) {
+            // A menu or dialog of these presets is still running: the window stays open.
+            qInfo("The %s presets are in use: the window stays open.",
+                qUtf8Printable(kindName(kind)));
+            return false;
+        }
+        model->save();
+        saved.append(model);
+    }
+
+    GenericPresetModel* galleries = presetModel(PresetKindGallery, true);
+    if (galleries && galleries->isModified()) {
+        bool save = window && window->getParams().saveGalleriesAutomatically;
+        if (!save) {
+            const QMessageBox::StandardButton answer
+                = ModalAsker::current().ask(QMessageBox::Warning, window,
+                    QCoreApplication::translate("VLPresetManager", "Save presets"),
+                    galleries->saveAllQuestion(),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            if (answer == QMessageBox::Save)
+                save = true;
+            else if (answer != QMessageBox::Discard)
+                return false;
+        }
+        if (save) {
+            galleries->save();
+            saved.append(galleries);
+        }
+    }
+
+    // A write can be refused (another file holds the name): such presets stay modified.
+    QStringList unsaved;
+    for (const GenericPresetModel* model : std::as_const(saved))
+        unsaved += stillModified(*model);
+    if (unsaved.isEmpty())
+        return true;
+    const QString text = QCoreApplication::translate("VLPresetManager",
+        "These presets could not be saved:\n%1\n\nClose anyway and lose their changes?")
+                             .arg(unsaved.join(QLatin1Char('\n')));
+    return ModalAsker::current().askWithButtonTexts(QMessageBox::Warning, window,
+               QCoreApplication::translate("VLPresetManager", "Save presets"), text,
+               QMessageBox::Close | QMessageBox::Cancel,
+               { { QMessageBox::Close,
+                   QCoreApplication::translate("VLPresetManager", "Close anyway") } })
+        == QMessageBox::Close;
+}
+
+} // namespace VL
