@@ -9,7 +9,7 @@ cd "$ROOT"
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
           qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins
-          locales xvfb xauth)
+          locales xvfb xauth gimp-data mypaint-data)
 
 install_packages() {
     local missing=()

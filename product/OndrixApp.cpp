@@ -7,10 +7,14 @@
 
 #include "EG_Preset.h"
 #include "GenericPreset.h"
+#include "GradientPreset.h"
 #include "PSHostDialog.h"
+#include "PatternPreset.h"
 #include "PixelFormat.h"
 #include "Settings.h"
 #include "TBaseFactory.h"
+#include "VLColorGradient.h"
+#include "VLColorPattern.h"
 #include "VLCreate.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
@@ -75,11 +79,13 @@ const char* OndrixApp::getLegalNotice()
 
 void* OndrixApp::Sys_GetResource(const TUid<16>& id)
 {
+    // Colour resources are handed out as colour sources: the caller casts the answer to
+    // RgbPattern_u32 and tells patterns from gradients by their class ids.
     GenericPreset* preset = SharedResource::find(SharedResource::uuidFromMemoryImage(id.bytes));
-    // TODO: answer the pattern of a pattern preset and the gradient of a gradient preset;
-    // the preset framework has neither class yet, so no shared preset carries a colour
-    // resource and every identifier answers null.
-    (void)preset;
+    if (auto* pattern = qobject_cast<PatternPreset*>(preset))
+        return static_cast<RgbPattern_u32*>(pattern->pattern());
+    if (auto* gradient = qobject_cast<GradientPreset*>(preset))
+        return static_cast<RgbPattern_u32*>(gradient->gradient());
     return nullptr;
 }
 

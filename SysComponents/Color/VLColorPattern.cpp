@@ -39,6 +39,16 @@ namespace {
 
     bool usable(const DIBitmap* tile) { return tile && tile->isValid(); }
 
+    /// Full-scale alpha in every pixel of a 16-bit R, G, B, A tile.
+    void makeOpaque(DIBitmap& tile)
+    {
+        for (int32_t y = 0; y < tile.height(); ++y) {
+            auto* p = reinterpret_cast<uint16_t*>(tile.pixelAddress(y, 0));
+            for (int32_t x = 0; x < tile.width(); ++x)
+                p[4 * x + 3] = 32768;
+        }
+    }
+
     /// The tile format of `depth`: R, G, B with trailing straight alpha.
     PixelFormat* newTileFormat(uint8_t depth)
     {
@@ -245,6 +255,10 @@ void VLColorPattern::setImage(const DIBitmap* source, bool share)
         VL_DisposeComponent(tile);
         return;
     }
+    // The converter leaves an alpha the source does not have as the target held it: a
+    // source without alpha is opaque.
+    if (!asView && sourceFormat && !sourceFormat->hasAlpha())
+        makeOpaque(*tile);
 
     dropTiles();
     m_tile16 = tile;

@@ -1,7 +1,9 @@
 #include "OndrixUI_Qt.h"
 
 #include "AboutDlg.h"
+#include "GradientPresetModel.h"
 #include "OndrixMainWnd.h"
+#include "PatternPresetModel.h"
 #include "VLPluginMainWndParams.h"
 
 namespace VL {
@@ -15,6 +17,9 @@ OndrixUI_Qt& OndrixUI_Qt::instance()
 VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     const VLPluginMainWndParams& params, QWidget* parent)
 {
+    // The preset manager makes the models of these kinds through what they register.
+    VL_RegisterPatterns();
+    VL_RegisterGradients();
     // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
     // product's resources, which are not built yet.
     return new OndrixMainWnd(params, parent);

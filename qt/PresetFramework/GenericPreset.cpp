@@ -290,6 +290,8 @@ QString GenericPreset::versionString() const
 
 bool GenericPreset::acceptsDocument(const QDomElement&) const { return true; }
 
+QString GenericPreset::failureReason() const { return QString(); }
+
 void GenericPreset::writeSettingsXml(
     const Settings* node, QDomDocument& document, QDomElement& parent)
 {

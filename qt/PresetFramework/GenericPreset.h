@@ -100,6 +100,9 @@ public:
     /// Whether `root`, the element of a whole document, is this class's document. `load`
     /// refuses other documents before it clears anything. Any root in the base.
     virtual bool acceptsDocument(const QDomElement& root) const;
+    /// Why the last `load` read nothing, translated, for the messages of a folder load or an
+    /// import; empty after a successful load and for classes that give no reason.
+    virtual QString failureReason() const;
 
     /// Appends the "settings" element of `node` and its subtree to `parent`.
     static void writeSettingsXml(const Settings* node, QDomDocument& document, QDomElement& parent);

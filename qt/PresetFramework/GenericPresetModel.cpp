@@ -89,7 +89,7 @@ bool GenericPresetModel::setData(const QModelIndex& index, const QVariant& value
         return false;
     }
     emit dataChanged(index, index);
-    m_modified = true;
+    setModified(true);
     emit modelUpdated();
     return true;
 }
@@ -123,7 +123,7 @@ bool GenericPresetModel::insertRows(int row, int count, const QModelIndex& paren
     endInsertRows();
     for (GenericPreset* p : std::as_const(made))
         emit presetAdded(p);
-    m_modified = true;
+    setModified(true);
     emit modelUpdated();
     return true;
 }
@@ -304,7 +304,7 @@ bool GenericPresetModel::addPreset(GenericPreset* p, bool markModified)
     endInsertRows();
     emit presetAdded(p);
     if (markModified)
-        m_modified = true;
+        setModified(true);
     emit modelUpdated();
     return true;
 }
@@ -344,7 +344,7 @@ void GenericPresetModel::keepRemoved(GenericPreset* p)
     p->clear();
     fixCurrent();
     emit presetRemoved(p);
-    m_modified = true;
+    setModified(true);
 }
 
 bool GenericPresetModel::updatePreset(GenericPreset* p) { return p && p->update(); }
@@ -562,7 +562,7 @@ void GenericPresetModel::moveUp(int row, int count)
     beginMoveRows(QModelIndex(), row, row, QModelIndex(), target);
     m_presets.move(row, target);
     endMoveRows();
-    m_modified = true;
+    setModified(true);
     emit modelUpdated();
 }
 
@@ -580,7 +580,7 @@ void GenericPresetModel::moveDown(int row, int count)
     beginMoveRows(QModelIndex(), row, row, QModelIndex(), target + 1);
     m_presets.move(row, target);
     endMoveRows();
-    m_modified = true;
+    setModified(true);
     emit modelUpdated();
 }
 

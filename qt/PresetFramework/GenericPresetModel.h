@@ -205,6 +205,8 @@ private:
     bool m_modified = false;
     GenericPreset* m_ownerPreset;
     bool m_loading = false;
+    /// Why the last `readPreset` from a device gave no preset (the preset's reason).
+    QString m_readFailure;
 };
 
 } // namespace VL

@@ -115,9 +115,14 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
         return nullptr;
     p->load(device);
     if (!p->isValid()) {
+        m_readFailure = p->failureReason();
+        if (auto* file = qobject_cast<QFileDevice*>(device); file && isLoading())
+            qInfo("Preset file \"%s\" skipped: %s", qUtf8Printable(file->fileName()),
+                qUtf8Printable(m_readFailure.isEmpty() ? tr("no preset read") : m_readFailure));
         delete p;
         return nullptr;
     }
+    m_readFailure.clear();
     if (VLPresetManager::kindOfModel(this) == PresetKindGallery) {
         // A gallery is named after its file, so that its name and file name stay one.
         if (auto* file = qobject_cast<QFileDevice*>(device)) {
@@ -246,7 +251,7 @@ bool GenericPresetModel::importPreset(
     }
     GenericPreset* p = readPreset(&file);
     if (!p) {
-        VLPresetManager::showImportError(info.fileName(), kind, parent);
+        VLPresetManager::showImportError(info.fileName(), kind, parent, m_readFailure);
         return false;
     }
     // The chosen file is not the preset's: its file is the one in the user folder, written
@@ -255,7 +260,7 @@ bool GenericPresetModel::importPreset(
     if (!folder.isEmpty() && QDir(folder).absolutePath() != info.absolutePath())
         p->setFilePath(QDir::toNativeSeparators(QDir(folder).filePath(fileNameWithExtension(p))));
     p->setModified(true);
-    m_modified = true;
+    setModified(true);
     // The preset stands where its stored number put it, not necessarily last.
     setCurrent(indexOf(p), true);
     return true;

@@ -119,4 +119,13 @@ QUuid SharedResource::uuidFromMemoryImage(const uint8_t (&bytes)[16])
         bytes[13], bytes[14], bytes[15]);
 }
 
+void SharedResource::uuidToMemoryImage(const QUuid& id, uint8_t (&bytes)[16])
+{
+    qToLittleEndian<quint32>(id.data1, bytes);
+    qToLittleEndian<quint16>(id.data2, bytes + 4);
+    qToLittleEndian<quint16>(id.data3, bytes + 6);
+    for (int i = 0; i < 8; ++i)
+        bytes[8 + i] = id.data4[i];
+}
+
 } // namespace VL

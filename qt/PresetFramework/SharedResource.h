@@ -53,6 +53,8 @@ public:
     /// 16-bit little-endian values, then the eight bytes of data4. Colour resources carry
     /// their identifiers in this form.
     static QUuid uuidFromMemoryImage(const uint8_t (&bytes)[16]);
+    /// The memory image of `id`, the reverse of `uuidFromMemoryImage`.
+    static void uuidToMemoryImage(const QUuid& id, uint8_t (&bytes)[16]);
 
 protected:
     SharedResource() = default;

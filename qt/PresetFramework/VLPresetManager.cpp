@@ -189,7 +189,8 @@ void VLPresetManager::showFileOpenError(const QString& path, QWidget* parent)
         trManager("Could not open \u00ab%1\u00bb for reading.").arg(path));
 }
 
-void VLPresetManager::showImportError(const QString& path, int kind, QWidget* parent)
+void VLPresetManager::showImportError(
+    const QString& path, int kind, QWidget* parent, const QString& reason)
 {
     const char* title = nullptr;
     const char* text = nullptr;
@@ -209,7 +210,10 @@ void VLPresetManager::showImportError(const QString& path, int kind, QWidget* pa
     default:
         return;
     }
-    showBox(QMessageBox::Critical, parent, trManager(title), trManager(text).arg(path));
+    QString message = trManager(text).arg(path);
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    showBox(QMessageBox::Critical, parent, trManager(title), message);
 }
 
 } // namespace VL

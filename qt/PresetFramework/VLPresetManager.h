@@ -67,10 +67,11 @@ public:
     /// The standard boxes, asked through the `ModalAsker`, on `parent` or, without one, on the
     /// main window: "Invalid name" when a name is taken, "File open error" for a file that
     /// cannot be read, and the import error of palettes, patterns and gradients (nothing for
-    /// other kinds).
+    /// other kinds), followed by the reader's `reason` on a line of its own when one is given.
     static void showNameInUse(QWidget* parent);
     static void showFileOpenError(const QString& path, QWidget* parent);
-    static void showImportError(const QString& path, int kind, QWidget* parent);
+    static void showImportError(
+        const QString& path, int kind, QWidget* parent, const QString& reason = QString());
 
     /// Registers how the kind's single model is made; a later registration replaces an
     /// earlier one and an empty factory removes it. Each kind's library registers its model

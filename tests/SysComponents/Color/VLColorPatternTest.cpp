@@ -255,6 +255,35 @@ TEST_F(VLColorPatternTest, OtherFormatsAreConvertedIntoTheTile)
         VL_CastFFto8000(40), VL_CastFFto8000(128)));
 }
 
+TEST_F(VLColorPatternTest, SourcesWithoutAlphaGiveAnOpaqueTile)
+{
+    struct Case {
+        const char* what;
+        VLE_DIB_MODE mode;
+        uint8_t bytes[2]; ///< grey, or red of an RGB pixel
+    };
+    const Case cases[]
+        = { { "grey", VLE_DIB_MODE_GREY, { 40, 200 } }, { "RGB", VLE_DIB_MODE_RGB, { 90, 10 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DibPtr source = makeDib(2, 1, c.mode, 8, false);
+        ASSERT_TRUE(source && source->isValid());
+        const int channels = c.mode == VLE_DIB_MODE_GREY ? 1 : 3;
+        uint8_t* p = source->pixelAddress(0, 0);
+        std::fill(p, p + 2 * channels, uint8_t(0));
+        p[0] = c.bytes[0];
+        p[channels] = c.bytes[1];
+        VLColorPattern pattern(source.get(), true, 1.0);
+        ASSERT_EQ(pattern.size(), Size(2, 1));
+        for (int x = 0; x < 2; ++x) {
+            const uint16_t* tile
+                = reinterpret_cast<const uint16_t*>(pattern.getDIB(false)->pixelAddress(0, 0));
+            EXPECT_EQ(tile[4 * x + 3], kFull) << x;
+            EXPECT_EQ(tile[4 * x], VL_CastFFto8000(unsigned(c.bytes[x]))) << x;
+        }
+    }
+}
+
 TEST_F(VLColorPatternTest, InvalidSourceLeavesTheImage)
 {
     VLColorPattern pattern(tile.get(), true, 1.0);

@@ -1,0 +1,284 @@
+#include "PatternPreset.h"
+
+#include "DIBitmap.h"
+#include "DibResampler.h"
+#include "PatternFile.h"
+#include "PatternImport.h"
+#include "PatternPresetModel.h"
+#include "VLColorPattern.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
+#include "VLErrors.h"
+#include "VLGeometry.h"
+#include "VLPresetManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace VL {
+
+namespace {
+
+    bool usable(const VLColorPattern* pattern) { return pattern && pattern->getDIB(false); }
+
+    /// A copy of the pattern with pixels of its own: used where the copy may outlive the
+    /// mapping the original's pixels live in.
+    VLColorPattern* ownedCopy(const VLColorPattern& source)
+    {
+        auto* copy = new VLColorPattern(source.getDIB(false), false, source.opacity());
+        copy->setUid(source.uid());
+        copy->setName(source.name());
+        copy->setAuthor(source.author());
+        copy->setDescription(source.description());
+        copy->setScale(source.scale());
+        copy->setSmooth(source.isSmooth());
+        return copy;
+    }
+
+    /// A one-layer document of `size` in the image's format filled by `fill`, or null.
+    template <typename Fill>
+    VLDibDocument* previewDocument(const DIBitmap& image, const QSize& size, Fill fill)
+    {
+        VLDibDocument* document
+            = VLDibDocument::fromDib(Size(size.width(), size.height()), image.getPixelFormat());
+        if (!document)
+            return nullptr;
+        try {
+            if (!fill(*document->activeLayer()->getDib())) {
+                delete document;
+                return nullptr;
+            }
+        } catch (const VLSysException&) {
+            delete document;
+            return nullptr;
+        }
+        document->updateLayer(document->activeIndex(), document->documentRect());
+        return document;
+    }
+
+} // namespace
+
+PatternPreset::PatternPreset(GenericPresetModel* owner)
+    : GenericPreset(owner)
+{
+}
+
+PatternPreset::~PatternPreset()
+{
+    // A destroyed preset must not stay findable by its id.
+    SharedResource::unregisterResource(this);
+    m_pattern.reset();
+    setActualSizePreview(nullptr);
+    m_mappedFile.reset();
+}
+
+QUuid PatternPreset::uuid() const
+{
+    if (!m_pattern)
+        return QUuid();
+    uint8_t id[16];
+    std::copy_n(m_pattern->uid(), 16, id);
+    return uuidFromMemoryImage(id);
+}
+
+VLColorPattern* PatternPreset::readNative(QIODevice* device)
+{
+    auto* model = qobject_cast<PatternPresetModel*>(owner());
+    if (!model) {
+        m_failureReason = VL_PatternText("The preset belongs to no pattern list.");
+        return nullptr;
+    }
+    int version = 0;
+    auto* source = qobject_cast<QFile*>(device);
+    if (!model->isLoading() || !source) {
+        VLColorPattern* pattern = readPatternFile(device, false, &version, &m_failureReason);
+        setFileVersion(version);
+        return pattern;
+    }
+    // While the model reads its folder the pixels stay in the file: a file object of the
+    // preset's own keeps the mapping for as long as the pattern needs it.
+    auto file = std::make_unique<QFile>(source->fileName());
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_failureReason = VL_PatternText("The file could not be opened.");
+        return nullptr;
+    }
+    VLColorPattern* pattern = readPatternFile(file.get(), true, &version, &m_failureReason);
+    setFileVersion(version);
+    file->close();
+    if (pattern)
+        m_pendingFile = std::move(file);
+    return pattern;
+}
+
+bool PatternPreset::load(QIODevice* device)
+{
+    m_failureReason.clear();
+    m_pendingFile.reset();
+    auto* file = qobject_cast<QFile*>(device);
+    if (!file) {
+        m_failureReason = VL_PatternText("Patterns are read from files only.");
+        return false;
+    }
+    const bool opened = !file->isOpen();
+    if (opened && !file->open(QIODevice::ReadOnly)) {
+        m_failureReason = VL_PatternText("The file could not be opened.");
+        return false;
+    }
+    const QString suffix = QFileInfo(file->fileName()).suffix().toLower();
+    bool native = false;
+    std::unique_ptr<VLColorPattern> pattern;
+    if (hasKindExtension(file)) {
+        native = true;
+        pattern.reset(readNative(file));
+    } else if (suffix == u"pat") {
+        QList<VLColorPattern*> patterns = importPatFile(file, &m_failureReason);
+        // The readers give at most one pattern; one preset takes one.
+        if (!patterns.isEmpty())
+            pattern.reset(patterns.takeFirst());
+        qDeleteAll(patterns);
+    } else if (VLDibDocument::saveFormats().contains(suffix, Qt::CaseInsensitive)) {
+        pattern.reset(readImagePattern(file, &m_failureReason));
+    } else {
+        m_failureReason = VL_PatternText("Files of this type hold no pattern.");
+    }
+    if (opened)
+        file->close();
+
+    if (!usable(pattern.get())) {
+        pattern.reset();
+        m_pendingFile.reset();
+        if (m_failureReason.isEmpty())
+            m_failureReason = VL_PatternText("The file holds no usable pattern.");
+        return false;
+    }
+    setModified(true);
+    if (!setPattern(pattern.get())) {
+        pattern.reset();
+        m_pendingFile.reset();
+        return false;
+    }
+    pattern.release();
+    // The previous mapping goes only now that the pattern using it has gone.
+    if (m_pendingFile)
+        m_mappedFile = std::move(m_pendingFile);
+    m_failureReason.clear();
+
+    const QString userFolder = VLPresetManager::userFolder(PresetKindPattern, false);
+    const QFileInfo info(file->fileName());
+    if (native && !userFolder.isEmpty() && QDir(userFolder) == QDir(info.absolutePath())
+        && setFilePath(QDir::toNativeSeparators(file->fileName())))
+        setModified(false);
+    return true;
+}
+
+bool PatternPreset::save(QIODevice* device)
+{
+    if (!m_pattern)
+        return false;
+    // The pattern ignores a text equal to its own ignoring case: emptied first, it takes
+    // the preset's spelling.
+    const QByteArray texts[3] = { name().toUtf8(), author().toUtf8(), description().toUtf8() };
+    m_pattern->setName("");
+    m_pattern->setName(texts[0].constData());
+    m_pattern->setAuthor("");
+    m_pattern->setAuthor(texts[1].constData());
+    m_pattern->setDescription("");
+    m_pattern->setDescription(texts[2].constData());
+    return writePatternFile(*m_pattern, device);
+}
+
+void PatternPreset::assign(const GenericPreset& other)
+{
+    GenericPreset::assign(other);
+    const auto* source = qobject_cast<const PatternPreset*>(&other);
+    if (!source || source == this || !usable(source->m_pattern.get()))
+        return;
+    auto* copy = source->m_mappedFile ? ownedCopy(*source->m_pattern)
+                                      : new VLColorPattern(*source->m_pattern);
+    if (!setPattern(copy))
+        delete copy;
+}
+
+bool PatternPreset::isValid() const { return usable(m_pattern.get()); }
+
+void PatternPreset::removeFile()
+{
+    GenericPreset::removeFile();
+    m_mappedFile.reset();
+}
+
+void PatternPreset::clear()
+{
+    GenericPreset::clear();
+    SharedResource::unregisterResource(this);
+    m_pattern.reset();
+    setActualSizePreview(nullptr);
+}
+
+VLColorPattern* PatternPreset::pattern() const
+{
+    if (!usable(m_pattern.get()))
+        return nullptr;
+    if (m_mappedFile) {
+        // Whoever takes the pattern may keep copies that share its pixels: from here on
+        // they live in memory of their own, not in a mapping that ends with the preset.
+        std::unique_ptr<VLColorPattern> copy(ownedCopy(*m_pattern));
+        if (usable(copy.get())) {
+            m_pattern->setImage(copy->getDIB(false), true);
+            m_mappedFile.reset();
+        }
+    }
+    return m_pattern.get();
+}
+
+bool PatternPreset::setPattern(VLColorPattern* pattern)
+{
+    if (!pattern || pattern == m_pattern.get() || !usable(pattern))
+        return false;
+    clear();
+    m_pattern.reset(pattern);
+    setName(QString::fromUtf8(pattern->name()));
+    setAuthor(QString::fromUtf8(pattern->author()));
+    setDescription(QString::fromUtf8(pattern->description()));
+    updatePreview(previewSize());
+    SharedResource::registerResource(this, false);
+    return true;
+}
+
+void PatternPreset::updatePreview(const QSize& size)
+{
+    if (!usable(m_pattern.get()) || size.width() < 1 || size.height() < 1)
+        return;
+    const DIBitmap* image = m_pattern->getDIB(true);
+    const int w = image->width();
+    const int h = image->height();
+
+    QSize fitted(w, h);
+    fitted.scale(size, Qt::KeepAspectRatio);
+    fitted = fitted.expandedTo(QSize(1, 1));
+    setPreview(previewDocument(*image, fitted, [&](DIBitmap& target) {
+        DibResampler job;
+        job.setup(RectR(0, 0, w, h), Rect(0, 0, fitted.width(), fitted.height()), 6, 0);
+        job.resample(*image, target);
+        return true;
+    }));
+
+    const QSize actual(std::min(w, size.width()), std::min(h, size.height()));
+    setActualSizePreview(previewDocument(*image, actual, [&](DIBitmap& target) {
+        const Rect part(0, 0, actual.width(), actual.height());
+        return target.copy(*image, &part, nullptr, nullptr) == VLE_SUCCESS;
+    }));
+}
+
+void PatternPreset::setActualSizePreview(VLDibDocument* document)
+{
+    if (document == m_actualSizePreview)
+        return;
+    delete m_actualSizePreview;
+    m_actualSizePreview = document;
+}
+
+} // namespace VL
