@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "GradientPresetModel.h"
 #include "OndrixMainWnd.h"
+#include "PalettePresetModel.h"
 #include "PatternPresetModel.h"
 #include "VLPluginMainWndParams.h"
 
@@ -20,6 +21,7 @@ VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     // The preset manager makes the models of these kinds through what they register.
     VL_RegisterPatterns();
     VL_RegisterGradients();
+    VL_RegisterPalettes();
     // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
     // product's resources, which are not built yet.
     return new OndrixMainWnd(params, parent);

@@ -292,6 +292,14 @@ bool GenericPreset::acceptsDocument(const QDomElement&) const { return true; }
 
 QString GenericPreset::failureReason() const { return QString(); }
 
+QDomElement GenericPreset::textElement(
+    QDomDocument& document, const QString& tag, const QString& text)
+{
+    QDomElement element = document.createElement(tag);
+    element.appendChild(document.createTextNode(text));
+    return element;
+}
+
 void GenericPreset::writeSettingsXml(
     const Settings* node, QDomDocument& document, QDomElement& parent)
 {

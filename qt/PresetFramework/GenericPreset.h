@@ -104,6 +104,8 @@ public:
     /// import; empty after a successful load and for classes that give no reason.
     virtual QString failureReason() const;
 
+    /// A new element `tag` of the document holding one text node with `text` (empty or not).
+    static QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text);
     /// Appends the "settings" element of `node` and its subtree to `parent`.
     static void writeSettingsXml(const Settings* node, QDomDocument& document, QDomElement& parent);
     /// Maps the "settings" and "parameter" elements of `first` and its following siblings

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <utility>
+
 class QDomDocument;
 class QDomElement;
 class QIODevice;
@@ -178,6 +180,13 @@ public slots:
     void moveUp(int row) { moveUp(row, 1); }
     void moveDown(int row, int count);
     void moveDown(int row) { moveDown(row, 1); }
+
+protected:
+    /// Take presets out of the list without deleting, clearing or keeping them and without
+    /// telling views; the caller announces the change and decides what becomes of them. For
+    /// models that list presets another model owns.
+    QList<GenericPreset*> takePresets() { return std::exchange(m_presets, {}); }
+    GenericPreset* takePreset(int row) { return m_presets.takeAt(row); }
 
 signals:
     void presetAdded(GenericPreset* preset);

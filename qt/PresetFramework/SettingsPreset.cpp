@@ -8,17 +8,6 @@
 
 namespace VL {
 
-namespace {
-
-    QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text)
-    {
-        QDomElement element = document.createElement(tag);
-        element.appendChild(document.createTextNode(text));
-        return element;
-    }
-
-} // namespace
-
 SettingsPreset::SettingsPreset(const Settings* reference, GenericPresetModel* owner)
     : GenericPreset(owner)
     , m_settings(reference ? reference->clone() : nullptr)
