@@ -4,6 +4,8 @@
 
 #include "DarkSheetScope.h"
 #include "GenericPresetView.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
 #include "VantorelStyle.h"
 #include "TestScreenshots.h"
 
@@ -61,6 +63,16 @@ inline QMimeData* presetData(const QString& format, const GenericPreset* preset)
     auto* data = new QMimeData;
     data->setData(format, GenericPresetView::presetReference(preset));
     return data;
+}
+
+/// A one-layer document of one colour; the caller (or a preset) owns it.
+inline VLDibDocument* solidDocument(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(colour);
+    auto* document = new VLDibDocument();
+    EXPECT_TRUE(document->addLayer(new VLDibLayer(image, QStringLiteral("layer"), {}, 255, document), true));
+    return document;
 }
 
 inline void saveShot(QWidget& widget, const char* name)
