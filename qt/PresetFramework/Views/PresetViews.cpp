@@ -93,7 +93,9 @@ PatternPresetView::PatternPresetView(QWidget* parent, bool withMenu)
     setSpacing(0);
     setItemDelegate(new PatternPresetDelegate(this, this));
     auto* rename = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    rename->setContext(Qt::WindowShortcut);
+    // Bound to the view, not its window: two views of one window would make a window-wide
+    // F2 ambiguous, and the rename needs the focus anyway.
+    rename->setContext(Qt::WidgetShortcut);
     connect(rename, &QShortcut::activated, this, &PatternPresetView::renamePattern);
     setDragFormat(QStringLiteral("vl-pattern"));
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -185,7 +187,9 @@ GradientPresetView::GradientPresetView(QWidget* parent, bool withMenu, int rows,
     setSpacing(0);
     setItemDelegate(new GradientPresetDelegate(this, this));
     auto* rename = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    rename->setContext(Qt::WindowShortcut);
+    // Bound to the view, not its window: two views of one window would make a window-wide
+    // F2 ambiguous, and the rename needs the focus anyway.
+    rename->setContext(Qt::WidgetShortcut);
     connect(rename, &QShortcut::activated, this, &GradientPresetView::renameGradient);
     setDragFormat(QStringLiteral("vl-gradient"));
     setDragDropMode(QAbstractItemView::DragOnly);
