@@ -168,11 +168,8 @@ QString SettingsPresetModel::overwriteQuestion(const GenericPreset* preset) cons
 GenericPreset* SettingsPresetModel::createPreset()
 {
     // Presets are made only inside an operation, which holds the mutex.
-    {
-        std::unique_lock<QMutex> lock(m_mutex, std::try_to_lock);
-        if (lock.owns_lock())
-            return nullptr;
-    }
+    if (!isBusy())
+        return nullptr;
     const Settings* start = m_pending ? m_pending->settings() : nullptr;
     if (!start) {
         VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
