@@ -30,6 +30,8 @@ namespace {
     protected:
         PalettePresetModelTest()
         {
+            // Made here too: a test that writes files before it makes a model needs it.
+            VLPresetManager::ensureUserFolder(PresetKindPalette);
             QDir folder(m_folder);
             for (const QString& name : folder.entryList(QDir::Files))
                 folder.remove(name);
