@@ -6,6 +6,7 @@
 #include "GradientPresetModel.h"
 #include "PalettePresetModel.h"
 #include "PatternPresetDelegate.h"
+#include "PatternPreset.h"
 #include "PatternPresetModel.h"
 #include "PresetModelTestSupport.h"
 #include "PresetViewFactory.h"
@@ -323,6 +324,59 @@ namespace {
         EXPECT_FALSE(delegate->helpEvent(&help, &patterns, option, m_model.index(0, 0)));
         patterns.setPreviewMode(1);
         EXPECT_TRUE(delegate->helpEvent(&help, &patterns, option, m_model.index(0, 0)));
+    }
+
+    TEST_F(PresetViewsTest, ZoomOneCropsTheActualSizePreview)
+    {
+        // A 100 x 100 picture, red left of column 50, blue from it.
+        QImage picture(100, 100, QImage::Format_RGB888);
+        picture.fill(Qt::blue);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 50; ++x)
+                picture.setPixelColor(x, y, Qt::red);
+        auto document = [&] {
+            auto* result = new VLDibDocument();
+            EXPECT_TRUE(result->addLayer(new VLDibLayer(picture, QStringLiteral("layer"), {}, 255, result), true));
+            return result;
+        };
+        struct Case {
+            QVariant zoom;
+            bool actualSize;
+            QColor at40; // column 40 of the 64-pixel square
+        };
+        const Case cases[] = {
+            { 0, true, Qt::blue }, // fitted: the whole picture scaled, 40 lies in the right half
+            { 1, true, Qt::red }, // cropped 1:1: column 40 of the picture
+            { 1, false, QColor() }, // no actual-size preview: the warning picture
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.zoom.toInt());
+            PatternPresetView::resetViewSettings();
+            AutoQSettings().setValue(QStringLiteral("Pattern preview zoom"), c.zoom);
+            PatternPresetView view(nullptr, false);
+            ASSERT_EQ(PatternPresetView::previewZoom(), c.zoom.toInt());
+            PatternPreset preset(nullptr);
+            preset.setPreview(document());
+            if (c.actualSize)
+                preset.setActualSizePreview(document());
+            QImage image(64, 64, QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            {
+                QPainter painter(&image);
+                VL_PaintPatternPreview(&painter, &preset, image.rect(), 1);
+            }
+            image.save(VL::Test::screenshotPath(QStringLiteral("pattern_preview_zoom_%1%2.png")
+                                                    .arg(c.zoom.toInt())
+                                                    .arg(c.actualSize ? "" : "_missing")));
+            if (c.at40.isValid()) {
+                EXPECT_EQ(image.pixelColor(40, 32), c.at40);
+            } else {
+                QImage warning(64, 64, QImage::Format_ARGB32);
+                warning.fill(Qt::black);
+                QPainter(&warning).drawPixmap(warning.rect(), QPixmap(":/images/warning64.png"));
+                EXPECT_EQ(image, warning);
+            }
+        }
     }
 
     TEST_F(PresetViewsTest, TheManagerMakesEachKindsViewOverItsModel)
