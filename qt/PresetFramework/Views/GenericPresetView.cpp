@@ -130,12 +130,16 @@ GenericPresetModel* GenericPresetView::presetModel() const
 
 void GenericPresetView::setModel(QAbstractItemModel* model)
 {
+    QAbstractItemModel* previous = this->model();
     QListView::setModel(model);
+    // A replaced model (a palette panel shows another palette) no longer drives this view.
+    if (previous && previous != model)
+        disconnect(previous, nullptr, this, nullptr);
     auto* presets = qobject_cast<GenericPresetModel*>(model);
     if (!presets)
         return;
-    connect(presets, &GenericPresetModel::currentChanged, this,
-        [this](const QModelIndex& index) { setCurrentIndex(index); });
+    connect(presets, &GenericPresetModel::currentChanged, this, &GenericPresetView::setCurrentIndex,
+        Qt::UniqueConnection);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         &GenericPresetView::onSelectionChanged);
     setCurrentIndex(presets->currentIndex());

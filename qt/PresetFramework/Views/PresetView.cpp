@@ -132,9 +132,10 @@ void PresetView::setModel(QAbstractItemModel* model)
     GenericPresetView::setModel(model);
     if (selectionModel())
         connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &PresetView::updateFadeControls);
+            &PresetView::updateFadeControls, Qt::UniqueConnection);
     if (auto* presets = qobject_cast<GenericPresetModel*>(model))
-        connect(presets, &GenericPresetModel::presetRemoved, this, &PresetView::onPresetRemoved);
+        connect(presets, &GenericPresetModel::presetRemoved, this, &PresetView::onPresetRemoved,
+            Qt::UniqueConnection);
     updateTopList();
 }
 

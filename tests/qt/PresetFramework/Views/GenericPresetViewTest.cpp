@@ -348,6 +348,18 @@ namespace {
         m_galleryView.setSyncSelection(false);
         m_galleryView.setCurrentIndex(m_galleries.index(1, 0));
         EXPECT_EQ(m_galleries.currentIndex().row(), 0);
+        m_galleryView.setSyncSelection(true);
+        // Set twice, the model still moves the view once; a replaced model no longer does.
+        m_galleryView.setModel(&m_galleries);
+        int moves = 0;
+        QObject::connect(m_galleryView.selectionModel(), &QItemSelectionModel::currentChanged,
+            &m_galleryView, [&] { ++moves; });
+        m_galleries.setCurrent(1, true);
+        EXPECT_EQ(moves, 1);
+        m_galleryView.setModel(m_seaPresets);
+        m_galleries.setCurrent(0, true);
+        EXPECT_EQ(m_galleryView.model(), m_seaPresets);
+        EXPECT_EQ(m_galleryView.currentIndex(), m_seaPresets->currentIndex());
     }
 
     TEST_F(GenericPresetViewTest, RemovingTheCurrentRowLeavesTheModelsChoice)
