@@ -16,6 +16,12 @@ class QWidget;
 namespace VL {
 
 class GenericPresetModel;
+class GenericPresetView;
+
+/// Makes the view of a kind over its model, showing the model's current index; null for a
+/// kind without a view. The parent owns what it returns.
+using PresetViewFactory
+    = std::function<GenericPresetView*(int kind, GenericPresetModel* model, QWidget* parent)>;
 
 /// Makes the single model of a kind with the given Qt parent (the current main window, or
 /// null without one); the parent owns what it returns.
@@ -85,6 +91,12 @@ public:
     static GenericPresetModel* presetModel(int kind, bool create);
     /// Loads the kind's model from its user folder once per window (0x8000 means 1).
     static void loadPresets(int kind);
+
+    /// Set by the views' library (`VL_RegisterPresetViews`); an empty factory removes it.
+    static void registerViewFactory(PresetViewFactory factory);
+    /// A new view of the kind over the kind's model (made when missing), showing the model's
+    /// current index; null for curves, for kinds without a model and without a view factory.
+    static GenericPresetView* createPresetView(int kind, QWidget* parent);
 
     /// Selects the gallery named by the per-user key "Gallery" in the gallery model (made
     /// when missing, not loaded here), with notification; nothing when no gallery has it.

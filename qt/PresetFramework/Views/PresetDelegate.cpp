@@ -1,0 +1,58 @@
+#include "PresetDelegate.h"
+
+#include "GenericPreset.h"
+#include "ImageViewPainting.h"
+#include "PresetModel.h"
+#include "VLDibDocument.h"
+#include "VLPluginMainWndBase.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+namespace VL {
+
+PresetDelegate::PresetDelegate(QObject* parent)
+    : GenericPresetDelegate(parent)
+{
+    if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance()) {
+        m_margins = window->getParams().presetPreviewMargins;
+        m_previewSize = window->getParams().presetPreviewSize;
+    }
+}
+
+QSize PresetDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
+        return window->getParams().presetPreviewSize;
+    return m_previewSize;
+}
+
+void PresetDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+}
+
+void PresetDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    auto* view = qobject_cast<QAbstractItemView*>(parent());
+    auto* presets = view ? qobject_cast<PresetModel*>(view->model()) : nullptr;
+    GenericPreset* preset = presets ? presets->preset(index) : nullptr;
+    VLDibDocument* document = preset ? preset->preview() : nullptr;
+    if (!document)
+        return;
+    const QRect source = document->documentRect();
+    const int w = source.width();
+    const int h = source.height();
+    const int x = option.rect.left() + m_margins.left()
+        + (m_previewSize.width() - m_margins.left() - m_margins.right() - w) / 2;
+    const int y = option.rect.top() + m_margins.top()
+        + (m_previewSize.height() - m_margins.top() - m_margins.bottom() - h) / 2;
+    const QRect target(x, y, w, h);
+    VL_DrawImageShadow(painter, target, option.rect);
+    VL_FillCheckerRect(painter, target, option.rect);
+    document->render(painter, QRectF(target), QRectF(0, 0, w, h), 0);
+}
+
+} // namespace VL
