@@ -2,7 +2,7 @@
 <palette number="0">
     <name>X11 color names</name>
     <author/>
-    <description>The list of web "X11 colors" from the CSS3 specification.</description>
+    <description>The web's "X11 colors", as CSS3 names them.</description>
     <group>
         <name>Pink colors</name>
     </group>

@@ -105,7 +105,7 @@ namespace {
         ASSERT_TRUE(VL::Test::loadFile(palette, path)) << palette.failureReason().toStdString();
         EXPECT_EQ(palette.name(), QStringLiteral("X11 color names"));
         EXPECT_EQ(palette.description(),
-            QStringLiteral("The list of web \"X11 colors\" from the CSS3 specification."));
+            QStringLiteral("The web's \"X11 colors\", as CSS3 names them."));
         EXPECT_EQ(palette.author(), QString());
         EXPECT_EQ(palette.number(), 0);
         std::vector<VL::Test::Entry> expected;

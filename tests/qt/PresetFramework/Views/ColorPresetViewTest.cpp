@@ -16,23 +16,6 @@
 namespace VL {
 namespace {
 
-    /// Records rename requests instead of running the dialog.
-    class Colours : public ColorPresetModel {
-    public:
-        Colours()
-            : ColorPresetModel(nullptr)
-        {
-        }
-        bool editCurrentWithDialog(const QString& title, bool withDetails, QWidget*) override
-        {
-            titles << title;
-            details = withDetails;
-            return false;
-        }
-        QStringList titles;
-        bool details = true;
-    };
-
     class ColorPresetViewTest : public VL::Test::GalleryFolderTest {
     protected:
         void SetUp() override
@@ -72,7 +55,7 @@ namespace {
         }
 
         VL::Test::DarkSheetScope m_dark { new VantorelStyle };
-        Colours m_model;
+        VL::Test::RenameRecorder<ColorPresetModel> m_model { nullptr };
         QAbstractItemModelTester m_tester { &m_model,
             QAbstractItemModelTester::FailureReportingMode::Fatal };
     };

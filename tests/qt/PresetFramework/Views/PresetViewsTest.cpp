@@ -27,19 +27,6 @@ namespace {
 
     using VL::Test::addNamed;
 
-    /// Records rename requests instead of running the dialog.
-    class RenameModel : public VL::Test::PlainModel {
-    public:
-        bool editCurrentWithDialog(const QString& title, bool withDetails, QWidget*) override
-        {
-            titles << title;
-            details = withDetails;
-            return false;
-        }
-        QStringList titles;
-        bool details = true;
-    };
-
     class PresetViewsTest : public VL::Test::GalleryFolderTest {
     protected:
         void SetUp() override
@@ -68,7 +55,7 @@ namespace {
         }
 
         VL::Test::DarkSheetScope m_dark { new VantorelStyle };
-        RenameModel m_model;
+        VL::Test::RenameRecorder<VL::Test::PlainModel> m_model;
         QAbstractItemModelTester m_tester { &m_model,
             QAbstractItemModelTester::FailureReportingMode::Fatal };
     };

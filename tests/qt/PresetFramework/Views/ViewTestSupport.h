@@ -14,10 +14,25 @@
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace VL::Test {
+
+/// A model that records rename requests instead of running the dialog.
+template <class Model> class RenameRecorder : public Model {
+public:
+    using Model::Model;
+    bool editCurrentWithDialog(const QString& title, bool withDetails, QWidget*) override
+    {
+        titles << title;
+        details = withDetails;
+        return false;
+    }
+    QStringList titles;
+    bool details = true;
+};
 
 /// A view of class `View` whose drags come from `source` (null: another process).
 template <class View> class SourcedView : public View {
