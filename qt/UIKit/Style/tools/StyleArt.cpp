@@ -889,13 +889,13 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
         p.rotate(-90);
     }
     QPainterPath arrow;
-    arrow.moveTo(16, 4);
-    arrow.lineTo(36, 4);
-    arrow.lineTo(36, 34);
-    arrow.lineTo(48, 34);
+    arrow.moveTo(14, 4);
+    arrow.lineTo(38, 4);
+    arrow.lineTo(38, 34);
+    arrow.lineTo(49, 34);
     arrow.lineTo(26, 60);
-    arrow.lineTo(4, 34);
-    arrow.lineTo(16, 34);
+    arrow.lineTo(3, 34);
+    arrow.lineTo(14, 34);
     arrow.closeSubpath();
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
@@ -915,7 +915,7 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
         p.rotate(90);
     p.setPen(QPen(QColor(110, 60, 6, 200), 1));
     p.setBrush(QColor(255, 248, 230));
-    p.drawEllipse(QPointF(0, 0), 9.5, 9.5);
+    p.drawEllipse(QPointF(0, 0), 8.5, 8.5);
     p.setPen(QPen(QColor(70, 40, 6), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(digit(step).translated(-3, -5));
@@ -1099,6 +1099,40 @@ Art artFor(const QString& name)
 {
     using Ink_ = const Ink&;
     const auto is = [&name](const char* n) { return name == QLatin1String(n); };
+    // Plain glyphs on the 16-pixel grid.
+    struct Glyph {
+        const char* name;
+        void (*paint)(QPainter&, const Ink&);
+    };
+    static const Glyph glyphs[] = {
+        { "loupe_zoom_actual", paintActualSize },
+        { "navi_zoom_actual", paintActualSize },
+        { "navi_zoom_select", paintZoomSelect },
+        { "navi_zoom_fit", paintFit },
+        { "navi_zoom_best_fit", paintBestFit },
+        { "fullscreen", paintFullScreen },
+        { "tool_pan", paintPan },
+        { "down_arrow", paintDropDown },
+        { "close2", paintCloseInRing },
+        { "info_icon_small", paintInfoRing },
+        { "about", paintAboutMark },
+        { "ox_icon", paintAboutMark },
+        { "list_small", paintList },
+        { "preview_list", paintListView },
+        { "edit_icon", paintPencil },
+        { "preset_remove_icon", paintBin },
+        { "preset_import_icon", paintImport },
+        { "presets_icon", paintCards },
+        { "add_group", paintFolderPlus },
+        { "gallery", paintGallery },
+        { "image_icon", paintPicture },
+        { "rendering_icon", paintSphere },
+        { "wa_icon", paintSelection },
+        { "switcher_toggle", paintKnob },
+    };
+    for (const Glyph& glyph : glyphs)
+        if (is(glyph.name))
+            return icon(glyph.paint);
     if (is("lock") || is("unlock")) {
         const bool open = is("unlock");
         return icon([open](QPainter& p, Ink_ ink) { paintLock(p, ink, open); });
@@ -1115,24 +1149,10 @@ Art artFor(const QString& name)
         return icon([](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, '+'); });
     if (is("loupe_zoom_out") || is("navi_zoom_out"))
         return icon([](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, '-'); });
-    if (is("loupe_zoom_actual") || is("navi_zoom_actual"))
-        return icon(paintActualSize);
-    if (is("navi_zoom_select"))
-        return icon(paintZoomSelect);
-    if (is("navi_zoom_fit"))
-        return icon(paintFit);
-    if (is("navi_zoom_best_fit"))
-        return icon(paintBestFit);
-    if (is("fullscreen"))
-        return icon(paintFullScreen);
-    if (is("tool_pan"))
-        return icon(paintPan);
     if (is("arrow_expand") || is("right_arrow"))
         return icon([](QPainter& p, Ink_ ink) { paintFoldArrow(p, ink, false); });
     if (is("arrow_collapse"))
         return icon([](QPainter& p, Ink_ ink) { paintFoldArrow(p, ink, true); });
-    if (is("down_arrow"))
-        return icon(paintDropDown);
     if (is("arrow_up") || is("arrow_down")) {
         const bool up = is("arrow_up");
         return icon([up](QPainter& p, Ink_ ink) { paintShaftArrow(p, ink, up); });
@@ -1145,8 +1165,6 @@ Art artFor(const QString& name)
         }
     if (is("close"))
         return icon([](QPainter& p, Ink_ ink) { paintCross(p, ink.fg, 4, 1.8); });
-    if (is("close2"))
-        return icon(paintCloseInRing);
     if (is("cancel"))
         return icon([](QPainter& p, Ink_) { paintCross(p, kRed, 3.5, 2.6); });
     if (is("ok"))
@@ -1155,14 +1173,6 @@ Art artFor(const QString& name)
         return icon([](QPainter& p, Ink_) { paintBadge(p, kBlue, false); });
     if (is("help"))
         return icon([](QPainter& p, Ink_) { paintBadge(p, kBlue, true); });
-    if (is("info_icon_small"))
-        return icon(paintInfoRing);
-    if (is("about"))
-        return icon(paintAboutMark);
-    if (is("list_small"))
-        return icon(paintList);
-    if (is("preview_list"))
-        return icon(paintListView);
     if (is("preview_icons_small"))
         return icon([](QPainter& p, Ink_ ink) { paintTiles(p, ink, 3); });
     if (is("preview_icons_large"))
@@ -1173,34 +1183,16 @@ Art artFor(const QString& name)
     }
     if (is("reset"))
         return icon([](QPainter& p, Ink_ ink) { paintCircleArrow(p, ink.fg, QPointF(8, 8.5), 5.4); });
-    if (is("edit_icon"))
-        return icon(paintPencil);
     if (is("preset_add_icon"))
         return icon([](QPainter& p, Ink_) { paintPlus(p, kGreen); });
-    if (is("preset_remove_icon"))
-        return icon(paintBin);
-    if (is("preset_import_icon"))
-        return icon(paintImport);
     if (is("save_preset"))
         return icon(paintDisk, QSize(20, 20));
     if (is("restore_preset"))
         return icon(paintRestore, QSize(20, 20));
-    if (is("presets_icon"))
-        return icon(paintCards);
-    if (is("add_group"))
-        return icon(paintFolderPlus);
-    if (is("gallery"))
-        return icon(paintGallery);
     if (is("lightbulb_off") || is("lightbulb_on")) {
         const bool lit = is("lightbulb_on");
         return icon([lit](QPainter& p, Ink_ ink) { paintBulb(p, ink, lit); });
     }
-    if (is("image_icon"))
-        return icon(paintPicture);
-    if (is("rendering_icon"))
-        return icon(paintSphere);
-    if (is("wa_icon"))
-        return icon(paintSelection);
     if (is("wa_square") || is("wa_circle")) {
         const bool circle = is("wa_circle");
         return icon([circle](QPainter& p, Ink_ ink) { paintSoftShape(p, ink, circle); });
@@ -1238,8 +1230,6 @@ Art artFor(const QString& name)
         const bool focus = is("switcher_base_focus");
         return ground(QSize(39, 20), [focus](QPainter& p, Ink_) { paintSwitcherBase(p, focus); });
     }
-    if (is("switcher_toggle"))
-        return icon(paintKnob);
     if (is("transparency_grid"))
         return pixels(QSize(32, 32), [](QPainter& p, QSize s, Ink_) {
             paintChequer(p, s, 8, QColor(204, 204, 204), QColor(150, 150, 150));
@@ -1346,7 +1336,7 @@ QImage applyVariant(const QImage& base, Variant variant, Kind kind)
 }
 
 /// Draws `name`, where the name itself may end in a variant (switcher_toggle_hover,
-/// down_arrow_disabled), in "_dark" (dark ink) or in "@16" (the 16-pixel menu size).
+/// down_arrow_disabled), in "_dark" (dark ink) or in "@16" (a size: 16 pixels square).
 QImage drawNamed(const QString& name, Kind* kind)
 {
     for (const char* suffix : { "_hover", "_pressed", "_disabled" }) {
@@ -1362,12 +1352,16 @@ QImage drawNamed(const QString& name, Kind* kind)
     const bool dark = stem.endsWith(QLatin1String("_dark"));
     if (dark)
         stem.chop(5);
-    const bool menu = stem.endsWith(QLatin1String("@16"));
-    if (menu)
-        stem.chop(3);
+    // "@16", "@32", ...: the same picture at that many pixels square.
+    int side = 0;
+    const qsizetype at = stem.lastIndexOf(QLatin1Char('@'));
+    if (at > 0) {
+        side = stem.mid(at + 1).toInt();
+        stem.truncate(at);
+    }
     Art art = artFor(stem);
-    if (menu && art.kind == Kind::Button)
-        art.size = QSize(16, 16);
+    if (side > 0 && art.kind == Kind::Button)
+        art.size = QSize(side, side);
     *kind = art.kind;
     QImage image(art.size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

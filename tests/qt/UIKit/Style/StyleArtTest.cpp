@@ -46,14 +46,14 @@ namespace {
             .convertToFormat(QImage::Format_ARGB32);
     }
 
-    bool uniform(const QImage& image)
+    /// How many different pixels an image holds: a flat tile has one.
+    int distinctPixels(const QImage& image)
     {
-        const QRgb first = image.pixel(0, 0);
+        QSet<QRgb> seen;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != first)
-                    return false;
-        return true;
+                seen.insert(image.pixel(x, y));
+        return int(seen.size());
     }
 
     TEST(StyleArtTest, EveryListedNameHasFourDistinctVariantsThatAreNoTiles)
@@ -67,14 +67,14 @@ namespace {
             SCOPED_TRACE(name.toStdString());
             const QImage base = resource(name);
             ASSERT_FALSE(base.isNull());
-            EXPECT_FALSE(uniform(base)) << "a picture, not a flat tile";
+            EXPECT_GT(distinctPixels(base), 1) << "a picture, not a flat tile";
             for (const char* variant : { "_hover", "_pressed", "_disabled" }) {
                 SCOPED_TRACE(variant);
                 const QImage image = resource(name + QLatin1String(variant));
                 ASSERT_FALSE(image.isNull());
                 EXPECT_EQ(image.size(), base.size());
                 EXPECT_NE(image, base);
-                EXPECT_FALSE(uniform(image));
+                EXPECT_GT(distinctPixels(image), 1);
             }
         }
     }
@@ -238,11 +238,7 @@ namespace {
     {
         // The transparency grid: a chequer of two greys in square cells.
         const QImage chequer = resource(QStringLiteral("transparency_grid"));
-        QSet<QRgb> colours;
-        for (int y = 0; y < chequer.height(); ++y)
-            for (int x = 0; x < chequer.width(); ++x)
-                colours.insert(chequer.pixel(x, y));
-        EXPECT_EQ(colours.size(), 2);
+        EXPECT_EQ(distinctPixels(chequer), 2);
         EXPECT_EQ(chequer.width() % 16, 0) << "whole pairs of cells, so that it tiles";
         EXPECT_EQ(chequer.height() % 16, 0);
         EXPECT_NE(chequer.pixel(0, 0), chequer.pixel(8, 0));
