@@ -508,8 +508,8 @@ void paintSelection(QPainter& p, const Ink& ink)
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(2.5, 2.5, 11, 11));
     fill(p, ink.fg);
-    for (QPointF c : { QPointF(2.5, 2.5), QPointF(13.5, 2.5), QPointF(2.5, 13.5),
-             QPointF(13.5, 13.5) })
+    for (QPointF c :
+        { QPointF(2.5, 2.5), QPointF(13.5, 2.5), QPointF(2.5, 13.5), QPointF(13.5, 13.5) })
         p.drawRect(QRectF(c.x() - 1.5, c.y() - 1.5, 3, 3));
 }
 
@@ -1086,7 +1086,10 @@ Art icon(Paint paint, QSize size = QSize(16, 16))
     return { size, QSizeF(16, 16), Kind::Button, std::move(paint) };
 }
 
-Art ground(QSize size, Paint paint) { return { size, QSizeF(size), Kind::Ground, std::move(paint) }; }
+Art ground(QSize size, Paint paint)
+{
+    return { size, QSizeF(size), Kind::Ground, std::move(paint) };
+}
 
 /// A ground drawn in pixels of its own size.
 Art pixels(QSize size, std::function<void(QPainter&, QSize, const Ink&)> paint)
@@ -1140,15 +1143,17 @@ Art artFor(const QString& name)
     if (is("eye"))
         return { QSize(18, 12), QSizeF(18, 12), Kind::Button, paintEye };
     if (is("zoom_ico_small"))
-        return icon(
-            [](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6, 6), 4.2, 0); },
+        return icon([](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6, 6), 4.2, 0); },
             QSize(11, 11));
     if (is("navi_zoom_ico") || is("tool_zoom"))
-        return icon([](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, 0); });
+        return icon(
+            [](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, 0); });
     if (is("loupe_zoom_in") || is("navi_zoom_in"))
-        return icon([](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, '+'); });
+        return icon(
+            [](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, '+'); });
     if (is("loupe_zoom_out") || is("navi_zoom_out"))
-        return icon([](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, '-'); });
+        return icon(
+            [](QPainter& p, Ink_ ink) { paintMagnifier(p, ink, QPointF(6.5, 6.5), 4.6, '-'); });
     if (is("arrow_expand") || is("right_arrow"))
         return icon([](QPainter& p, Ink_ ink) { paintFoldArrow(p, ink, false); });
     if (is("arrow_collapse"))
@@ -1182,7 +1187,8 @@ Art artFor(const QString& name)
         return icon([redo](QPainter& p, Ink_ ink) { paintUndo(p, ink, redo); });
     }
     if (is("reset"))
-        return icon([](QPainter& p, Ink_ ink) { paintCircleArrow(p, ink.fg, QPointF(8, 8.5), 5.4); });
+        return icon(
+            [](QPainter& p, Ink_ ink) { paintCircleArrow(p, ink.fg, QPointF(8, 8.5), 5.4); });
     if (is("preset_add_icon"))
         return icon([](QPainter& p, Ink_) { paintPlus(p, kGreen); });
     if (is("save_preset"))
@@ -1212,8 +1218,8 @@ Art artFor(const QString& name)
         const int step = qBound(1, name.mid(11).toInt(), 4);
         const bool down = step <= 2;
         const QSize size = down ? QSize(52, 64) : QSize(64, 52);
-        return pixels(size,
-            [step, down](QPainter& p, QSize s, Ink_) { paintGuideArrow(p, s, step, down); });
+        return pixels(
+            size, [step, down](QPainter& p, QSize s, Ink_) { paintGuideArrow(p, s, step, down); });
     }
     if (is("warning64"))
         return ground(QSize(64, 64), paintWarning);
@@ -1243,7 +1249,8 @@ Art artFor(const QString& name)
     if (is("padding_pat_crown_small"))
         return pixels(QSize(48, 24), [](QPainter& p, QSize s, Ink_) { paintCrownPattern(p, s); });
     if (is("preferences_pane"))
-        return pixels(QSize(560, 380), [](QPainter& p, QSize s, Ink_) { paintPreferencesPane(p, s); });
+        return pixels(
+            QSize(560, 380), [](QPainter& p, QSize s, Ink_) { paintPreferencesPane(p, s); });
     if (is("ox_about_banner"))
         return pixels(QSize(400, 160), [](QPainter& p, QSize s, Ink_) { paintAboutBanner(p, s); });
     if (is("ox_logo"))

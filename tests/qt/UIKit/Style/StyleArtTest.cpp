@@ -124,7 +124,8 @@ namespace {
         const QImage okPressed = resource(QStringLiteral("ok_pressed"));
         for (int x = 0; x < ok.width(); ++x)
             EXPECT_EQ(qAlpha(okPressed.pixel(x, 0)), 0);
-        const auto alphaAt = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); };
+        const auto alphaAt
+            = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); };
         const QImage frame = resource(QStringLiteral("frame_panel"));
         const QImage framePressed = resource(QStringLiteral("frame_panel_pressed"));
         for (int y = 0; y < frame.height(); ++y)
@@ -274,8 +275,8 @@ namespace {
             const int x0 = (i / rows) * (entry + 16) + 8;
             const int y0 = (i % rows) * (cell + 8) + 8;
             painter.setPen(QColor(210, 210, 210));
-            painter.drawText(QRect(x0, y0, label - 6, cell), Qt::AlignVCenter | Qt::AlignLeft,
-                names[i]);
+            painter.drawText(
+                QRect(x0, y0, label - 6, cell), Qt::AlignVCenter | Qt::AlignLeft, names[i]);
             for (int v = 0; v < 4; ++v) {
                 const QImage image = resource(names[i] + QLatin1String(kVariants[v]));
                 const QRect box(x0 + label + v * (cell + 6), y0, cell, cell);
@@ -305,7 +306,8 @@ namespace {
         const QImage icons = contactSheet(small, 40, 3);
         EXPECT_TRUE(icons.save(VL::Test::screenshotPath(QStringLiteral("style_art_icons.png"))));
         const QImage pictures = contactSheet(large, 200, 1);
-        EXPECT_TRUE(pictures.save(VL::Test::screenshotPath(QStringLiteral("style_art_pictures.png"))));
+        EXPECT_TRUE(
+            pictures.save(VL::Test::screenshotPath(QStringLiteral("style_art_pictures.png"))));
     }
 
 } // namespace
