@@ -6,10 +6,11 @@
 // icons are light glyphs for the dark window (a few carry a colour that says what they do:
 // green to confirm or add, red to cancel, blue for information, amber for guidance and
 // warnings); names ending in "_dark" are the same glyphs in dark ink for light grounds. The
-// variants come from the base image: lighter on hover, darker and one pixel lower when
-// pressed, grey and faint when disabled. Frames keep their corners inside the border slices
-// the style sheets cut them with, grids and patterns tile, and the product's logo and About
-// banner are drawn in strokes, so that no font is needed at build time.
+// variants come from the base image: lighter on hover, darker when pressed (the buttons'
+// style sheets move a pressed picture down themselves), grey and faint when disabled. Frames keep
+// their corners inside the border slices the style sheets cut them with, grids and patterns tile,
+// and the product's logo and About banner are drawn in strokes, so that no font is needed at build
+// time.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +45,8 @@ struct Ink {
     QColor hole;
 };
 
-/// How the pressed variant treats an image: buttons move down a pixel, grounds stay put.
+/// How the variants treat an image: buttons light up and fade out fully, grounds (frames,
+/// grids, pictures) light up a little and stay opaque.
 enum class Kind { Button, Ground };
 
 using Paint = std::function<void(QPainter&, const Ink&)>;
@@ -1286,7 +1288,7 @@ Variant variantOf(const QString& suffix)
     return Variant::Base;
 }
 
-/// The variant of a drawn image: lighter, darker (and lower, for buttons) or greyed.
+/// The variant of a drawn image: lighter, darker or greyed.
 QImage applyVariant(const QImage& base, Variant variant, Kind kind)
 {
     if (variant == Variant::Base)
@@ -1331,13 +1333,6 @@ QImage applyVariant(const QImage& base, Variant variant, Kind kind)
             }
             line[x] = qRgba(r, g, b, a);
         }
-    }
-    if (variant == Variant::Pressed && kind == Kind::Button) {
-        QImage lowered(image.size(), QImage::Format_ARGB32);
-        lowered.fill(Qt::transparent);
-        QPainter painter(&lowered);
-        painter.drawImage(QPoint(0, 1), image);
-        return lowered;
     }
     return image;
 }

@@ -119,17 +119,16 @@ namespace {
                 const QRgb c = disabled.pixel(x, y);
                 EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << x << "," << y;
             }
-        // A pressed button sinks by a pixel; a pressed frame stays where its slices are.
-        const QImage ok = resource(QStringLiteral("ok"));
-        const QImage okPressed = resource(QStringLiteral("ok_pressed"));
-        for (int x = 0; x < ok.width(); ++x)
-            EXPECT_EQ(qAlpha(okPressed.pixel(x, 0)), 0);
-        const auto alphaAt
-            = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); };
-        const QImage frame = resource(QStringLiteral("frame_panel"));
-        const QImage framePressed = resource(QStringLiteral("frame_panel_pressed"));
-        for (int y = 0; y < frame.height(); ++y)
-            EXPECT_EQ(alphaAt(frame, 24, y), alphaAt(framePressed, 24, y)) << y;
+        // A pressed picture stays where the plain one is: the buttons' style sheets move it
+        // down themselves, and a frame's slices must not shift.
+        for (const char* name : { "ok", "close", "frame_panel" }) {
+            const QImage plain = resource(QLatin1String(name));
+            const QImage pressed = resource(QLatin1String(name) + QLatin1String("_pressed"));
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x)
+                    ASSERT_EQ(qAlpha(plain.pixel(x, y)), qAlpha(pressed.pixel(x, y)))
+                        << name << " " << x << "," << y;
+        }
     }
 
     TEST(StyleArtTest, ImagesHaveTheSizesTheirWidgetsUse)
