@@ -811,12 +811,13 @@ void paintSwitcherBase(QPainter& p, bool focus)
     p.drawRoundedRect(track, 6.5, 6.5);
     p.setPen(QPen(QColor(255, 255, 255, 30), 1));
     p.drawLine(QPointF(7, 17.5), QPointF(32, 17.5));
-    // Off at the left, on at the right.
+    // The knob covers one mark and shows the other: "I" when it sits at the right (on),
+    // "O" when it sits at the left (off).
+    p.setPen(stroke(kAmber, 1.4));
+    p.drawLine(QPointF(9, 7.6), QPointF(9, 12.4));
     p.setPen(stroke(QColor(150, 152, 156), 1.2));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(9, 10), 2.2, 2.2);
-    p.setPen(stroke(kAmber, 1.4));
-    p.drawLine(QPointF(30, 7.6), QPointF(30, 12.4));
+    p.drawEllipse(QPointF(30, 10), 2.2, 2.2);
 }
 
 void paintKnob(QPainter& p, const Ink&)
@@ -1379,7 +1380,11 @@ QImage draw(const QString& name, const QString& suffix)
 {
     Kind kind = Kind::Button;
     const QImage base = drawNamed(name, &kind);
-    return applyVariant(base, variantOf(suffix), kind);
+    // Each pixel as a premultiplied one reads back: a widget that premultiplies the picture
+    // (a pixmap, an icon) and compares it with the file then finds exactly the same pixels.
+    return applyVariant(base, variantOf(suffix), kind)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace

@@ -68,6 +68,11 @@ namespace {
             const QImage base = resource(name);
             ASSERT_FALSE(base.isNull());
             EXPECT_GT(distinctPixels(base), 1) << "a picture, not a flat tile";
+            // Widgets hold pictures premultiplied (icons, pixmaps) and some compare them with
+            // the file: the round trip loses nothing.
+            EXPECT_EQ(base.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                          .convertToFormat(QImage::Format_ARGB32),
+                base);
             for (const char* variant : { "_hover", "_pressed", "_disabled" }) {
                 SCOPED_TRACE(variant);
                 const QImage image = resource(name + QLatin1String(variant));
