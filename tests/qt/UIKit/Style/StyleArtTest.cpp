@@ -169,9 +169,11 @@ namespace {
             EXPECT_EQ(resource(QLatin1String(c.name)).size(), c.size);
         }
         // Every menu icon ("@16") is 16 pixels square.
-        for (const QString& name : listedNames())
-            if (name.endsWith(QLatin1String("@16")))
+        for (const QString& name : listedNames()) {
+            if (name.endsWith(QLatin1String("@16"))) {
                 EXPECT_EQ(resource(name).size(), QSize(16, 16)) << name.toStdString();
+            }
+        }
         // The logo fits the 260 x 50 label above the logo frame's bottom spacing; the banner's
         // ornament fits the 36-pixel banner inside its 6-pixel border.
         const QImage logo = resource(QStringLiteral("ox_logo"));
