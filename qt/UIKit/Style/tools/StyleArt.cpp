@@ -19,6 +19,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QSaveFile>
 #include <QSet>
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -86,6 +88,15 @@ void arrowHead(QPainter& p, QPointF tip, qreal angleDegrees, qreal length, qreal
     const QPointF base = tip - dir * length;
     const QPointF points[] = { tip, base + side * halfWidth, base - side * halfWidth };
     p.drawPolygon(points, 3);
+}
+
+/// A closed polygon as a path.
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -423,14 +434,8 @@ void paintCards(QPainter& p, const Ink& ink)
 
 void paintFolderPlus(QPainter& p, const Ink& ink)
 {
-    QPainterPath folder;
-    folder.moveTo(1.5, 3.5);
-    folder.lineTo(6, 3.5);
-    folder.lineTo(7.5, 5);
-    folder.lineTo(12.5, 5);
-    folder.lineTo(12.5, 13);
-    folder.lineTo(1.5, 13);
-    folder.closeSubpath();
+    const QPainterPath folder
+        = polygon({ { 1.5, 3.5 }, { 6, 3.5 }, { 7.5, 5 }, { 12.5, 5 }, { 12.5, 13 }, { 1.5, 13 } });
     fill(p, ink.fg);
     p.drawPath(folder);
     fill(p, ink.hole);
@@ -891,15 +896,8 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
         p.translate(0, size.height());
         p.rotate(-90);
     }
-    QPainterPath arrow;
-    arrow.moveTo(14, 4);
-    arrow.lineTo(38, 4);
-    arrow.lineTo(38, 34);
-    arrow.lineTo(49, 34);
-    arrow.lineTo(26, 60);
-    arrow.lineTo(3, 34);
-    arrow.lineTo(14, 34);
-    arrow.closeSubpath();
+    const QPainterPath arrow = polygon(
+        { { 14, 4 }, { 38, 4 }, { 38, 34 }, { 49, 34 }, { 26, 60 }, { 3, 34 }, { 14, 34 } });
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
         p.setBrush(QColor(0, 0, 0, 30));
@@ -928,15 +926,8 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
 /// The status frame's switch for the guide arrows: a small amber arrow with a "?" beside it.
 void paintGuideButton(QPainter& p, const Ink& ink)
 {
-    QPainterPath arrow;
-    arrow.moveTo(2, 6.5);
-    arrow.lineTo(10, 6.5);
-    arrow.lineTo(10, 3);
-    arrow.lineTo(17, 10);
-    arrow.lineTo(10, 17);
-    arrow.lineTo(10, 13.5);
-    arrow.lineTo(2, 13.5);
-    arrow.closeSubpath();
+    const QPainterPath arrow = polygon(
+        { { 2, 6.5 }, { 10, 6.5 }, { 10, 3 }, { 17, 10 }, { 10, 17 }, { 10, 13.5 }, { 2, 13.5 } });
     p.setPen(QPen(QColor(120, 70, 10), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(kAmber);
     p.drawPath(arrow);
@@ -954,11 +945,7 @@ void paintGuideButton(QPainter& p, const Ink& ink)
 
 void paintWarning(QPainter& p, const Ink&)
 {
-    QPainterPath triangle;
-    triangle.moveTo(32, 6);
-    triangle.lineTo(60, 56);
-    triangle.lineTo(4, 56);
-    triangle.closeSubpath();
+    const QPainterPath triangle = polygon({ { 32, 6 }, { 60, 56 }, { 4, 56 } });
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 50));
     p.drawPath(triangle.translated(1, 2));
