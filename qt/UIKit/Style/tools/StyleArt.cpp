@@ -90,6 +90,17 @@ void arrowHead(QPainter& p, QPointF tip, qreal angleDegrees, qreal length, qreal
     p.drawPolygon(points, 3);
 }
 
+/// A stroked curve ending in a filled arrowhead at `tip`.
+void curvedArrow(QPainter& p, const QColor& colour, qreal width, const QPainterPath& curve,
+    QPointF tip, qreal angleDegrees, qreal length, qreal halfWidth)
+{
+    p.setPen(stroke(colour, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    fill(p, colour);
+    arrowHead(p, tip, angleDegrees, length, halfWidth);
+}
+
 /// A closed polygon as a path.
 QPainterPath polygon(std::initializer_list<QPointF> points)
 {
@@ -310,11 +321,7 @@ void paintUndo(QPainter& p, const Ink& ink, bool redo)
     QPainterPath arc;
     arc.moveTo(13.0, 12.5);
     arc.cubicTo(14.5, 6.5, 9.5, 3.5, 5.5, 5.5);
-    p.setPen(stroke(ink.fg, 1.9));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(arc);
-    fill(p, ink.fg);
-    arrowHead(p, QPointF(1.8, 7.6), 150, 5.4, 3.4);
+    curvedArrow(p, ink.fg, 1.9, arc, QPointF(1.8, 7.6), 150, 5.4, 3.4);
 }
 
 /// A nearly closed circle with an arrowhead: back to the start.
@@ -325,11 +332,7 @@ void paintCircleArrow(QPainter& p, const QColor& colour, QPointF centre, qreal r
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     arc.arcMoveTo(box, 60);
     arc.arcTo(box, 60, 285);
-    p.setPen(stroke(colour, 1.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(arc);
-    fill(p, colour);
-    arrowHead(p, centre + QPointF(radius, -radius * 0.55), -90, 4.2, 3.0);
+    curvedArrow(p, colour, 1.8, arc, centre + QPointF(radius, -radius * 0.55), -90, 4.2, 3.0);
 }
 
 void paintPencil(QPainter& p, const Ink& ink)
@@ -413,11 +416,7 @@ void paintRestore(QPainter& p, const Ink& ink)
     QPainterPath back;
     back.moveTo(9.5, 3.2);
     back.cubicTo(6, 0.6, 1.6, 2.4, 2.2, 8.5);
-    p.setPen(stroke(ink.fg, 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(back);
-    fill(p, ink.fg);
-    arrowHead(p, QPointF(2.3, 11.2), 90, 4.0, 2.8);
+    curvedArrow(p, ink.fg, 1.6, back, QPointF(2.3, 11.2), 90, 4.0, 2.8);
 }
 
 void paintCards(QPainter& p, const Ink& ink)
