@@ -101,6 +101,22 @@ void curvedArrow(QPainter& p, const QColor& colour, qreal width, const QPainterP
     arrowHead(p, tip, angleDegrees, length, halfWidth);
 }
 
+/// A closed polygon of `count` points evenly round `centre`, from `startDegrees` on, point
+/// i at `radius(i)` from the centre: gears and stars.
+QPainterPath radial(
+    QPointF centre, int count, qreal startDegrees, const std::function<qreal(int)>& radius)
+{
+    QPolygonF points;
+    for (int i = 0; i < count; ++i) {
+        const qreal a = qDegreesToRadians(startDegrees + 360.0 * i / count);
+        points << centre + QPointF(qCos(a), qSin(a)) * radius(i);
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
 /// A closed polygon as a path.
 QPainterPath polygon(std::initializer_list<QPointF> points)
 {
@@ -537,20 +553,10 @@ void paintSoftShape(QPainter& p, const Ink& ink, bool circle)
 /// A gear with `teeth` teeth and a hole.
 void paintGear(QPainter& p, const Ink& ink, int teeth)
 {
-    QPainterPath gear;
     const QPointF c(8, 8);
-    const qreal outer = 7.4;
-    const qreal inner = 5.6;
-    for (int i = 0; i < teeth * 4; ++i) {
-        const qreal a = qDegreesToRadians(360.0 * i / (teeth * 4) - 90);
-        const qreal r = (i % 4 == 1 || i % 4 == 2) ? outer : inner;
-        const QPointF pt = c + QPointF(qCos(a), qSin(a)) * r;
-        if (i == 0)
-            gear.moveTo(pt);
-        else
-            gear.lineTo(pt);
-    }
-    gear.closeSubpath();
+    // Each tooth: two points on the rim between two at the root.
+    QPainterPath gear
+        = radial(c, teeth * 4, -90, [](int i) { return (i % 4 == 1 || i % 4 == 2) ? 7.4 : 5.6; });
     gear.addEllipse(c, 2.4, 2.4);
     gear.setFillRule(Qt::OddEvenFill);
     QLinearGradient shade(0, 0, 0, 16);
@@ -597,19 +603,7 @@ void paintBestFit(QPainter& p, const Ink& ink)
     fill(p, ink.fg);
     p.drawRect(QRectF(4, 5, 8, 6));
     fill(p, kAmber);
-    QPainterPath star;
-    const QPointF c(12.6, 4.2);
-    for (int i = 0; i < 8; ++i) {
-        const qreal a = qDegreesToRadians(45.0 * i);
-        const qreal r = i % 2 ? 1.1 : 3.2;
-        const QPointF pt = c + QPointF(qCos(a), qSin(a)) * r;
-        if (i == 0)
-            star.moveTo(pt);
-        else
-            star.lineTo(pt);
-    }
-    star.closeSubpath();
-    p.drawPath(star);
+    p.drawPath(radial(QPointF(12.6, 4.2), 8, 0, [](int i) { return i % 2 ? 1.1 : 3.2; }));
 }
 
 void paintFullScreen(QPainter& p, const Ink& ink)
