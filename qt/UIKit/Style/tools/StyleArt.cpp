@@ -881,6 +881,18 @@ void paintLogo(QPainter& p, QSize size)
     p.drawPath(name);
 }
 
+/// An amber sign (guide arrows, the warning) with a brown rim, lit from above.
+void paintAmberSign(QPainter& p, const QPainterPath& shape, qreal rim)
+{
+    const QRectF box = shape.boundingRect();
+    QLinearGradient body(box.topLeft(), box.bottomLeft());
+    body.setColorAt(0, QColor(255, 214, 110));
+    body.setColorAt(1, QColor(234, 148, 30));
+    p.setPen(QPen(QColor(120, 70, 10), rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(body);
+    p.drawPath(shape);
+}
+
 /// A guide arrow: an amber arrow with the step's number on it, pointing down or right.
 void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
 {
@@ -896,12 +908,7 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
         p.setBrush(QColor(0, 0, 0, 30));
         p.drawPath(arrow.translated(i * 0.4, i * 0.8));
     }
-    QLinearGradient body(0, 4, 0, 60);
-    body.setColorAt(0, QColor(255, 214, 120));
-    body.setColorAt(1, QColor(236, 146, 30));
-    p.setPen(QPen(QColor(120, 70, 10), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(body);
-    p.drawPath(arrow);
+    paintAmberSign(p, arrow, 1.5);
     // The number, upright whichever way the arrow points.
     p.save();
     p.translate(26, 20);
@@ -942,12 +949,7 @@ void paintWarning(QPainter& p, const Ink&)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 50));
     p.drawPath(triangle.translated(1, 2));
-    QLinearGradient body(0, 6, 0, 56);
-    body.setColorAt(0, QColor(255, 212, 96));
-    body.setColorAt(1, QColor(232, 150, 28));
-    p.setPen(QPen(QColor(120, 70, 10), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(body);
-    p.drawPath(triangle);
+    paintAmberSign(p, triangle, 3);
     p.setPen(stroke(QColor(48, 34, 12), 6));
     p.drawLine(QPointF(32, 22), QPointF(32, 39));
     fill(p, QColor(48, 34, 12));
