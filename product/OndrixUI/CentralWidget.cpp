@@ -1,12 +1,16 @@
 #include "CentralWidget.h"
 
+#include "BannerFrameOX.h"
+#include "BannerLogoFrameOX.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
 #include "Controls_OX_Rendering.h"
+#include "ControlsHeaderOX.h"
 #include "DynSettingsAccessor.h"
 #include "EffectsPanel.h"
-#include "HeaderStandIns_p.h"
+#include "NaviHeaderOX.h"
 #include "Settings.h"
+#include "StatusFrameOX.h"
 #include "VLDibView.h"
 #include "VLPluginMainWndBase.h"
 

@@ -8,7 +8,7 @@
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
 #include "Controls_OX_Rendering.h"
-#include "HeaderStandIns_p.h"
+#include "GuidePointerWidget.h"
 #include "ImageLoupe.h"
 #include "MasterParams.h"
 #include "OndrixCmdContext.h"
@@ -16,9 +16,10 @@
 #include "Preferences_TransparencyGrid.h"
 #include "Settings.h"
 #include "StatusFrame.h"
+#include "StatusFrameOX.h"
 #include "ToolBar_Tools.h"
-#include "VLDibView.h"
 #include "VantorelStyle.h"
+#include "VLDibView.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -169,8 +170,15 @@ void OndrixMainWnd::exitEventLoop(bool ok)
 
 void OndrixMainWnd::enableNoviceMode(bool on)
 {
-    QTimer::singleShot(kNoviceModeDelay, this,
+    // A timer of the window's own, one per switch, so that two switches in a row both run,
+    // in order. Unlike a free single-shot timer it goes with the window: none outlives the
+    // plug-in module's code.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this,
         on ? qOverload<>(&OndrixMainWnd::enableNoviceMode) : &OndrixMainWnd::disableNoviceMode);
+    connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+    timer->start(kNoviceModeDelay);
     emit noviceModeUpdated(on);
 }
 
