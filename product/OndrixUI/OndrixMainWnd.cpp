@@ -62,6 +62,10 @@ OndrixMainWnd::~OndrixMainWnd() { m_arrows.clear(); }
 
 void OndrixMainWnd::initWindow()
 {
+    // Each window makes a style of its own, so that a second window starts from a fresh one.
+    // Made first: its pictures come with it, and the panels' widgets ask for them as they are
+    // built; it is installed once the central widget exists.
+    auto* style = new VantorelStyle;
     createViews();
     createToolBar();
     createProgressBar();
@@ -76,8 +80,6 @@ void OndrixMainWnd::initWindow()
     createSizeGrip();
     setCentralWidget(m_central);
 
-    // Each window installs a style of its own: a second window starts from a fresh one.
-    auto* style = new VantorelStyle;
     connect(this, &OndrixMainWnd::styleChanged, style, &VantorelStyle::updateColorRoles);
     QApplication::setStyle(style);
     QFile sheet(QStringLiteral(":/qss/vantorel.qss"));

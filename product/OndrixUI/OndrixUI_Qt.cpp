@@ -1,6 +1,8 @@
 #include "OndrixUI_Qt.h"
 
 #include "AboutDlg.h"
+#include "ColorOptionsDlg.h"
+#include "CompactPalettePanel.h"
 #include "GradientPresetModel.h"
 #include "OndrixMainWnd.h"
 #include "PalettePresetModel.h"
@@ -22,6 +24,9 @@ VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     VL_RegisterPatterns();
     VL_RegisterGradients();
     VL_RegisterPalettes();
+    // The kit's colour button reaches the palette panel and the colour dialog through these.
+    VL_RegisterPalettePanel();
+    VL_RegisterColorDialog();
     // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
     // product's resources, which are not built yet.
     return new OndrixMainWnd(params, parent);

@@ -31,6 +31,7 @@
 #include "StatusFrameOX.h"
 #include "SysCompAutoPtr.h"
 #include "TestScreenshots.h"
+#include "UndoRedoCtrl.h"
 #include "ToolBar_Tools.h"
 #include "VantorelStyle.h"
 #include "VLDibView.h"
@@ -49,7 +50,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <functional>
 
 namespace VL::Test {
 
@@ -153,10 +153,12 @@ TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtThe
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.what);
         EXPECT_TRUE(s.widget->isVisible());
-        if (s.width >= 0)
+        if (s.width >= 0) {
             EXPECT_EQ(s.widget->width(), s.width);
-        if (s.height >= 0)
+        }
+        if (s.height >= 0) {
             EXPECT_EQ(s.widget->height(), s.height);
+        }
     }
     // The generator header sits at the right end of the generator column's top, over the
     // banner strip like the other column headers.
@@ -227,23 +229,26 @@ TEST_F(OndrixMainWndThreadedTest, UndoRedoAndAPickedPresetMakeEveryPanelReadBack
         << "the panel writes back after its delay";
     ASSERT_TRUE(waitForIdle());
 
-    struct Step {
+    // The banner's undo and redo buttons: the window announces the restored settings.
+    UndoRedoCtrl* undoRedo = window.centralPanel()->banner()->undoRedo();
+    ASSERT_NE(undoRedo, nullptr);
+    const struct {
         const char* name;
-        std::function<bool()> act;
+        QToolButton* button;
         double expected;
+    } steps[] = {
+        { "undo", undoRedo->undoButton(), before },
+        { "redo", undoRedo->redoButton(), after },
     };
-    SettingsHistory<Settings>& history = window.getSettingsHistory();
-    const Step steps[] = {
-        { "undo", [&] { return history.undoSettings(); }, before },
-        { "redo", [&] { return history.redoSettings(); }, after },
-    };
-    for (const Step& step : steps) {
+    for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         QSignalSpy started(&window, &OndrixMainWnd::commandStarted);
-        ASSERT_TRUE(step.act());
-        // The banner's undo and redo buttons tell the window through `settingsActivated`.
-        emit window.commandSettingsUpdated();
-        EXPECT_DOUBLE_EQ(frequency->doubleValue(), step.expected);
+        QSignalSpy announced(&window, &OndrixMainWnd::commandSettingsUpdated);
+        ASSERT_TRUE(step.button->isEnabled());
+        step.button->click();
+        EXPECT_EQ(announced.count(), 1);
+        EXPECT_DOUBLE_EQ(frequency->doubleValue(), step.expected) << "the panel read back";
+        EXPECT_DOUBLE_EQ(frequencyX(window.getSettings()), step.expected);
         EXPECT_TRUE(QTest::qWaitFor([&] { return started.count() > 0; }))
             << "the restored settings are rendered";
         ASSERT_TRUE(waitForIdle());
@@ -303,7 +308,7 @@ TEST_F(OndrixMainWndThreadedTest, BuildingTheWindowRestoresTheStoredGallery)
         dropWindow();
     }
     AutoQSettings().setValue(QStringLiteral("Gallery"), stored);
-    m_window = std::make_unique<OndrixMainWnd>(productParams());
+    make();
     VLPresetManager::loadPresets(PresetKindGallery);
     m_window->initWindow();
     GenericPresetModel* galleries = VLPresetManager::presetModel(PresetKindGallery, false);
@@ -358,7 +363,7 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
 {
     VLPluginMainWndParams params = productParams();
     params.showGuidingArrows = true;
-    m_window = std::make_unique<OndrixMainWnd>(params);
+    make(params);
     m_window->initWindow();
     QSignalSpy novice(m_window.get(), &OndrixMainWnd::noviceModeUpdated);
     m_window->show();
@@ -464,10 +469,12 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
         EXPECT_EQ(window.isVisible(), !c.closes);
         EXPECT_EQ(window.isAccepted(), c.closes);
         EXPECT_FALSE(window.isPreparingResult());
-        if (c.renders > 0)
+        if (c.renders > 0) {
             EXPECT_EQ(progressValues, 0) << "the in-view progress bar stays still";
-        if (!c.closes)
+        }
+        if (!c.closes) {
             EXPECT_TRUE(window.centralPanel()->statusFrame()->okButton()->isEnabled());
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }));
         dropWindow();
     }

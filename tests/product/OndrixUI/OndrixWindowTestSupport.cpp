@@ -77,10 +77,17 @@ void OndrixWindowFixture::TearDown()
     m_asker.reset();
 }
 
+OndrixMainWnd& OndrixWindowFixture::make(const VLPluginMainWndParams& params)
+{
+    m_window.reset(
+        static_cast<OndrixMainWnd*>(OndrixUI_Qt::instance().createMainWindow(params, nullptr)));
+    EXPECT_TRUE(m_window->isBuilt());
+    return *m_window;
+}
+
 OndrixMainWnd& OndrixWindowFixture::open(const VLPluginMainWndParams& params)
 {
-    m_window = std::make_unique<OndrixMainWnd>(params);
-    EXPECT_TRUE(m_window->isBuilt());
+    make(params);
     m_window->initWindow();
     m_window->initPresetPreviews();
     m_window->show();

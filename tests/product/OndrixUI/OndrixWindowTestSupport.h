@@ -35,7 +35,9 @@ class OndrixWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    /// Built and shown; waits until it is exposed.
+    /// Made by the product's factory, not yet built.
+    OndrixMainWnd& make(const VLPluginMainWndParams& params = productParams());
+    /// Made, built and shown; waits until it is exposed.
     OndrixMainWnd& open(const VLPluginMainWndParams& params = productParams());
     /// Stops the window's render, then deletes the window.
     void dropWindow();
