@@ -39,7 +39,8 @@ namespace {
         EXPECT_STREQ(app.getVersion(false), "1.1");
         EXPECT_STREQ(app.appPathValueName(), "Application Path(x64)");
         EXPECT_EQ(app.preferredColorModel(), VLE_DIB_MODE_RGB);
-        EXPECT_NE(std::string(app.getHomePage()), "");
+        // A neutral placeholder in the reserved ".example" domain: the logo links to it.
+        EXPECT_STREQ(app.getHomePage(), "https://ondrix.example/");
         EXPECT_NE(std::string(app.getSupportPage()), "");
 
         EXPECT_EQ(

@@ -92,6 +92,45 @@ namespace {
         }
     }
 
+    TEST(ScopedConnectionTest, NestedGuardsRestoreTheWiringInReverseOrder)
+    {
+        // A long operation routes the end of a render to itself and keeps the progress bar
+        // still meanwhile: a scoped connection, then a disabler of another pair.
+        QSpinBox source;
+        QSlider progressBar;
+        QSlider loop;
+        QSignalSpy barMoves(&progressBar, &QSlider::valueChanged);
+        QSignalSpy loopMoves(&loop, &QSlider::valueChanged);
+        QObject::connect(&source, kSignal, &progressBar, kSlot);
+        {
+            const ScopedConnection finished(&source, kSignal, &loop, kSlot);
+            const SignalDisabler progress(&source, kSignal, &progressBar, kSlot);
+            source.setValue(1);
+            EXPECT_EQ(loopMoves.count(), 1);
+            EXPECT_EQ(barMoves.count(), 0);
+        }
+        // Both undone: the disabler (made later) reconnected the bar, the scoped connection
+        // removed only its own.
+        source.setValue(2);
+        EXPECT_EQ(barMoves.count(), 1);
+        EXPECT_EQ(loopMoves.count(), 1);
+
+        // Two disablers of the same pair: the inner finds nothing to take, so only the outer
+        // reconnects, and exactly once.
+        {
+            const SignalDisabler outer(&source, kSignal, &progressBar, kSlot);
+            {
+                const SignalDisabler inner(&source, kSignal, &progressBar, kSlot);
+                EXPECT_FALSE(inner.isConnected());
+            }
+            source.setValue(3);
+            EXPECT_EQ(barMoves.count(), 1);
+        }
+        source.setValue(4);
+        EXPECT_EQ(barMoves.count(), 2);
+        EXPECT_EQ(progressBar.value(), 4);
+    }
+
 } // namespace
 
 } // namespace VL

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QStyleFactory>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,15 @@ DarkSheetScope::~DarkSheetScope()
 {
     qApp->setStyleSheet(QString());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+bool saveDarkScreenshot(QStyle* style, QWidget* widget, const QString& path)
+{
+    const DarkSheetScope scope(style);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+        return false;
+    return widget->grab().save(path);
 }
 
 } // namespace VL::Test

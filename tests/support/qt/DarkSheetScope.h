@@ -2,7 +2,9 @@
 // A widget test's scope under the framework's look: a given style (the framework's, which
 // registers the style resources) and the dark sheet ":/qss/vantorel.qss" on the application.
 
+class QString;
 class QStyle;
+class QWidget;
 
 namespace VL::Test {
 
@@ -15,5 +17,9 @@ public:
     DarkSheetScope(const DarkSheetScope&) = delete;
     DarkSheetScope& operator=(const DarkSheetScope&) = delete;
 };
+
+/// Within such a scope over `style`: shows `widget`, waits until it is exposed and writes its
+/// picture to `path` (a test's `screenshotPath`); false when any step fails.
+bool saveDarkScreenshot(QStyle* style, QWidget* widget, const QString& path);
 
 } // namespace VL::Test

@@ -5,7 +5,7 @@
 #include "PanelPresets.h"
 #include "PanelUpdateDelay.h"
 #include "Parameter.h"
-#include "QtTestEnvironment.h"
+#include "PrivateStoreEnvironment.h"
 #include "Settings.h"
 #include "TestScreenshots.h"
 #include "VLDibDocument.h"
@@ -13,9 +13,6 @@
 #include "VLDibView.h"
 #include "VantorelStyle.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -24,21 +21,9 @@ namespace VL::Test {
 
 namespace {
 
-    /// The program's QApplication, with a per-user store of its own: the panels remember
-    /// folded sections and the viewing quality there, and test programs run side by side.
-    class PanelsTestEnvironment : public QtTestEnvironment {
-    protected:
-        void started() override
-        {
-            static QTemporaryDir store;
-            ASSERT_TRUE(store.isValid());
-            for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
-                QSettings::setPath(format, QSettings::UserScope, store.path());
-        }
-    };
-
+    /// The panels remember folded sections and the viewing quality in the per-user store.
     [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new PanelsTestEnvironment);
+        = ::testing::AddGlobalTestEnvironment(new PrivateStoreEnvironment);
 
     std::unique_ptr<VLDibDocument> documentOf(QImage::Format format)
     {
@@ -143,11 +128,7 @@ double doubleOf(const Settings* node, const char* name)
 
 bool saveScreenshot(QWidget* widget, const QString& fileName)
 {
-    const DarkSheetScope scope(new VantorelStyle);
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget))
-        return false;
-    return widget->grab().save(screenshotPath(fileName));
+    return saveDarkScreenshot(new VantorelStyle, widget, screenshotPath(fileName));
 }
 
 } // namespace VL::Test
