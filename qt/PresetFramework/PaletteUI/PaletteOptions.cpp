@@ -48,27 +48,24 @@ PaletteOptions::PaletteOptions(
 
 PaletteOptions::~PaletteOptions()
 {
-    // A slide in progress is run to its end, so that the machine forgets the animations
-    // before they go; then the transitions, which the states own, lose them.
     for (QState* state : { state1(), state2() })
         if (state)
             state->disconnect(this);
-    for (Slide* slide : { &m_showSlide, &m_hideSlide })
-        for (QPropertyAnimation* animation : *slide)
-            if (animation && animation->state() != QAbstractAnimation::Stopped)
-                animation->setCurrentTime(animation->totalDuration());
+    // The machine and its states may outlive the panel. A slide in progress is run to its
+    // end, so that the machine forgets the animations; then the transitions leave their
+    // states and go, and the animations with them.
     for (QSignalTransition* transition : { m_showTransition.data(), m_hideTransition.data() }) {
         if (!transition)
             continue;
+        for (QAbstractAnimation* animation : transition->animations())
+            if (animation->state() != QAbstractAnimation::Stopped)
+                animation->setCurrentTime(animation->totalDuration());
         if (QState* source = transition->sourceState())
             source->removeTransition(transition);
         delete transition;
     }
-    for (Slide* slide : { &m_showSlide, &m_hideSlide })
-        for (QPropertyAnimation*& animation : *slide) {
-            delete animation;
-            animation = nullptr;
-        }
+    qDeleteAll(m_showSlide);
+    qDeleteAll(m_hideSlide);
 }
 
 PalettePresetModel* PaletteOptions::palettes() const { return m_palettes; }

@@ -63,6 +63,18 @@ namespace {
         EXPECT_EQ(bar->countLabel()->text(), colorsLabel(3));
     }
 
+    TEST_F(CompactPalettePanelTest, WithoutAPalettesModelItShowsNothing)
+    {
+        PanelHost host(nullptr, true);
+        ASSERT_TRUE(host.start());
+        EXPECT_EQ(host.panel->toolbar()->combo()->count(), 0);
+        EXPECT_EQ(host.panel->colorModel(), nullptr);
+        host.panel->activatePalette();
+        host.panel->onComboActivated(0);
+        host.panel->updateColorSelection(Qt::red);
+        EXPECT_TRUE(host.panel->swatchesToolbar()->countLabel()->text().isEmpty());
+    }
+
     TEST_F(CompactPalettePanelTest, TheKitsChooserHoldsThePanelOverTheUsersPalettes)
     {
         QDir folder(VLPresetManager::userFolder(PresetKindPalette, false));

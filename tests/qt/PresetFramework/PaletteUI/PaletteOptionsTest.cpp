@@ -16,7 +16,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace VL {
@@ -30,6 +33,14 @@ namespace {
         QToolButton* button(PanelHost& host, QToolButton* (PaletteToolbar::*which)() const)
         {
             return (host.panel->toolbar()->*which)();
+        }
+        /// Shows the details and waits until the slide has ended.
+        static bool slideOpen(PanelHost& host)
+        {
+            host.panel->toolbar()->showDetailsButton()->click();
+            return QTest::qWaitFor([&] {
+                return host.panel->currentState() == host.panel->state2() && !host.sliding();
+            });
         }
         static QString authorShown(PanelHost& host)
         {
@@ -77,7 +88,7 @@ namespace {
         EXPECT_EQ(asker.dialogRuns, 0);
 
         // The first palette added is shown and the two buttons come on.
-        asker.answerDialog(VL::Test::fillInfo(
+        asker.answerDialog(VL::Test::typeInto(
             QStringLiteral("First"), QStringLiteral("Bo"), QStringLiteral("New")));
         button(host, &PaletteToolbar::addButton)->click();
         ASSERT_EQ(palettes.rowCount(), 1);
@@ -168,7 +179,7 @@ namespace {
         const Case cases[] = {
             { "added", &PaletteToolbar::addButton,
                 [](ScriptedAsker& asker) {
-                    asker.answerDialog(VL::Test::fillInfo(
+                    asker.answerDialog(VL::Test::typeInto(
                         QStringLiteral("Winter"), QStringLiteral("Ed"), QStringLiteral("Cold")));
                 },
                 QStringLiteral("Winter"), true },
@@ -289,7 +300,7 @@ namespace {
         PanelHost host(&palettes, false);
         ASSERT_TRUE(host.start());
         ScriptedAsker asker;
-        asker.answerDialog(VL::Test::fillInfo(
+        asker.answerDialog(VL::Test::typeInto(
             QStringLiteral("Late spring"), QStringLiteral("Flo"), QStringLiteral("May")));
         button(host, &PaletteToolbar::editButton)->click();
         EXPECT_EQ(spring->name(), QStringLiteral("Late spring"));
@@ -298,17 +309,30 @@ namespace {
         EXPECT_EQ(authorShown(host), QStringLiteral("Flo"));
     }
 
-    TEST_F(PaletteOptionsTest, ALongAuthorIsElidedToTheLabel)
+    TEST_F(PaletteOptionsTest, ALongAuthorIsElidedAndALongDescriptionScrolls)
     {
         const QString author = QStringLiteral("Someone with a very long name ").repeated(4);
-        addPalette(QStringLiteral("Autumn"), 2, author);
+        const QString description = QStringLiteral("A line of the description.\n").repeated(12);
+        addPalette(QStringLiteral("Autumn"), 2, author, description);
         PanelHost host(&palettes, false);
         ASSERT_TRUE(host.start());
+        ASSERT_TRUE(slideOpen(host));
         QLabel* label = host.panel->details()->authorLabel();
         ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().endsWith(QChar(0x2026)); }));
         EXPECT_LE(
             label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
         EXPECT_TRUE(author.startsWith(label->text().chopped(1)));
+        // Wider, the label shows more of the name.
+        const int shown = label->text().size();
+        host.window->resize(700, 420);
+        host.panel->resize(700, 420);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().size() > shown; }));
+
+        QTextEdit* editor = host.panel->details()->descriptionEditor();
+        EXPECT_EQ(editor->height(), 70);
+        EXPECT_TRUE(editor->isReadOnly());
+        EXPECT_EQ(editor->toPlainText(), description);
+        EXPECT_GT(editor->verticalScrollBar()->maximum(), 0);
     }
 
     TEST_F(PaletteOptionsTest, TheSelectedColourIsReportedAndKeptWhileItsRgbIsShown)

@@ -13,6 +13,7 @@
 #include "PaletteOptions.h"
 #include "PalettePreset.h"
 #include "PalettePresetModel.h"
+#include "PresetInfoAnswers.h"
 #include "ScriptedAsker.h"
 #include "TestScreenshots.h"
 #include "UIKitStatics.h"
@@ -21,10 +22,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QTest>
-#include <QTextEdit>
 #include <QtStateMachine/QSignalTransition>
 #include <QtStateMachine/QStateMachine>
 
@@ -112,23 +111,6 @@ protected:
     QAbstractItemModelTester tester { &palettes,
         QAbstractItemModelTester::FailureReportingMode::Warning };
 };
-
-/// Fills the preset info dialog's fields once its loop runs and accepts it.
-inline ScriptedAsker::DialogStep fillInfo(
-    const QString& name, const QString& author = {}, const QString& description = {})
-{
-    return ScriptedAsker::runAndClose(
-        [=](QDialog& dialog) {
-            auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("name"));
-            ASSERT_NE(nameField, nullptr);
-            nameField->setText(name);
-            if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("author")))
-                field->setText(author);
-            if (auto* field = dialog.findChild<QTextEdit*>(QStringLiteral("description")))
-                field->setPlainText(description);
-        },
-        true);
-}
 
 /// Saves the widget's picture in the build folder.
 inline void saveShot(QWidget* widget, const QString& fileName)
