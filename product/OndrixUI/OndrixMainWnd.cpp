@@ -281,6 +281,9 @@ void OndrixMainWnd::resizeEvent(QResizeEvent* event)
 {
     VLPluginMainWnd::resizeEvent(event);
     placeGuideArrows();
+    // Once more when the layout has followed the new size (queued by name, so that nothing
+    // of this window outlives it).
+    QMetaObject::invokeMethod(this, "placeGuideArrows", Qt::QueuedConnection);
 }
 
 void OndrixMainWnd::showEvent(QShowEvent* event)

@@ -82,7 +82,7 @@ protected:
 private:
     /// The widget's rectangle (inclusive corners) in the current main window's coordinates.
     static QRect rectInWindow(const QWidget* widget);
-    void placeGuideArrows();
+    Q_INVOKABLE void placeGuideArrows();
     /// Processes events for `milliseconds`.
     static void processEventsFor(int milliseconds);
 

@@ -7,6 +7,7 @@
 #include "OndrixMainWnd.h"
 #include "PalettePresetModel.h"
 #include "PatternPresetModel.h"
+#include "PresetPanels.h"
 #include "VLPluginMainWndParams.h"
 
 namespace VL {
@@ -27,6 +28,8 @@ VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     // The kit's colour button reaches the palette panel and the colour dialog through these.
     VL_RegisterPalettePanel();
     VL_RegisterColorDialog();
+    // The side panel's galleries and presets tools.
+    VL_RegisterPresetPanels();
     // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
     // product's resources, which are not built yet.
     return new OndrixMainWnd(params, parent);

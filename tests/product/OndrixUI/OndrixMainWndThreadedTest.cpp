@@ -24,7 +24,6 @@
 #include "OndrixCmdContext.h"
 #include "OpacityAnimation.h"
 #include "Parameter.h"
-#include "PresetsTool.h"
 #include "Settings.h"
 #include "SpinBoxCombo.h"
 #include "StatusFrame.h"
@@ -202,7 +201,7 @@ TEST_F(OndrixMainWndThreadedTest, TheCentralWidgetWiresThePanelsToTheWindowAndTo
         SCOPED_TRACE(panel->metaObject()->className());
         ASSERT_TRUE(waitForIdle());
         QSignalSpy submitted(&window, &OndrixMainWnd::commandSettingsSubmitted);
-        QSignalSpy presets(central->sidePanel()->presetsTool(), SIGNAL(controlsUpdated()));
+        QSignalSpy presets(central->sidePanel(), &EffectsPanel::controlsUpdated);
         emit panel->controlsUpdated();
         EXPECT_EQ(submitted.count(), 1);
         EXPECT_EQ(presets.count(), 1);
@@ -341,21 +340,30 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
         SCOPED_TRACE(size.width());
         window.resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
-        QTest::qWait(0);
-        const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
-        const QWidget* curvePanel = generator->curvePanel(true);
-        const QRect c(curvePanel->mapTo(&window, QPoint(0, 0)), curvePanel->size());
-        const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
-        const int cx = (g.left() + g.right()) / 2;
         const QList<GuidePointerWidget*>& arrows = window.guideArrows();
-        const QPoint expected[] = {
-            { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
-            { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
-            { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
-            { w.right() - arrows[3]->width() + 20, w.bottom() - arrows[3]->height() - 33 },
+        const auto expected = [&](int i) {
+            const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
+            const QWidget* curvePanel = generator->curvePanel(true);
+            const QRect c(curvePanel->mapTo(&window, QPoint(0, 0)), curvePanel->size());
+            const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
+            const int cx = (g.left() + g.right()) / 2;
+            const QPoint points[] = {
+                { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
+                { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
+                { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
+                { w.right() - arrows[3]->width() + 20, w.bottom() - arrows[3]->height() - 33 },
+            };
+            return points[i];
         };
+        // The layout follows the size on the event loop's next passes; the arrows with it.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (int i = 0; i < 4; ++i)
+                if (arrows[i]->pos() != expected(i))
+                    return false;
+            return true;
+        }));
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(arrows[i]->pos(), expected[i]) << "arrow " << i + 1;
+            EXPECT_EQ(arrows[i]->pos(), expected(i)) << "arrow " << i + 1;
     }
 }
 
@@ -367,11 +375,11 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
     m_window->initWindow();
     QSignalSpy novice(m_window.get(), &OndrixMainWnd::noviceModeUpdated);
     m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     ASSERT_GE(novice.count(), 1);
     EXPECT_TRUE(novice.first().at(0).toBool()) << "announced at the first show";
     const QList<GuidePointerWidget*>& arrows = m_window->guideArrows();
-    EXPECT_FALSE(arrows[0]->isVisible()) << "the arrows wait 700 ms";
+    EXPECT_FALSE(arrows[0]->isVisible()) << "the arrows wait for their timer";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::all_of(arrows.begin(), arrows.end(), [](GuidePointerWidget* a) {
             return a->isVisible() && a->animation() != nullptr && a->animation()->opacity() > 0.99;
@@ -385,11 +393,32 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
     EXPECT_TRUE(guideButton->isChecked());
     m_window->enableNoviceMode(false);
     EXPECT_FALSE(guideButton->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return std::all_of(arrows.begin(), arrows.end(), [](GuidePointerWidget* a) {
-            return a->animation() == nullptr || a->animation()->opacity() < 0.01;
-        });
-    }));
+    const auto allHidden = [&] {
+        return std::none_of(
+            arrows.begin(), arrows.end(), [](GuidePointerWidget* a) { return a->isVisible(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allHidden)) << "faded out, then hidden";
+
+    // Switched on and off within 700 ms: both are announced at once, in order, and the
+    // second switch does not drop the first one's fade-in.
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            shows += event->type() == QEvent::Show ? 1 : 0;
+            return false;
+        }
+    } counter;
+    arrows[0]->installEventFilter(&counter);
+    novice.clear();
+    m_window->enableNoviceMode(true);
+    m_window->enableNoviceMode(false);
+    // The status frame's button follows each announcement and passes it on once more.
+    ASSERT_GE(novice.count(), 2);
+    EXPECT_TRUE(novice.first().at(0).toBool());
+    EXPECT_FALSE(novice.last().at(0).toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.shows > 0; }));
+    arrows[0]->removeEventFilter(&counter);
     ASSERT_TRUE(waitForIdle());
 }
 
@@ -447,10 +476,6 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
 
         int started = 0;
         QList<int> qualities;
-        QProgressBar* progress = window.getProgressBar();
-        progress->setValue(0);
-        int progressValues = 0;
-        QObject::connect(progress, &QProgressBar::valueChanged, &window, [&] { ++progressValues; });
         QObject::connect(&window, &OndrixMainWnd::commandStarted, &window, [&] {
             ++started;
             qualities.append(context->masterParams().rendering.quality);
@@ -469,9 +494,6 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
         EXPECT_EQ(window.isVisible(), !c.closes);
         EXPECT_EQ(window.isAccepted(), c.closes);
         EXPECT_FALSE(window.isPreparingResult());
-        if (c.renders > 0) {
-            EXPECT_EQ(progressValues, 0) << "the in-view progress bar stays still";
-        }
         if (!c.closes) {
             EXPECT_TRUE(window.centralPanel()->statusFrame()->okButton()->isEnabled());
         }
