@@ -1,10 +1,13 @@
 #include "OndrixUI_Qt.h"
 
 #include "AboutDlg.h"
+#include "ColorOptionsDlg.h"
+#include "CompactPalettePanel.h"
 #include "GradientPresetModel.h"
 #include "OndrixMainWnd.h"
 #include "PalettePresetModel.h"
 #include "PatternPresetModel.h"
+#include "PresetPanels.h"
 #include "VLPluginMainWndParams.h"
 
 namespace VL {
@@ -22,6 +25,11 @@ VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     VL_RegisterPatterns();
     VL_RegisterGradients();
     VL_RegisterPalettes();
+    // The kit's colour button reaches the palette panel and the colour dialog through these.
+    VL_RegisterPalettePanel();
+    VL_RegisterColorDialog();
+    // The side panel's galleries and presets tools.
+    VL_RegisterPresetPanels();
     // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
     // product's resources, which are not built yet.
     return new OndrixMainWnd(params, parent);

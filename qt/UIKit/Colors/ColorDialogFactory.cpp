@@ -1,7 +1,5 @@
 #include "ColorDialogFactory.h"
 
-#include "StandInColorOptionsDlg.h"
-
 namespace VL {
 
 namespace {
@@ -20,7 +18,7 @@ AbstractColorDialog* VL_CreateColorDialog(const QColor& initial, QWidget* parent
 {
     if (const ColorDialogFactory& factory = installed())
         return factory(initial, parent);
-    return new StandInColorOptionsDlg(initial, parent);
+    return nullptr;
 }
 
 } // namespace VL

@@ -1,7 +1,8 @@
 #pragma once
 // The colour dialog that `ColorHolder::runColorDialog` runs, made through a replaceable
-// factory: the presets library installs the "Select color" dialog with its palettes, tests
-// install a double. Without a factory the kit's `StandInColorOptionsDlg` is made.
+// factory: the presets library installs the "Select color" dialog with its palettes
+// (`VL_RegisterColorDialog`), tests install a double. The kit does not link the presets
+// library; without a factory no dialog runs.
 
 #include <QColor>
 #include <QDialog>
@@ -25,9 +26,9 @@ signals:
 using ColorDialogFactory
     = std::function<AbstractColorDialog*(const QColor& initial, QWidget* parent)>;
 
-/// Installs the factory of the process's colour dialogs; an empty one restores the kit's.
+/// Installs the factory of the process's colour dialogs; an empty one removes it.
 void VL_SetColorDialogFactory(ColorDialogFactory factory);
-/// A new dialog from the installed factory, or the kit's stand-in.
+/// A new dialog from the installed factory; null without one.
 AbstractColorDialog* VL_CreateColorDialog(const QColor& initial, QWidget* parent);
 
 } // namespace VL

@@ -35,7 +35,8 @@ signals:
 public slots:
     /// Runs the colour dialog modally over the current main window, whose settings history
     /// records nothing meanwhile. The colour follows the dialog live; a rejected dialog puts
-    /// the colour back. Emits `colorChanged()` at the end either way.
+    /// the colour back. Emits `colorChanged()` at the end either way. Without an installed
+    /// colour dialog nothing happens.
     void runColorDialog();
     /// A colour explored in the dialog, taken with the holder's alpha; an invalid one is
     /// ignored.

@@ -13,7 +13,9 @@ PaddingWidget::PaddingWidget(QWidget* parent)
 
 void PaddingWidget::paintEvent(QPaintEvent* event)
 {
-    static const QString key = QStringLiteral("Padding widget pixmap");
+    // Not a literal: the process's cache keeps the key's text, which must not live in the
+    // plug-in module's code, which may be unloaded before the cache.
+    static const QString key = QString::fromLatin1("Padding widget pixmap");
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         picture.load(QStringLiteral(":/images/padding_pat.png"));

@@ -1,6 +1,6 @@
 #include "PaletteWidget.h"
 
-#include "StandInPaletteOptions.h"
+#include "PalettePanelFactory.h"
 
 #include <QVBoxLayout>
 
@@ -8,15 +8,16 @@ namespace VL {
 
 PaletteWidget::PaletteWidget(QWidget* parent)
     : QWidget(parent)
-    , m_options(new StandInPaletteOptions(this))
+    , m_options(VL_CreatePalettePanel(this))
 {
-    connect(m_options, &StandInPaletteOptions::colorSelected, this, &PaletteWidget::onColorChanged);
-    connect(m_options, &StandInPaletteOptions::closeButtonClicked, this,
-        &PaletteWidget::closeButtonClicked);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+    if (!m_options)
+        return;
+    connect(m_options, &AbstractPalettePanel::colorSelected, this, &PaletteWidget::onColorChanged);
+    connect(m_options, &AbstractPalettePanel::closeButtonClicked, this,
+        &PaletteWidget::closeButtonClicked);
     layout->addWidget(m_options);
     m_options->setFixedHeight(300);
 }
@@ -29,7 +30,8 @@ void PaletteWidget::onColorChanged(const QColor& color)
 
 void PaletteWidget::showEvent(QShowEvent* event)
 {
-    m_options->activatePalette();
+    if (m_options)
+        m_options->showPaletteAfresh();
     QWidget::showEvent(event);
 }
 

@@ -4,16 +4,19 @@
 
 namespace VL {
 
-class StandInPaletteOptions;
+class AbstractPalettePanel;
 
-/// The drop-down content of a colour picker: the palette panel in a margin of 3 pixels, 300
-/// pixels high. It passes the panel's colours on only while it is shown. GUI thread only.
+/// The drop-down content of a colour picker: the palette panel from the installed factory
+/// (`VL_SetPalettePanelFactory`) in a margin of 3 pixels, 300 pixels high; without a factory
+/// it holds no panel. It passes the panel's colours on only while it is shown. GUI thread
+/// only.
 class PaletteWidget : public QWidget {
     Q_OBJECT
 public:
     explicit PaletteWidget(QWidget* parent = nullptr);
 
-    StandInPaletteOptions* paletteOptions() const { return m_options; }
+    /// Null without a factory.
+    AbstractPalettePanel* paletteOptions() const { return m_options; }
 
 signals:
     void colorSelected(const QColor& color);
@@ -28,7 +31,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    StandInPaletteOptions* m_options;
+    AbstractPalettePanel* m_options;
 };
 
 } // namespace VL

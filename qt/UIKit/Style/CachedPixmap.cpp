@@ -14,7 +14,9 @@ QPixmap VL_LoadCachedPixmap(const QString& fileName)
     if (image.isNull())
         return QPixmap();
     pixmap = QPixmap::fromImage(image, Qt::OrderedDither | Qt::OrderedAlphaDither);
-    QPixmapCache::insert(fileName, pixmap);
+    // The cache keeps its own copy of the name: a literal's text lives in the plug-in
+    // module, which may be unloaded while the process's cache lives on.
+    QPixmapCache::insert(QString(fileName.constData(), fileName.size()), pixmap);
     return pixmap;
 }
 

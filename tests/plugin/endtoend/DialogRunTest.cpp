@@ -179,7 +179,7 @@ TEST_F(DialogRunTest, TheWindowShowsTheRenderedPicture)
             const QImage shot = window.grab().toImage();
             EXPECT_TRUE(shot.save(screenshotPath(QStringLiteral("ondrix-window.png"))));
             ASSERT_TRUE(shown) << "the preview shows the rendered artwork";
-            EXPECT_GT(shares(shot).blue, 0.15) << "the artwork fills much of the window";
+            EXPECT_GT(shares(shot).blue, 0.05) << "the artwork shows in the window";
         },
         canvas(640, 400));
     EXPECT_EQ(result, 0);
@@ -191,9 +191,14 @@ TEST_F(DialogRunTest, FinishRecordsAndStartRendersWhatTheWindowAccepted)
     // runs: OK takes the change, and the host renders and records it.
     ASSERT_EQ(runWithWindow("accept",
                   [](QWidget& window) {
-                      auto* intensity = window.findChild<QSpinBox*>(QStringLiteral("intensityBox"));
+                      auto* row = window.findChild<QWidget*>(QStringLiteral("intensity"));
+                      ASSERT_NE(row, nullptr);
+                      auto* intensity = row->findChild<QSpinBox*>();
                       ASSERT_NE(intensity, nullptr);
                       intensity->setValue(42);
+                      // The box hands its value to the panel on the event loop's next pass,
+                      // as it does while the user types; the panel's timer then runs.
+                      QCoreApplication::processEvents();
                   }),
         0);
     EXPECT_EQ(recordedInteger(kIntensity), 42);

@@ -5,6 +5,7 @@
 
 #include "EffectModel.h"
 #include "GenericPresetOptions.h"
+#include "PresetInfoAnswers.h"
 #include "PresetModelTestSupport.h"
 #include "PresetTestSupport.h"
 #include "ScriptedAsker.h"
@@ -24,28 +25,11 @@ namespace VL {
 namespace {
 
     using VL::Test::addNamed;
+    using VL::Test::cancel;
     using VL::Test::namesOf;
     using VL::Test::PlainModel;
     using VL::Test::ScriptedAsker;
-
-    /// Fills a preset info dialog's fields once its loop runs; null texts leave a field.
-    ScriptedAsker::DialogStep typeInto(
-        const QString& name, const QString& author = {}, const QString& description = {})
-    {
-        return ScriptedAsker::runAndClose(
-            [=](QDialog& dialog) {
-                auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("name"));
-                ASSERT_NE(nameField, nullptr);
-                nameField->setText(name);
-                if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("author")))
-                    field->setText(author);
-                if (auto* field = dialog.findChild<QTextEdit*>(QStringLiteral("description")))
-                    field->setPlainText(description);
-            },
-            true);
-    }
-
-    ScriptedAsker::DialogStep cancel() { return ScriptedAsker::runAndClose({}, false); }
+    using VL::Test::typeInto;
 
     const QString kNameInUse = QStringLiteral(
         "The name you've specified is already in use.\nPlease choose another one.");

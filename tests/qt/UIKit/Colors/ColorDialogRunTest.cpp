@@ -5,16 +5,15 @@
 
 #include "ColorDialogFactory.h"
 #include "ColorPickerCombo.h"
-#include "ColorSelectorWidget.h"
 #include "ColorsTestSupport.h"
 #include "GuiSyncUnit.h"
 #include "Parameter.h"
 #include "SegmentedButton.h"
 #include "Settings.h"
-#include "StandInColorOptionsDlg.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -152,23 +151,19 @@ namespace {
         EXPECT_EQ(rejected.size(), 1);
     }
 
-    TEST(ColorDialogRunTest, TheStandInDialogReportsEveryExploredColour)
+    TEST(ColorDialogRunTest, WithoutAFactoryNoDialogRuns)
     {
-        // Without a factory the kit's stand-in runs: its parts show the initial colour and
-        // an edit in one of them reaches the holder live.
+        // The kit has no dialog of its own: the presets library installs it.
+        ASSERT_EQ(VL_CreateColorDialog(Qt::red, nullptr), nullptr);
         ColorPickerCombo picker({ 1, 0, 0, 1 });
-        QColor explored;
-        VL::Test::answerModal(&picker, [&](QWidget* modal) {
-            auto* dialog = qobject_cast<StandInColorOptionsDlg*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selector()->setHsv(120, 255, 255);
-            emit dialog->selector()->hsvChanged(120, 255, 255);
-            explored = picker.colorHolder()->color();
-            dialog->accept();
-        });
-        picker.colorHolder()->runColorDialog();
-        EXPECT_EQ(explored, QColor(0, 255, 0));
-        EXPECT_EQ(picker.colorHolder()->color(), QColor(0, 255, 0));
+        ColorHolder* holder = picker.colorHolder();
+        QSignalSpy shown(holder, &ColorHolder::colorDialogAboutToBeShown);
+        QSignalSpy changed(&picker, &ColorPickerCombo::colorChanged);
+        holder->runColorDialog();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(shown.size(), 0);
+        EXPECT_EQ(changed.size(), 0);
+        EXPECT_EQ(holder->color(), QColor(255, 0, 0));
     }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "ColorsTestSupport.h"
 #include "CustomPopup.h"
 #include "GuiSyncUnit.h"
+#include "PalettePanelDouble.h"
 #include "PaletteWidget.h"
 #include "Parameter.h"
 #include "SegmentedButton.h"
 #include "Settings.h"
-#include "StandInPaletteOptions.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VantorelStyle.h"
@@ -35,6 +35,7 @@ namespace {
 
     TEST(ColorPickerComboTest, APalettePickIsStoredOpaqueAndThePopupStaysOpen)
     {
+        const VL::Test::PalettePanelDoubleScope scope;
         ColorPickerCombo picker({ 0, 0, 0, 0.25 });
         picker.move(100, 100);
         picker.show();
@@ -44,10 +45,11 @@ namespace {
         QSignalSpy updated(picker.colorHolder(), &ColorHolder::colorUpdated);
 
         // Through the panel, as a click on a swatch.
-        StandInPaletteOptions* options = picker.paletteWidget()->paletteOptions();
-        const QRect swatch = options->swatchRect(7);
-        QTest::mouseClick(options, Qt::LeftButton, Qt::NoModifier, swatch.center());
-        EXPECT_EQ(picker.colorHolder()->color(), options->colors()[7].color);
+        auto* options
+            = static_cast<VL::Test::PalettePanelDouble*>(picker.paletteWidget()->paletteOptions());
+        ASSERT_NE(options, nullptr);
+        options->pick(QColor(70, 130, 180));
+        EXPECT_EQ(picker.colorHolder()->color(), QColor(70, 130, 180));
         EXPECT_EQ(changed.size(), 1);
         EXPECT_EQ(updated.size(), 1);
         EXPECT_TRUE(picker.popup()->isVisible());
@@ -171,6 +173,7 @@ namespace {
 
     TEST(ColorPickerComboTest, ScreenshotWithThePaletteOpen)
     {
+        const VL::Test::PalettePanelDoubleScope scope;
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
         ColorPickerCombo picker({ 1.0, 0.5, 0.0, 0.6 });
         picker.move(200, 200);
