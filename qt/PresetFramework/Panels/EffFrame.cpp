@@ -3,31 +3,18 @@
 #include "EG_Effect.h"
 #include "EffectModel.h"
 #include "GenericPresetView.h"
+#include "PanelHelpers_p.h"
 #include "PresetViews.h"
-#include "RealTimePreviewManager.h"
-#include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
 #include <QVBoxLayout>
 
 namespace VL {
 
-namespace {
-
-    RealTimePreviewManager* previewManager()
-    {
-        VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
-        return window ? window->getPreviewManager() : nullptr;
-    }
-
-} // namespace
-
 EffFrame::EffFrame(QWidget* parent)
     : VLFrame(parent)
 {
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = VL_MakeFlatColumn();
     m_view = VLPresetManager::createPresetView(PresetKindGallery, this);
     m_model = qobject_cast<EffectModel*>(VLPresetManager::presetModel(PresetKindGallery, true));
 
@@ -127,7 +114,7 @@ void EffFrame::removeEffect()
 
 void EffFrame::onEffectAdded(GenericPreset* gallery)
 {
-    RealTimePreviewManager* previews = previewManager();
+    RealTimePreviewManager* previews = VL_WindowPreviewManager();
     if (!gallery || !gallery->isValid() || !previews)
         return;
     GenericPresetModel* presets = gallery->childModel();
@@ -142,7 +129,7 @@ void EffFrame::onEffectAdded(GenericPreset* gallery)
 void EffFrame::onEffectRemoved(GenericPreset* gallery)
 {
     GenericPresetModel* presets = gallery ? gallery->childModel() : nullptr;
-    RealTimePreviewManager* previews = previewManager();
+    RealTimePreviewManager* previews = VL_WindowPreviewManager();
     if (!presets || !previews)
         return;
     // A removed gallery was cleared already, its presets unregistered one by one; a gallery

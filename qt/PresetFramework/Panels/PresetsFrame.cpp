@@ -2,10 +2,9 @@
 
 #include "ComboPopup.h"
 #include "EG_Preset.h"
+#include "PanelHelpers_p.h"
 #include "PresetModel.h"
 #include "PresetView.h"
-#include "RealTimePreviewManager.h"
-#include "VLPluginMainWndBase.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -18,22 +17,10 @@
 
 namespace VL {
 
-namespace {
-
-    RealTimePreviewManager* previewManager()
-    {
-        VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
-        return window ? window->getPreviewManager() : nullptr;
-    }
-
-} // namespace
-
 PresetsFrame::PresetsFrame(QWidget* parent)
     : VLFrame(parent)
 {
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = VL_MakeFlatColumn();
 
     m_strip = new PresetView(this);
     m_strip->setObjectName(QStringLiteral("pstView"));
@@ -42,7 +29,7 @@ PresetsFrame::PresetsFrame(QWidget* parent)
     connect(m_strip, &PresetView::menuActivated_Add, this, &PresetsFrame::addPreset);
     connect(m_strip, &PresetView::menuActivated_Edit, this, &PresetsFrame::editPreset);
     connect(m_strip, &PresetView::menuActivated_Remove, this, &PresetsFrame::removePreset);
-    RealTimePreviewManager* previews = previewManager();
+    RealTimePreviewManager* previews = VL_WindowPreviewManager();
     if (previews) {
         connect(
             previews, &RealTimePreviewManager::previewUpdated, m_strip, &PresetView::repaintPreset);
@@ -200,7 +187,7 @@ void PresetsFrame::savePreset()
     if (!preset)
         return;
     if (m_model->updatePreset(preset))
-        if (RealTimePreviewManager* previews = previewManager())
+        if (RealTimePreviewManager* previews = VL_WindowPreviewManager())
             previews->updatePreset(preset);
     updateFrame();
 }

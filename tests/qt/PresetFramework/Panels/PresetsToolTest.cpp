@@ -207,6 +207,15 @@ namespace {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popupShown(); }));
         EXPECT_FALSE(header()->popupToggle()->isChecked());
         EXPECT_EQ(strip()->currentIndex().row(), 3);
+
+        // A click elsewhere closes it the same way: the pop-up, holding the mouse, receives it
+        // outside itself.
+        header()->popupToggle()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popupShown(); }));
+        QTest::mouseClick(grid->window(), Qt::LeftButton, {}, QPoint(-20, -20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popupShown(); }));
+        EXPECT_FALSE(header()->popupToggle()->isChecked());
+        EXPECT_EQ(strip()->currentIndex().row(), 3);
     }
 
     TEST_F(PresetsToolTest, ThePopupOpensOnlyWhenItCanAndNeverTallerThanTheScreen)
