@@ -1,5 +1,7 @@
 #include "PaletteDetails.h"
 
+#include "PaletteToolbar.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,7 +14,7 @@ namespace {
     /// The frame colour of the details' fields: the panel's background made lighter.
     QString frameColor()
     {
-        const QColor frame = QColor(0x4c, 0x4c, 0x4c).lighter(120);
+        const QColor frame = VL_PalettePanelBackground().lighter(120);
         return QStringLiteral("rgb(%1,%2,%3)")
             .arg(frame.red())
             .arg(frame.green())

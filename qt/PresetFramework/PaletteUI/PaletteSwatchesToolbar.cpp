@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -199,6 +200,11 @@ void PaletteSwatchesToolbar::removeColor()
 {
     if (ColorPresetModel* colors = colorModel())
         colors->removeCurrentConfirmed(tr("Confirm deletion"), this);
+}
+
+void PaletteSwatchesToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), VL_PalettePanelBackground());
 }
 
 } // namespace VL

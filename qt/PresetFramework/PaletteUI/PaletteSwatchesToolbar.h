@@ -53,6 +53,11 @@ public slots:
     void setPreviewMode_SmallIcons();
     void setPreviewMode_LargeIcons();
 
+protected:
+    /// Fills the panel's background colour, also under a style sheet (which replaces the
+    /// palette): the swatches' last rows lie under this bar.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     ColorPresetModel* colorModel() const;
     void setPreviewMode(int mode);

@@ -8,15 +8,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
 
 namespace VL {
 
+QColor VL_PalettePanelBackground() { return QColor(0x4c, 0x4c, 0x4c); }
+
 void VL_SetPalettePanelBackground(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    const QColor background(0x4c, 0x4c, 0x4c);
+    const QColor background = VL_PalettePanelBackground();
     palette.setColor(QPalette::Active, QPalette::Window, background);
     palette.setColor(QPalette::Inactive, QPalette::Window, background);
     widget->setPalette(palette);
@@ -99,6 +102,11 @@ PaletteToolbar::PaletteToolbar(PalettePresetModel* palettes, QWidget* parent, bo
         palettes->setCurrent(palettes->index(0, 0), true);
     m_combo->setCurrentIndex(palettes->currentIndex().row());
     m_combo->view()->setCurrentIndex(palettes->currentIndex());
+}
+
+void PaletteToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), VL_PalettePanelBackground());
 }
 
 } // namespace VL

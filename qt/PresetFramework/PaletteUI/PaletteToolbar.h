@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QComboBox;
@@ -34,6 +35,11 @@ public:
     /// Null in the full form.
     QToolButton* closeButton() const { return m_close; }
 
+protected:
+    /// Fills the panel's background colour, also under a style sheet (which replaces the
+    /// palette): the details lie under this bar while they are hidden.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QComboBox* m_combo;
     QToolButton* m_add = nullptr;
@@ -46,6 +52,8 @@ private:
     QToolButton* m_close = nullptr;
 };
 
+/// The palette panel's bars' background colour, #4c4c4c.
+QColor VL_PalettePanelBackground();
 /// The panel's background: #4c4c4c in the active and inactive groups, filled.
 void VL_SetPalettePanelBackground(QWidget* widget);
 

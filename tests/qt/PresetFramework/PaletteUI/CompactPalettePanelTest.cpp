@@ -5,6 +5,8 @@
 
 #include "PaletteUITestSupport.h"
 
+#include "ColorPickerCombo.h"
+#include "CustomPopup.h"
 #include "PaletteSwatchesToolbar.h"
 #include "PaletteToolbar.h"
 #include "PaletteWidget.h"
@@ -125,6 +127,34 @@ namespace {
         chooser->hide();
         options->view()->setCurrentIndex(colors->index(row + 1, 0));
         EXPECT_EQ(picked.count(), 1) << "silent while hidden";
+    }
+
+    TEST_F(CompactPalettePanelTest, AColourPickersDropDownPicksFromTheUsersPalettes)
+    {
+        VL_RegisterPalettePanel();
+        ColorPickerCombo picker({ 0, 0, 0, 0.5 });
+        picker.move(100, 100);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        picker.showDropDown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker.popup()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.popup()));
+        auto* panel = qobject_cast<CompactPalettePanel*>(picker.paletteWidget()->paletteOptions());
+        ASSERT_NE(panel, nullptr);
+        VL::Test::saveShot(picker.popup(), QStringLiteral("palette-panel-in-color-picker.png"));
+
+        // A colour picked in the panel is stored opaque; the close button closes the pop-up.
+        ColorPresetModel* colors = panel->paletteOptions()->colorModel();
+        ASSERT_NE(colors, nullptr);
+        int row = 0;
+        while (static_cast<ColorPreset*>(colors->preset(row))->isGroup())
+            ++row;
+        panel->paletteOptions()->view()->setCurrentIndex(colors->index(row, 0));
+        QColor expected = static_cast<ColorPreset*>(colors->preset(row))->color();
+        expected.setAlpha(255);
+        EXPECT_EQ(picker.heldColor(), expected);
+        panel->paletteOptions()->toolbar()->closeButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.popup()->isVisible(); }));
     }
 
 } // namespace

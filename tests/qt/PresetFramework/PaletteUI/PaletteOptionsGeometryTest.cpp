@@ -12,6 +12,7 @@
 #include "PaletteToolbar.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -84,6 +85,23 @@ namespace {
         EXPECT_EQ(buttons->currentIndex(), 0);
         resize(host, QSize(360, 440));
         EXPECT_TRUE(atRest(host, false));
+    }
+
+    TEST_F(PaletteOptionsGeometryTest, HiddenDetailsStayCoveredByTheToolbar)
+    {
+        // The compact toolbar leaves room right of the chooser, over the hidden details.
+        addPalette(QStringLiteral("Autumn"));
+        PanelHost host(&palettes, true);
+        ASSERT_TRUE(host.start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return atRest(host, false); }));
+        PaletteToolbar* toolbar = host.panel->toolbar();
+        const QRect combo = toolbar->combo()->geometry();
+        const QPoint gap(combo.right() + 8, combo.center().y());
+        ASSERT_LT(gap.x(), toolbar->detailsButtons()->x());
+        ASSERT_TRUE(host.panel->details()->geometry().contains(toolbar->mapTo(host.panel, gap)));
+        const QImage picture = host.window->grab().toImage();
+        EXPECT_EQ(
+            picture.pixelColor(toolbar->mapTo(host.window.get(), gap)), QColor(0x4c, 0x4c, 0x4c));
     }
 
     TEST_F(PaletteOptionsGeometryTest, AResizeDuringASlideIsAppliedWhenItEnds)

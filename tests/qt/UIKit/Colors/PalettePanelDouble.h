@@ -20,6 +20,7 @@ public:
         close->setObjectName(QStringLiteral("paletteCloseButton"));
         close->setText(QStringLiteral("x"));
         connect(close, &QToolButton::clicked, this, &AbstractPalettePanel::closeButtonClicked);
+        setMinimumWidth(120);
     }
 
     void showPaletteAfresh() override { ++freshShows; }
