@@ -158,24 +158,24 @@ void ColorOptionsDlg::buildControls()
     nameCaption->setBuddy(d->name);
     auto* previewCaption = new QLabel(tr("Preview:"), this);
 
-    d->addToPalette = new QPushButton(tr("Add color to &palette"), this);
-    d->addToPalette->setObjectName(QStringLiteral("addToPalette"));
-    d->addToPalette->setStyleSheet(
+    auto addButton = [this](const QString& text, const char* name, const QString& sheet) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(QLatin1String(name));
+        button->setStyleSheet(sheet);
+        // The application's sheet sets a minimum height when the button is polished: polish
+        // first, so that the fixed height holds.
+        button->ensurePolished();
+        button->setFixedHeight(20);
+        return button;
+    };
+    d->addToPalette = addButton(tr("Add color to &palette"), "addToPalette",
         QStringLiteral("QPushButton { image: url(:/images/move_left_hover.png);image-position: "
                        "left; padding-left: 10px; }QPushButton:disabled { image: "
                        "url(:/images/move_left_disabled.png); }"));
-    // The application's sheet sets a minimum height when the button is polished: polish
-    // first, so that the fixed height holds.
-    d->addToPalette->ensurePolished();
-    d->addToPalette->setFixedHeight(20);
-    d->addToGroup = new QPushButton(tr("Add color to gr&oup"), this);
-    d->addToGroup->setObjectName(QStringLiteral("addToGroup"));
-    d->addToGroup->setStyleSheet(
+    d->addToGroup = addButton(tr("Add color to gr&oup"), "addToGroup",
         QStringLiteral("QPushButton { image: url(:/images/down_arrow.png);image-position: left; "
                        "padding-left: 13px; }QPushButton:disabled { image: "
                        "url(:/images/down_arrow_disabled.png); }"));
-    d->addToGroup->ensurePolished();
-    d->addToGroup->setFixedHeight(20);
 
     // Never shown itself: its pop-up is the add-to-group button's drop-down.
     d->groupChooser = new QComboBox(d->addToGroup);

@@ -24,11 +24,11 @@
 #include "UIKitStatics.h"
 #include "VLPresetManager.h"
 #include "VantorelStyle.h"
+#include "WindowAnswerer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -63,28 +63,6 @@ namespace {
             }
         });
         return dialog.exec();
-    }
-
-    /// Answers the next modal widget from a timer (ColorHolder runs the dialog itself); the
-    /// answer closes it. No modal widget within five seconds fails the test.
-    void answerModal(QObject* context, std::function<void(QWidget*)> answer)
-    {
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [context, answer, clock, weak = std::weak_ptr(poll)] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                answer(modal);
-                return;
-            }
-            if (clock->elapsed() > 5000) {
-                ADD_FAILURE() << "no modal widget appeared";
-                return;
-            }
-            if (auto again = weak.lock())
-                QTimer::singleShot(10, context, [again] { (*again)(); });
-        };
-        QTimer::singleShot(0, context, [poll] { (*poll)(); });
     }
 
     void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
@@ -545,15 +523,14 @@ namespace {
         VL_RegisterColorDialog();
         ColorPickerCombo picker({ 0.0, 0.0, 1.0, 0.5 });
         QColor live;
-        answerModal(&picker, [&live, &picker](QWidget* modal) {
-            auto* dialog = qobject_cast<ColorOptionsDlg*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            static_cast<QSpinBox*>(dialog->editor()->greenSpin())->setValue(255);
+        VL::Test::WindowAnswerer answerer("VL::ColorOptionsDlg", "accept", [&](QWidget& modal) {
+            auto& dialog = static_cast<ColorOptionsDlg&>(modal);
+            static_cast<QSpinBox*>(dialog.editor()->greenSpin())->setValue(255);
             live = picker.colorHolder()->color();
-            dialog->accept();
         });
         picker.colorHolder()->runColorDialog();
         VL_SetColorDialogFactory({});
+        EXPECT_EQ(answerer.answered(), 1);
         // Live, with the holder's alpha.
         EXPECT_EQ(live, QColor(0, 255, 255, 127));
         EXPECT_EQ(picker.colorHolder()->color(), QColor(0, 255, 255, 127));
