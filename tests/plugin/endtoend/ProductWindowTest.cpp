@@ -22,6 +22,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -66,14 +67,13 @@ void clearStore()
     store.sync();
 }
 
-/// A light grey document of the built-in canvas's proportions, small so that every preview
-/// renders quickly.
-OXHostDocument canvas()
+/// A light grey document of the built-in canvas's proportions, by default small so that every
+/// preview renders quickly.
+OXHostDocument canvas(int width = 160, int height = 100)
 {
-    constexpr int kWidth = 160, kHeight = 100;
-    OXHostDocument doc(OXHostMode::Rgb, 8, kWidth, kHeight, false);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    OXHostDocument doc(OXHostMode::Rgb, 8, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             for (int p = 0; p < 3; ++p)
                 doc.setSample(x, y, p, 230);
     return doc;
@@ -199,12 +199,16 @@ template <class T> T* namedChild(QObject* root, const char* name)
     return holder->findChild<T*>();
 }
 
-/// The list view (visible) whose model is of the given class.
+/// The list view (visible) whose model, or the model behind its proxy, is of the given class.
 QAbstractItemView* viewOfModel(QWidget& window, const char* modelClass)
 {
-    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
-        if (view->isVisible() && view->model() && view->model()->inherits(modelClass))
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = view->isVisible() ? view->model() : nullptr;
+        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
+            model = proxy->sourceModel();
+        if (model && model->inherits(modelClass))
             return view;
+    }
     return nullptr;
 }
 
@@ -381,23 +385,25 @@ protected:
     }
 
     /// A run from the filter menu with the window: `drive` works the window, then OK.
-    int16_t runWithWindow(const VL::Test::WindowAnswerer::Step& drive)
+    int16_t runWithWindow(
+        const VL::Test::WindowAnswerer::Step& drive, const OXHostDocument& document = canvas())
     {
         VL::Test::WindowAnswerer answer(kMainWindow, "accept", drive);
-        host().setDocument(canvas());
+        host().setDocument(document);
         const int16_t result = host().runMenu();
         EXPECT_EQ(answer.answered(), 1) << "the window was shown once";
         return result;
     }
 
-    /// What OK rendered equals a run without the window replaying what Finish recorded.
-    void expectReplayRendersTheSame()
+    /// What OK rendered into `original` equals a run without the window replaying what Finish
+    /// recorded.
+    void expectReplayRendersTheSame(const OXHostDocument& original = canvas())
     {
         ASSERT_TRUE(host().recordedDescriptor().has_value()) << "Finish recorded nothing";
         const OXHostDescriptor recorded = *host().recordedDescriptor();
         const OXHostDocument accepted = host().document();
-        EXPECT_NE(accepted, canvas()) << "OK rendered nothing";
-        host().setDocument(canvas());
+        EXPECT_NE(accepted, original) << "OK rendered nothing";
+        host().setDocument(original);
         ASSERT_EQ(host().runReplay(recorded, OX_PLAY_NO_DIALOG), 0);
         EXPECT_EQ(host().document(), accepted) << "the replay renders another picture";
     }
@@ -415,6 +421,7 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
         WindowSignals seen(window);
         ASSERT_TRUE(settleOpening(seen));
         QStringList previous = panelSnapshot(window);
+        QImage previousPicture = viewPicture(window);
         ASSERT_FALSE(previous.isEmpty()) << "the window shows no parameter panel";
 
         QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
@@ -448,7 +455,11 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
                 ++picked;
 
                 EXPECT_EQ(shownValues(window), std::optional<PanelValues>(preset->second));
-                EXPECT_GT(greySpread(viewPicture(window)), 4.0) << "the preview is uniform";
+                // Every built-in preset renders unlike the others.
+                const QImage picture = viewPicture(window);
+                EXPECT_GT(greySpread(picture), 4.0) << "the preview is uniform";
+                EXPECT_NE(picture, previousPicture) << "the preview shows the preset before";
+                previousPicture = picture;
                 EXPECT_EQ(presets->index(p, 0).data().toString(), name)
                     << "marked changed once the write-back settled";
 
@@ -462,13 +473,14 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
             }
         }
         window.grab().save(screenshotPath(QStringLiteral("product-window-last-preset.png")));
-    });
+    },
+        canvas(480, 300));
     ASSERT_EQ(result, 0);
     int all = 0;
     for (const auto& [gallery, presets] : expected)
         all += int(presets.size());
     EXPECT_EQ(picked, all) << "every preset was picked";
-    expectReplayRendersTheSame();
+    expectReplayRendersTheSame(canvas(480, 300));
 }
 
 TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
@@ -520,6 +532,30 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
         EXPECT_EQ(listed, pickedPresets) << "the strip shows another gallery";
         window.grab().save(screenshotPath(QStringLiteral("product-window-second.png")));
     }),
+        0);
+}
+
+TEST_F(ProductWindowTest, TheWindowAfterItsFirstPreview)
+{
+    // The picture of the README (window_screenshot.sh copies it into docs/): the built-in
+    // canvas's proportions, the window as it opens.
+    ASSERT_EQ(runWithWindow(
+                  [&](QWidget& window) {
+                      WindowSignals seen(window);
+                      ASSERT_TRUE(settleOpening(seen));
+                      EXPECT_TRUE(shownValues(window).has_value()) << "a panel is missing";
+                      QWidget* side = childInheriting(&window, "VL::EffectsPanel");
+                      ASSERT_NE(side, nullptr) << "no side panel";
+                      EXPECT_TRUE(side->isVisible());
+                      // Every built-in preset renders unlike the others.
+                const QImage picture = viewPicture(window);
+                EXPECT_GT(greySpread(picture), 4.0) << "the preview is uniform";
+                EXPECT_NE(picture, previousPicture) << "the preview shows the preset before";
+                previousPicture = picture;
+                      EXPECT_TRUE(window.grab().save(
+                          screenshotPath(QStringLiteral("product-window.png"))));
+                  },
+                  canvas(640, 400)),
         0);
 }
 

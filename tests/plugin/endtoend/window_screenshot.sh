@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the product window: the end-to-end test that opens the window
+# over the built-in canvas's proportions runs on a private X server (xvfb-run, Qt's xcb
+# platform) with a scratch settings store and saves the window after its first preview; the
+# picture is copied to docs/ondrix-window.png. Needs pluginEndToEndTest built in BUILD (default
+# build/release).
+#
+#   tests/plugin/endtoend/window_screenshot.sh [BUILD]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+BUILD="${1:-$ROOT/build/release}"
+FOLDER="$BUILD/tests/plugin/endtoend"
+[ -x "$FOLDER/pluginEndToEndTest" ] || { echo "build pluginEndToEndTest in $BUILD first" >&2; exit 1; }
+
+TMP="$(mktemp -d)"
+trap 'rm -rf "$TMP"' EXIT
+export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_DATA_HOME="$TMP/data" \
+    XDG_CACHE_HOME="$TMP/cache" XDG_RUNTIME_DIR="$TMP/runtime" QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+rm -f "$FOLDER/product-window.png"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$FOLDER/pluginEndToEndTest" \
+    --gtest_filter=ProductWindowTest.TheWindowAfterItsFirstPreview
+cp "$FOLDER/product-window.png" "$ROOT/docs/ondrix-window.png"
+echo "window_screenshot: wrote docs/ondrix-window.png"
