@@ -2,6 +2,7 @@
 // programs link their own application.
 
 #include "OndrixApp.h"
+#include "OndrixUI_Qt.h"
 
 #include "OXPluginModule_p.h"
 
@@ -31,6 +32,8 @@ VLBaseApp* appInstance()
     if (g_app == nullptr) {
         g_app = reinterpret_cast<OndrixApp*>(g_storage);
         new (g_storage) OndrixApp;
+        // The product's windows: the product library below them cannot name them itself.
+        g_app->setUserInterface(&OndrixUI_Qt::instance());
         // Registered once the object exists, so that statics made later (which may give
         // components back) are destroyed before it.
         static AppDestroyer destroyer;

@@ -3,7 +3,6 @@
 #include "OndrixCmd.h"
 #include "OndrixCmdContext.h"
 #include "OndrixParamTree.h"
-#include "OndrixUI_Qt.h"
 
 #include "EG_Preset.h"
 #include "GenericPreset.h"
@@ -13,6 +12,7 @@
 #include "PixelFormat.h"
 #include "Settings.h"
 #include "TBaseFactory.h"
+#include "UI_Qt.h"
 #include "VLColorGradient.h"
 #include "VLColorPattern.h"
 #include "VLCreate.h"
@@ -133,16 +133,20 @@ void OndrixApp::loadDefaultPreset()
     }
 }
 
-uint8_t OndrixApp::runMainSession() { return runHostDialog(&OndrixUI_Qt::instance()); }
+void OndrixApp::setUserInterface(UI_Qt* ui) { m_ui = ui; }
+
+uint8_t OndrixApp::runMainSession() { return runHostDialog(m_ui); }
 
 void OndrixApp::showAbout()
 {
     VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
     if (window == nullptr) {
-        runHostAboutDialog(&OndrixUI_Qt::instance());
+        runHostAboutDialog(m_ui);
         return;
     }
-    const std::unique_ptr<QDialog> about(OndrixUI_Qt::instance().createAboutDialog(window));
+    if (m_ui == nullptr)
+        return;
+    const std::unique_ptr<QDialog> about(m_ui->createAboutDialog(window));
     about->exec();
 }
 

@@ -12,6 +12,8 @@
 
 namespace VL {
 
+class UI_Qt;
+
 /// Threads: `createCmdContext` and the settings link run on the host's or the GUI thread.
 class OndrixApp : public VLPluginApp {
 public:
@@ -39,10 +41,15 @@ public:
     /// A new context: declared defaults, then the built-in default preset's values (read on
     /// the first call), then this application's persistent settings, normalised.
     OndrixCmdContext* createCmdContext() override;
-    /// The main window in the host's dialog (`runHostDialog`): 1 when the user accepted it;
-    /// the host's result is then 0, else -128.
+    /// The user interface the window sessions run; the module installs the product's, which
+    /// this library does not link (its windows link this library). Null: no window.
+    void setUserInterface(UI_Qt* ui);
+    UI_Qt* userInterface() const { return m_ui; }
+    /// The main window in the host's dialog (`runHostDialog`) of the installed user interface:
+    /// 1 when the user accepted it; the host's result is then 0, else -128.
     uint8_t runMainSession() override;
-    /// The About dialog over the open main window, or in the host's dialog without one.
+    /// The About dialog over the open main window, or in the host's dialog without one;
+    /// nothing without a user interface.
     void showAbout() override;
     /// RGB (mode 2 or 3) at 8 or 16 bits per channel.
     bool acceptsInputFormat(const PixelFormat& format) override;
@@ -63,6 +70,7 @@ private:
     void loadDefaultPreset();
 
     Settings* m_defaultPreset = nullptr;
+    UI_Qt* m_ui = nullptr;
     bool m_defaultPresetTried = false;
     std::string m_legalNotice;
 };

@@ -1,40 +1,49 @@
 #include "OndrixMainWnd.h"
 
-#include "BaseControlsDlg.h"
-#include "ControlRows.h"
-#include "GuiSyncUnit.h"
+#include "CentralWidget.h"
+#include "CmdExecutionManager.h"
+#include "CmdProgressDlg.h"
+#include "Connection.h"
+#include "Controls_OX_Curve.h"
+#include "Controls_OX_Generator.h"
+#include "Controls_OX_Grid.h"
+#include "Controls_OX_Rendering.h"
+#include "HeaderStandIns_p.h"
+#include "ImageLoupe.h"
+#include "MasterParams.h"
+#include "OndrixCmdContext.h"
 #include "Preferences_General.h"
 #include "Preferences_TransparencyGrid.h"
-#include "VLPluginApp.h"
+#include "Settings.h"
+#include "StatusFrame.h"
+#include "ToolBar_Tools.h"
 #include "VLDibView.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDoubleSpinBox>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
-#include <QSpinBox>
-#include <QVBoxLayout>
+#include <QTimer>
 
 namespace VL {
 
 namespace {
 
-    constexpr int kPanelWidth = 280;
-    const QLatin1String kRendering("Rendering");
+    /// The delay between switching the novice mode and the arrows' fade.
+    constexpr int kNoviceModeDelay = 700;
+    /// How long OK keeps processing events after the final render, before the window closes.
+    constexpr int kSettleTime = 200;
+    /// The viewing quality of the final render with "High quality output".
+    constexpr int32_t kHighestQuality = 3;
 
-    QDoubleSpinBox* realBox(QWidget* parent, double minimum, double maximum, double step)
+    OndrixCmdContext* ondrixContext(CmdExecutionManager* manager)
     {
-        auto* box = new QDoubleSpinBox(parent);
-        box->setRange(minimum, maximum);
-        box->setDecimals(2);
-        box->setSingleStep(step);
-        return box;
+        return manager != nullptr ? dynamic_cast<OndrixCmdContext*>(manager->getContext())
+                                  : nullptr;
     }
 
 } // namespace
@@ -43,126 +52,70 @@ OndrixMainWnd::OndrixMainWnd(const Params& params, QWidget* parent)
     : VLPluginMainWnd(params, parent)
 {
     setObjectName(QStringLiteral("ondrixMainWindow"));
+    // Previews of the window's own renders keep their buffer between runs.
+    if (OndrixCmdContext* context = ondrixContext(getExecutionManager()))
+        context->setCaching(true);
 }
 
-OndrixMainWnd::~OndrixMainWnd() = default;
+OndrixMainWnd::~OndrixMainWnd() { m_arrows.clear(); }
 
 void OndrixMainWnd::initWindow()
 {
     createViews();
     createToolBar();
     createProgressBar();
+    // The progress bar's feed by signature, so that OK's final render can take it away.
+    if (QProgressBar* progress = getProgressBar()) {
+        disconnect(this, &OndrixMainWnd::progressUpdated, progress, &QProgressBar::setValue);
+        connect(this, SIGNAL(progressUpdated(int)), progress, SLOT(setValue(int)));
+    }
     loadSettings();
 
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
-    layout->setContentsMargins(getParams().spacing, getParams().spacing, getParams().spacing,
-        getParams().spacing);
-    if (VLDibView* view = getView())
-        layout->addWidget(view, 1);
-
-    auto* column = new QVBoxLayout;
-    if (QWidget* panel = createControls()) {
-        panel->setFixedWidth(kPanelWidth);
-        column->addWidget(panel);
-    }
-    column->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(tr("OK"), central);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), central);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(ok, &QPushButton::clicked, this, &OndrixMainWnd::accept);
-    connect(cancel, &QPushButton::clicked, this, &OndrixMainWnd::reject);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
-    layout->addLayout(column);
-    setCentralWidget(central);
-
+    m_central = new CentralWidget(this);
     createSizeGrip();
+    setCentralWidget(m_central);
 
-    // The application owns the style from here on; the sheet comes with its resources.
+    // Each window installs a style of its own: a second window starts from a fresh one.
     auto* style = new VantorelStyle;
+    connect(this, &OndrixMainWnd::styleChanged, style, &VantorelStyle::updateColorRoles);
     QApplication::setStyle(style);
     QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    connect(this, &OndrixMainWnd::styleChanged, style, &VantorelStyle::updateColorRoles);
+
+    // Again, now that the galleries exist: this restores the current gallery.
     loadSettings();
-}
 
-void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
-{
-    // The preview renders at viewing quality. With "High quality output" the result is not
-    // ready: the host's Start renders it at the host's quality in the background.
-    if (getParams().highQualityOutput) {
-        // Set first: a render finishing meanwhile on the worker then clears it again.
-        m_resultLeftToHost.store(true);
-        if (VLPluginApp* app = VL_WindowApplication())
-            app->setResultReady(false);
+    if (VLDibView* view = getView()) {
+        if (view->splitMode() != VLDibView::SplitMode(0))
+            view->setSplit_ShowProc();
+        view->setOriginalOnPressEnabled(false);
     }
-    if (ready != nullptr)
-        *ready = true;
-}
+    if (ImageLoupe* loupe = getLoupe())
+        loupe->setOriginalOnPressEnabled(false);
 
-void OndrixMainWnd::onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs)
-{
-    VLPluginMainWnd::onFinish(result, elapsedMs);
-    if (m_resultLeftToHost.load())
-        if (VLPluginApp* app = VL_WindowApplication())
-            app->setResultReady(false);
-}
+    const QString tips[] = {
+        tr("Step 1: Adjust curve settings to create 2D surfaces of different shapes."),
+        tr("Step 2: Mix up 2D surfaces obtained from Curve#1 and Curve#2 panels and distort "
+           "the source surface, if necessary."),
+        tr("Step 3: Select the type of source surface (Square or Circle) and add edge "
+           "fuzziness (optional)."),
+        tr("Step 4: Adjust rendering settings to add a finishing touch to your image."),
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QPixmap pixmap(QStringLiteral(":/images/guide_arrow%1.png").arg(i + 1));
+        auto* arrow = new GuidePointerWidget(pixmap, this);
+        arrow->setToolTip(tips[i]);
+        arrow->setMouseTracking(true);
+        arrow->hide();
+        // Fully transparent pixels fall outside the arrow.
+        if (!pixmap.isNull())
+            arrow->setMask(pixmap.createMaskFromColor(QColor(0, 0, 0, 0), Qt::MaskInColor));
+        m_arrows.append(arrow);
+    }
 
-QWidget* OndrixMainWnd::createControlsPanel()
-{
-    auto* panel = new BaseControlsDlg(getSettings(), this);
-    panel->setObjectName(QStringLiteral("renderingPanel"));
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* group = new QGroupBox(tr("Rendering"), panel);
-    auto* rows = new QVBoxLayout(group);
-
-    auto* scale = realBox(group, 0.01, 3.0, 0.01);
-    scale->setObjectName(QStringLiteral("scaleBox"));
-    auto* intensity = new QSpinBox(group);
-    intensity->setObjectName(QStringLiteral("intensityBox"));
-    auto* intensitySlider = new QSlider(Qt::Horizontal, group);
-    auto* boost = realBox(group, -1.0, 1.0, 0.05);
-    boost->setObjectName(QStringLiteral("colorBoostBox"));
-    auto* colorize = new QCheckBox(tr("Colorize background"), group);
-    colorize->setObjectName(QStringLiteral("colorizeBackgroundBox"));
-    auto* transparent = new QCheckBox(tr("Transparent background"), group);
-    transparent->setObjectName(QStringLiteral("transparentBackgroundBox"));
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("Scale"), scale);
-    form->addRow(tr("Color boost"), boost);
-    rows->addLayout(form);
-    rows->addLayout(createSpinSliderRow(
-        panel, intensity, intensitySlider, 0, 150, 0, tr("Intensity"), QString(), QString()));
-    rows->addWidget(colorize);
-    rows->addWidget(transparent);
-    panelLayout->addWidget(group);
-
-    const struct {
-        QObject* widget;
-        const char* parameter;
-    } units[] = { { scale, "Scale" }, { intensity, "Intensity" },
-        { intensitySlider, "Intensity" }, { boost, "Color boost" },
-        { colorize, "Colorize background" }, { transparent, "Transparent background" } };
-    for (const auto& unit : units)
-        panel->addSyncUnit(new GuiSyncUnit(unit.widget, unit.parameter), kRendering);
-
-    // Every change restarts the panel's update timer; the slider's row does so itself.
-    for (QDoubleSpinBox* box : { scale, boost })
-        connect(box, &QDoubleSpinBox::valueChanged, panel, &BaseControlsDlg::resetTimer);
-    for (QCheckBox* box : { colorize, transparent })
-        connect(box, &QCheckBox::toggled, panel, &BaseControlsDlg::resetTimer);
-    panel->updateControls();
-    return panel;
+    m_generator = m_central->generatorPanel();
+    m_workingArea = m_central->workingAreaPanel();
 }
 
 PreferencePageList OndrixMainWnd::preferencePages()
@@ -173,6 +126,195 @@ PreferencePageList OndrixMainWnd::preferencePages()
         { new Preferences_General, tr("General"), QPixmap(cog), cog },
         { new Preferences_TransparencyGrid, tr("Transparency"), QPixmap(grid), grid },
     };
+}
+
+ToolBar_Tools* OndrixMainWnd::getToolBar() const { return m_toolBar; }
+
+ToolBar_Tools* OndrixMainWnd::createToolBar()
+{
+    m_toolBar = new ToolBar_Tools(Qt::Horizontal, this);
+    m_toolBar->setObjectName(QStringLiteral("transparentWidget"));
+    return m_toolBar;
+}
+
+QWidget* OndrixMainWnd::createControlsPanel()
+{
+    Settings* settings = getSettings();
+    auto* panel
+        = new Controls_OX_Rendering(settings != nullptr ? settings->findChild("Rendering") : nullptr);
+    connect(this, &OndrixMainWnd::commandSettingsUpdated, panel,
+        &Controls_OX_Rendering::updateControls);
+    return panel;
+}
+
+void OndrixMainWnd::readNaviSettings(QSettings&) { }
+
+void OndrixMainWnd::writeNaviSettings(QSettings&) { }
+
+void OndrixMainWnd::updateSettings(Settings* settings)
+{
+    if (settings == nullptr)
+        return;
+    Settings* own = getSettings();
+    if (own != nullptr && settings != own)
+        own->copy(*settings);
+    emit commandSettingsUpdated();
+}
+
+void OndrixMainWnd::exitEventLoop(bool ok)
+{
+    m_cancelled = !ok;
+    m_loop.exit(0);
+}
+
+void OndrixMainWnd::enableNoviceMode(bool on)
+{
+    QTimer::singleShot(kNoviceModeDelay, this,
+        on ? qOverload<>(&OndrixMainWnd::enableNoviceMode) : &OndrixMainWnd::disableNoviceMode);
+    emit noviceModeUpdated(on);
+}
+
+void OndrixMainWnd::enableNoviceMode()
+{
+    for (GuidePointerWidget* arrow : std::as_const(m_arrows))
+        arrow->fadeIn(false);
+}
+
+void OndrixMainWnd::disableNoviceMode()
+{
+    for (GuidePointerWidget* arrow : std::as_const(m_arrows))
+        arrow->fadeOut();
+}
+
+void OndrixMainWnd::accept()
+{
+    if (m_preparing)
+        return;
+    VLPluginMainWnd::accept();
+}
+
+void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
+{
+    if (ready == nullptr)
+        return;
+    if (!getParams().highQualityOutput) {
+        *ready = true;
+        return;
+    }
+    *ready = false;
+    CmdExecutionManager* manager = getExecutionManager();
+    OndrixCmdContext* context = ondrixContext(manager);
+    if (manager == nullptr || context == nullptr)
+        return;
+
+    // The context is written while no render reads it.
+    manager->abortCommand();
+    MasterParams params;
+    context->getMasterParams(params);
+    const int32_t quality = params.rendering.quality;
+    params.rendering.quality = kHighestQuality;
+    context->setMasterParams(params);
+
+    manager->setProgressMode(true, tr("Preparing image..."));
+    QPushButton* ok = nullptr;
+    if (m_central != nullptr && m_central->statusFrame() != nullptr)
+        ok = m_central->statusFrame()->okButton();
+    m_preparing = true;
+    if (ok != nullptr)
+        ok->setEnabled(false);
+    {
+        const ScopedConnection finished(
+            this, SIGNAL(commandFinished(bool)), this, SLOT(exitEventLoop(bool)));
+        const SignalDisabler progress(
+            this, SIGNAL(progressUpdated(int)), getProgressBar(), SLOT(setValue(int)));
+        // Cancelling the progress stops the render; between two strips no render runs that
+        // could report it, so the loop ends here as well.
+        const QMetaObject::Connection cancelled = connect(manager->progressDialog(),
+            &QDialog::rejected, this, [this] { exitEventLoop(false); });
+        m_cancelled = false;
+        if (manager->launch(this, getView(), true))
+            m_loop.exec();
+        disconnect(cancelled);
+        manager->setProgressMode(false, QString());
+        manager->abortCommand();
+        params.rendering.quality = quality;
+        context->setMasterParams(params);
+        *ready = !m_cancelled;
+        processEventsFor(kSettleTime);
+    }
+    m_preparing = false;
+    if (ok != nullptr)
+        ok->setEnabled(true);
+    // A close asked for meanwhile is answered once the caller has returned: the window is
+    // never closed, and so never deleted, inside its own loop.
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        *ready = false;
+        QMetaObject::invokeMethod(this, &OndrixMainWnd::close, Qt::QueuedConnection);
+    }
+}
+
+void OndrixMainWnd::closeEvent(QCloseEvent* event)
+{
+    if (m_preparing) {
+        m_closeRequested = true;
+        if (CmdExecutionManager* manager = getExecutionManager())
+            manager->abortCommand();
+        exitEventLoop(false);
+        event->ignore();
+        return;
+    }
+    VLPluginMainWnd::closeEvent(event);
+}
+
+void OndrixMainWnd::resizeEvent(QResizeEvent* event)
+{
+    VLPluginMainWnd::resizeEvent(event);
+    placeGuideArrows();
+}
+
+void OndrixMainWnd::showEvent(QShowEvent* event)
+{
+    VLPluginMainWnd::showEvent(event);
+    placeGuideArrows();
+    enableNoviceMode(getParams().showGuidingArrows);
+}
+
+QRect OndrixMainWnd::rectInWindow(const QWidget* widget)
+{
+    QWidget* window = VLPluginMainWndBase::instance();
+    const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
+    const QPoint bottomRight = widget->mapToGlobal(QPoint(widget->width() - 1, widget->height() - 1));
+    if (window == nullptr)
+        return { topLeft, bottomRight };
+    return { window->mapFromGlobal(topLeft), window->mapFromGlobal(bottomRight) };
+}
+
+void OndrixMainWnd::placeGuideArrows()
+{
+    if (m_generator == nullptr || m_workingArea == nullptr || m_arrows.size() < 4)
+        return;
+    const QRect g = rectInWindow(m_generator);
+    const QWidget* curve = m_generator->curvePanel(true);
+    const QRect c = rectInWindow(curve != nullptr ? curve : m_generator);
+    const QRect w = rectInWindow(m_workingArea);
+    const int cx = (g.left() + g.right()) / 2;
+    const auto place = [this](int index, auto position) {
+        GuidePointerWidget* arrow = m_arrows[index];
+        arrow->move(position(arrow->width(), arrow->height()));
+    };
+    place(0, [&](int aw, int ah) { return QPoint(cx - aw / 2, g.top() - ah / 2 - 8); });
+    place(1, [&](int aw, int ah) { return QPoint(cx - aw / 2, c.bottom() - ah / 2); });
+    place(2, [&](int aw, int ah) { return QPoint(g.right() - aw / 2 + 12, g.bottom() - ah - 33); });
+    place(3, [&](int aw, int ah) { return QPoint(w.right() - aw + 20, w.bottom() - ah - 33); });
+}
+
+void OndrixMainWnd::processEventsFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
 }
 
 } // namespace VL

@@ -1,40 +1,100 @@
 #pragma once
-// The product's main window as it stands until the product's own panels exist: the framework
-// window's preview view, one settings panel with rows of the "Rendering" group, OK and Cancel,
-// in the framework's style with its style sheet.
+// The product's main window: the framework window's views, a horizontal tool bar, the central
+// widget with the parameter panels, the galleries and presets, the status frame and the
+// banners, the framework style, four guide arrows that point novice users at the panels in
+// working order, and two preference pages. With "High quality output" OK renders the whole
+// image once more at the highest viewing quality, in a nested event loop, before the result
+// is handed back.
 
 #include "VLPluginMainWnd.h"
 
-#include <atomic>
+#include <QEventLoop>
+#include <QList>
+
+class QRect;
 
 namespace VL {
+
+class CentralWidget;
+class Controls_OX_Generator;
+class Controls_OX_Grid;
+class GuidePointerWidget;
+class Settings;
 
 /// Made by `OndrixUI_Qt` for the window runner; GUI thread only.
 class OndrixMainWnd : public VLPluginMainWnd {
     Q_OBJECT
+
 public:
     explicit OndrixMainWnd(const Params& params, QWidget* parent = nullptr);
     ~OndrixMainWnd() override;
 
-    /// Views, tool bar, progress bar, the panel column with OK and Cancel, the size grip, the
-    /// style and its sheet, with the stored window settings read before and after.
+    /// Views, tool bar, progress bar, the stored window settings, the central widget, the size
+    /// grip, the style, the stored settings once more (the current gallery, now that the
+    /// galleries exist), the processed image alone when the view showed both, and the arrows.
     void initWindow() override;
-    /// Ready at once. A result the preview has not finished, and with "High quality output"
-    /// every result, is rendered by the host's Start.
-    void prepareDocumentForSaving(bool* ready) override;
-    /// "General" and "Transparency", the framework's two pages.
+    /// "General" and "Transparency".
     PreferencePageList preferencePages() override;
 
-    /// After the base: once OK left the result to the host, a preview render that still
-    /// finishes does not make it ready. Worker thread.
-    void onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs) override;
+    ToolBar_Tools* getToolBar() const override;
+    /// Null before `initWindow`.
+    CentralWidget* centralPanel() const { return m_central; }
+    const QList<GuidePointerWidget*>& guideArrows() const { return m_arrows; }
+    /// True while OK renders the result in its nested event loop.
+    bool isPreparingResult() const { return m_preparing; }
+
+signals:
+    void noviceModeUpdated(bool on);
+
+public slots:
+    /// Takes over the values of `settings` (a picked preset's; nothing for null), then every
+    /// panel reads its group back.
+    void updateSettings(VL::Settings* settings);
+    /// Ready at once without "High quality output". With it, the whole image is rendered at
+    /// viewing quality 3 in a nested event loop and the result is ready when that render
+    /// completed; not ready without execution manager or command context, or when cancelled.
+    void prepareDocumentForSaving(bool* ready) override;
+    /// Fades the arrows in (on) or out 700 ms later; `noviceModeUpdated(on)` at once.
+    void enableNoviceMode(bool on) override;
+    /// The view keeps the record's split mode and zoom quality: nothing is read or written.
+    void readNaviSettings(QSettings& store) override;
+    void writeNaviSettings(QSettings& store) override;
+    /// Ends the nested event loop; cancelled unless `ok`.
+    void exitEventLoop(bool ok);
+    void enableNoviceMode();
+    void disableNoviceMode();
+    /// Ignored while the nested event loop runs: that OK is still being answered.
+    void accept() override;
 
 protected:
-    /// A `BaseControlsDlg` over the edited settings with the "Rendering" rows.
+    /// The rendering panel over the "Rendering" group; the window's own panels come from the
+    /// central widget, so `initWindow` never asks for it.
     QWidget* createControlsPanel() override;
+    /// A horizontal tool bar named "transparentWidget", for the navigation header.
+    ToolBar_Tools* createToolBar() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    /// While the nested event loop runs, a close cancels the render and waits until the loop
+    /// has returned: the window is never destroyed inside its own loop.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::atomic<bool> m_resultLeftToHost { false };
+    /// The widget's rectangle (inclusive corners) in the current main window's coordinates.
+    static QRect rectInWindow(const QWidget* widget);
+    void placeGuideArrows();
+    /// Processes events for `milliseconds`.
+    static void processEventsFor(int milliseconds);
+
+    QEventLoop m_loop;
+    bool m_cancelled = false;
+    bool m_preparing = false;
+    bool m_closeRequested = false;
+    QList<GuidePointerWidget*> m_arrows;
+    ToolBar_Tools* m_toolBar = nullptr;
+    CentralWidget* m_central = nullptr;
+    Controls_OX_Generator* m_generator = nullptr;
+    Controls_OX_Grid* m_workingArea = nullptr;
 };
 
 } // namespace VL

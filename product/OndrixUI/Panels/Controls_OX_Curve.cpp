@@ -4,11 +4,11 @@
 #include "CollapsibleWidget.h"
 #include "ControlRows.h"
 #include "DynSettingsAccessor.h"
-#include "EmbeddedResourceTree.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
 #include "OXControlRows_p.h"
+#include "OXHelpPages_p.h"
 #include "Oscilloscope.h"
 #include "PaddingWidget.h"
 #include "Parameter.h"
@@ -30,9 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-// The panels' help pages as rcc's binary form, embedded by the build.
-extern const unsigned char vl_ondrixpanels_rcc[];
 
 namespace VL {
 
@@ -109,8 +106,7 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
     , d(std::make_unique<Private>())
 {
     d->curveNumber = curveNumber;
-    // The help page of the header's Info button; registered once, released at unload.
-    static const EmbeddedResourceTree helpPages(vl_ondrixpanels_rcc);
+    VL_RegisterPanelHelpPages();
     buildGroup();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
 #include "OXControlRows_p.h"
+#include "OXHelpPages_p.h"
 #include "OndrixPreview.h"
 #include "Parameter.h"
 #include "Settings.h"
@@ -92,6 +93,8 @@ Controls_OX_Generator::Controls_OX_Generator(Settings* settings, QWidget* parent
     : BaseControlsDlg(settings, parent)
     , d(std::make_unique<Private>())
 {
+    // The page of the "Generator settings" header the central widget puts over the panel.
+    VL_RegisterPanelHelpPages();
     d->previewParams.generator.balanceX = 0.0;
     d->previewParams.generator.balanceY = 0.0;
     d->previewParams.rendering.quality = 0;

@@ -2,10 +2,10 @@
 
 #include "ControlRows.h"
 #include "DynSettingsAccessor.h"
-#include "EmbeddedResourceTree.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
+#include "OXHelpPages_p.h"
 #include "OndrixPreview.h"
 #include "SpinBoxCombo.h"
 
@@ -13,8 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
-
-extern const unsigned char vl_ondrixpanels_rcc[];
 
 namespace VL {
 
@@ -95,8 +93,7 @@ Controls_OX_Grid::~Controls_OX_Grid() = default;
 
 QWidget* Controls_OX_Grid::buildGroup()
 {
-    // The help page of the header's Info button; registered once, released at unload.
-    static const EmbeddedResourceTree helpPages(vl_ondrixpanels_rcc);
+    VL_RegisterPanelHelpPages();
     auto* accessor = new DynSettingsAccessor(this, "Working area");
     accessor->setWhatsThisPage(QStringLiteral("working area settings.html"));
     d->group = new GroupWidget(tr("Working area settings"),

@@ -10,6 +10,7 @@
 #include "GuiSyncUnit.h"
 #include "MasterParams.h"
 #include "OXControlRows_p.h"
+#include "OXHelpPages_p.h"
 #include "OndrixCmdContext.h"
 #include "PaddingWidget.h"
 #include "SharedImage.h"
@@ -91,6 +92,8 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
     : BaseControlsDlg(settings, parent)
     , d(std::make_unique<Private>())
 {
+    // The page of the "Rendering settings" header the central widget puts over the panel.
+    VL_RegisterPanelHelpPages();
     const int quality = loadViewingQuality();
 
     auto* group = new GroupWidget(this);

@@ -191,7 +191,9 @@ TEST_F(DialogRunTest, FinishRecordsAndStartRendersWhatTheWindowAccepted)
     // runs: OK takes the change, and the host renders and records it.
     ASSERT_EQ(runWithWindow("accept",
                   [](QWidget& window) {
-                      auto* intensity = window.findChild<QSpinBox*>(QStringLiteral("intensityBox"));
+                      auto* row = window.findChild<QWidget*>(QStringLiteral("intensity"));
+                      ASSERT_NE(row, nullptr);
+                      auto* intensity = row->findChild<QSpinBox*>();
                       ASSERT_NE(intensity, nullptr);
                       intensity->setValue(42);
                   }),

@@ -7,7 +7,6 @@
 #include "OndrixApp.h"
 #include "OndrixUI_Qt.h"
 #include "VLPluginMainWndBase.h"
-#include "QtTestEnvironment.h"
 #include "TestScreenshots.h"
 #include "VLApplication.h"
 #include "VLBaseApp.h"
@@ -23,9 +22,6 @@
 namespace VL {
 
 namespace {
-
-    [[maybe_unused]] ::testing::Environment* const g_environment
-        = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
 
     /// The banner is one of the style's resources: the suite runs under the style.
     class AboutDlgTest : public ::testing::Test {
@@ -110,6 +106,7 @@ namespace {
         } window;
         window.show();
         OndrixApp app;
+        app.setUserInterface(&OndrixUI_Qt::instance());
         QWidget* parent = nullptr;
         bool built = false;
         int polls = 0;

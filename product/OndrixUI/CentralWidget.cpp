@@ -1,0 +1,268 @@
+#include "CentralWidget.h"
+
+#include "Controls_OX_Generator.h"
+#include "Controls_OX_Grid.h"
+#include "Controls_OX_Rendering.h"
+#include "DynSettingsAccessor.h"
+#include "EffectsPanel.h"
+#include "HeaderStandIns_p.h"
+#include "Settings.h"
+#include "VLDibView.h"
+#include "VLPluginMainWndBase.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QStateMachine>
+#include <QToolButton>
+
+namespace VL {
+
+namespace {
+
+    /// The spacing at both ends of the banner, side-panel and status rows and at the right end
+    /// of the middle row: the product's panels run from edge to edge.
+    constexpr int kSideMargin = 0;
+    /// A compact header is this much lower than the window's header height.
+    constexpr int kCompactHeaderReduction = 12;
+
+    constexpr int kGeneratorWidth = 520;
+    constexpr int kGeneratorHeaderWidth = 286;
+    constexpr int kRightColumnWidth = 260;
+    constexpr int kWorkingAreaHeight = 131;
+    /// Neighbouring columns overlap by this much.
+    constexpr int kColumnOverlap = 7;
+
+    /// A box layout without margins; without spacing unless `styleSpacing` keeps the style's.
+    QBoxLayout* bareLayout(QBoxLayout::Direction direction, bool styleSpacing = false)
+    {
+        auto* layout = new QBoxLayout(direction);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (!styleSpacing)
+            layout->setSpacing(0);
+        return layout;
+    }
+
+    /// The descendant group of the window's settings with that key, or null.
+    Settings* windowGroup(VLPluginMainWndBase* window, const char* key)
+    {
+        Settings* settings = window != nullptr ? window->getSettings() : nullptr;
+        return settings != nullptr ? settings->findChild(key) : nullptr;
+    }
+
+} // namespace
+
+CentralWidget::CentralWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_window(VLPluginMainWndBase::instance())
+{
+    VLPluginMainWndParams* params = m_window != nullptr ? &m_window->getParams() : nullptr;
+    const int headerHeight = params != nullptr ? params->headerHeight : 36;
+    VLDibView* view = m_window != nullptr ? m_window->getView() : nullptr;
+
+    m_banner = new BannerFrameOX(this, params);
+
+    QBoxLayout* middleRow = bareLayout(QBoxLayout::LeftToRight, true);
+    if (view != nullptr) {
+        // The view column: the navigation header lies over the banner strip.
+        QBoxLayout* viewColumn = bareLayout(QBoxLayout::TopToBottom);
+        viewColumn->addSpacing(-headerHeight);
+        auto* navi = new NaviHeaderOX(this);
+        navi->setFixedHeight(headerHeight);
+        QBoxLayout* naviRow = bareLayout(QBoxLayout::LeftToRight, true);
+        naviRow->addSpacing(2);
+        naviRow->addWidget(navi);
+        viewColumn->addLayout(naviRow);
+        viewColumn->addSpacing(-4);
+        viewColumn->addWidget(view);
+
+        m_generator = createGeneratorPanel();
+        m_workingArea = createWorkingAreaPanel();
+        m_rendering = createRenderingPanel();
+
+        connect(m_generator, &Controls_OX_Generator::generatorParamsUpdated, m_workingArea,
+            &Controls_OX_Grid::onGeneratorParamsUpdated);
+        for (BaseControlsDlg* panel : std::initializer_list<BaseControlsDlg*> {
+                 m_generator, m_workingArea, m_rendering })
+            connect(panel, &BaseControlsDlg::controlsUpdated, this,
+                &CentralWidget::onControlsUpdated);
+
+        QBoxLayout* workingAreaRow = bareLayout(QBoxLayout::LeftToRight, true);
+        workingAreaRow->addWidget(panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
+            kWorkingAreaHeight, false, false));
+        viewColumn->addLayout(workingAreaRow);
+
+        // The generator header sits at the right end of the generator column's top.
+        auto* generatorAccessor = new DynSettingsAccessor(m_generator, "Generator");
+        generatorAccessor->setWhatsThisPage(QStringLiteral("generator settings.html"));
+        auto* generatorHeader = new ControlsHeaderOX(
+            tr("Generator settings"), QPixmap(), generatorAccessor, true, m_generator);
+        generatorHeader->setFixedSize(kGeneratorHeaderWidth, headerHeight);
+        generatorHeader->setStyleSheet(
+            QStringLiteral("ControlsHeaderOX { padding-left: 30px; padding-right: 1px; }"));
+
+        QBoxLayout* generatorColumn = bareLayout(QBoxLayout::TopToBottom);
+        generatorColumn->addSpacing(-1);
+        auto* line = new QFrame(this);
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("QFrame { background-color: #906010; margin: 0 4px; }"));
+        generatorColumn->addWidget(line);
+        generatorColumn->addSpacing(-headerHeight);
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(generatorHeader, 0, 1, Qt::AlignRight);
+        grid->addWidget(panelBox(QString(), QPixmap(), m_generator, "", QString(),
+                            kGeneratorWidth, 0, false, false),
+            1, 0, 1, 2);
+        generatorColumn->addLayout(grid);
+
+        middleRow->addLayout(generatorColumn);
+        middleRow->addSpacing(-kColumnOverlap);
+        middleRow->addLayout(viewColumn);
+        middleRow->addSpacing(-kColumnOverlap);
+
+        auto* logo = new BannerLogoFrameOX(this, nullptr, headerHeight);
+        logo->setFixedSize(kRightColumnWidth, logo->sizeHint().height() + headerHeight);
+
+        QBoxLayout* renderingColumn = bareLayout(QBoxLayout::TopToBottom);
+        renderingColumn->addSpacing(-headerHeight);
+        renderingColumn->addWidget(panelBox(tr("Rendering settings"),
+            QPixmap(QStringLiteral(":/images/rendering_icon.png")), m_rendering, "Rendering",
+            QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true, false));
+        renderingColumn->addWidget(logo);
+        renderingColumn->addSpacing(-headerHeight);
+        renderingColumn->addSpacing(1);
+        middleRow->addLayout(renderingColumn);
+        middleRow->addSpacing(kSideMargin);
+    } else {
+        middleRow->addStretch(1);
+    }
+
+    m_machine = new QStateMachine(parent);
+    m_sidePanel = new EffectsPanel(this, m_machine);
+    m_sidePanel->setupStates();
+    // The side panel stays open: nothing offers to hide it.
+    if (QToolButton* hide = m_sidePanel->presetsHeaderButton())
+        hide->hide();
+
+    m_statusFrame = new StatusFrameOX(this, view, params);
+
+    QBoxLayout* bannerRow = bareLayout(QBoxLayout::LeftToRight, true);
+    bannerRow->addSpacing(kSideMargin);
+    bannerRow->addWidget(m_banner);
+    bannerRow->addSpacing(kSideMargin + 5);
+    QBoxLayout* sideRow = bareLayout(QBoxLayout::LeftToRight, true);
+    sideRow->addSpacing(kSideMargin);
+    sideRow->addWidget(m_sidePanel);
+    sideRow->addSpacing(kSideMargin);
+    QBoxLayout* statusRow = bareLayout(QBoxLayout::LeftToRight, true);
+    statusRow->addSpacing(kSideMargin);
+    statusRow->addWidget(m_statusFrame);
+    statusRow->addSpacing(kSideMargin);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bannerRow);
+    layout->addLayout(middleRow);
+    layout->addSpacing(-1);
+    layout->addLayout(sideRow);
+    layout->addSpacing(-4);
+    layout->addLayout(statusRow);
+    layout->addSpacing(-4);
+
+    m_machine->start();
+}
+
+CentralWidget::~CentralWidget() = default;
+
+void CentralWidget::onControlsUpdated()
+{
+    if (m_sidePanel != nullptr)
+        m_sidePanel->onControlsUpdated();
+}
+
+void CentralWidget::wirePanel(BaseControlsDlg* panel)
+{
+    if (m_window == nullptr)
+        return;
+    connect(m_window, &VLPluginMainWndBase::commandSettingsUpdated, panel,
+        &BaseControlsDlg::updateControls);
+    connect(panel, &BaseControlsDlg::controlsUpdated, m_window,
+        &VLPluginMainWndBase::submitAndExecute);
+}
+
+Controls_OX_Generator* CentralWidget::createGeneratorPanel()
+{
+    auto* panel = new Controls_OX_Generator(windowGroup(m_window, "Generator"));
+    wirePanel(panel);
+    return panel;
+}
+
+Controls_OX_Grid* CentralWidget::createWorkingAreaPanel()
+{
+    auto* panel = new Controls_OX_Grid(windowGroup(m_window, "Working area"));
+    wirePanel(panel);
+    return panel;
+}
+
+Controls_OX_Rendering* CentralWidget::createRenderingPanel()
+{
+    auto* panel = new Controls_OX_Rendering(windowGroup(m_window, "Rendering"));
+    wirePanel(panel);
+    return panel;
+}
+
+QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon,
+    BaseControlsDlg* panel, const char* nodeName, const QString& whatsThisPage, int fixedWidth,
+    int fixedHeight, bool scrollable, bool compact) const
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("controlsDialog"));
+
+    ControlsHeaderOX* header = nullptr;
+    if (!title.isEmpty()) {
+        if (auto* holder = qobject_cast<SettingsHolder*>(panel)) {
+            auto* accessor = new DynSettingsAccessor(holder, nodeName);
+            accessor->setWhatsThisPage(whatsThisPage);
+            header = new ControlsHeaderOX(title, icon, accessor, true, panel);
+            const int height
+                = m_window != nullptr ? m_window->getParams().headerHeight : header->height();
+            header->setFixedHeight(compact ? height - kCompactHeaderReduction : height);
+        }
+    }
+
+    QBoxLayout* bodyLayout = bareLayout(QBoxLayout::TopToBottom);
+    body->setLayout(bodyLayout);
+    if (scrollable) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(panel);
+        scroll->setWidgetResizable(true);
+        scroll->setObjectName(QStringLiteral("transparentWidget"));
+        bodyLayout->addWidget(scroll);
+    } else {
+        QBoxLayout* row = bareLayout(QBoxLayout::LeftToRight);
+        row->addSpacing(4);
+        row->addWidget(panel);
+        row->addSpacing(4);
+        bodyLayout->addLayout(row);
+    }
+
+    QWidget* outer = header != nullptr ? new QWidget : body;
+    if (fixedWidth > 0)
+        outer->setFixedWidth(fixedWidth);
+    if (fixedHeight > 0)
+        outer->setFixedHeight(fixedHeight);
+    if (header == nullptr)
+        return body;
+    QBoxLayout* outerLayout = bareLayout(QBoxLayout::TopToBottom);
+    outer->setLayout(outerLayout);
+    outerLayout->addWidget(header);
+    outerLayout->addSpacing(0);
+    outerLayout->addWidget(body);
+    return outer;
+}
+
+} // namespace VL

@@ -1,0 +1,70 @@
+#pragma once
+// The product window's central widget: the banner strip, the three columns (generator panel;
+// navigation header, preview and working-area panel; rendering panel and logo), the side
+// panel with the galleries and presets, and the status frame. It makes the three parameter
+// panels over the "Generator", "Working area" and "Rendering" groups of the window's settings
+// and wires them to the window's submit-and-render cycle, to each other and to the presets.
+
+#include <QWidget>
+
+class QPixmap;
+class QStateMachine;
+
+namespace VL {
+
+class BannerFrameOX;
+class BaseControlsDlg;
+class Controls_OX_Generator;
+class Controls_OX_Grid;
+class Controls_OX_Rendering;
+class EffectsPanel;
+class StatusFrameOX;
+class VLPluginMainWndBase;
+
+/// Made by the main window in `initWindow`, as its child, while it is the current window; the
+/// panels need the window's settings. GUI thread only.
+class CentralWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CentralWidget(QWidget* parent);
+    ~CentralWidget() override;
+
+    /// Null when the window has no preview view (then no panel exists).
+    Controls_OX_Generator* generatorPanel() const { return m_generator; }
+    Controls_OX_Grid* workingAreaPanel() const { return m_workingArea; }
+    Controls_OX_Rendering* renderingPanel() const { return m_rendering; }
+    EffectsPanel* sidePanel() const { return m_sidePanel; }
+    StatusFrameOX* statusFrame() const { return m_statusFrame; }
+    BannerFrameOX* banner() const { return m_banner; }
+    QStateMachine* stateMachine() const { return m_machine; }
+
+    /// Wraps a panel for the layout: an optional header over a body named "controlsDialog"
+    /// that holds the panel (in a scroll area when `scrollable`); fixed sizes above 0 apply.
+    /// The header is the window's header height high, 12 less when `compact`.
+    QWidget* panelBox(const QString& title, const QPixmap& icon, BaseControlsDlg* panel,
+        const char* nodeName, const QString& whatsThisPage, int fixedWidth, int fixedHeight,
+        bool scrollable, bool compact) const;
+
+public slots:
+    /// Tells the presets tool that the panels changed the settings.
+    void onControlsUpdated();
+
+private:
+    /// Connects the window's reading of the settings and the panel's write-back.
+    void wirePanel(BaseControlsDlg* panel);
+    Controls_OX_Generator* createGeneratorPanel();
+    Controls_OX_Grid* createWorkingAreaPanel();
+    Controls_OX_Rendering* createRenderingPanel();
+
+    VLPluginMainWndBase* m_window = nullptr;
+    StatusFrameOX* m_statusFrame = nullptr;
+    BannerFrameOX* m_banner = nullptr;
+    EffectsPanel* m_sidePanel = nullptr;
+    Controls_OX_Generator* m_generator = nullptr;
+    Controls_OX_Grid* m_workingArea = nullptr;
+    Controls_OX_Rendering* m_rendering = nullptr;
+    QStateMachine* m_machine = nullptr;
+};
+
+} // namespace VL

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "StatusFrame.h"
+
+class QToolButton;
+
+namespace VL {
+
+struct VLPluginMainWndParams;
+class VLDibView;
+
+/// The product's status frame: Preferences and help, the background-light switch, the
+/// guide-arrows button (G), the image and zoom read-outs, OK and CANCEL. The guide-arrows
+/// button follows the current main window's `noviceModeUpdated(bool)` when the window has that
+/// signal; pressing it stores the "Show guiding arrows" preference and switches the window's
+/// novice mode. GUI thread only.
+class StatusFrameOX : public StatusFrame {
+    Q_OBJECT
+
+public:
+    /// `record` becomes the companion (the window's parameter record); `view` may be null.
+    StatusFrameOX(QWidget* parent, VLDibView* view, VLPluginMainWndParams* record);
+    ~StatusFrameOX() override;
+
+    QToolButton* guideArrowsButton() const { return m_guideArrows; }
+
+public slots:
+    /// Stores the preference in the record and the per-user store, then switches the main
+    /// window's novice mode.
+    void showGuidePointers(bool on);
+
+private:
+    QToolButton* m_guideArrows = nullptr;
+};
+
+} // namespace VL

@@ -1,0 +1,534 @@
+// The product window over the product's application: it opens without a Qt warning and
+// previews; the central widget's sizes and wiring; the window's build order, split mode,
+// guide arrows, novice mode and preference pages; OK with and without "High quality output",
+// cancelled, and closed while its render runs; undo and redo reaching every panel; and a
+// second window in the same program.
+
+#include "OndrixWindowTestSupport.h"
+
+#include "AutoQSettings.h"
+#include "CentralWidget.h"
+#include "CmdExecutionManager.h"
+#include "CmdProgressDlg.h"
+#include "Controls_OX_Curve.h"
+#include "Controls_OX_Generator.h"
+#include "Controls_OX_Grid.h"
+#include "Controls_OX_Rendering.h"
+#include "EffectsPanel.h"
+#include "GenericPreset.h"
+#include "GenericPresetModel.h"
+#include "HeaderStandIns_p.h"
+#include "OndrixCmdContext.h"
+#include "Parameter.h"
+#include "Settings.h"
+#include "SpinBoxCombo.h"
+#include "SysCompAutoPtr.h"
+#include "StatusFrame.h"
+#include "TestScreenshots.h"
+#include "ToolBar_Tools.h"
+#include "VLDibView.h"
+#include "VLPresetManager.h"
+#include "OpacityAnimation.h"
+#include "PresetsTool.h"
+#include "VantorelStyle.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+
+namespace VL::Test {
+
+namespace {
+
+    class OndrixMainWndThreadedTest : public OndrixWindowFixture { };
+
+    /// The widget of `panel`'s box in the layout: its ancestor right below the central widget.
+    QWidget* boxOf(const QWidget* panel, const QWidget* central)
+    {
+        QWidget* box = panel->parentWidget();
+        while (box != nullptr && box->parentWidget() != central)
+            box = box->parentWidget();
+        return box;
+    }
+
+    QRect inWindow(const QWidget* widget, const QWidget* window)
+    {
+        return { widget->mapTo(window, QPoint(0, 0)), widget->size() };
+    }
+
+    /// The generator's first curve frequency, which the curve panel shows.
+    Settings* curveGroup(Settings* root)
+    {
+        Settings* generator = root->findChild("Generator");
+        return generator != nullptr ? generator->getChild("Curve", 0) : nullptr;
+    }
+
+    Parameter* frequencyParameter(Settings* root)
+    {
+        Settings* curve = curveGroup(root);
+        return curve != nullptr ? curve->getParameter("Frequency x") : nullptr;
+    }
+
+    double frequencyX(Settings* root)
+    {
+        double value = -1.0;
+        if (const Parameter* p = frequencyParameter(root))
+            p->getValue(value);
+        return value;
+    }
+
+    SpinBoxCombo* frequencyBox(OndrixMainWnd& window)
+    {
+        Controls_OX_Curve* curve = window.centralPanel()->generatorPanel()->curvePanel(true);
+        return curve->findChild<SpinBoxCombo*>(QStringLiteral("frequencyX"));
+    }
+
+    void saveScreenshot(QWidget& widget, const QString& name)
+    {
+        EXPECT_TRUE(widget.grab().save(screenshotPath(name)));
+    }
+
+} // namespace
+
+TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtTheirSizes)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle()) << "the preview renders";
+    window.resize(1280, 860);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1280; }));
+    QTest::qWait(0);
+    saveScreenshot(window, QStringLiteral("ondrix-main-window.png"));
+
+    CentralWidget* central = window.centralPanel();
+    ASSERT_NE(central, nullptr);
+    EXPECT_EQ(window.centralWidget(), central);
+    ASSERT_NE(central->generatorPanel(), nullptr);
+    ASSERT_NE(central->workingAreaPanel(), nullptr);
+    ASSERT_NE(central->renderingPanel(), nullptr);
+
+    QWidget* generatorBox = boxOf(central->generatorPanel(), central);
+    QWidget* renderingBox = boxOf(central->renderingPanel(), central);
+    QWidget* workingAreaBox = boxOf(central->workingAreaPanel(), central);
+    auto* logo = central->findChild<BannerLogoFrameOX*>();
+    QList<ControlsHeaderOX*> headers = central->findChildren<ControlsHeaderOX*>();
+    ASSERT_EQ(headers.size(), 2) << "the generator's and the rendering panel's";
+    // The generator header lies in the central widget's own grid; the rendering header in
+    // its box.
+    ControlsHeaderOX* generatorHeader = headers[0]->parentWidget() == central ? headers[0]
+                                                                               : headers[1];
+    ControlsHeaderOX* renderingHeader = headers[0] == generatorHeader ? headers[1] : headers[0];
+    ASSERT_TRUE(generatorBox && renderingBox && workingAreaBox && logo);
+
+    struct Size {
+        const char* what;
+        QWidget* widget;
+        int width; // -1: not fixed here
+        int height;
+    };
+    const Size sizes[] = {
+        { "generator box", generatorBox, 520, -1 },
+        { "rendering box", renderingBox, 260, -1 },
+        { "logo", logo, 260, 86 },
+        { "working-area box", workingAreaBox, -1, 131 },
+        { "generator header", generatorHeader, 286, 36 },
+        { "rendering header", renderingHeader, -1, 36 },
+        { "banner", central->banner(), -1, 36 },
+        { "side panel", central->sidePanel(), -1, EffectsPanel::panelHeight },
+    };
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.what);
+        EXPECT_TRUE(s.widget->isVisible());
+        if (s.width >= 0)
+            EXPECT_EQ(s.widget->width(), s.width);
+        if (s.height >= 0)
+            EXPECT_EQ(s.widget->height(), s.height);
+    }
+    // The generator header sits at the right end of the generator column's top, over the
+    // banner strip like the other column headers.
+    const QRect header = inWindow(generatorHeader, central);
+    const QRect box = inWindow(generatorBox, central);
+    EXPECT_EQ(header.right(), box.right());
+    EXPECT_LT(header.top(), box.top());
+    EXPECT_EQ(inWindow(renderingHeader, central).top(), 0);
+
+    // The side panel cannot be hidden.
+    ASSERT_NE(central->sidePanel()->presetsHeaderButton(), nullptr);
+    EXPECT_FALSE(central->sidePanel()->presetsHeaderButton()->isVisible());
+    EXPECT_TRUE(central->sidePanel()->isVisible());
+
+    // Split mode 1 (processed) and the navigation header's tool bar.
+    EXPECT_EQ(window.getView()->splitMode(), VLDibView::SplitMode(1));
+    ASSERT_NE(window.getToolBar(), nullptr);
+    EXPECT_EQ(window.getToolBar()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(window.getToolBar()->objectName(), QStringLiteral("transparentWidget"));
+}
+
+TEST_F(OndrixMainWndThreadedTest, TheCentralWidgetWiresThePanelsToTheWindowAndToEachOther)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    CentralWidget* central = window.centralPanel();
+    BaseControlsDlg* panels[] = { central->generatorPanel(), central->workingAreaPanel(),
+        central->renderingPanel() };
+
+    // The window's news reaches every panel, which reads its group back.
+    {
+        std::vector<std::unique_ptr<QSignalSpy>> read;
+        for (BaseControlsDlg* panel : panels)
+            read.push_back(std::make_unique<QSignalSpy>(panel, &SettingsHolder::settingsUpdated));
+        emit window.commandSettingsUpdated();
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i]->count(), 1) << "panel " << i;
+    }
+    // Each panel's write-back submits (history, render) and tells the presets tool.
+    for (BaseControlsDlg* panel : panels) {
+        SCOPED_TRACE(panel->metaObject()->className());
+        ASSERT_TRUE(waitForIdle());
+        QSignalSpy submitted(&window, &OndrixMainWnd::commandSettingsSubmitted);
+        QSignalSpy presets(central->sidePanel()->presetsTool(), SIGNAL(controlsUpdated()));
+        emit panel->controlsUpdated();
+        EXPECT_EQ(submitted.count(), 1);
+        EXPECT_EQ(presets.count(), 1);
+    }
+    // A curve's change reaches the working-area preview at once, ahead of the write-back.
+    Controls_OX_Generator* generator = central->generatorPanel();
+    GeneratorParams changed = generator->generatorParams();
+    changed.bending = changed.bending > 0.5 ? 0.25 : 0.75;
+    emit generator->generatorParamsUpdated(changed);
+    EXPECT_EQ(central->workingAreaPanel()->previewParams().generator, changed);
+}
+
+TEST_F(OndrixMainWndThreadedTest, UndoRedoAndAPickedPresetMakeEveryPanelReadBackAndRender)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    SpinBoxCombo* frequency = frequencyBox(window);
+    ASSERT_NE(frequency, nullptr);
+    const double before = frequency->doubleValue();
+    const double after = before + 1.0;
+
+    frequency->setValue(after);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frequencyX(window.getSettings()) == after; }))
+        << "the panel writes back after its delay";
+    ASSERT_TRUE(waitForIdle());
+
+    struct Step {
+        const char* name;
+        std::function<bool()> act;
+        double expected;
+    };
+    SettingsHistory<Settings>& history = window.getSettingsHistory();
+    const Step steps[] = {
+        { "undo", [&] { return history.undoSettings(); }, before },
+        { "redo", [&] { return history.redoSettings(); }, after },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QSignalSpy started(&window, &OndrixMainWnd::commandStarted);
+        ASSERT_TRUE(step.act());
+        // The banner's undo and redo buttons tell the window through `settingsActivated`.
+        emit window.commandSettingsUpdated();
+        EXPECT_DOUBLE_EQ(frequency->doubleValue(), step.expected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.count() > 0; }))
+            << "the restored settings are rendered";
+        ASSERT_TRUE(waitForIdle());
+    }
+
+    // A picked preset's settings: every panel shows them.
+    SysCompAutoPtr<Settings> preset(window.getSettings()->clone());
+    ASSERT_NE(frequencyParameter(static_cast<Settings*>(preset)), nullptr);
+    frequencyParameter(static_cast<Settings*>(preset))->setValue(before + 2.0);
+    window.updateSettings(static_cast<Settings*>(preset));
+    EXPECT_DOUBLE_EQ(frequency->doubleValue(), before + 2.0);
+    EXPECT_DOUBLE_EQ(frequencyX(window.getSettings()), before + 2.0);
+    // Null changes nothing.
+    QSignalSpy updated(&window, &OndrixMainWnd::commandSettingsUpdated);
+    window.updateSettings(nullptr);
+    EXPECT_EQ(updated.count(), 0);
+}
+
+TEST_F(OndrixMainWndThreadedTest, TheViewShowsTheProcessedImageUnlessItShowedTheOriginalAlone)
+{
+    // The record's split mode goes to the view in `createViews`; the window's own navigation
+    // settings are neither read nor written.
+    AutoQSettings().setValue(QStringLiteral("Split mode"), 0);
+    const struct {
+        int recorded;
+        int shown;
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 2, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        VLPluginMainWndParams params = productParams();
+        params.splitMode = c.recorded;
+        OndrixMainWnd& window = open(params);
+        EXPECT_EQ(int(window.getView()->splitMode()), c.shown);
+        ASSERT_TRUE(waitForIdle());
+        dropWindow();
+    }
+    EXPECT_EQ(AutoQSettings().value(QStringLiteral("Split mode")).toInt(), 0);
+}
+
+TEST_F(OndrixMainWndThreadedTest, BuildingTheWindowRestoresTheStoredGallery)
+{
+    EXPECT_EQ(VLPresetManager::presetModel(PresetKindGallery, false), nullptr)
+        << "no window: no model";
+    // The store names the last built-in gallery. The galleries are loaded the way the
+    // galleries tool loads them; the window's settings read then picks the stored one.
+    QString stored;
+    {
+        open();
+        VLPresetManager::loadPresets(PresetKindGallery);
+        GenericPresetModel* galleries = VLPresetManager::presetModel(PresetKindGallery, false);
+        ASSERT_NE(galleries, nullptr);
+        ASSERT_GT(galleries->rowCount(), 1);
+        stored = galleries->preset(galleries->rowCount() - 1)->name();
+        ASSERT_NE(galleries->currentPreset() ? galleries->currentPreset()->name() : QString(),
+            stored);
+        ASSERT_TRUE(waitForIdle());
+        dropWindow();
+    }
+    AutoQSettings().setValue(QStringLiteral("Gallery"), stored);
+    m_window = std::make_unique<OndrixMainWnd>(productParams());
+    VLPresetManager::loadPresets(PresetKindGallery);
+    m_window->initWindow();
+    GenericPresetModel* galleries = VLPresetManager::presetModel(PresetKindGallery, false);
+    ASSERT_NE(galleries, nullptr);
+    ASSERT_NE(galleries->currentPreset(), nullptr);
+    EXPECT_EQ(galleries->currentPreset()->name(), stored);
+}
+
+TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(window.guideArrows().size(), 4);
+    const QStringList tips = {
+        QStringLiteral("Step 1: Adjust curve settings to create 2D surfaces of different shapes."),
+        QStringLiteral("Step 2: Mix up 2D surfaces obtained from Curve#1 and Curve#2 panels and "
+                       "distort the source surface, if necessary."),
+        QStringLiteral("Step 3: Select the type of source surface (Square or Circle) and add edge "
+                       "fuzziness (optional)."),
+        QStringLiteral("Step 4: Adjust rendering settings to add a finishing touch to your image."),
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(window.guideArrows()[i]->toolTip(), tips[i]);
+        EXPECT_EQ(window.guideArrows()[i]->parentWidget(), &window);
+    }
+
+    Controls_OX_Generator* generator = window.centralPanel()->generatorPanel();
+    Controls_OX_Grid* workingArea = window.centralPanel()->workingAreaPanel();
+    for (const QSize size : { QSize(1100, 760), QSize(1400, 900) }) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
+        QTest::qWait(0);
+        const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
+        const QWidget* curvePanel = generator->curvePanel(true);
+        const QRect c(curvePanel->mapTo(&window, QPoint(0, 0)), curvePanel->size());
+        const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
+        const int cx = (g.left() + g.right()) / 2;
+        const QList<GuidePointerWidget*>& arrows = window.guideArrows();
+        const QPoint expected[] = {
+            { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
+            { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
+            { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
+            { w.right() - arrows[3]->width() + 20, w.bottom() - arrows[3]->height() - 33 },
+        };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(arrows[i]->pos(), expected[i]) << "arrow " << i + 1;
+    }
+}
+
+TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
+{
+    VLPluginMainWndParams params = productParams();
+    params.showGuidingArrows = true;
+    m_window = std::make_unique<OndrixMainWnd>(params);
+    m_window->initWindow();
+    QSignalSpy novice(m_window.get(), &OndrixMainWnd::noviceModeUpdated);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_GE(novice.count(), 1);
+    EXPECT_TRUE(novice.first().at(0).toBool()) << "announced at the first show";
+    const QList<GuidePointerWidget*>& arrows = m_window->guideArrows();
+    EXPECT_FALSE(arrows[0]->isVisible()) << "the arrows wait 700 ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(arrows.begin(), arrows.end(), [](GuidePointerWidget* a) {
+            return a->isVisible() && a->animation() != nullptr && a->animation()->opacity() > 0.99;
+        });
+    }));
+    saveScreenshot(*m_window, QStringLiteral("ondrix-main-window-novice.png"));
+
+    // The status frame's button follows the mode, and switching it off fades the arrows out.
+    QToolButton* guideButton = m_window->centralPanel()->statusFrame()->guideArrowsButton();
+    ASSERT_NE(guideButton, nullptr);
+    EXPECT_TRUE(guideButton->isChecked());
+    m_window->enableNoviceMode(false);
+    EXPECT_FALSE(guideButton->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(arrows.begin(), arrows.end(), [](GuidePointerWidget* a) {
+            return a->animation() == nullptr || a->animation()->opacity() < 0.01;
+        });
+    }));
+    ASSERT_TRUE(waitForIdle());
+}
+
+TEST_F(OndrixMainWndThreadedTest, TheWindowOffersTheGeneralAndTransparencyPages)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    PreferencePageList pages = window.preferencePages();
+    ASSERT_EQ(pages.size(), 2);
+    const struct {
+        const char* title;
+        const char* icon;
+        const char* page;
+    } expected[] = {
+        { "General", ":/images/preferences_cog.png", "VL::Preferences_General" },
+        { "Transparency", ":/images/transparency_grid.png", "VL::Preferences_TransparencyGrid" },
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].title, QLatin1String(expected[i].title));
+        EXPECT_EQ(pages[i].iconPath, QLatin1String(expected[i].icon));
+        EXPECT_FALSE(pages[i].icon.isNull());
+        ASSERT_NE(pages[i].page, nullptr);
+        EXPECT_TRUE(pages[i].page->inherits(expected[i].page));
+        EXPECT_EQ(pages[i].page->parent(), nullptr);
+        delete pages[i].page;
+    }
+}
+
+TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualityOutput)
+{
+    struct Case {
+        const char* name;
+        bool highQuality;
+        bool cancel;
+        bool closes;
+        int renders; ///< renders started by OK
+    };
+    const Case cases[] = {
+        { "off: closes at once", false, false, true, 0 },
+        { "on: renders the whole image at quality 3, then closes", true, false, true, 1 },
+        { "on, cancelled: stays open", true, true, false, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VLPluginMainWndParams params = productParams();
+        params.highQualityOutput = c.highQuality;
+        OndrixMainWnd& window = open(params);
+        ASSERT_TRUE(waitForIdle());
+        OndrixCmdContext* context
+            = dynamic_cast<OndrixCmdContext*>(window.getExecutionManager()->getContext());
+        ASSERT_NE(context, nullptr);
+        const int quality = context->masterParams().rendering.quality;
+        ASSERT_NE(quality, 3);
+
+        int started = 0;
+        QList<int> qualities;
+        QProgressBar* progress = window.getProgressBar();
+        progress->setValue(0);
+        int progressValues = 0;
+        QObject::connect(progress, &QProgressBar::valueChanged, &window, [&] { ++progressValues; });
+        QObject::connect(&window, &OndrixMainWnd::commandStarted, &window, [&] {
+            ++started;
+            qualities.append(context->masterParams().rendering.quality);
+            QPushButton* ok = window.centralPanel()->statusFrame()->okButton();
+            EXPECT_FALSE(ok->isEnabled()) << "OK is disabled while its render runs";
+            EXPECT_TRUE(window.isPreparingResult());
+            if (c.cancel)
+                QTimer::singleShot(0, &window,
+                    [&] { window.getExecutionManager()->progressDialog()->reject(); });
+        });
+        window.accept();
+        EXPECT_EQ(started, c.renders);
+        for (int q : qualities)
+            EXPECT_EQ(q, 3);
+        EXPECT_EQ(context->masterParams().rendering.quality, quality) << "restored";
+        EXPECT_EQ(window.isVisible(), !c.closes);
+        EXPECT_EQ(window.isAccepted(), c.closes);
+        EXPECT_FALSE(window.isPreparingResult());
+        if (c.renders > 0)
+            EXPECT_EQ(progressValues, 0) << "the in-view progress bar stays still";
+        if (!c.closes)
+            EXPECT_TRUE(window.centralPanel()->statusFrame()->okButton()->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }));
+        dropWindow();
+    }
+}
+
+TEST_F(OndrixMainWndThreadedTest, HighQualityOutputWithoutACommandContextIsNotReady)
+{
+    // Without the application's images and commands the window has no execution manager.
+    VL_SetWindowApplication(nullptr);
+    m_app.reset();
+    VLPluginMainWndParams params = productParams();
+    params.highQualityOutput = true;
+    OndrixMainWnd window(params);
+    ASSERT_EQ(window.getExecutionManager(), nullptr);
+    bool ready = true;
+    window.prepareDocumentForSaving(&ready);
+    EXPECT_FALSE(ready);
+}
+
+TEST_F(OndrixMainWndThreadedTest, ACloseDuringOksRenderCancelsItAndClosesAfterTheLoop)
+{
+    VLPluginMainWndParams params = productParams();
+    params.highQualityOutput = true;
+    OndrixMainWnd& window = open(params);
+    ASSERT_TRUE(waitForIdle());
+    QPointer<OndrixMainWnd> alive(&window);
+    bool closedInsideTheLoop = false;
+    QObject::connect(&window, &OndrixMainWnd::commandStarted, &window, [&] {
+        QTimer::singleShot(0, &window, [&] {
+            window.reject();
+            closedInsideTheLoop = !window.isVisible();
+            // A second OK while the first one runs is ignored.
+            window.accept();
+        });
+    });
+    window.accept();
+    EXPECT_FALSE(closedInsideTheLoop);
+    ASSERT_TRUE(alive);
+    EXPECT_FALSE(window.isAccepted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }))
+        << "the close is answered after the loop";
+    EXPECT_FALSE(window.isAccepted());
+}
+
+TEST_F(OndrixMainWndThreadedTest, ASecondWindowStartsWithModelsOfItsOwn)
+{
+    open();
+    VLPresetManager::loadPresets(PresetKindGallery);
+    ASSERT_TRUE(waitForIdle());
+    QPointer<GenericPresetModel> firstModel
+        = VLPresetManager::presetModel(PresetKindGallery, false);
+    ASSERT_NE(firstModel, nullptr);
+    const int galleries = firstModel->rowCount();
+    dropWindow();
+    EXPECT_EQ(firstModel, nullptr) << "the models went with their window";
+    EXPECT_EQ(VLPresetManager::presetModel(PresetKindGallery, false), nullptr);
+
+    OndrixMainWnd& second = open();
+    VLPresetManager::loadPresets(PresetKindGallery);
+    ASSERT_TRUE(waitForIdle());
+    GenericPresetModel* secondModel = VLPresetManager::presetModel(PresetKindGallery, false);
+    ASSERT_NE(secondModel, nullptr);
+    EXPECT_EQ(secondModel->rowCount(), galleries) << "reloaded";
+    EXPECT_EQ(second.centralPanel()->generatorPanel()->window(), &second);
+    saveScreenshot(second, QStringLiteral("ondrix-main-window-second.png"));
+}
+
+} // namespace VL::Test

@@ -1,0 +1,110 @@
+#include "OndrixWindowTestSupport.h"
+
+#include "AutoQSettings.h"
+#include "CmdExecutionManager.h"
+#include "DIBitmap.h"
+#include "OndrixUI_Qt.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
+#include "VLCreate.h"
+#include "VLPluginMainWnd.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <cstring>
+
+namespace VL::Test {
+
+namespace {
+
+    /// An RGB picture whose samples follow the position, so that a preview of it is not flat.
+    DIBitmap* makePicture(int width, int height)
+    {
+        SysCompAutoPtr<PixelFormat> format(
+            VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, true));
+        DIBitmap* dib = VL_CreateDIB(Size(width, height), format, nullptr, nullptr, 0, true);
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = dib->pixelAddress(y, 0);
+            for (int x = 0; x < width * 3; ++x)
+                row[x] = uint8_t((x + 2 * y) % 256);
+        }
+        return dib;
+    }
+
+} // namespace
+
+WindowTestApp::WindowTestApp(int width, int height)
+{
+    m_imageMode = VLE_DIB_MODE_RGB;
+    m_planeCount = 3;
+    m_imageRect = m_resultRect = m_workingRect = Rect(0, 0, width, height);
+    m_sourceBitmap = makePicture(width, height);
+    m_resultBitmap = makePicture(width, height);
+}
+
+wchar_t* WindowTestApp::appDataFolder()
+{
+    const std::wstring text = dataFolder.toStdWString();
+    auto* copy = new wchar_t[text.size() + 1];
+    std::wmemcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+VLPluginMainWndParams productParams()
+{
+    VLPluginMainWndParams params(QSize(1024, 700), QStringLiteral("Ondrix"));
+    OndrixUI_Qt::instance().adjustMainWndParams(params);
+    return params;
+}
+
+void OndrixWindowFixture::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.filePath("store"));
+    AutoQSettings().clear();
+    m_asker = std::make_unique<ScriptedAsker>();
+    m_app = std::make_unique<WindowTestApp>(160, 100);
+    m_app->dataFolder = m_home.filePath(QStringLiteral("data"));
+    VL_SetWindowApplication(m_app.get());
+}
+
+void OndrixWindowFixture::TearDown()
+{
+    dropWindow();
+    VL_SetWindowApplication(nullptr);
+    m_app.reset();
+    m_asker.reset();
+}
+
+OndrixMainWnd& OndrixWindowFixture::open(const VLPluginMainWndParams& params)
+{
+    m_window = std::make_unique<OndrixMainWnd>(params);
+    EXPECT_TRUE(m_window->isBuilt());
+    m_window->initWindow();
+    m_window->initPresetPreviews();
+    m_window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    return *m_window;
+}
+
+void OndrixWindowFixture::dropWindow()
+{
+    if (m_window == nullptr)
+        return;
+    if (CmdExecutionManager* manager = m_window->getExecutionManager())
+        manager->abortCommand();
+    m_window.reset();
+}
+
+bool OndrixWindowFixture::waitForIdle(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            CmdExecutionManager* manager = m_window->getExecutionManager();
+            return manager != nullptr && !manager->isRunning() && !manager->validArea().isEmpty();
+        },
+        timeoutMs);
+}
+
+} // namespace VL::Test

@@ -1,0 +1,51 @@
+#pragma once
+// What the product window's tests share: the product's application over a small RGB picture
+// (installed as the windows' application), an empty per-user store of the test's own, and the
+// product window made, built and shown as the runner does.
+
+#include "OndrixApp.h"
+#include "OndrixMainWnd.h"
+#include "ScriptedAsker.h"
+#include "VLPluginMainWndParams.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace VL::Test {
+
+/// The product's application with a source picture and a destination of the same size.
+class WindowTestApp : public OndrixApp {
+public:
+    WindowTestApp(int width, int height);
+    /// The user-data folder below the test's temporary folder.
+    wchar_t* appDataFolder() override;
+
+    QString dataFolder;
+};
+
+/// The record the product's factory makes for a window of 1024 x 700 pixels at least.
+VLPluginMainWndParams productParams();
+
+/// An installed application with a 160 x 100 picture and an empty store; `open` makes,
+/// builds and shows the window. Questions go through the scripted asker.
+class OndrixWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// Built and shown; waits until it is exposed.
+    OndrixMainWnd& open(const VLPluginMainWndParams& params = productParams());
+    /// Stops the window's render, then deletes the window.
+    void dropWindow();
+    /// True once a render of the preview has finished and nothing runs.
+    bool waitForIdle(int timeoutMs = 20000);
+
+    QTemporaryDir m_home;
+    std::unique_ptr<ScriptedAsker> m_asker;
+    std::unique_ptr<WindowTestApp> m_app;
+    std::unique_ptr<OndrixMainWnd> m_window;
+};
+
+} // namespace VL::Test
