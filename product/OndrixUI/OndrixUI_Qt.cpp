@@ -5,6 +5,7 @@
 #include "OndrixMainWnd.h"
 #include "PalettePresetModel.h"
 #include "PatternPresetModel.h"
+#include "PresetPanels.h"
 #include "VLPluginMainWndParams.h"
 
 namespace VL {
@@ -22,6 +23,8 @@ VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     VL_RegisterPatterns();
     VL_RegisterGradients();
     VL_RegisterPalettes();
+    // The side panel's galleries and presets tools.
+    VL_RegisterPresetPanels();
     // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
     // product's resources, which are not built yet.
     return new OndrixMainWnd(params, parent);

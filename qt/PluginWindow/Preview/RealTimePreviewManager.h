@@ -79,9 +79,10 @@ public:
 
 public slots:
     void registerPreset(VL::GenericPreset* preset);
-    /// Queues the preset (registering it when needed) for a new thumbnail.
-    void updatePreset(VL::GenericPreset* preset);
-    void unRegisterPreset(VL::GenericPreset* preset);
+    /// Queues the preset (registering it when needed) for a new thumbnail. Virtual, as is
+    /// `unRegisterPreset`, so that a test's manager can record what the panels ask of it.
+    virtual void updatePreset(VL::GenericPreset* preset);
+    virtual void unRegisterPreset(VL::GenericPreset* preset);
 
 signals:
     /// A preset's thumbnail changed or was cleared.

@@ -1,9 +1,6 @@
 #include "EffectsPanel.h"
 
-#include "EG_Preset.h"
-#include "EffTool.h"
 #include "ImageButtons.h"
-#include "PresetsTool.h"
 #include "Settings.h"
 #include "VFHeader.h"
 #include "VFTool.h"
@@ -27,6 +24,12 @@ namespace {
     constexpr QSize showButtonSize(24, 25);
     /// The show button is centred vertically in a band of this height.
     constexpr int buttonBand = 30;
+
+    EffectsPanel::ToolsFactory& toolsFactory()
+    {
+        static EffectsPanel::ToolsFactory factory;
+        return factory;
+    }
 
     const VLPluginMainWndParams& windowParams()
     {
@@ -60,6 +63,11 @@ EffectsPanel::EffectsPanel(QWidget* parent, QState* parentState)
     // The settings signal may cross threads or be watched by name.
     qRegisterMetaType<VL::Settings*>("VL::Settings*");
     setFixedHeight(panelHeight);
+}
+
+void EffectsPanel::registerToolsFactory(ToolsFactory factory)
+{
+    toolsFactory() = std::move(factory);
 }
 
 EffectsPanel::~EffectsPanel()
@@ -108,12 +116,47 @@ EffectsPanel::ViewfinderParts EffectsPanel::createViewfinderTool()
     return { tool, header };
 }
 
+EffectsPanel::PresetTools EffectsPanel::createPlaceholderTools()
+{
+    PresetTools tools;
+    for (const bool galleries : { true, false }) {
+        auto* tool = new QFrame(this);
+        tool->setObjectName(galleries ? QStringLiteral("effTool") : QStringLiteral("presetsTool"));
+        tool->setFrameShape(QFrame::StyledPanel);
+        auto* column = new QVBoxLayout(tool);
+        auto* header = new QHBoxLayout;
+        header->addWidget(new QLabel(galleries ? tr("Galleries") : tr("Presets"), tool));
+        header->addStretch();
+        column->addLayout(header);
+        column->addStretch();
+        if (galleries) {
+            tools.galleries = tool;
+        } else {
+            tools.presets = tool;
+            tools.presetsHeaderButton
+                = VL_CreateImageToolButton(tool, QStringLiteral("move_up.png"),
+                    tr("Hide the effects panel"), QKeySequence(), false, false);
+            header->addWidget(tools.presetsHeaderButton);
+        }
+    }
+    return tools;
+}
+
 void EffectsPanel::createContent()
 {
     const VLPluginMainWndParams& params = windowParams();
-    m_galleriesTool = new EffTool(this, params);
-    m_presetsTool = new PresetsTool(this, params);
-    m_presetsHeaderButton = m_presetsTool->headerButton();
+    PresetTools tools;
+    if (toolsFactory())
+        tools = toolsFactory()(this);
+    // A factory that made nothing leaves the panel its placeholders.
+    if (!tools.galleries || !tools.presets) {
+        delete tools.galleries;
+        delete tools.presets;
+        tools = createPlaceholderTools();
+    }
+    m_galleriesTool = tools.galleries;
+    m_presetsTool = tools.presets;
+    m_presetsHeaderButton = tools.presetsHeaderButton;
     const ViewfinderParts viewfinder = createViewfinderTool();
     m_viewfinderTool = viewfinder.tool;
     m_galleriesTool->setFixedWidth(toolWidth);
@@ -142,11 +185,7 @@ void EffectsPanel::createContent()
     m_leftOffset = 0;
     setAnimationDuration(params.panelSlideDuration);
 
-    connect(m_galleriesTool, &EffTool::effectSelected, m_presetsTool,
-        &PresetsTool::onEffectSelected);
-    connect(m_presetsTool, &PresetsTool::presetSelected, this, &EffectsPanel::onPresetSelected);
     connectToWindow(this);
-    m_galleriesTool->setCurrentRow(0);
 }
 
 EffectsPanel::AnimationGroup EffectsPanel::makeAnimations(QSignalTransition* transition)
@@ -233,13 +272,12 @@ void EffectsPanel::stateEntered(int state)
         m_hideButton->setFocus(Qt::OtherFocusReason);
 }
 
-void EffectsPanel::onPresetSelected(EG_Preset* preset)
+void EffectsPanel::onPresetSettings(Settings* settings)
 {
-    if (preset)
-        if (Settings* settings = preset->settings())
-            emit cmdSettingsChanged(settings);
+    if (settings)
+        emit cmdSettingsChanged(settings);
 }
 
-void EffectsPanel::onControlsUpdated() { emit m_presetsTool->controlsUpdated(); }
+void EffectsPanel::onControlsUpdated() { emit controlsUpdated(); }
 
 } // namespace VL

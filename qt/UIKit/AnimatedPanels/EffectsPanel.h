@@ -4,6 +4,10 @@
 // out to the right and the presets tool grows into the freed space; the show button, at the
 // right end of the presets tool, slides it back. Choosing a preset sends its settings to the
 // main window's `updateSettings(VL::Settings*)` slot.
+//
+// The galleries and presets tools belong to the preset library, which this kit does not
+// link: that library registers a factory (`registerToolsFactory`) that makes and wires them.
+// Without one the panel shows two empty titled frames in their places.
 
 #include "AnimatedWidget.h"
 
@@ -13,6 +17,7 @@
 #include <QtStateMachine/QSignalTransition>
 
 #include <array>
+#include <functional>
 
 class QBoxLayout;
 class QFrame;
@@ -21,9 +26,6 @@ class QToolButton;
 
 namespace VL {
 
-class EffTool;
-class EG_Preset;
-class PresetsTool;
 class Settings;
 
 class EffectsPanel : public AnimatedWidget {
@@ -43,6 +45,21 @@ public:
     static constexpr int panelHeight = 195;
     static constexpr int toolWidth = 260;
 
+    /// The galleries and presets tools, children of the panel, and the presets tool's button
+    /// that hides the whole panel (may be null).
+    struct PresetTools {
+        QWidget* galleries = nullptr;
+        QWidget* presets = nullptr;
+        QToolButton* presetsHeaderButton = nullptr;
+    };
+    /// Makes both tools for `panel` and wires them: the galleries tool's choice reaches the
+    /// presets tool, the presets tool's chosen settings reach `onPresetSettings`, the panel's
+    /// `controlsUpdated()` reaches the presets tool, and the first gallery is made current.
+    using ToolsFactory = std::function<PresetTools(EffectsPanel* panel)>;
+    /// A later registration replaces an earlier one; an empty factory removes it. Panels made
+    /// before keep their tools.
+    static void registerToolsFactory(ToolsFactory factory);
+
     EffectsPanel(QWidget* parent, QState* parentState);
     /// Ends a running slide and deletes the animations before the children go.
     ~EffectsPanel() override;
@@ -50,8 +67,8 @@ public:
     /// The layout of the current size with the viewfinder shown (state 1) or hidden (state 2).
     Geometry computeGeometry(bool viewfinderShown) const;
 
-    EffTool* galleriesTool() const { return m_galleriesTool; }
-    PresetsTool* presetsTool() const { return m_presetsTool; }
+    QWidget* galleriesTool() const { return m_galleriesTool; }
+    QWidget* presetsTool() const { return m_presetsTool; }
     QWidget* viewfinderTool() const { return m_viewfinderTool; }
     QToolButton* hideButton() const { return m_hideButton; }
     QToolButton* showButton() const { return m_showButton; }
@@ -62,11 +79,13 @@ public:
 
 signals:
     void cmdSettingsChanged(VL::Settings* settings);
+    /// Passed on to the presets tool: the parameter panels changed the current settings.
+    void controlsUpdated();
 
 public slots:
-    /// Emits `cmdSettingsChanged` with the preset's settings, when it has any.
-    void onPresetSelected(VL::EG_Preset* preset);
-    /// The presets tool reports `controlsUpdated()`.
+    /// Emits `cmdSettingsChanged` with a chosen preset's settings; nothing for null.
+    void onPresetSettings(VL::Settings* settings);
+    /// Emits `controlsUpdated()`.
     void onControlsUpdated();
 
 protected:
@@ -88,14 +107,16 @@ protected:
 private:
     using AnimationGroup = std::array<QPropertyAnimation*, 4>;
     AnimationGroup makeAnimations(QSignalTransition* transition);
+    /// Empty titled frames in place of the tools, for a process without the preset library.
+    PresetTools createPlaceholderTools();
 
     QToolButton* m_hideButton = nullptr;
     QToolButton* m_showButton = nullptr;
     QToolButton* m_presetsHeaderButton = nullptr;
     QFrame* m_firstSeparator = nullptr;
     QFrame* m_secondSeparator = nullptr;
-    EffTool* m_galleriesTool = nullptr;
-    PresetsTool* m_presetsTool = nullptr;
+    QWidget* m_galleriesTool = nullptr;
+    QWidget* m_presetsTool = nullptr;
     QWidget* m_viewfinderTool = nullptr;
     int m_leftOffset = 0;
     // The transitions belong to the states, which may go first.

@@ -1,9 +1,6 @@
 #include "DarkSheetScope.h"
-#include "EG_Preset.h"
-#include "EffTool.h"
 #include "EffectsPanel.h"
 #include "ImageLoupe.h"
-#include "PresetsTool.h"
 #include "QtTestEnvironment.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
@@ -265,30 +262,52 @@ namespace {
         EXPECT_TRUE(f.panel->presetsTool()->hasFocus());
     }
 
-    TEST(EffectsPanelTest, PresetsWithSettingsReachTheWindow)
+    TEST(EffectsPanelTest, PresetSettingsReachTheWindow)
     {
         PanelFixture f;
-        SysCompAutoPtr<Settings> reference(VL_CreateSettings());
-        reference->setKey("Generator");
-        EG_Preset withSettings(reference, nullptr);
-        EG_Preset withoutSettings(nullptr, nullptr);
-        ASSERT_TRUE(withSettings.settings());
-        ASSERT_FALSE(withoutSettings.settings());
+        SysCompAutoPtr<Settings> chosen(VL_CreateSettings());
+        chosen->setKey("Generator");
         QSignalSpy sent(f.panel, &EffectsPanel::cmdSettingsChanged);
 
-        emit f.panel->presetsTool()->presetSelected(nullptr);
-        emit f.panel->presetsTool()->presetSelected(&withoutSettings);
+        f.panel->onPresetSettings(nullptr);
         EXPECT_EQ(sent.count(), 0);
         EXPECT_TRUE(f.window->received.isEmpty());
 
-        emit f.panel->presetsTool()->presetSelected(&withSettings);
+        f.panel->onPresetSettings(chosen);
         ASSERT_EQ(f.window->received.size(), 1);
-        EXPECT_EQ(f.window->received.at(0), withSettings.settings());
+        EXPECT_EQ(f.window->received.at(0), static_cast<Settings*>(chosen));
         EXPECT_EQ(sent.count(), 1);
 
-        QSignalSpy controls(f.panel->presetsTool(), &PresetsTool::controlsUpdated);
+        QSignalSpy controls(f.panel, &EffectsPanel::controlsUpdated);
         f.panel->onControlsUpdated();
         EXPECT_EQ(controls.count(), 1);
+    }
+
+    TEST(EffectsPanelTest, WithoutARegisteredFactoryTheToolsAreTitledPlaceholders)
+    {
+        VL::Test::SettingsWindow window;
+        EffectsPanel panel(&window, nullptr);
+        panel.setupStates();
+        EXPECT_EQ(panel.galleriesTool()->objectName(), QStringLiteral("effTool"));
+        EXPECT_EQ(panel.presetsTool()->objectName(), QStringLiteral("presetsTool"));
+        ASSERT_NE(panel.presetsHeaderButton(), nullptr);
+        EXPECT_TRUE(panel.presetsTool()->isAncestorOf(panel.presetsHeaderButton()));
+    }
+
+    TEST(EffectsPanelTest, AFactoryThatMakesHalfTheToolsLeavesThePlaceholders)
+    {
+        QPointer<QWidget> made;
+        EffectsPanel::registerToolsFactory([&made](EffectsPanel* panel) {
+            made = new QWidget(panel);
+            return EffectsPanel::PresetTools { made, nullptr, nullptr };
+        });
+        VL::Test::SettingsWindow window;
+        EffectsPanel panel(&window, nullptr);
+        panel.setupStates();
+        EffectsPanel::registerToolsFactory({});
+        EXPECT_FALSE(made) << "the half-made tool is deleted";
+        EXPECT_EQ(panel.galleriesTool()->objectName(), QStringLiteral("effTool"));
+        EXPECT_EQ(panel.presetsTool()->objectName(), QStringLiteral("presetsTool"));
     }
 
     TEST(EffectsPanelTest, DeletingTheWindowMidSlideLeavesNothingBehind)
