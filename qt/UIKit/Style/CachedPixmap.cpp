@@ -14,7 +14,9 @@ QPixmap VL_LoadCachedPixmap(const QString& fileName)
     if (image.isNull())
         return QPixmap();
     pixmap = QPixmap::fromImage(image, Qt::OrderedDither | Qt::OrderedAlphaDither);
-    QPixmapCache::insert(fileName, pixmap);
+    // The cache outlives the module, and a name built from a string literal shares the
+    // module's read-only data: the key gets characters of its own.
+    QPixmapCache::insert(QString(fileName.constData(), fileName.size()), pixmap);
     return pixmap;
 }
 

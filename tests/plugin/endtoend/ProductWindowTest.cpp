@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -224,6 +225,7 @@ struct WindowSignals {
     explicit WindowSignals(QWidget& window)
         : submitted(&window, SIGNAL(commandSettingsSubmitted()))
         , finished(&window, SIGNAL(commandFinished(bool)))
+        , started(&window, SIGNAL(commandStarted()))
     {
     }
     /// Renders of the whole preview finished so far.
@@ -236,6 +238,7 @@ struct WindowSignals {
     }
     QSignalSpy submitted;
     QSignalSpy finished;
+    QSignalSpy started;
 };
 
 /// The values the window's panels show.
@@ -275,10 +278,24 @@ std::optional<PanelValues> shownValues(QWidget& window)
     return v;
 }
 
-/// Everything the three parameter panels show, widget by widget in tree order: spin boxes'
-/// texts, sliders, check boxes and list and combo rows.
+/// Everything the three parameter panels show, widget by widget in tree order ("name=value"
+/// with the name of the widget or of the nearest named parent): spin boxes' texts, sliders,
+/// check boxes and list and combo rows. A zoom widget's slider is left out: it stays where it
+/// is while the zoom moves less than half a step, so its position depends on the way there.
 QStringList panelSnapshot(QWidget& window)
 {
+    auto named = [](QWidget* w) {
+        for (QObject* o = w; o; o = o->parent())
+            if (!o->objectName().isEmpty() && !o->objectName().startsWith(QLatin1String("qt_")))
+                return o->objectName();
+        return QString();
+    };
+    auto inZoomWidget = [](QWidget* w) {
+        for (QObject* o = w; o; o = o->parent())
+            if (o->inherits("VL::ZoomWidget"))
+                return true;
+        return false;
+    };
     QStringList out;
     for (const char* panelClass :
         { "VL::Controls_OX_Generator", "VL::Controls_OX_Grid", "VL::Controls_OX_Rendering" }) {
@@ -286,48 +303,69 @@ QStringList panelSnapshot(QWidget& window)
         if (!panel)
             continue;
         for (QWidget* w : panel->findChildren<QWidget*>()) {
+            QString value;
             if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
-                out << spin->text();
-            else if (auto* slider = qobject_cast<QAbstractSlider*>(w))
-                out << QString::number(slider->value());
+                value = spin->text();
+            else if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
+                if (inZoomWidget(w))
+                    continue;
+                value = QString::number(slider->value());
+            }
             else if (auto* check = qobject_cast<QCheckBox*>(w))
-                out << QString::number(check->isChecked());
+                value = QString::number(check->isChecked());
             else if (auto* list = qobject_cast<QListWidget*>(w))
-                out << QString::number(list->currentRow());
+                value = QString::number(list->currentRow());
             else if (auto* combo = qobject_cast<QComboBox*>(w))
-                out << QString::number(combo->currentIndex());
+                value = QString::number(combo->currentIndex());
+            else
+                continue;
+            out << named(w) + QLatin1Char('=') + value;
         }
     }
     return out;
 }
 
-/// The processed picture in the middle of the view (the fitted document covers it).
+/// The entries where two snapshots differ, for a failure message.
+std::string snapshotDifference(const QStringList& actual, const QStringList& expected)
+{
+    if (actual.size() != expected.size())
+        return "another number of widgets";
+    std::string out;
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        if (actual[i] != expected[i])
+            out += actual[i].toStdString() + " instead of " + expected[i].toStdString() + "; ";
+    return out;
+}
+
+/// The processed picture as the view shows it: the part of the view that differs from the
+/// view's background (its top left pixel).
 QImage viewPicture(QWidget& window)
 {
     QWidget* view = childInheriting(&window, "VL::VLDibView");
     if (!view)
         return QImage();
-    const QImage all = view->grab().toImage();
-    const QRect middle(all.width() / 4, all.height() / 4, all.width() / 2, all.height() / 2);
-    return all.copy(middle);
+    const QImage all = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = all.pixel(0, 0);
+    QRect picture;
+    for (int y = 0; y < all.height(); ++y)
+        for (int x = 0; x < all.width(); ++x)
+            if (all.pixel(x, y) != background)
+                picture |= QRect(x, y, 1, 1);
+    // A margin of 4 pixels keeps the frame and shadow out.
+    return all.copy(picture.adjusted(4, 4, -4, -4));
 }
 
-/// The standard deviation of the picture's grey levels.
-double greySpread(const QImage& picture)
+/// How many colours the picture holds, counted up to `enough`.
+int colourCount(const QImage& picture, int enough)
 {
-    if (picture.isNull())
-        return 0;
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    double sum = 0, squares = 0;
-    const double n = double(image.width()) * image.height();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const double g = qGray(image.pixel(x, y));
-            sum += g;
-            squares += g * g;
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            colours.insert(picture.pixel(x, y));
+            if (colours.size() >= enough)
+                return enough;
         }
-    const double mean = sum / n;
-    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+    return int(colours.size());
 }
 
 /// Clicks the row of a list view as a user does.
@@ -350,18 +388,21 @@ void clickRow(QAbstractItemView& view, int row)
     return ::testing::AssertionSuccess();
 }
 
-/// Waits until the opening window shows its first preview and nothing moves for a while
-/// (the working-area panel writes back once after it is shown).
-::testing::AssertionResult settleOpening(WindowSignals& seen)
+/// Waits until the window showed a whole preview and nothing moves for a while: the panels'
+/// write-backs (the working-area panel writes back once after every showing) and the renders
+/// they start have passed.
+::testing::AssertionResult settleQuietly(WindowSignals& seen)
 {
     if (!QTest::qWaitFor([&] { return seen.completeRenders() > 0; }, kPatienceMs))
-        return ::testing::AssertionFailure() << "no first preview";
+        return ::testing::AssertionFailure() << "no preview";
     constexpr int kQuietMs = 800;
     qsizetype last = -1;
-    while (last != seen.submitted.size() + seen.finished.size()) {
-        last = seen.submitted.size() + seen.finished.size();
+    while (last != seen.submitted.size() + seen.finished.size() + seen.started.size()) {
+        last = seen.submitted.size() + seen.finished.size() + seen.started.size();
         QTest::qWait(kQuietMs);
     }
+    if (seen.started.size() != seen.finished.size())
+        return ::testing::AssertionFailure() << "a render never finished";
     return ::testing::AssertionSuccess();
 }
 
@@ -419,10 +460,11 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
     int picked = 0;
     const int16_t result = runWithWindow([&](QWidget& window) {
         WindowSignals seen(window);
-        ASSERT_TRUE(settleOpening(seen));
-        QStringList previous = panelSnapshot(window);
+        ASSERT_TRUE(settleQuietly(seen));
+        // What the panels showed after each entry of the history, the opening's first.
+        std::vector<QStringList> shown { panelSnapshot(window) };
+        ASSERT_FALSE(shown.back().isEmpty()) << "the window shows no parameter panel";
         QImage previousPicture = viewPicture(window);
-        ASSERT_FALSE(previous.isEmpty()) << "the window shows no parameter panel";
 
         QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
         ASSERT_NE(galleries, nullptr) << "no gallery list";
@@ -457,20 +499,34 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
                 EXPECT_EQ(shownValues(window), std::optional<PanelValues>(preset->second));
                 // Every built-in preset renders unlike the others.
                 const QImage picture = viewPicture(window);
-                EXPECT_GT(greySpread(picture), 4.0) << "the preview is uniform";
+                EXPECT_EQ(colourCount(picture, 16), 16) << "the preview is uniform";
+                if (colourCount(picture, 16) < 16)
+                    picture.save(screenshotPath(QStringLiteral("uniform-") + name + ".png"));
                 EXPECT_NE(picture, previousPicture) << "the preview shows the preset before";
                 previousPicture = picture;
                 EXPECT_EQ(presets->index(p, 0).data().toString(), name)
                     << "marked changed once the write-back settled";
-
-                // One history entry: undo shows the preset before, redo this one again.
-                const QStringList shown = panelSnapshot(window);
-                historyStep(window, true);
-                EXPECT_EQ(panelSnapshot(window), previous) << "undo";
-                historyStep(window, false);
-                EXPECT_EQ(panelSnapshot(window), shown) << "redo";
-                previous = shown;
+                shown.push_back(panelSnapshot(window));
             }
+
+            // One history entry per preset: undo steps back through the gallery's presets to
+            // the one before them, redo forward again.
+            const int steps = presets->rowCount();
+            const int last = int(shown.size()) - 1;
+            for (int i = 1; i <= steps; ++i) {
+                historyStep(window, true);
+                const QStringList now = panelSnapshot(window);
+                EXPECT_TRUE(now == shown[size_t(last - i)])
+                    << "undo " << i << ": " << snapshotDifference(now, shown[size_t(last - i)]);
+            }
+            for (int i = steps - 1; i >= 0; --i) {
+                historyStep(window, false);
+                const QStringList now = panelSnapshot(window);
+                EXPECT_TRUE(now == shown[size_t(last - i)])
+                    << "redo to " << i << ": " << snapshotDifference(now, shown[size_t(last - i)]);
+            }
+            ASSERT_TRUE(settleQuietly(seen));
+            EXPECT_EQ(viewPicture(window), previousPicture) << "the preview after undo and redo";
         }
         window.grab().save(screenshotPath(QStringLiteral("product-window-last-preset.png")));
     },
@@ -492,7 +548,7 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
     QStringList pickedPresets;
     ASSERT_EQ(runWithWindow([&](QWidget& window) {
         WindowSignals seen(window);
-        ASSERT_TRUE(settleOpening(seen));
+        ASSERT_TRUE(settleQuietly(seen));
         QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
         ASSERT_NE(galleries, nullptr) << "no gallery list";
         ASSERT_GT(galleries->model()->rowCount(), kGallery);
@@ -518,7 +574,7 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
 
     ASSERT_EQ(runWithWindow([&](QWidget& window) {
         WindowSignals seen(window);
-        ASSERT_TRUE(settleOpening(seen));
+        ASSERT_TRUE(settleQuietly(seen));
         QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
         ASSERT_NE(galleries, nullptr) << "no gallery list";
         EXPECT_EQ(galleries->model()->rowCount(), 13) << "the galleries were not reloaded";
@@ -542,16 +598,12 @@ TEST_F(ProductWindowTest, TheWindowAfterItsFirstPreview)
     ASSERT_EQ(runWithWindow(
                   [&](QWidget& window) {
                       WindowSignals seen(window);
-                      ASSERT_TRUE(settleOpening(seen));
+                      ASSERT_TRUE(settleQuietly(seen));
                       EXPECT_TRUE(shownValues(window).has_value()) << "a panel is missing";
                       QWidget* side = childInheriting(&window, "VL::EffectsPanel");
                       ASSERT_NE(side, nullptr) << "no side panel";
                       EXPECT_TRUE(side->isVisible());
-                      // Every built-in preset renders unlike the others.
-                const QImage picture = viewPicture(window);
-                EXPECT_GT(greySpread(picture), 4.0) << "the preview is uniform";
-                EXPECT_NE(picture, previousPicture) << "the preview shows the preset before";
-                previousPicture = picture;
+                      EXPECT_EQ(colourCount(viewPicture(window), 16), 16) << "uniform";
                       EXPECT_TRUE(window.grab().save(
                           screenshotPath(QStringLiteral("product-window.png"))));
                   },
