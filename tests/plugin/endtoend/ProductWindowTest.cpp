@@ -21,6 +21,7 @@
 #include "VLPresetManager.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QAbstractSlider>
@@ -43,6 +44,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -603,6 +605,12 @@ TEST_F(ProductWindowTest, TheWindowAfterItsFirstPreview)
                       QWidget* side = childInheriting(&window, "VL::EffectsPanel");
                       ASSERT_NE(side, nullptr) << "no side panel";
                       EXPECT_TRUE(side->isVisible());
+                      // The first window of a freshly loaded module has its images too.
+                      for (QToolBar* bar : window.findChildren<QToolBar*>())
+                          for (QAction* action : bar->actions())
+                              if (!action->isSeparator() && action->isVisible())
+                                  EXPECT_FALSE(action->icon().isNull())
+                                      << action->text().toStdString() << " has no icon";
                       EXPECT_EQ(colourCount(viewPicture(window), 16), 16) << "uniform";
                       EXPECT_TRUE(window.grab().save(
                           screenshotPath(QStringLiteral("product-window.png"))));

@@ -19,7 +19,12 @@ export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_DATA_HOME="$TMP/data" 
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 rm -f "$FOLDER/product-window.png"
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$FOLDER/pluginEndToEndTest" \
-    --gtest_filter=ProductWindowTest.TheWindowAfterItsFirstPreview
+    --gtest_filter=ProductWindowTest.TheWindowAfterItsFirstPreview || status=$?
+# The test saves the picture before it ends, whatever its checks found.
+[ -f "$FOLDER/product-window.png" ] || { echo "window_screenshot: no picture" >&2; exit 1; }
 cp "$FOLDER/product-window.png" "$ROOT/docs/ondrix-window.png"
 echo "window_screenshot: wrote docs/ondrix-window.png"
+[ $status -eq 0 ] || echo "window_screenshot: the test failed (exit $status), see above" >&2
+exit $status
