@@ -10,8 +10,9 @@
 //    (after the panel's 500 ms update delay, which is part of what the user sees).
 // In both, a 10 ms probe timer records the longest gap between its ticks on the GUI thread
 // from the window's first show on (goal: within one frame, 16 ms); the benchmark's own looks at
-// the widgets are left out of it. The window's construction before its first show is reported
-// apart (open_to_shown_ms).
+// the widgets are left out of it. The window's construction before its first show
+// (open_to_shown_ms) and its first paint (first_paint_ms, the probe's first gap) are reported
+// apart.
 //
 // Timings on a machine shared with other work are noisy: repeat and compare. Run it on the
 // X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
@@ -82,7 +83,11 @@ public:
     void tick()
     {
         const Clock::time_point now = Clock::now();
-        m_longest = std::max(m_longest, msBetween(m_last, now) - m_looked);
+        const double gap = msBetween(m_last, now) - m_looked;
+        if (m_ticks++ == 0)
+            m_first = gap;
+        else
+            m_longest = std::max(m_longest, gap);
         m_looked = 0.0;
         m_last = now;
     }
@@ -94,9 +99,14 @@ public:
         m_looked += msBetween(start, Clock::now());
         return result;
     }
+    /// The longest gap after the first one.
     double longest() const { return m_longest; }
+    /// The first gap: for a probe started at a window's first show, its first paint.
+    double first() const { return m_first; }
 
 private:
+    int m_ticks = 0;
+    double m_first = 0.0;
     QTimer m_timer;
     Clock::time_point m_last;
     double m_longest = 0.0;
@@ -174,6 +184,7 @@ struct WindowTimes {
     double shownToPanelPreviews = 0;
     double sliderToPanelPreviews = 0;
     double sliderToMainView = 0;
+    double firstPaint = 0;
     double openingStall = 0;
     double sliderStall = 0;
     std::string error;
@@ -251,6 +262,7 @@ WindowTimes measureWindow(QSize size)
             = msBetween(shown, std::max({ *p1.changed(), *p2.changed(), *pa.changed() }));
         // Let the opening's own write-back and render pass.
         runEventsUntil([] { return false; }, 1500);
+        times.firstPaint = opening.first();
         times.openingStall = opening.longest();
 
         StallProbe changing;
@@ -266,7 +278,7 @@ WindowTimes measureWindow(QSize size)
         times.sliderToPanelPreviews = msBetween(moved, std::max(*c1.changed(), *ca.changed()));
         times.sliderToMainView = msBetween(moved, *viewUpdated);
         runEventsUntil([] { return false; }, 300);
-        times.sliderStall = changing.longest();
+        times.sliderStall = std::max(changing.first(), changing.longest());
         viewport->removeEventFilter(&viewPaints);
         QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
     });
@@ -291,6 +303,7 @@ void BM_ProductWindow(benchmark::State& state)
             return;
         }
         state.SetIterationTime(last.shownToMainView / 1000.0);
+        worst.firstPaint = std::max(worst.firstPaint, last.firstPaint);
         worst.openingStall = std::max(worst.openingStall, last.openingStall);
         worst.sliderStall = std::max(worst.sliderStall, last.sliderStall);
     }
@@ -299,6 +312,7 @@ void BM_ProductWindow(benchmark::State& state)
     state.counters["shown_to_panel_previews_ms"] = last.shownToPanelPreviews;
     state.counters["slider_to_panel_previews_ms"] = last.sliderToPanelPreviews;
     state.counters["slider_to_view_ms"] = last.sliderToMainView;
+    state.counters["first_paint_ms"] = worst.firstPaint;
     state.counters["stall_opening_max_ms"] = worst.openingStall;
     state.counters["stall_slider_max_ms"] = worst.sliderStall;
 }
