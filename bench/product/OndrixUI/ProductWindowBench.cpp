@@ -18,6 +18,7 @@
 // X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
 
 #include "OXHost.h"
+#include "PluginTestDocuments_p.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -49,17 +50,6 @@ double msBetween(Clock::time_point a, Clock::time_point b)
 }
 
 OXHost* g_host = nullptr;
-
-/// The built-in canvas: light grey.
-OXHostDocument canvas(int width, int height)
-{
-    OXHostDocument doc(OXHostMode::Rgb, 8, width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int p = 0; p < 3; ++p)
-                doc.setSample(x, y, p, 230);
-    return doc;
-}
 
 QWidget* childInheriting(QObject* root, const char* className, const char* objectName = nullptr)
 {
@@ -283,7 +273,7 @@ WindowTimes measureWindow(QSize size)
         QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
     });
     finder.start();
-    g_host->setDocument(canvas(size.width(), size.height()));
+    g_host->setDocument(greyCanvas(size.width(), size.height()));
     opened = Clock::now();
     g_host->runMenu();
     if (!driven)

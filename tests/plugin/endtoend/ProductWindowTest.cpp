@@ -63,24 +63,9 @@ using VL::Test::screenshotPath;
 const char* const kMainWindow = "VL::VLPluginMainWnd";
 constexpr int kPatienceMs = 20000;
 
-void clearStore()
-{
-    QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
-    store.clear();
-    store.sync();
-}
-
-/// A light grey document of the built-in canvas's proportions, by default small so that every
-/// preview renders quickly.
-OXHostDocument canvas(int width = 160, int height = 100)
-{
-    OXHostDocument doc(OXHostMode::Rgb, 8, width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int p = 0; p < 3; ++p)
-                doc.setSample(x, y, p, 230);
-    return doc;
-}
+/// A document of the built-in canvas's proportions, by default small so that every preview
+/// renders quickly.
+OXHostDocument canvas(int width = 160, int height = 100) { return greyCanvas(width, height); }
 
 // ---- What the built-in galleries hold, read in this process ---------------------------------
 
@@ -107,24 +92,15 @@ std::ostream& operator<<(std::ostream& out, const PanelValues& v)
                << "; intensity " << v.intensity << "; colour boost " << v.colorBoost << "}";
 }
 
-double realOf(const VL::Settings* node, const char* name)
+/// A parameter's value (type double or int); 0 when the node or the parameter is missing.
+template <class T> T valueOf(const VL::Settings* node, const char* name)
 {
-    double value = 0;
+    T value = 0;
     const VL::Parameter* p = node ? node->getParameter(name) : nullptr;
     if (p)
         p->getValue(value);
     return value;
 }
-
-int integerOf(const VL::Settings* node, const char* name)
-{
-    int value = 0;
-    const VL::Parameter* p = node ? node->getParameter(name) : nullptr;
-    if (p)
-        p->getValue(value);
-    return value;
-}
-
 int percent(double fraction) { return int(std::lround(fraction * 100.0)); }
 int degrees(double radians) { return int(std::lround(radians * 180.0 / 3.14159265358979)); }
 double hundredths(double value) { return std::round(value * 100.0) / 100.0; }
@@ -138,16 +114,16 @@ PanelValues panelValuesOf(const VL::Settings& tree)
     const VL::Settings* area = tree.getChild("Working area", 0);
     const VL::Settings* rendering = tree.getChild("Rendering", 0);
     PanelValues v;
-    v.frequency1X = hundredths(realOf(curve1, "Frequency x"));
-    v.frequency2Y = hundredths(realOf(curve2, "Frequency y"));
-    v.phase1X = degrees(realOf(curve1, "Phase x"));
-    v.phase2Y = degrees(realOf(curve2, "Phase y"));
-    v.balanceX = percent(realOf(generator, "Balance x"));
-    v.bending = percent(realOf(generator, "Bending"));
-    v.areaShape = integerOf(area, "Area shape");
-    v.fuzziness = percent(realOf(area, "Edge fuzziness"));
-    v.intensity = integerOf(rendering, "Intensity");
-    v.colorBoost = percent(realOf(rendering, "Color boost"));
+    v.frequency1X = hundredths(valueOf<double>(curve1, "Frequency x"));
+    v.frequency2Y = hundredths(valueOf<double>(curve2, "Frequency y"));
+    v.phase1X = degrees(valueOf<double>(curve1, "Phase x"));
+    v.phase2Y = degrees(valueOf<double>(curve2, "Phase y"));
+    v.balanceX = percent(valueOf<double>(generator, "Balance x"));
+    v.bending = percent(valueOf<double>(generator, "Bending"));
+    v.areaShape = valueOf<int>(area, "Area shape");
+    v.fuzziness = percent(valueOf<double>(area, "Edge fuzziness"));
+    v.intensity = valueOf<int>(rendering, "Intensity");
+    v.colorBoost = percent(valueOf<double>(rendering, "Color boost"));
     return v;
 }
 
@@ -414,19 +390,8 @@ void historyStep(QWidget& window, bool undo)
     QTest::keyClick(&window, undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
 }
 
-class ProductWindowTest : public LoadedPluginTest {
+class ProductWindowTest : public StoreClearedPluginTest {
 protected:
-    void SetUp() override
-    {
-        clearStore();
-        LoadedPluginTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LoadedPluginTest::TearDown();
-        clearStore();
-    }
-
     /// A run from the filter menu with the window: `drive` works the window, then OK.
     int16_t runWithWindow(
         const VL::Test::WindowAnswerer::Step& drive, const OXHostDocument& document = canvas())
@@ -606,11 +571,14 @@ TEST_F(ProductWindowTest, TheWindowAfterItsFirstPreview)
                       ASSERT_NE(side, nullptr) << "no side panel";
                       EXPECT_TRUE(side->isVisible());
                       // The first window of a freshly loaded module has its images too.
-                      for (QToolBar* bar : window.findChildren<QToolBar*>())
-                          for (QAction* action : bar->actions())
-                              if (!action->isSeparator() && action->isVisible())
+                      for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+                          for (QAction* action : bar->actions()) {
+                              if (!action->isSeparator() && action->isVisible()) {
                                   EXPECT_FALSE(action->icon().isNull())
                                       << action->text().toStdString() << " has no icon";
+                              }
+                          }
+                      }
                       EXPECT_EQ(colourCount(viewPicture(window), 16), 16) << "uniform";
                       EXPECT_TRUE(window.grab().save(
                           screenshotPath(QStringLiteral("product-window.png"))));

@@ -12,12 +12,8 @@ BUILD="${1:-$ROOT/build/release}"
 FOLDER="$BUILD/tests/plugin/endtoend"
 [ -x "$FOLDER/pluginEndToEndTest" ] || { echo "build pluginEndToEndTest in $BUILD first" >&2; exit 1; }
 
-TMP="$(mktemp -d)"
-trap 'rm -rf "$TMP"' EXIT
-export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_DATA_HOME="$TMP/data" \
-    XDG_CACHE_HOME="$TMP/cache" XDG_RUNTIME_DIR="$TMP/runtime" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$ROOT/tests/support/scratch_home.sh"
+export QT_QPA_PLATFORM=xcb
 rm -f "$FOLDER/product-window.png"
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$FOLDER/pluginEndToEndTest" \
