@@ -21,12 +21,11 @@
 #include "VLPresetManager.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
-#include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -38,9 +37,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPointer>
-#include <QProgressBar>
 #include <QSet>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -51,7 +48,6 @@
 
 #include <cmath>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
