@@ -37,9 +37,14 @@ endfunction()
 # (xvfb-run, a 1920 x 1080 screen): one test "<name>.xcb" that runs the whole program, label
 # "xcb". The X servers start one at a time. Nothing is registered where xvfb-run is missing.
 # FILTER: a GoogleTest filter that picks the window tests of a program that has others.
+# PART: registers "<name>.<PART>.xcb" instead, so that one program can run as several parts.
 find_program(VL_XVFB_RUN xvfb-run)
 function(vl_add_xcb_tests name)
-    cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "FILTER;PART" "" ${ARGN})
+    set(_test ${name}.xcb)
+    if(ARG_PART)
+        set(_test ${name}.${ARG_PART}.xcb)
+    endif()
     set(_filter "")
     if(ARG_FILTER)
         set(_filter "--gtest_filter=${ARG_FILTER}")
@@ -62,13 +67,13 @@ function(vl_add_xcb_tests name)
     math(EXPR _display "120 + 7 * ${_count}")
     math(EXPR _count "${_count} + 1")
     set_property(GLOBAL PROPERTY VL_XCB_TEST_COUNT ${_count})
-    add_test(NAME ${name}.xcb
+    add_test(NAME ${_test}
         COMMAND ${VL_XVFB_RUN} -a -n ${_display} -s "-screen 0 1920x1080x24 -noreset"
             $<TARGET_FILE:${name}> ${_filter})
-    set_tests_properties(${name}.xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS xcb
+    set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS xcb
         RESOURCE_LOCK xvfb)
     if(VL_LSAN_SUPPRESSIONS)
-        set_tests_properties(${name}.xcb PROPERTIES
+        set_tests_properties(${_test} PROPERTIES
             ENVIRONMENT_MODIFICATION "${VL_LSAN_SUPPRESSIONS}")
     endif()
 endfunction()

@@ -19,8 +19,9 @@ void PaddingWidget::paintEvent(QPaintEvent* event)
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         picture.load(QStringLiteral(":/images/padding_pat.png"));
+        // The cache may outlive this module: the key must not share the literal's data.
         if (!picture.isNull())
-            QPixmapCache::insert(key, picture);
+            QPixmapCache::insert(QString(key.constData(), key.size()), picture);
     }
     if (picture.isNull() || picture.height() + 10 >= height())
         return;

@@ -34,25 +34,6 @@ const uint32_t kIntensity = oxhostKey("Intn");
 const uint32_t kFrequency1 = oxhostKey("c1Fx");
 const uint32_t kFrequency2 = oxhostKey("c2Fx");
 
-void clearStore()
-{
-    QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
-    store.clear();
-    store.sync();
-}
-
-/// The built-in canvas's look: light grey, which the rendered artwork (deep blue with light
-/// blue strands) covers completely.
-OXHostDocument canvas(int width, int height)
-{
-    OXHostDocument doc(OXHostMode::Rgb, 8, width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int p = 0; p < 3; ++p)
-                doc.setSample(x, y, p, 230);
-    return doc;
-}
-
 /// Shares of the picture's pixels that are clearly blue (the rendered artwork) and that are
 /// the canvas's grey (not rendered yet); the view's surroundings are neither.
 struct PictureShares {
@@ -90,22 +71,11 @@ bool previewRendered(QWidget& window)
     return seen.blue > 0 && seen.canvas == 0;
 }
 
-class DialogRunTest : public LoadedPluginTest {
+class DialogRunTest : public StoreClearedPluginTest {
 protected:
-    void SetUp() override
-    {
-        clearStore();
-        LoadedPluginTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LoadedPluginTest::TearDown();
-        clearStore();
-    }
-
     /// A run from the filter menu with the window, answered by `slot` after `before`.
     int16_t runWithWindow(const char* slot, VL::Test::WindowAnswerer::Step before = {},
-        const OXHostDocument& document = canvas(48, 32))
+        const OXHostDocument& document = greyCanvas(48, 32))
     {
         VL::Test::WindowAnswerer answer(kMainWindow, slot, std::move(before));
         host().setDocument(document);
@@ -115,7 +85,7 @@ protected:
     }
     /// A run without the window, replaying `descriptor`.
     int16_t runSilent(const OXHostDescriptor& descriptor = {},
-        const OXHostDocument& document = canvas(48, 32))
+        const OXHostDocument& document = greyCanvas(48, 32))
     {
         host().setDocument(document);
         return host().runReplay(descriptor, OX_PLAY_NO_DIALOG);
@@ -137,7 +107,7 @@ protected:
 
 TEST_F(DialogRunTest, OkWritesTheAcceptedResultAndCancelLeavesTheDocumentUntouched)
 {
-    const OXHostDocument original = canvas(48, 32);
+    const OXHostDocument original = greyCanvas(48, 32);
     ASSERT_EQ(runSilent(), 0);
     const OXHostDocument silent = host().document();
     ASSERT_NE(silent, original);
@@ -181,7 +151,7 @@ TEST_F(DialogRunTest, TheWindowShowsTheRenderedPicture)
             ASSERT_TRUE(shown) << "the preview shows the rendered artwork";
             EXPECT_GT(shares(shot).blue, 0.05) << "the artwork shows in the window";
         },
-        canvas(640, 400));
+        greyCanvas(640, 400));
     EXPECT_EQ(result, 0);
 }
 

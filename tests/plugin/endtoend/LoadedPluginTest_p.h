@@ -4,6 +4,7 @@
 // correctly.
 
 #include "OXHost.h"
+#include "PluginTestDocuments_p.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +37,19 @@ protected:
 
 private:
     std::unique_ptr<OXHost> m_host;
+};
+
+/// A loaded-library test that starts and ends with the library's per-user store empty.
+class StoreClearedPluginTest : public LoadedPluginTest {
+protected:
+    void SetUp() override
+    {
+        clearPluginStore();
+        LoadedPluginTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LoadedPluginTest::TearDown();
+        clearPluginStore();
+    }
 };

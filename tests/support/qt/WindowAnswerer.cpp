@@ -56,7 +56,8 @@ void WindowAnswerer::look()
             QMetaObject::invokeMethod(window, m_slot.constData(), Qt::QueuedConnection);
             ++m_answered;
         }
-        m_seen.last().lastMs = m_clock.elapsed();
+        // The patience counts from the answer: a step may work the window for long.
+        m_seen.last().firstMs = m_seen.last().lastMs = m_clock.elapsed();
         m_timer->start();
         return;
     }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -489,6 +491,16 @@ namespace {
         const QString missing = QStringLiteral(":/images/no_such_image.png");
         EXPECT_TRUE(VL_LoadCachedPixmap(missing).isNull());
         EXPECT_FALSE(QPixmapCache::find(missing, &cached));
+
+        // A name over characters the caller owns (a module's string literal, gone when the
+        // module is unloaded): the cache keeps a key of its own.
+        char16_t borrowed[] = u":/images/lock.png";
+        const QPixmap locked = VL_LoadCachedPixmap(QString::fromRawData(
+            reinterpret_cast<const QChar*>(borrowed), qsizetype(std::size(borrowed) - 1)));
+        ASSERT_FALSE(locked.isNull());
+        std::fill(std::begin(borrowed), std::end(borrowed) - 1, u'x');
+        ASSERT_TRUE(QPixmapCache::find(QStringLiteral(":/images/lock.png"), &cached));
+        EXPECT_EQ(cached.cacheKey(), locked.cacheKey());
     }
 
     TEST(VantorelStyleTest, ResourcesHoldBothSheetsAndEveryImageTheyName)

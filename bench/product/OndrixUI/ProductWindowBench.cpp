@@ -1,0 +1,341 @@
+// The product's window as a user meets it: the stand-in host runs the built library in process
+// and opens the window over a document of the built-in canvas's size; a timer drives it.
+//
+// 1. Opening: the time from the filter's menu call to the window's first show (Start reads
+//    the document, the window is built), and from there to the first preview painted in the
+//    main view and to the first pictures of the panel previews (the two curve previews of the
+//    generator panel and the working-area preview).
+// 2. A slider change: curve 1's frequency slider moves; the time to the updated curve preview
+//    and working-area preview (fed from the widgets at once) and to the updated main view
+//    (after the panel's 500 ms update delay, which is part of what the user sees).
+// In both, a 10 ms probe timer records the longest gap between its ticks on the GUI thread
+// from the window's first show on (goal: within one frame, 16 ms); the benchmark's own looks at
+// the widgets are left out of it. The window's construction before its first show
+// (open_to_shown_ms) and its first paint (first_paint_ms, the probe's first gap) are reported
+// apart.
+//
+// Timings on a machine shared with other work are noisy: repeat and compare. Run it on the
+// X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
+
+#include "OXHost.h"
+#include "PluginTestDocuments_p.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QImage>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+OXHost* g_host = nullptr;
+
+QWidget* childInheriting(QObject* root, const char* className, const char* objectName = nullptr)
+{
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->inherits(className)
+            && (objectName == nullptr || w->objectName() == QLatin1String(objectName)))
+            return w;
+    return nullptr;
+}
+
+/// The longest gap between the ticks of a 10 ms timer, less the time of marked looks.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_last = Clock::now();
+        m_timer.start(10);
+    }
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        const double gap = msBetween(m_last, now) - m_looked;
+        if (m_ticks++ == 0)
+            m_first = gap;
+        else
+            m_longest = std::max(m_longest, gap);
+        m_looked = 0.0;
+        m_last = now;
+    }
+    /// Runs `look` as time of the benchmark's own, not of the window.
+    template <class F> auto look(F&& f)
+    {
+        const Clock::time_point start = Clock::now();
+        auto result = f();
+        m_looked += msBetween(start, Clock::now());
+        return result;
+    }
+    /// The longest gap after the first one.
+    double longest() const { return m_longest; }
+    /// The first gap: for a probe started at a window's first show, its first paint.
+    double first() const { return m_first; }
+
+private:
+    int m_ticks = 0;
+    double m_first = 0.0;
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_longest = 0.0;
+    double m_looked = 0.0;
+};
+
+/// Runs the event loop until `done` or `timeoutMs`; false on the timeout.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QTimer wake;
+    wake.start(1);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+/// When a watched widget's picture changes: the first paint after a mark whose grab differs
+/// from the picture at the mark.
+class PictureWatch : public QObject {
+public:
+    PictureWatch(QWidget* widget, StallProbe& probe)
+        : m_widget(widget)
+        , m_probe(probe)
+    {
+        widget->installEventFilter(this);
+    }
+    void mark()
+    {
+        m_before = grab();
+        m_changed.reset();
+    }
+    std::optional<Clock::time_point> changed() const { return m_changed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched == m_widget && !m_changed && !m_grabbing) {
+            const Clock::time_point painted = Clock::now();
+            // After the paint: grab what it drew.
+            QTimer::singleShot(0, this, [this, painted] {
+                if (m_changed || m_widget.isNull())
+                    return;
+                if (grab() != m_before)
+                    m_changed = painted;
+            });
+        }
+        return false;
+    }
+
+private:
+    /// A grab paints the widget again: those paints are not watched.
+    QImage grab()
+    {
+        m_grabbing = true;
+        const QImage picture = m_probe.look([&] { return m_widget->grab().toImage(); });
+        m_grabbing = false;
+        return picture;
+    }
+
+    QPointer<QWidget> m_widget;
+    StallProbe& m_probe;
+    bool m_grabbing = false;
+    QImage m_before;
+    std::optional<Clock::time_point> m_changed;
+};
+
+/// What one run of the window measured, in milliseconds.
+struct WindowTimes {
+    double openToShown = 0;
+    double shownToMainView = 0;
+    double shownToPanelPreviews = 0;
+    double sliderToPanelPreviews = 0;
+    double sliderToMainView = 0;
+    double firstPaint = 0;
+    double openingStall = 0;
+    double sliderStall = 0;
+    std::string error;
+};
+
+/// Opens the window over a document of `size`, measures, and cancels it.
+WindowTimes measureWindow(QSize size)
+{
+    WindowTimes times;
+    Clock::time_point opened;
+    bool driven = false;
+    QTimer finder;
+    finder.setInterval(1);
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("VL::VLPluginMainWnd"))
+                window = w;
+        if (window == nullptr || driven)
+            return;
+        driven = true;
+        finder.stop();
+        const Clock::time_point shown = Clock::now();
+        times.openToShown = msBetween(opened, shown);
+        auto fail = [&](const char* what) {
+            times.error = what;
+            QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+        };
+
+        StallProbe opening;
+        QWidget* view = childInheriting(window, "VL::VLDibView");
+        QWidget* curve1 = window->findChild<QWidget*>(QStringLiteral("curve1"));
+        QWidget* preview1 = childInheriting(window, "VL::OndrixPreview", "preview1");
+        QWidget* preview2 = childInheriting(window, "VL::OndrixPreview", "preview2");
+        QWidget* area = childInheriting(window, "VL::Controls_OX_Grid");
+        QWidget* areaPreview = area ? childInheriting(area, "VL::OndrixPreview") : nullptr;
+        QWidget* frequency = curve1 ? curve1->findChild<QWidget*>(QStringLiteral("frequencyX"))
+                                    : nullptr;
+        auto* slider = frequency ? frequency->findChild<QAbstractSlider*>() : nullptr;
+        if (!view || !preview1 || !preview2 || !areaPreview || !slider)
+            return fail("a part of the window is missing");
+        QWidget* viewport = view->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+        if (viewport == nullptr)
+            viewport = view;
+        QSignalSpy areas(window, SIGNAL(dibAreaUpdated(QRect, bool)));
+
+        // The main view: the first paint once an area of the processed document arrived.
+        std::optional<Clock::time_point> viewUpdated;
+        qsizetype areasAtMark = 0;
+        struct ViewPaints : QObject {
+            std::function<void()> painted;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted();
+                return false;
+            }
+        } viewPaints;
+        viewPaints.painted = [&] {
+            if (!viewUpdated && areas.size() > areasAtMark)
+                viewUpdated = Clock::now();
+        };
+        viewport->installEventFilter(&viewPaints);
+
+        PictureWatch p1(preview1, opening), p2(preview2, opening), pa(areaPreview, opening);
+        // At the first show the previews hold nothing yet: any picture is the first.
+        for (PictureWatch* w : { &p1, &p2, &pa })
+            w->mark();
+        if (!runEventsUntil([&] {
+                return viewUpdated && p1.changed() && p2.changed() && pa.changed();
+            }))
+            return fail("the first previews did not come");
+        times.shownToMainView = msBetween(shown, *viewUpdated);
+        times.shownToPanelPreviews
+            = msBetween(shown, std::max({ *p1.changed(), *p2.changed(), *pa.changed() }));
+        // Let the opening's own write-back and render pass.
+        runEventsUntil([] { return false; }, 1500);
+        times.firstPaint = opening.first();
+        times.openingStall = opening.longest();
+
+        StallProbe changing;
+        PictureWatch c1(preview1, changing), ca(areaPreview, changing);
+        c1.mark();
+        ca.mark();
+        areasAtMark = areas.size();
+        viewUpdated.reset();
+        const Clock::time_point moved = Clock::now();
+        slider->setValue(slider->value() + (slider->maximum() - slider->minimum()) / 10);
+        if (!runEventsUntil([&] { return viewUpdated && c1.changed() && ca.changed(); }))
+            return fail("the slider change did not reach the previews");
+        times.sliderToPanelPreviews = msBetween(moved, std::max(*c1.changed(), *ca.changed()));
+        times.sliderToMainView = msBetween(moved, *viewUpdated);
+        runEventsUntil([] { return false; }, 300);
+        times.sliderStall = std::max(changing.first(), changing.longest());
+        viewport->removeEventFilter(&viewPaints);
+        QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+    });
+    finder.start();
+    g_host->setDocument(greyCanvas(size.width(), size.height()));
+    opened = Clock::now();
+    g_host->runMenu();
+    if (!driven)
+        times.error = "no window";
+    return times;
+}
+
+void BM_ProductWindow(benchmark::State& state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    WindowTimes worst;
+    WindowTimes last;
+    for (auto _ : state) {
+        last = measureWindow(size);
+        if (!last.error.empty()) {
+            state.SkipWithError(last.error.c_str());
+            return;
+        }
+        state.SetIterationTime(last.shownToMainView / 1000.0);
+        worst.firstPaint = std::max(worst.firstPaint, last.firstPaint);
+        worst.openingStall = std::max(worst.openingStall, last.openingStall);
+        worst.sliderStall = std::max(worst.sliderStall, last.sliderStall);
+    }
+    state.counters["open_to_shown_ms"] = last.openToShown;
+    state.counters["shown_to_view_ms"] = last.shownToMainView;
+    state.counters["shown_to_panel_previews_ms"] = last.shownToPanelPreviews;
+    state.counters["slider_to_panel_previews_ms"] = last.sliderToPanelPreviews;
+    state.counters["slider_to_view_ms"] = last.sliderToMainView;
+    state.counters["first_paint_ms"] = worst.firstPaint;
+    state.counters["stall_opening_max_ms"] = worst.openingStall;
+    state.counters["stall_slider_max_ms"] = worst.sliderStall;
+}
+
+BENCHMARK(BM_ProductWindow)
+    ->ArgNames({ "w", "h" })
+    ->Args({ 1280, 800 })
+    ->Args({ 4000, 2500 })
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The QApplication and the host live in `main`; the library keeps its settings in the per-user
+// store, so run it with a scratch home (bench/product/OndrixUI/product_window.sh does).
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    OXHost host;
+    std::string error;
+    if (!host.loadPlugin(OX_PLUGIN_PATH, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    g_host = &host;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_host = nullptr;
+    return 0;
+}

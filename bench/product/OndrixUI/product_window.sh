@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the product window's benchmark as a user sees the window: on a private X server
+# (xvfb-run, Qt's xcb platform) with a scratch settings store, so that the window opens on the
+# built-in preset. Needs a build made with -DVL_BUILD_BENCH=ON in BUILD (default build/release).
+#
+#   bench/product/OndrixUI/product_window.sh [BUILD] [benchmark options...]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+BUILD="${1:-$ROOT/build/release}"
+[ $# -gt 0 ] && shift
+BENCH="$BUILD/bench/product/OndrixUI/productWindowBench"
+[ -x "$BENCH" ] || { echo "build productWindowBench in $BUILD first" >&2; exit 1; }
+
+. "$ROOT/tests/support/scratch_home.sh"
+export QT_QPA_PLATFORM=xcb
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$BENCH" "$@"
