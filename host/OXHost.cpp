@@ -489,6 +489,22 @@ void OXHost::commitOutput()
                 size_t(right - left) * size_t(planes));
             continue;
         }
+        if (!blend && bytesPerSample == 2 && planes == doc.planes() && right > left) {
+            // The row's pixels are the document's samples, those above full scale clipped.
+            const uint16_t full = uint16_t(doc.fullScale());
+            const size_t count = size_t(right - left) * size_t(planes);
+            const uint8_t* from = row + size_t(left - rect.left) * size_t(planes) * 2;
+            uint8_t* to = doc.storage().data()
+                + (size_t(y) * size_t(doc.width()) + size_t(left)) * size_t(planes) * 2;
+            for (size_t i = 0; i < count; ++i) {
+                uint16_t v;
+                std::memcpy(&v, from + 2 * i, sizeof v);
+                overScale = overScale || v > full;
+                v = std::min(v, full);
+                std::memcpy(to + 2 * i, &v, sizeof v);
+            }
+            continue;
+        }
         for (int x = left; x < right; ++x)
             for (int p = 0; p < planes; ++p) {
                 const size_t at

@@ -478,6 +478,28 @@ TEST(OXHostTest, AnAdvanceStateErrorIsAnsweredAfterTheGivenCallsAndTheDocumentRe
     EXPECT_FALSE(host.recordedDescriptor());
 }
 
+TEST(OXHostTest, SixteenBitResultsAboveFullScaleAreClippedAndReported)
+{
+    // The fake plug-in inverts: a source sample above full scale wraps round into a result
+    // above it, which the host clips; 0 inverts to full scale itself, which is kept.
+    OXHost host;
+    FakePluginConfig config {};
+    config.tile = 3;
+    loadFake(host, config);
+    OXHostDocument original = patternDocument(OXHostMode::Rgb, 16, 5, 4, false);
+    original.setSample(3, 2, 1, 40000);
+    original.setSample(4, 3, 2, 0);
+    host.setDocument(original);
+
+    ASSERT_EQ(host.runMenu(), 0);
+
+    OXHostDocument expected = inverted(original, 3, whole(original));
+    expected.setSample(3, 2, 1, 32768);
+    EXPECT_EQ(host.document(), expected);
+    EXPECT_EQ(host.document().sample(4, 3, 2), 32768);
+    EXPECT_TRUE(anyProblemContains(host, "held 16-bit samples above 32768"));
+}
+
 TEST(OXHostTest, PluginFaultsAreReportedAsProblems)
 {
     struct Case {
