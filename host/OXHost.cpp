@@ -420,6 +420,11 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
     const size_t docRowBytes = size_t(doc.width()) * size_t(doc.planes()) * size_t(bytesPerSample);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = fresh.bytes.get() + size_t(y) * size_t(rowBytes);
+        if (isMask) {
+            doc.maskRow(rect.left, rect.top + y, width, row);
+            std::memset(row + pixelBytes, kInPadding, size_t(rowBytes - pixelBytes));
+            continue;
+        }
         if (wholePixels) {
             std::memcpy(row,
                 doc.storage().data() + size_t(rect.top + y) * docRowBytes
@@ -433,10 +438,6 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
         for (int x = 0; x < width; ++x) {
             const int dx = rect.left + x;
             const int dy = rect.top + y;
-            if (isMask) {
-                row[x] = doc.maskValue(dx, dy);
-                continue;
-            }
             for (int p = 0; p < planes; ++p) {
                 const uint16_t v = doc.sample(dx, dy, lo + p);
                 const size_t at = (size_t(x) * size_t(planes) + size_t(p)) * size_t(bytesPerSample);
@@ -486,6 +487,22 @@ void OXHost::commitOutput()
                     + (size_t(y) * size_t(doc.width()) + size_t(left)) * size_t(planes),
                 row + size_t(left - rect.left) * size_t(planes),
                 size_t(right - left) * size_t(planes));
+            continue;
+        }
+        if (!blend && bytesPerSample == 2 && planes == doc.planes() && right > left) {
+            // The row's pixels are the document's samples, those above full scale clipped.
+            const uint16_t full = uint16_t(doc.fullScale());
+            const size_t count = size_t(right - left) * size_t(planes);
+            const uint8_t* from = row + size_t(left - rect.left) * size_t(planes) * 2;
+            uint8_t* to = doc.storage().data()
+                + (size_t(y) * size_t(doc.width()) + size_t(left)) * size_t(planes) * 2;
+            for (size_t i = 0; i < count; ++i) {
+                uint16_t v;
+                std::memcpy(&v, from + 2 * i, sizeof v);
+                overScale = overScale || v > full;
+                v = std::min(v, full);
+                std::memcpy(to + 2 * i, &v, sizeof v);
+            }
             continue;
         }
         for (int x = left; x < right; ++x)

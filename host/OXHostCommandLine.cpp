@@ -8,6 +8,7 @@
 #include <QImageWriter>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -25,12 +26,18 @@ std::optional<OXHostDocument> builtInCanvas(
     }
     OXHostDocument& doc = *made;
     std::vector<uint16_t> samples(size_t(doc.colorPlanes()));
+    // Every pixel of a row is the same: the row's first pixel is set and copied along it in
+    // doubling runs.
+    const size_t rowBytes = doc.storage().size() / size_t(height);
+    const size_t pixelBytes = rowBytes / size_t(width);
     for (int y = 0; y < height; ++y) {
         const double v = 1.0 - 0.2 * double(y) / double(std::max(1, height - 1));
         oxhostRgbToSamples(mode, v, v, v, doc.fullScale(), samples.data());
-        for (int x = 0; x < width; ++x)
-            for (int p = 0; p < doc.colorPlanes(); ++p)
-                doc.setSample(x, y, p, samples[size_t(p)]);
+        for (int p = 0; p < doc.colorPlanes(); ++p)
+            doc.setSample(0, y, p, samples[size_t(p)]);
+        uint8_t* row = doc.storage().data() + size_t(y) * rowBytes;
+        for (size_t done = pixelBytes; done < rowBytes; done *= 2)
+            std::memcpy(row + done, row, std::min(done, rowBytes - done));
     }
     return made;
 }

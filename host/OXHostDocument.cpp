@@ -1,6 +1,7 @@
 #include "OXHostDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 OXHostDocument::OXHostDocument(OXHostMode mode, int depth, int width, int height, bool transparency)
@@ -81,4 +82,31 @@ uint8_t OXHostDocument::maskValue(int x, int y) const
     }
     const size_t i = size_t(y) * size_t(m_width) + size_t(x);
     return i < m_selection.mask.size() ? m_selection.mask[i] : 0;
+}
+
+void OXHostDocument::maskRow(int x, int y, int count, uint8_t* out) const
+{
+    if (count <= 0)
+        return;
+    switch (m_selection.kind) {
+    case OXHostSelection::Kind::None:
+        std::memset(out, 255, size_t(count));
+        return;
+    case OXHostSelection::Kind::Rect: {
+        // 255 on the columns the rectangle covers in this row, 0 elsewhere.
+        const OXRect32& r = m_selection.rect;
+        std::memset(out, 0, size_t(count));
+        if (y >= r.top && y < r.bottom) {
+            const int from = std::max(x, r.left);
+            const int to = std::min(x + count, r.right);
+            if (to > from)
+                std::memset(out + (from - x), 255, size_t(to - from));
+        }
+        return;
+    }
+    case OXHostSelection::Kind::Mask:
+        break;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = maskValue(x + i, y);
 }

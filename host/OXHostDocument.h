@@ -87,6 +87,8 @@ public:
     OXRect32 selectionBounds() const;
     /// The selection's mask value at a pixel: 255 inside, 0 outside.
     uint8_t maskValue(int x, int y) const;
+    /// The mask values of `count` pixels of row y from column x on, into `out`.
+    void maskRow(int x, int y, int count, uint8_t* out) const;
 
     bool operator==(const OXHostDocument&) const = default;
 

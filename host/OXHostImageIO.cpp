@@ -217,13 +217,23 @@ QImage imageInFormat(const OXHostDocument& doc, QImage::Format format)
     // One detach before the threads: scanLine() on the image would count one in each of them.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    // An 8-bit RGB document without transparency holds the bytes of an RGB888 image: its rows
+    // are copied as they are.
+    const bool sameBytes = doc.mode() == OXHostMode::Rgb && doc.depth() == 8
+        && !doc.hasTransparency() && format == QImage::Format_RGB888;
+    const size_t docRowBytes = size_t(doc.width()) * 3;
     const auto rows = [&](int first, int step, bool& failed) {
-        QImage row = fill == format ? QImage() : QImage(doc.width(), 1, fill);
-        if (fill != format && row.isNull()) {
+        QImage row = fill == format || sameBytes ? QImage() : QImage(doc.width(), 1, fill);
+        if (fill != format && !sameBytes && row.isNull()) {
             failed = true;
             return;
         }
         for (int y = first; y < doc.height(); y += step) {
+            if (sameBytes) {
+                std::memcpy(bits + y * stride, doc.storage().data() + size_t(y) * docRowBytes,
+                    docRowBytes);
+                continue;
+            }
             if (fill == format) {
                 fillRow(doc, y, bits + y * stride);
                 continue;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +153,41 @@ TEST(OXHostTest, DocumentsHoldSamplesAtTheirOwnDepth)
         EXPECT_EQ(all.front(), doc.fullScale() - 1);
         EXPECT_EQ(all.back(), doc.fullScale());
         EXPECT_EQ(std::count(all.begin(), all.end(), 0), std::ptrdiff_t(all.size() - 2));
+    }
+}
+
+TEST(OXHostTest, MaskRowsAgreeWithTheMaskValueOfEachPixel)
+{
+    // Rows of an 8 x 5 document read whole, from a middle column and as a single pixel, under
+    // every kind of selection: rectangles inside, across either side, outside and empty.
+    struct Case {
+        const char* name;
+        OXHostSelection::Kind kind;
+        OXRect32 rect;
+    };
+    const Case cases[] = { { "none", OXHostSelection::Kind::None, {} },
+        { "inside", OXHostSelection::Kind::Rect, rect32(1, 2, 4, 6) },
+        { "across the left", OXHostSelection::Kind::Rect, rect32(0, -3, 5, 2) },
+        { "across the right", OXHostSelection::Kind::Rect, rect32(2, 5, 9, 12) },
+        { "outside", OXHostSelection::Kind::Rect, rect32(0, 9, 5, 11) },
+        { "empty", OXHostSelection::Kind::Rect, rect32(2, 4, 2, 4) },
+        { "mask", OXHostSelection::Kind::Mask, {} } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OXHostDocument doc(OXHostMode::Rgb, 8, 8, 5, false);
+        doc.selection().kind = c.kind;
+        doc.selection().rect = c.rect;
+        for (int i = 0; i < 8 * 5; ++i)
+            doc.selection().mask.push_back(uint8_t(i * 37));
+        for (int y = 0; y < 5; ++y)
+            for (const auto& [from, count] : { std::pair { 0, 8 }, { 3, 4 }, { 7, 1 } }) {
+                std::vector<uint8_t> row(size_t(count) + 1, 0x11);
+                doc.maskRow(from, y, count, row.data());
+                for (int i = 0; i < count; ++i)
+                    EXPECT_EQ(row[size_t(i)], doc.maskValue(from + i, y))
+                        << "row " << y << ", column " << from + i;
+                EXPECT_EQ(row.back(), 0x11) << "written past the row's end";
+            }
     }
 }
 
@@ -440,6 +476,28 @@ TEST(OXHostTest, AnAdvanceStateErrorIsAnsweredAfterTheGivenCallsAndTheDocumentRe
     EXPECT_EQ(host.commits().size(), 3u);
     EXPECT_EQ(host.document(), original);
     EXPECT_FALSE(host.recordedDescriptor());
+}
+
+TEST(OXHostTest, SixteenBitResultsAboveFullScaleAreClippedAndReported)
+{
+    // The fake plug-in inverts: a source sample above full scale wraps round into a result
+    // above it, which the host clips; 0 inverts to full scale itself, which is kept.
+    OXHost host;
+    FakePluginConfig config {};
+    config.tile = 3;
+    loadFake(host, config);
+    OXHostDocument original = patternDocument(OXHostMode::Rgb, 16, 5, 4, false);
+    original.setSample(3, 2, 1, 40000);
+    original.setSample(4, 3, 2, 0);
+    host.setDocument(original);
+
+    ASSERT_EQ(host.runMenu(), 0);
+
+    OXHostDocument expected = inverted(original, 3, whole(original));
+    expected.setSample(3, 2, 1, 32768);
+    EXPECT_EQ(host.document(), expected);
+    EXPECT_EQ(host.document().sample(4, 3, 2), 32768);
+    EXPECT_TRUE(anyProblemContains(host, "held 16-bit samples above 32768"));
 }
 
 TEST(OXHostTest, PluginFaultsAreReportedAsProblems)
