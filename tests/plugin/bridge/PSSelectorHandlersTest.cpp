@@ -446,6 +446,8 @@ TEST_F(PluginEntryTest, AReplayRendersAndRecordsItsValuesForItsOwnRunOnly)
             OXHostDescriptorItem rendered = replayed.items[i];
             if (rendered.key == key("balY"))
                 rendered.real = 0.0; // recorded as rendered: -0.3 is below the balance's 0
+            if (rendered.key == key("trBg") && playInfo == OX_PLAY_SHOW_DIALOG)
+                rendered.boolean = false; // the window unchecks it over a document without alpha
             EXPECT_EQ(recorded.items[i], rendered);
         }
 
