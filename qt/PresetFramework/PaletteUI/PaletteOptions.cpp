@@ -280,6 +280,10 @@ void PaletteOptions::updateCombo(const QModelIndex& index)
 
 void PaletteOptions::onComboActivated(int row)
 {
+    // -1 comes from a model that empties or is being destroyed: the model's own signals
+    // bring the panel up to date, and a dying model must not be called.
+    if (row < 0)
+        return;
     if (m_palettes)
         m_palettes->setCurrent(row, true);
     activatePalette();

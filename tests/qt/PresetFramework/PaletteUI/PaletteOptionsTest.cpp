@@ -292,6 +292,31 @@ namespace {
         EXPECT_FALSE(button(host, &PaletteToolbar::deleteButton)->isEnabled());
     }
 
+    TEST_F(PaletteOptionsTest, APalettesModelDestroyedUnderItsPanelIsNotCalledBack)
+    {
+        // The window's palettes model may die before a compact panel that shows it: the
+        // chooser's reset to no row must not reach the half-destroyed model.
+        auto* dying = new PalettePresetModel(nullptr);
+        auto* palette = new PalettePreset(dying);
+        palette->setName(QStringLiteral("Short-lived"));
+        ASSERT_TRUE(dying->addPreset(palette, false));
+        for (const bool compact : { false, true }) {
+            SCOPED_TRACE(compact ? "compact" : "full");
+            auto* model = compact ? dying : new PalettePresetModel(nullptr);
+            if (!compact) {
+                auto* other = new PalettePreset(model);
+                other->setName(QStringLiteral("Other"));
+                ASSERT_TRUE(model->addPreset(other, false));
+            }
+            PanelHost host(model, compact);
+            ASSERT_TRUE(host.start());
+            ASSERT_EQ(host.panel->toolbar()->combo()->currentIndex(), 0);
+            delete model;
+            EXPECT_EQ(host.panel->palettes(), nullptr);
+            EXPECT_EQ(host.panel->toolbar()->combo()->count(), 0);
+        }
+    }
+
     TEST_F(PaletteOptionsTest, EditingThePaletteInfoShowsTheNewDetails)
     {
         addPalette(QStringLiteral("Autumn"));
