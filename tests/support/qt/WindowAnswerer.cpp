@@ -27,7 +27,9 @@ WindowAnswerer::~WindowAnswerer() = default;
 void WindowAnswerer::look()
 {
     constexpr qint64 kAgainMs = 200;
-    constexpr qint64 kPatienceMs = 30000;
+    // A guard against a window that never closes, not a timing check: generous, since a
+    // sanitised product window on a loaded machine may take long to render and close.
+    constexpr qint64 kPatienceMs = 120000;
     const qint64 now = m_clock.elapsed();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {

@@ -16,7 +16,7 @@ namespace VL::Test {
 /// While it exists, every shown top-level widget that inherits `className` (as Qt names it,
 /// "VL::VLPluginMainWnd") gets `before` called on it once, then `slot` ("accept", "reject")
 /// invoked queued, again every 200 ms while it stays open (as a user clicks again when the
-/// first Cancel only stopped a render). A window still open 30 s after `before` returned
+/// first Cancel only stopped a render). A window still open 120 s after `before` returned
 /// fails the running test and is hidden, which ends the loop that waits for it. GUI thread;
 /// made after the program's QApplication.
 class WindowAnswerer : public QObject {
