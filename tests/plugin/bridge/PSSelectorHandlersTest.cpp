@@ -70,7 +70,9 @@ protected:
     void started() override
     {
         m_main = std::make_unique<VL::Test::WindowAnswerer>("VL::VLPluginMainWnd", "accept");
-        m_about = std::make_unique<VL::Test::WindowAnswerer>("QDialog", "reject");
+        // The about dialog only: a render's progress dialog is a QDialog too, and must not be
+        // cancelled under the window's OK.
+        m_about = std::make_unique<VL::Test::WindowAnswerer>("VL::GenericAboutDlg", "reject");
     }
 
 private:
