@@ -54,7 +54,9 @@ cmd_test() {
     (isolated_env && cd build/asan && ctest --output-on-failure -j "$JOBS")
     # Threaded code again under ThreadSanitizer: only the suites named *Threaded*.
     configure_build build/tsan "thread"
-    (isolated_env && cd build/tsan && TSAN_OPTIONS="halt_on_error=1" \
+    # Qt's internal worker pool is synchronised where ThreadSanitizer cannot see (tests/tsan.supp).
+    local suppressions="$PWD/tests/tsan.supp"
+    (isolated_env && cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$suppressions" \
         ctest --output-on-failure -j "$JOBS" -R 'Threaded')
 }
 

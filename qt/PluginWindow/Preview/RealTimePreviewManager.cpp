@@ -252,8 +252,11 @@ void RealTimePreviewManager::unRegisterPreset(GenericPreset* preset)
 void RealTimePreviewManager::prioritizePresets(const QList<GenericPreset*>& presets)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_queue.isEmpty())
-        return;
+    {
+        const QMutexLocker queueLock(&m_queueMutex);
+        if (m_queue.isEmpty())
+            return;
+    }
     const bool paused = pause();
     for (GenericPreset* preset : presets) {
         auto found = m_presets.find(preset);
@@ -270,8 +273,14 @@ void RealTimePreviewManager::prioritizePresets(const QList<GenericPreset*>& pres
 VLE_ERROR_CODE RealTimePreviewManager::run(ProgressWatch* watch)
 {
     try {
-        while (!m_queue.isEmpty()) {
-            GenericPreset* preset = m_queue.takeLast();
+        for (;;) {
+            GenericPreset* preset = nullptr;
+            {
+                const QMutexLocker queueLock(&m_queueMutex);
+                if (m_queue.isEmpty())
+                    break;
+                preset = m_queue.takeLast();
+            }
             auto it = m_presets.find(preset);
             if (it == m_presets.end() || it.value() == -1)
                 continue;

@@ -129,6 +129,9 @@ private:
     // taken on the GUI thread when it was last queued.
     std::map<GenericPreset*, std::shared_ptr<Settings>> m_snapshots;
     QMutex m_mutex;
+    /// Guards the queue's emptiness check against the worker taking from it; the other
+    /// changes to the queue are made with the worker paused.
+    mutable QMutex m_queueMutex;
     W_Thread m_thread;
     ProgressWatch* m_watch = nullptr;
     // Thumbnails made on the worker and not yet given to their presets. A standard mutex,

@@ -40,6 +40,7 @@
 #include <QDoubleSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +50,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace VL::Test {
 
@@ -241,14 +243,19 @@ TEST_F(OndrixMainWndThreadedTest, UndoRedoAndAPickedPresetMakeEveryPanelReadBack
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        QSignalSpy started(&window, &OndrixMainWnd::commandStarted);
+        // Announced on the render's worker: counted there, atomically.
+        std::atomic<int> started { 0 };
+        const QMetaObject::Connection counting = QObject::connect(
+            &window, &OndrixMainWnd::commandStarted, &window, [&started] { ++started; },
+            Qt::DirectConnection);
+        const auto disconnect = qScopeGuard([&counting] { QObject::disconnect(counting); });
         QSignalSpy announced(&window, &OndrixMainWnd::commandSettingsUpdated);
         ASSERT_TRUE(step.button->isEnabled());
         step.button->click();
         EXPECT_EQ(announced.count(), 1);
         EXPECT_DOUBLE_EQ(frequency->doubleValue(), step.expected) << "the panel read back";
         EXPECT_DOUBLE_EQ(frequencyX(window.getSettings()), step.expected);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return started.count() > 0; }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.load() > 0; }))
             << "the restored settings are rendered";
         ASSERT_TRUE(waitForIdle());
     }
