@@ -3,8 +3,7 @@
 #include "DropToolButton.h"
 #include "GenericPresetModel.h"
 #include "GenericPresetView.h"
-#include "ModalAsker.h"
-#include "VLPluginMainWndBase.h"
+#include "PresetDropConfirmation.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -43,20 +42,7 @@ void RemovePresetDropHandler::handleDrop(QDropEvent* event)
         event->ignore();
         return;
     }
-    const GenericPreset* current = m_model ? m_model->currentPreset() : nullptr;
-    if (!current)
-        return;
-    QWidget* parent = m_button ? m_button.data() : VLPluginMainWndBase::instance();
-    const QMessageBox::StandardButton answer = ModalAsker::current().ask(QMessageBox::Question,
-        parent, QObject::tr("Confirm deletion"), m_model->removeQuestion(current),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    if (answer == QMessageBox::Yes) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-    }
+    VL_ConfirmPresetRemovalDrop(event, m_model, m_button);
 }
 
 } // namespace VL
