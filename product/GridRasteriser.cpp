@@ -42,16 +42,6 @@ namespace {
         return q;
     }
 
-    /// The point halfway along an edge in source space, placed on the interpolated surface.
-    PointMapping midpoint(const PointGrid& grid, const PointMapping& a, const PointMapping& b)
-    {
-        PointMapping m;
-        m.source = TPoint2D<float>(
-            (a.source.x() + b.source.x()) / 2.0f, (a.source.y() + b.source.y()) / 2.0f);
-        m.target = interpolate(grid, m);
-        return m;
-    }
-
     /// The midpoint of an edge that two halves of a split cell share, worked out by the first
     /// of them that cuts the edge and kept for the other.
     struct SharedMidpoint {
@@ -76,20 +66,6 @@ namespace {
         SharedMidpoint* bottomMid = nullptr;
     };
 
-    /// The midpoint of the edge a..b, from `shared` when a neighbour has worked it out.
-    /// midpoint() is symmetric in a and b, so either side gets the same point.
-    PointMapping midpoint(
-        const PointGrid& grid, const PointMapping& a, const PointMapping& b, SharedMidpoint* shared)
-    {
-        if (shared == nullptr)
-            return midpoint(grid, a, b);
-        if (!shared->ready) {
-            shared->point = midpoint(grid, a, b);
-            shared->ready = true;
-        }
-        return shared->point;
-    }
-
     /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer through one ramp; shares
     /// that fall in other rows are left to whoever owns them. Splitting recurses depth first,
     /// so the two new points of every split live in the caller's frame for exactly as long as
@@ -107,6 +83,7 @@ namespace {
             , m_tableStep(1.0f / float(grid.steps()))
             , m_rowBegin(rowBegin)
             , m_rowEnd(rowEnd)
+            , m_rowSums(size_t(grid.steps()) + 2)
         {
         }
 
@@ -121,7 +98,110 @@ namespace {
             m_deposits = before;
         }
 
+        /// Splats the cell of the grid points tl..br, whose top left corner is a grid point.
         void splat(const Cell& c, float e)
+        {
+            m_cellU = int32_t(c.tl->source.x());
+            m_cellV = int32_t(c.tl->source.y());
+            if (++m_cell == 0) {
+                // The stamps went round: none may pass for the new cell's.
+                for (RowSums& r : m_rowSums)
+                    r.cell = 0;
+                m_cell = 1;
+            }
+            splatPart(c, e);
+        }
+
+    private:
+        /// The interpolation's sums along the grid rows m_cellV - 1..m_cellV + 3 at one source
+        /// column position: x and y of each row, and the cell they were worked out for. Every
+        /// point of a cell is interpolated from four of these rows, so each position's sums are
+        /// worked out once per cell instead of once per point.
+        struct RowSums {
+            float xy[10];
+            uint32_t cell = 0;
+        };
+
+        static Quad load(const float* p)
+        {
+            Quad q;
+            std::memcpy(&q, p, sizeof q);
+            return q;
+        }
+        static Quad broadcast(float w) { return Quad { w, w, w, w }; }
+
+        /// The sums of rows m_cellV - 1..m_cellV + 3 over the columns iu - 1..iu + 2 with the
+        /// weights of table position ku, two rows at a time in the lanes; each lane adds and
+        /// multiplies as `interpolate` does.
+        void fillRowSums(RowSums& sums, int32_t iu, int32_t ku) const
+        {
+            const Quad wc = load(m_grid.weightQuad(ku));
+            const Quad wcs[4]
+                = { broadcast(wc[0]), broadcast(wc[1]), broadcast(wc[2]), broadcast(wc[3]) };
+            Quad pairs[3];
+            for (int32_t pair = 0; pair < 3; ++pair) {
+                const int32_t upper = m_cellV - 1 + 2 * pair;
+                const PointMapping* a = m_grid.rowPtr(upper) + iu - 1;
+                const PointMapping* b = m_grid.rowPtr(std::min(upper + 1, m_cellV + 3)) + iu - 1;
+                Quad sum = Quad { 0.0f, 0.0f, 0.0f, 0.0f };
+                for (int32_t c = 0; c < 4; ++c)
+                    sum = sum
+                        + wcs[c]
+                            * Quad { a[c].target.x(), a[c].target.y(), b[c].target.x(),
+                                  b[c].target.y() };
+                pairs[pair] = sum;
+            }
+            std::memcpy(sums.xy, pairs, sizeof sums.xy);
+            sums.cell = m_cell;
+        }
+
+        /// The point halfway along an edge in source space, placed on the interpolated surface:
+        /// `interpolate` at its source, with the row sums of the source's column position kept
+        /// for the rest of the cell.
+        PointMapping midpoint(const PointMapping& a, const PointMapping& b)
+        {
+            PointMapping m;
+            m.source = TPoint2D<float>(
+                (a.source.x() + b.source.x()) / 2.0f, (a.source.y() + b.source.y()) / 2.0f);
+            const float u = m.source.x();
+            const float v = m.source.y();
+            const int32_t n = m_grid.steps();
+            const int32_t iu = int32_t(u);
+            const int32_t iv = int32_t(v);
+            const int32_t ku = int32_t((u - float(iu)) * float(n) + 0.5f);
+            const int32_t kv = int32_t((v - float(iv)) * float(n) + 0.5f);
+            // Sources lie inside the cell: iu is its left column or, on its right edge (ku 0),
+            // the next one; likewise iv.
+            RowSums& sums = m_rowSums[iu == m_cellU ? size_t(ku) : size_t(n) + 1];
+            if (sums.cell != m_cell)
+                fillRowSums(sums, iu, ku);
+            const float* rows = sums.xy + 2 * (iv - m_cellV);
+            const Quad upper = load(rows);
+            const Quad lower = load(rows + 4);
+            const Quad wr = load(m_grid.weightQuad(kv));
+            Quad xy = Quad { 0.0f, 0.0f, 0.0f, 0.0f };
+            xy = xy + broadcast(wr[0]) * upper;
+            xy = xy + broadcast(wr[1]) * Quad { upper[2], upper[3], upper[2], upper[3] };
+            xy = xy + broadcast(wr[2]) * lower;
+            xy = xy + broadcast(wr[3]) * Quad { lower[2], lower[3], lower[2], lower[3] };
+            m.target = TPoint2D<float>(xy[0], xy[1]);
+            return m;
+        }
+
+        /// The midpoint of the edge a..b, from `shared` when a neighbour has worked it out.
+        /// midpoint() is symmetric in a and b, so either side gets the same point.
+        PointMapping midpoint(const PointMapping& a, const PointMapping& b, SharedMidpoint* shared)
+        {
+            if (shared == nullptr)
+                return midpoint(a, b);
+            if (!shared->ready) {
+                shared->point = midpoint(a, b);
+                shared->ready = true;
+            }
+            return shared->point;
+        }
+
+        void splatPart(const Cell& c, float e)
         {
             const float hmax = std::max(c.top, c.bottom);
             const float vmax = std::max(c.left, c.right);
@@ -145,7 +225,6 @@ namespace {
                 fourPoints(c, e);
         }
 
-    private:
         /// Whether the cut's new points can differ from the corners: the cut edges must span
         /// more than one step of the interpolation tables in source space. Sources are dyadic
         /// fractions of grid indices, so the differences are exact.
@@ -161,23 +240,23 @@ namespace {
             const float half = e / 2.0f;
             SharedMidpoint middle;
             if (cut == CellCut::TopAndBottom) {
-                const PointMapping t = midpoint(m_grid, *c.tl, *c.tr, c.topMid);
-                const PointMapping b = midpoint(m_grid, *c.bl, *c.br, c.bottomMid);
+                const PointMapping t = midpoint(*c.tl, *c.tr, c.topMid);
+                const PointMapping b = midpoint(*c.bl, *c.br, c.bottomMid);
                 const float mid = squaredLength(t, b);
-                splat(Cell { c.tl, &t, c.bl, &b, c.left, squaredLength(*c.tl, t), mid,
+                splatPart(Cell { c.tl, &t, c.bl, &b, c.left, squaredLength(*c.tl, t), mid,
                           squaredLength(*c.bl, b), c.leftMid, nullptr, &middle, nullptr },
                     half);
-                splat(Cell { &t, c.tr, &b, c.br, mid, squaredLength(t, *c.tr), c.right,
+                splatPart(Cell { &t, c.tr, &b, c.br, mid, squaredLength(t, *c.tr), c.right,
                           squaredLength(b, *c.br), &middle, nullptr, c.rightMid, nullptr },
                     half);
             } else {
-                const PointMapping l = midpoint(m_grid, *c.tl, *c.bl, c.leftMid);
-                const PointMapping r = midpoint(m_grid, *c.tr, *c.br, c.rightMid);
+                const PointMapping l = midpoint(*c.tl, *c.bl, c.leftMid);
+                const PointMapping r = midpoint(*c.tr, *c.br, c.rightMid);
                 const float mid = squaredLength(l, r);
-                splat(Cell { c.tl, c.tr, &l, &r, squaredLength(*c.tl, l), c.top,
+                splatPart(Cell { c.tl, c.tr, &l, &r, squaredLength(*c.tl, l), c.top,
                           squaredLength(*c.tr, r), mid, nullptr, c.topMid, nullptr, &middle },
                     half);
-                splat(
+                splatPart(
                     Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
                         squaredLength(r, *c.br), c.bottom, nullptr, &middle, nullptr, c.bottomMid },
                     half);
@@ -253,6 +332,12 @@ namespace {
         int32_t m_rowBegin;
         int32_t m_rowEnd;
         uint64_t m_deposits = 0;
+        /// The cell being splatted: its top left grid point and its stamp in m_rowSums.
+        int32_t m_cellU = 0;
+        int32_t m_cellV = 0;
+        uint32_t m_cell = 0;
+        /// By table position, then one for the cell's right edge.
+        std::vector<RowSums> m_rowSums;
     };
 
     /// The cell between grid rows k - 1 and k whose left corners are in column j + 2. Only
