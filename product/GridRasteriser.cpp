@@ -303,24 +303,50 @@ namespace {
             deposit(right[0], right[1], ((tl + 3.0f * br) / 4.0f)[2], v, half);
         }
 
-        /// One point at the centre of the quarter at corner a, with b and c its neighbours
-        /// and d the opposite corner.
-        void quarter(const Quad& a, const Quad& b, const Quad& c, const Quad& d, float e)
-        {
-            const Quad t = (9.0f * a + 3.0f * (b + c) + d) / 16.0f;
-            const Quad s = (3.0f * a + d) / 4.0f;
-            deposit(t[0], t[1], s[2], s[3], e);
-        }
-
+        /// The four quarters' points side by side: lane i of each vector is the quarter at corner i
+        /// (tl, tr, bl, br), with b and c its neighbours and d the opposite corner: its point at
+        /// (9a + 3(b + c) + d) / 16 in target space and (3a + d) / 4 in source space, every
+        /// lane worked out in that order.
         void fourPoints(const Cell& c, float e)
         {
             const float q = e / 4.0f;
             const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
                        br = quadOf(*c.br);
-            quarter(tl, tr, bl, br, q);
-            quarter(tr, tl, br, bl, q);
-            quarter(bl, tl, br, tr, q);
-            quarter(br, tr, bl, tl, q);
+            // The corners' x, y, u and v, each across the corners tl, tr, bl, br.
+            const Quad xyTop = __builtin_shufflevector(tl, tr, 0, 4, 1, 5);
+            const Quad xyBottom = __builtin_shufflevector(bl, br, 0, 4, 1, 5);
+            const Quad uvTop = __builtin_shufflevector(tl, tr, 2, 6, 3, 7);
+            const Quad uvBottom = __builtin_shufflevector(bl, br, 2, 6, 3, 7);
+            const Quad x = __builtin_shufflevector(xyTop, xyBottom, 0, 1, 4, 5);
+            const Quad y = __builtin_shufflevector(xyTop, xyBottom, 2, 3, 6, 7);
+            const Quad u = __builtin_shufflevector(uvTop, uvBottom, 0, 1, 4, 5);
+            const Quad v = __builtin_shufflevector(uvTop, uvBottom, 2, 3, 6, 7);
+            // For the quarter at corner a: its neighbours b and c, and the opposite corner d.
+            const auto neighbours = [](const Quad& p) {
+                return __builtin_shufflevector(p, p, 1, 0, 0, 1)
+                    + __builtin_shufflevector(p, p, 2, 3, 3, 2);
+            };
+            const auto opposite
+                = [](const Quad& p) { return __builtin_shufflevector(p, p, 3, 2, 1, 0); };
+            const Quad tx = (9.0f * x + 3.0f * neighbours(x) + opposite(x)) / 16.0f;
+            const Quad ty = (9.0f * y + 3.0f * neighbours(y) + opposite(y)) / 16.0f;
+            const Quad su = (3.0f * u + opposite(u)) / 4.0f;
+            const Quad sv = (3.0f * v + opposite(v)) / 4.0f;
+            m_deposits += 4;
+            // The weights only matter where a share lands in these rows.
+            const float top = float(m_rowBegin) - 1.0f;
+            const float bottom = float(m_rowEnd);
+            if (!(ty[0] >= top && ty[0] < bottom) && !(ty[1] >= top && ty[1] < bottom)
+                && !(ty[2] >= top && ty[2] < bottom) && !(ty[3] >= top && ty[3] < bottom))
+                return;
+            alignas(16) float xs[4];
+            alignas(16) float ys[4];
+            alignas(16) float weights[4];
+            std::memcpy(xs, &tx, sizeof xs);
+            std::memcpy(ys, &ty, sizeof ys);
+            for (int i = 0; i < 4; ++i)
+                weights[i] = m_ramp.weight(q, su[i], sv[i]);
+            m_writer.deposit4(xs, ys, weights);
         }
 
         const PointGrid& m_grid;
