@@ -115,6 +115,8 @@ public:
         , m_width(buffer.width())
         , m_rowBegin(rowBegin)
         , m_rowEnd(rowEnd)
+        , m_widthLimit(float(buffer.width()))
+        , m_heightLimit(float(buffer.height()))
     {
         reset();
     }
@@ -126,7 +128,8 @@ public:
     /// Four deposits, x[i], y[i] and value[i] for i = 0..3: the counts end as four calls of
     /// `deposit` leave them. The shares are worked out side by side in the lanes of vectors,
     /// each lane with the operations of one deposit in their order.
-    void deposit4(const float x[4], const float y[4], const float value[4]);
+    __attribute__((always_inline)) void deposit4(
+        const float x[4], const float y[4], const float value[4]);
     /// Adds every pending deposit.
     void flush()
     {
@@ -203,6 +206,9 @@ private:
     ptrdiff_t m_width;
     int32_t m_rowBegin;
     int32_t m_rowEnd;
+    /// The buffer's width and height as the bounds of a deposit's point.
+    float m_widthLimit;
+    float m_heightLimit;
     Pending m_queue[kDepth];
     uint32_t m_next = 0;
     uint32_t m_scratch[2] = { 0, 0 };
@@ -302,9 +308,9 @@ inline void DG_RenderingBuffer::BandWriter::deposit4(
     // sharesOf, lane by lane: the deposits kept, then their shares.
     const __m128 kept = _mm_and_ps(
         _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, minusOne),
-                       _mm_cmplt_ps(px, _mm_set1_ps(float(m_buffer.width())))),
+                       _mm_cmplt_ps(px, _mm_set1_ps(m_widthLimit))),
             _mm_and_ps(_mm_cmpge_ps(py, minusOne),
-                _mm_cmplt_ps(py, _mm_set1_ps(float(m_buffer.height()))))),
+                _mm_cmplt_ps(py, _mm_set1_ps(m_heightLimit)))),
         _mm_cmpord_ps(pv, pv));
     const int keptLanes = _mm_movemask_ps(kept);
     if (keptLanes == 0)
