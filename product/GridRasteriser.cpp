@@ -42,15 +42,7 @@ namespace {
         return q;
     }
 
-    /// The midpoint of an edge that two halves of a split cell share, worked out by the first
-    /// of them that cuts the edge and kept for the other.
-    struct SharedMidpoint {
-        PointMapping point;
-        bool ready = false;
-    };
-
-    /// A quadrilateral of four grid points with the squared lengths of its edges and, for
-    /// edges shared with a neighbour in the same split, where their midpoints are kept.
+    /// A quadrilateral of four grid points with the squared lengths of its edges.
     struct Cell {
         const PointMapping* tl;
         const PointMapping* tr;
@@ -60,10 +52,6 @@ namespace {
         float top;
         float right;
         float bottom;
-        SharedMidpoint* leftMid = nullptr;
-        SharedMidpoint* topMid = nullptr;
-        SharedMidpoint* rightMid = nullptr;
-        SharedMidpoint* bottomMid = nullptr;
     };
 
     /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer through one ramp; shares
@@ -188,19 +176,6 @@ namespace {
             return m;
         }
 
-        /// The midpoint of the edge a..b, from `shared` when a neighbour has worked it out.
-        /// midpoint() is symmetric in a and b, so either side gets the same point.
-        PointMapping midpoint(const PointMapping& a, const PointMapping& b, SharedMidpoint* shared)
-        {
-            if (shared == nullptr)
-                return midpoint(a, b);
-            if (!shared->ready) {
-                shared->point = midpoint(a, b);
-                shared->ready = true;
-            }
-            return shared->point;
-        }
-
         void splatPart(const Cell& c, float e)
         {
             const float hmax = std::max(c.top, c.bottom);
@@ -235,30 +210,31 @@ namespace {
             return extent > m_tableStep;
         }
 
+        /// Cuts the cell in two and splats the halves. An edge the halves of a neighbour cut
+        /// too gets its midpoint worked out again, the same: midpoint() is symmetric in its
+        /// ends, and its row sums are kept for the cell.
         void split(const Cell& c, CellCut cut, float e)
         {
             const float half = e / 2.0f;
-            SharedMidpoint middle;
             if (cut == CellCut::TopAndBottom) {
-                const PointMapping t = midpoint(*c.tl, *c.tr, c.topMid);
-                const PointMapping b = midpoint(*c.bl, *c.br, c.bottomMid);
+                const PointMapping t = midpoint(*c.tl, *c.tr);
+                const PointMapping b = midpoint(*c.bl, *c.br);
                 const float mid = squaredLength(t, b);
                 splatPart(Cell { c.tl, &t, c.bl, &b, c.left, squaredLength(*c.tl, t), mid,
-                          squaredLength(*c.bl, b), c.leftMid, nullptr, &middle, nullptr },
+                              squaredLength(*c.bl, b) },
                     half);
                 splatPart(Cell { &t, c.tr, &b, c.br, mid, squaredLength(t, *c.tr), c.right,
-                          squaredLength(b, *c.br), &middle, nullptr, c.rightMid, nullptr },
+                              squaredLength(b, *c.br) },
                     half);
             } else {
-                const PointMapping l = midpoint(*c.tl, *c.bl, c.leftMid);
-                const PointMapping r = midpoint(*c.tr, *c.br, c.rightMid);
+                const PointMapping l = midpoint(*c.tl, *c.bl);
+                const PointMapping r = midpoint(*c.tr, *c.br);
                 const float mid = squaredLength(l, r);
                 splatPart(Cell { c.tl, c.tr, &l, &r, squaredLength(*c.tl, l), c.top,
-                          squaredLength(*c.tr, r), mid, nullptr, c.topMid, nullptr, &middle },
+                              squaredLength(*c.tr, r), mid },
                     half);
-                splatPart(
-                    Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
-                        squaredLength(r, *c.br), c.bottom, nullptr, &middle, nullptr, c.bottomMid },
+                splatPart(Cell { &l, &r, c.bl, c.br, squaredLength(l, *c.bl), mid,
+                              squaredLength(r, *c.br), c.bottom },
                     half);
             }
         }
