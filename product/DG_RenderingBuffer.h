@@ -115,6 +115,8 @@ public:
         , m_width(buffer.width())
         , m_rowBegin(rowBegin)
         , m_rowEnd(rowEnd)
+        , m_widthLimit(float(buffer.width()))
+        , m_heightLimit(float(buffer.height()))
     {
         reset();
     }
@@ -123,6 +125,11 @@ public:
     ~BandWriter() { flush(); }
 
     void deposit(float x, float y, float value);
+    /// Four deposits, x[i], y[i] and value[i] for i = 0..3: the counts end as four calls of
+    /// `deposit` leave them. The shares are worked out side by side in the lanes of vectors,
+    /// each lane with the operations of one deposit in their order.
+    __attribute__((always_inline)) void deposit4(
+        const float x[4], const float y[4], const float value[4]);
     /// Adds every pending deposit.
     void flush()
     {
@@ -141,6 +148,22 @@ private:
         uint32_t* next;
         alignas(16) uint32_t counts[4];
     };
+
+    /// Puts off the addition of four counts (top-left, right, below, below right) at
+    /// row[0], row[1], row[width], row[width + 1] of the buffer, and adds the oldest pending.
+    Pending& take(int32_t ix, int32_t iy)
+    {
+        Pending& slot = m_queue[m_next];
+        m_next = (m_next + 1) % kDepth;
+        add(slot);
+        uint32_t* row = m_data + ptrdiff_t(iy) * m_width + ix;
+        uint32_t* next = row + m_width;
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(next, 1);
+        slot.row = row;
+        slot.next = next;
+        return slot;
+    }
 
     void reset()
     {
@@ -183,6 +206,9 @@ private:
     ptrdiff_t m_width;
     int32_t m_rowBegin;
     int32_t m_rowEnd;
+    /// The buffer's width and height as the bounds of a deposit's point.
+    float m_widthLimit;
+    float m_heightLimit;
     Pending m_queue[kDepth];
     uint32_t m_next = 0;
     uint32_t m_scratch[2] = { 0, 0 };
@@ -255,15 +281,7 @@ inline void DG_RenderingBuffer::BandWriter::deposit(float x, float y, float valu
         m_buffer.addClipped(s, m_rowBegin, m_rowEnd);
         return;
     }
-    Pending& slot = m_queue[m_next];
-    m_next = (m_next + 1) % kDepth;
-    add(slot);
-    uint32_t* row = m_data + ptrdiff_t(s.iy) * m_width + s.ix;
-    uint32_t* next = row + m_width;
-    __builtin_prefetch(row, 1);
-    __builtin_prefetch(next, 1);
-    slot.row = row;
-    slot.next = next;
+    Pending& slot = take(s.ix, s.iy);
 #if defined(__SSE2__)
     // Shares stay below 2^24, so a signed conversion truncates them as an unsigned one.
     const __m128 shares = _mm_setr_ps(s.s00, s.s10, s.s01, s.s11);
@@ -275,6 +293,99 @@ inline void DG_RenderingBuffer::BandWriter::deposit(float x, float y, float valu
     slot.counts[1] = countOf(s.s10);
     slot.counts[2] = countOf(s.s01);
     slot.counts[3] = countOf(s.s11);
+#endif
+}
+
+inline void DG_RenderingBuffer::BandWriter::deposit4(
+    const float x[4], const float y[4], const float value[4])
+{
+#if defined(__SSE2__)
+    const __m128 px = _mm_loadu_ps(x);
+    const __m128 py = _mm_loadu_ps(y);
+    const __m128 pv = _mm_loadu_ps(value);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    // sharesOf, lane by lane: the deposits kept, then their shares.
+    const __m128 kept = _mm_and_ps(
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, minusOne),
+                       _mm_cmplt_ps(px, _mm_set1_ps(m_widthLimit))),
+            _mm_and_ps(_mm_cmpge_ps(py, minusOne),
+                _mm_cmplt_ps(py, _mm_set1_ps(m_heightLimit)))),
+        _mm_cmpord_ps(pv, pv));
+    const int keptLanes = _mm_movemask_ps(kept);
+    if (keptLanes == 0)
+        return;
+    // value < kMaxDeposit ? value : kMaxDeposit.
+    const __m128 v = _mm_min_ps(pv, _mm_set1_ps(kMaxDeposit));
+    // floorFrom: the truncation, one less where it lies above.
+    const auto floorFrom = [&](__m128 p) {
+        const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(p));
+        return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, p), one));
+    };
+    const __m128 x0 = floorFrom(px);
+    const __m128 y0 = floorFrom(py);
+    const __m128 fy = _mm_sub_ps(py, y0);
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(px, x0), v);
+    const __m128 b = _mm_mul_ps(fy, v);
+    const __m128 h = _mm_mul_ps(a, fy);
+    const __m128 s00 = _mm_add_ps(
+        _mm_add_ps(_mm_sub_ps(_mm_sub_ps(v, a), b), h), _mm_set1_ps(0.5f));
+    const __m128 s01 = _mm_sub_ps(b, h);
+    const __m128 s10 = _mm_sub_ps(a, h);
+    const __m128 s11 = h;
+    const __m128i ix = _mm_cvttps_epi32(x0);
+    const __m128i iy = _mm_cvttps_epi32(y0);
+    // Shares::inside, lane by lane.
+    const __m128i inside = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi32(ix, _mm_set1_epi32(-1)),
+            _mm_cmpgt_epi32(_mm_set1_epi32(m_buffer.width() - 1), ix)),
+        _mm_and_si128(_mm_cmpgt_epi32(iy, _mm_set1_epi32(m_rowBegin - 1)),
+            _mm_cmpgt_epi32(_mm_set1_epi32(m_rowEnd - 1), iy)));
+    const int insideLanes = _mm_movemask_ps(_mm_castsi128_ps(inside)) & keptLanes;
+    alignas(16) int32_t ixs[4];
+    alignas(16) int32_t iys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ixs), ix);
+    _mm_store_si128(reinterpret_cast<__m128i*>(iys), iy);
+    if (insideLanes != 0) {
+        // The counts as in deposit, then one vector of them per deposit.
+        const auto counted = [&](__m128 share) {
+            return _mm_and_si128(
+                _mm_cvttps_epi32(share), _mm_castps_si128(_mm_cmpge_ps(share, one)));
+        };
+        const __m128i c00 = counted(s00);
+        const __m128i c10 = counted(s10);
+        const __m128i c01 = counted(s01);
+        const __m128i c11 = counted(s11);
+        const __m128i lo0 = _mm_unpacklo_epi32(c00, c10);
+        const __m128i lo1 = _mm_unpacklo_epi32(c01, c11);
+        const __m128i hi0 = _mm_unpackhi_epi32(c00, c10);
+        const __m128i hi1 = _mm_unpackhi_epi32(c01, c11);
+        const __m128i counts[4] = { _mm_unpacklo_epi64(lo0, lo1), _mm_unpackhi_epi64(lo0, lo1),
+            _mm_unpacklo_epi64(hi0, hi1), _mm_unpackhi_epi64(hi0, hi1) };
+        for (int i = 0; i < 4; ++i) {
+            if ((insideLanes & (1 << i)) == 0)
+                continue;
+            Pending& slot = take(ixs[i], iys[i]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(slot.counts), counts[i]);
+        }
+    }
+    const int clippedLanes = keptLanes & ~insideLanes;
+    if (clippedLanes == 0)
+        return;
+    alignas(16) float shares[4][4];
+    _mm_store_ps(shares[0], s00);
+    _mm_store_ps(shares[1], s01);
+    _mm_store_ps(shares[2], s10);
+    _mm_store_ps(shares[3], s11);
+    for (int i = 0; i < 4; ++i) {
+        if ((clippedLanes & (1 << i)) == 0)
+            continue;
+        const Shares s { ixs[i], iys[i], shares[0][i], shares[1][i], shares[2][i], shares[3][i] };
+        m_buffer.addClipped(s, m_rowBegin, m_rowEnd);
+    }
+#else
+    for (int i = 0; i < 4; ++i)
+        deposit(x[i], y[i], value[i]);
 #endif
 }
 

@@ -178,6 +178,65 @@ TEST(DG_RenderingBufferTest, BandWritersAddEverythingByTheirFlush)
     EXPECT_EQ(counts(written), counts(direct));
 }
 
+TEST(DG_RenderingBufferTest, FourDepositsAtOnceMatchOneAtATime)
+{
+    // Groups of four deposits side by side against the same deposits one at a time, through
+    // writers of bands cut across the deposits and one for every row: points inside, across a
+    // band's edge, on the buffer's edges, outside, non-finite; values cut, negative,
+    // non-finite, and near saturation.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Deposit {
+        float x, y, value;
+    };
+    const Deposit groups[][4] = {
+        { { 1.25f, 1.5f, 900.0f }, { 2.75f, 0.125f, 1e9f }, { 0.5f, 2.5f, 77.0f },
+            { 3.5f, 3.5f, 1e9f } },
+        { { -0.5f, -0.75f, 4000.0f }, { 4.5f, 1.0f, 300.0f }, { 2.0f, 4.5f, 250.0f },
+            { 1.0f, 5.0f, 800.0f } },
+        { { nan, 1.0f, 100.0f }, { 1.0f, -inf, 100.0f }, { 2.5f, 2.5f, nan },
+            { 2.5f, 1.5f, -40.0f } },
+        { { 4.0f, 4.5f, 1e30f }, { -1.0f, -1.0f, 6000.0f }, { 0.0f, 0.0f, 0.9f },
+            { inf, 2.0f, 10.0f } },
+        { { 3.999f, 2.001f, 2e6f }, { 0.001f, 4.999f, 1234.5f }, { -1.5f, 2.0f, 50.0f },
+            { 2.0f, 6.0f, 50.0f } },
+    };
+    constexpr int kW = 6;
+    constexpr int kH = 6;
+    using Bands = std::vector<std::pair<int, int>>;
+    for (const Bands& bands : { Bands { { 0, 6 } }, Bands { { 0, 2 }, { 2, 3 }, { 3, 6 } },
+             Bands { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 4, 5 }, { 5, 6 } } }) {
+        SCOPED_TRACE(bands.size());
+        DG_RenderingBuffer single(kW, kH);
+        DG_RenderingBuffer grouped(kW, kH);
+        for (DG_RenderingBuffer* b : { &single, &grouped })
+            b->at(3, 3) = 4294960000u;
+        {
+            std::vector<std::unique_ptr<DG_RenderingBuffer::BandWriter>> one;
+            std::vector<std::unique_ptr<DG_RenderingBuffer::BandWriter>> four;
+            for (const auto& [first, end] : bands) {
+                one.push_back(std::make_unique<DG_RenderingBuffer::BandWriter>(single, first, end));
+                four.push_back(
+                    std::make_unique<DG_RenderingBuffer::BandWriter>(grouped, first, end));
+            }
+            for (const auto& group : groups) {
+                float x[4], y[4], v[4];
+                for (int i = 0; i < 4; ++i) {
+                    x[i] = group[i].x;
+                    y[i] = group[i].y;
+                    v[i] = group[i].value;
+                    for (const auto& writer : one)
+                        writer->deposit(x[i], y[i], v[i]);
+                }
+                for (const auto& writer : four)
+                    writer->deposit4(x, y, v);
+            }
+        }
+        EXPECT_EQ(counts(grouped), counts(single));
+        EXPECT_EQ(single.at(3, 3), 4294967295u) << "a count saturated";
+    }
+}
+
 TEST(DG_RenderingBufferTest, NonFiniteInputIsDropped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -5,12 +5,15 @@
 #include "CurveSurfaceSampler.h"
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
+#include "DefaultJobs_p.h"
 #include "ProductTestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -396,6 +399,84 @@ TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
                 EXPECT_TRUE(shared.first == serial.first);
             }
         }
+    }
+}
+
+/// FNV-1a over the counts, row by row, and the number of deposits.
+uint64_t digestOf(const DG_RenderingBuffer& b, uint64_t deposits)
+{
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (word >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (size_t i = 0; i < b.count(); ++i)
+        mix(b.data()[i]);
+    mix(deposits);
+    return h;
+}
+
+TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
+{
+    // Every count and the number of deposits, as the rasteriser made them when these digests
+    // were recorded: a faster rasteriser must leave them all as they are. The default preset's
+    // surface at every quality, other proportions, bending, scales (curves beyond the image),
+    // and each ramp: the preset's fading square, a circle, and none.
+    struct Case {
+        const char* name;
+        int w, h;
+        int quality;
+        int proportions;
+        double scale;
+        float bending;
+        int areaShape;
+        float fuzz;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        { "preset q0", 160, 120, 0, 0, 1.0, -1.0f, -1, -1.0f, 0x46d9c5a1c33fd094ull },
+        { "preset q1", 160, 120, 1, 0, 1.0, -1.0f, -1, -1.0f, 0xe164f49d2d38e2e3ull },
+        { "preset q2", 160, 120, 2, 0, 1.0, -1.0f, -1, -1.0f, 0x4900d6811dce7428ull },
+        { "preset q3", 160, 120, 3, 0, 1.0, -1.0f, -1, -1.0f, 0x031740ee497cc6e3ull },
+        { "preset q4", 160, 120, 4, 0, 1.0, -1.0f, -1, -1.0f, 0x125b12d1fc86b501ull },
+        { "preset 320 x 200", 320, 200, 3, 0, 1.0, -1.0f, -1, -1.0f, 0xae1291c1739cfea5ull },
+        { "thin, square frame", 61, 257, 2, 1, 1.0, -1.0f, -1, -1.0f, 0x8298eff905ba8921ull },
+        { "unbent, golden frame", 211, 97, 1, 5, 0.8, 0.0f, -1, -1.0f, 0x31a8f84bdc63d3f8ull },
+        { "fully bent, beyond the image", 120, 90, 3, 0, 3.0, 1.0f, -1, -1.0f, 0x8de1e7c520f54a21ull },
+        { "circle", 150, 150, 1, 0, 1.0, -1.0f, 1, 0.5f, 0x6b8e0be78486a2caull },
+        { "circle, high quality", 128, 96, 4, 0, 1.3, 0.5f, 1, 0.1f, 0x1031d28a7c2d7220ull },
+        { "no ramp", 150, 110, 2, 0, 1.0, -1.0f, 0, 0.0f, 0xbe5ac20e270ddd79ull },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VL::Test::DefaultJobs jobs;
+        const RenderingParams& rp = jobs.params.rendering;
+        if (c.bending >= 0.0f) {
+            for (MixedBentAxisJob* job : { &jobs.x, &jobs.y }) {
+                job->mixWeight = c.bending;
+                job->planeWeight = 1.0f - c.bending;
+            }
+        }
+        const int n = gridPointCount(c.quality);
+        PointGrid grid(n + 4, n + 4, 2048);
+        sampleGrid(grid, jobs.x, jobs.y, fitProportions(c.w, c.h, c.proportions), c.scale);
+        RasterRun r(c.w, c.h, c.quality, std::fabs(float(rp.intensity) / 100.0f));
+        r.params.scale = c.scale;
+        r.params.areaShape = c.areaShape >= 0 ? c.areaShape : jobs.params.workingArea.areaShape;
+        const float fuzz
+            = c.fuzz >= 0.0f ? c.fuzz : float(jobs.params.workingArea.edgeFuzziness);
+        std::fill(std::begin(r.params.fuzzWidths), std::end(r.params.fuzzWidths),
+            fuzz * float(n) * 0.5f);
+        uint64_t deposits = 0;
+        r.params.depositCount = &deposits;
+        ASSERT_TRUE(r.run(grid));
+        EXPECT_GT(total(r.buffer), 0u);
+        const uint64_t digest = digestOf(r.buffer, deposits);
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(digest));
+        EXPECT_EQ(digest, c.digest) << "digest " << hex << ", " << deposits << " deposits";
     }
 }
 
