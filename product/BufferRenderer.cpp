@@ -7,6 +7,7 @@
 #include "OXRowSharing.h"
 #include "OXToneCurve.h"
 #include "OXWatchProgress.h"
+#include "PixelAccessGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,8 @@ namespace {
             const OXImageView& output, OXProgress* watch, int32_t threads) const
         {
             shareRows(0, output.height - 1, threads, watch, [&](int32_t, int32_t y) {
+                // The output may be on show: a view never reads a row while it is written.
+                PixelAccessGate::WriteLocker writing;
                 row<B, Alpha>(
                     buffer.rowPtr(y), input.row<const T>(y), output.row<T>(y), output.width);
             });

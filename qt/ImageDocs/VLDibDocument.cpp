@@ -2,6 +2,7 @@
 
 #include "DIBitmap.h"
 #include "DibResampler.h"
+#include "PixelAccessGate.h"
 #include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
 #include "VLApplication.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace VL {
 
@@ -151,14 +153,11 @@ void VLDibDocument::render(
     const QRect out = target.toRect();
     if (out.isEmpty())
         return;
-    // Several layers are composited with their opacities already; a borrowed single layer
-    // brings its opacity here.
-    const VLDibLayer* single
-        = m_composite.borrowed() && m_layers.size() == 1 ? m_layers.first() : nullptr;
-    const bool fade = single && single->opacity() < 255;
+    const int opacity = paintOpacity();
+    const bool fade = opacity < 255;
     const qreal previousOpacity = painter->opacity();
     if (fade)
-        painter->setOpacity(single->opacity() / 255.0);
+        painter->setOpacity(opacity / 255.0);
     const double scaleX = source.width() / out.width();
     const double scaleY = source.height() / out.height();
     try {
@@ -171,7 +170,11 @@ void VLDibDocument::render(
                     RectR(left, top, left + t.width() * scaleX, top + t.height() * scaleY),
                     Rect(0, 0, t.width(), t.height()), quickFlags == 0 ? 6 : 0,
                     quickFlags == 0 ? 0 : quickFlags);
-                m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
+                {
+                    // A render may be writing rows of the composite's pixels.
+                    PixelAccessGate::ReadLocker reading;
+                    m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
+                }
                 painter->drawImage(t, *m_tile.image(), QRect(0, 0, t.width(), t.height()));
             }
         }
@@ -180,6 +183,89 @@ void VLDibDocument::render(
     }
     if (fade)
         painter->setOpacity(previousOpacity);
+}
+
+QImage VLDibDocument::scaledImage(
+    const QRect& target, const QRectF& source, quint64* generation, const std::atomic<bool>* cancel)
+{
+    if (target.isEmpty() || !(source.width() > 0) || !(source.height() > 0))
+        return QImage();
+    // The same tiles, areas and method as render's smooth painting of `target`.
+    const double scaleX = source.width() / target.width();
+    const double scaleY = source.height() / target.height();
+    QImage result;
+    quint64 shown = 0;
+    try {
+        for (int y = target.top(); y <= target.bottom(); y += kTileSide) {
+            for (int x = target.left(); x <= target.right(); x += kTileSide) {
+                if (cancel && cancel->load(std::memory_order_relaxed))
+                    return QImage();
+                QMutexLocker locker(&m_lock);
+                if (!m_composite.isValid())
+                    rebuildComposite();
+                if (!m_composite.isValid() || !m_tile.isValid())
+                    return QImage();
+                const QImage& tile = *m_tile.image();
+                if (result.isNull()) {
+                    shown = contentGeneration();
+                    result = QImage(target.size(), tile.format());
+                    if (tile.format() == QImage::Format_Indexed8)
+                        result.setColorTable(tile.colorTable());
+                    if (result.isNull())
+                        return QImage();
+                } else if (contentGeneration() != shown || result.format() != tile.format()) {
+                    return QImage();
+                }
+                const QRect t = QRect(x, y, kTileSide, kTileSide) & target;
+                const double left = source.x() + (t.left() - target.left()) * scaleX;
+                const double top = source.y() + (t.top() - target.top()) * scaleY;
+                m_resampler->setup(
+                    RectR(left, top, left + t.width() * scaleX, top + t.height() * scaleY),
+                    Rect(0, 0, t.width(), t.height()), 6, 0);
+                {
+                    PixelAccessGate::ReadLocker reading;
+                    m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
+                }
+                const int bytes = t.width() * tile.depth() / 8;
+                const int offset = (t.left() - target.left()) * tile.depth() / 8;
+                for (int row = 0; row < t.height(); ++row)
+                    std::memcpy(result.scanLine(t.top() - target.top() + row) + offset,
+                        tile.constScanLine(row), size_t(bytes));
+            }
+        }
+    } catch (const VLSysException& e) {
+        VL_GetApplication()->setLastError(e.code, nullptr);
+        return QImage();
+    }
+    if (generation)
+        *generation = shown;
+    return result;
+}
+
+void VLDibDocument::drawScaled(QPainter* painter, const QRect& target, const QImage& image)
+{
+    if (!painter || image.isNull())
+        return;
+    int opacity = 255;
+    {
+        QMutexLocker locker(&m_lock);
+        opacity = paintOpacity();
+    }
+    const qreal previousOpacity = painter->opacity();
+    if (opacity < 255)
+        painter->setOpacity(opacity / 255.0);
+    painter->drawImage(target.topLeft(), image);
+    if (opacity < 255)
+        painter->setOpacity(previousOpacity);
+}
+
+int VLDibDocument::paintOpacity() const
+{
+    // Several layers are composited with their opacities already; a borrowed single layer
+    // brings its opacity to the painting.
+    const VLDibLayer* single
+        = m_composite.borrowed() && m_layers.size() == 1 ? m_layers.first() : nullptr;
+    return single ? single->opacity() : 255;
 }
 
 VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
@@ -199,6 +285,7 @@ VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
     if (!result)
         return nullptr;
     try {
+        PixelAccessGate::ReadLocker reading;
         DibResampler job;
         const RectR whole(0, 0, source->width(), source->height());
         const Rect destination(0, 0, clamped.cx(), clamped.cy());
@@ -332,6 +419,7 @@ void VLDibDocument::rebuildComposite()
 
 void VLDibDocument::updateComposite(const QRect& rect)
 {
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     if (!m_composite.isValid())
         return;
     if (m_composite.borrowed() != (m_layers.size() == 1)
@@ -341,6 +429,7 @@ void VLDibDocument::updateComposite(const QRect& rect)
     }
     if (m_composite.borrowed())
         return;
+    PixelAccessGate::ReadLocker reading;
     QPainter painter(m_composite.image());
     painter.setBrush(Qt::NoBrush);
     for (const VLDibLayer* layer : std::as_const(m_layers)) {

@@ -3,10 +3,12 @@
 // image for display, a selection mask, scaled painting in tiles and a scaled copy.
 //
 // Threads: addLayer, setMask, render, scaledCopy, fromDib's set-up and the four slots take
-// the document's non-recursive lock for their whole length and emit their signals while
-// holding it, so receivers must not call back into this document's locked operations:
-// GUI-thread receivers connect queued, since refreshes run on a command's worker thread.
-// activeLayer, describeImage and the read accessors take no lock.
+// the document's non-recursive lock for their whole length (scaledImage and drawScaled take
+// it a tile at a time) and emit their signals while holding it, so receivers must not call
+// back into this document's locked operations: GUI-thread receivers connect queued, since
+// refreshes run on a command's worker thread. activeLayer, describeImage and the read
+// accessors take no lock. Every read of the pixels (scaling, copying, compositing) holds the
+// pixel gate (PixelAccessGate) for its tile or strip, so it never meets a render writing them.
 
 #include "SharedImage.h"
 
@@ -19,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QPainter;
@@ -56,6 +59,19 @@ public:
     /// other value takes the nearest pixels. A resampler failure becomes the application's
     /// last error and ends the painting.
     void render(QPainter* painter, const QRectF& target, const QRectF& source, int quickFlags);
+    /// `render`'s smooth painting of `target` made into an image instead, for a worker: the
+    /// image has `target`'s size and the composite's format, and `drawScaled` paints it at
+    /// `target` as `render` paints there. The document's lock is held for one tile at a time,
+    /// so painting on another thread waits at most for a tile. Null when there is nothing to
+    /// scale, when `cancel` is set or when the document changes meanwhile; `generation`
+    /// receives the content generation the image shows.
+    QImage scaledImage(const QRect& target, const QRectF& source, quint64* generation,
+        const std::atomic<bool>* cancel);
+    /// Draws an image of `scaledImage` at `target` with the opacity `render` paints with.
+    void drawScaled(QPainter* painter, const QRect& target, const QImage& image);
+    /// Counts the changes of the composite's pixels (layers added or refreshed, the composite
+    /// rebuilt): an image made at one generation shows the document while it stays.
+    quint64 contentGeneration() const { return m_generation.load(std::memory_order_acquire); }
     /// A new one-layer document of `size` (each side at least 1) holding the composite, or
     /// the active layer only, scaled smoothly, with the mask scaled to the nearest pixels;
     /// null when there is nothing to copy. The caller owns it.
@@ -106,6 +122,8 @@ private:
     void refreshAllLayers(const QRect& rect);
     void rebuildComposite();
     void updateComposite(const QRect& rect);
+    /// The opacity a single borrowed layer brings to the painting; 255 otherwise.
+    int paintOpacity() const;
 
     QList<VLDibLayer*> m_layers;
     DIBitmap* m_mask = nullptr;
@@ -113,6 +131,7 @@ private:
     SharedImage m_tile;
     std::unique_ptr<DibResampler> m_resampler;
     QMutex m_lock;
+    std::atomic<quint64> m_generation { 0 };
     int m_activeIndex = -1;
     QRect m_documentRect;
     QString m_name;

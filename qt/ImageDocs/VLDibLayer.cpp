@@ -1,6 +1,7 @@
 #include "VLDibLayer.h"
 
 #include "DIBitmap.h"
+#include "PixelAccessGate.h"
 #include "VLCreate.h"
 #include "VLErrors.h"
 #include "VLGeometry.h"
@@ -94,6 +95,8 @@ bool VLDibLayer::updateFromSource(const QRect& rect)
     area = area.intersected(Rect(0, 0, m_source->width(), m_source->height()));
     if (area.isEmpty())
         return false;
+    // A render may be writing rows of the source.
+    PixelAccessGate::ReadLocker reading;
     return display->copy(*m_source, &area, &area, nullptr) == VLE_SUCCESS;
 }
 

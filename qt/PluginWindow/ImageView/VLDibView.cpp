@@ -46,6 +46,7 @@ VLDibView::VLDibView(
     connect(this, &VLDibView::documentsUpdated, this, &VLDibView::updateToolButtons);
     connect(this, &VLDibView::documentsUpdated, this, &VLDibView::updateLayout);
     connect(this, &VLDibView::documentsUpdated, this, &VLDibView::resetFadeTimer);
+    connect(&d->scaler, &ViewScaler::ready, this, &VLDibView::repaintPictures);
 
     setFrameShape(QFrame::NoFrame);
     // The view's own palette shows around the pictures.
@@ -82,6 +83,7 @@ VLDibView::VLDibView(
 
 VLDibView::~VLDibView()
 {
+    d->scaler.forget();
     // The pop-up has no parent; the full-screen view inside it goes with it.
     delete d->fullScreenPopup;
     qDeleteAll(d->controls);
@@ -582,6 +584,8 @@ void VLDibView::setTool_Zoom()
 
 void VLDibView::setDocuments(VLDibDocument* original, VLDibDocument* processed)
 {
+    // The old documents may go once they are replaced: the worker leaves them first.
+    d->scaler.forget();
     if (original) {
         if (!processed)
             processed = original;

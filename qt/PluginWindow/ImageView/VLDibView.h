@@ -79,7 +79,8 @@ public:
     virtual void drawDocument(const QRectF& target, const QRectF& source, VLDibDocument* document,
         QPainter* painter, const QRect& exposed);
     /// Renders `source` (document pixels) into `target` (viewport), smoothly at zoom
-    /// quality 1.
+    /// quality 1. A large picture's smooth scaling runs on the view's worker: the nearest
+    /// pixels are painted until it is done, then the view repaints.
     virtual void drawDocumentPart(
         QPainter* painter, VLDibDocument* document, const QRectF& target, const QRectF& source);
     virtual void layoutAreas();
@@ -130,6 +131,9 @@ public:
     const QList<FadeControl*>& overlayControls() const;
 
     QSize sizeHint() const override;
+    /// Smooth pictures are being scaled on the worker and not yet painted (for tests and
+    /// diagnostics).
+    bool smoothScalingPending() const;
 
 public slots:
     void zoomIn();

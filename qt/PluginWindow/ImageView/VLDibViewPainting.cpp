@@ -26,6 +26,7 @@ void VLDibView::paintEvent(QPaintEvent* event)
 {
     QMutexLocker lock(&d->paintMutex);
     updateViewRects();
+    d->scaler.beginPaint();
     QPainter painter(viewport());
     painter.setClipRect(event->rect());
     painter.save();
@@ -104,22 +105,40 @@ void VLDibView::drawDocument(const QRectF& target, const QRectF& source, VLDibDo
     const QRectF part = target & area;
     if (part.isEmpty() || !document)
         return;
+    d->pictureDocument = document;
+    d->pictureTarget = target;
+    d->pictureSource = source;
     if (area.contains(target)) {
         drawDocumentPart(painter, document, target, source);
-        return;
+    } else {
+        const double sw = source.width() / target.width();
+        const double sh = source.height() / target.height();
+        drawDocumentPart(painter, document, part,
+            QRectF(source.x() + (part.x() - target.x()) * sw,
+                source.y() + (part.y() - target.y()) * sh, part.width() * sw, part.height() * sh));
     }
-    const double sw = source.width() / target.width();
-    const double sh = source.height() / target.height();
-    drawDocumentPart(painter, document, part,
-        QRectF(source.x() + (part.x() - target.x()) * sw, source.y() + (part.y() - target.y()) * sh,
-            part.width() * sw, part.height() * sh));
+    d->pictureDocument = nullptr;
 }
 
 void VLDibView::drawDocumentPart(
     QPainter* painter, VLDibDocument* document, const QRectF& target, const QRectF& source)
 {
-    document->render(painter, target, source, d->zoomQuality == 1 ? 0 : 8);
+    int quickFlags = d->zoomQuality == 1 ? 0 : 8;
+    // A large smooth picture is scaled whole on the worker and shown once it is there (the
+    // painter's clip keeps it to the exposed part); until then the nearest pixels stand in.
+    const QRect whole = d->pictureTarget.toRect();
+    if (quickFlags == 0 && document == d->pictureDocument && d->pictureTarget.contains(target)
+        && ViewScaler::worthAWorker(whole, d->pictureSource)) {
+        if (const QImage* image = d->scaler.scaled(document, whole, d->pictureSource)) {
+            document->drawScaled(painter, whole, *image);
+            return;
+        }
+        quickFlags = 8;
+    }
+    document->render(painter, target, source, quickFlags);
 }
+
+bool VLDibView::smoothScalingPending() const { return d->scaler.pending(); }
 
 void VLDibView::paintControls(QPainter* painter, const QRect& exposed)
 {

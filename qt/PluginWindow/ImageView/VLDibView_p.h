@@ -2,6 +2,7 @@
 // The image view's state, shared by its two source files.
 
 #include "VLDibView.h"
+#include "ViewScaler.h"
 #include "ZoomHandler.h"
 
 #include "VLDibDocument.h"
@@ -77,6 +78,12 @@ struct VLDibView::Private {
     bool busy = false;
     bool dragging = false;
     bool pressed = false;
+    /// The picture `drawDocument` is painting, whole, while it paints an exposed part of it.
+    VLDibDocument* pictureDocument = nullptr;
+    QRectF pictureTarget;
+    QRectF pictureSource;
+    /// Smooth scaling of large pictures, off the GUI thread.
+    ViewScaler scaler;
 };
 
 } // namespace VL

@@ -192,9 +192,11 @@ VLPluginMainWnd::~VLPluginMainWnd()
     d->previews = nullptr;
     delete d->editor;
     d->editor = nullptr;
-    // The view paints the documents until it is gone.
+    // The views paint the documents (and their workers scale them) until they are gone.
     delete d->view;
     d->view = nullptr;
+    delete d->loupe;
+    d->loupe = nullptr;
     if (d->processed != d->original)
         delete d->processed;
     delete d->original;

@@ -68,7 +68,14 @@ void click(QWidget* widget, Qt::MouseButton button, QPoint position)
 
 QImage grabView(VLDibView& view)
 {
-    return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // A large picture is painted with its nearest pixels until the worker's smooth one is
+    // there: grab again once it is.
+    QImage shown = view.grab().toImage();
+    for (int round = 0; round < 10 && view.smoothScalingPending(); ++round) {
+        EXPECT_TRUE(QTest::qWaitFor([&view] { return !view.smoothScalingPending(); }));
+        shown = view.grab().toImage();
+    }
+    return shown.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace VL::Test

@@ -33,7 +33,8 @@ void press(QWidget* widget, Qt::MouseButton button, QPoint position);
 void move(QWidget* widget, QPoint position, Qt::MouseButtons held = Qt::NoButton);
 void release(QWidget* widget, Qt::MouseButton button, QPoint position);
 void click(QWidget* widget, Qt::MouseButton button, QPoint position);
-/// The view as it is on screen (its background, pictures and controls).
+/// The view as it is on screen (its background, pictures and controls), once its smooth
+/// pictures are painted.
 QImage grabView(VLDibView& view);
 
 } // namespace VL::Test
