@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace VL::Bench {
 
@@ -35,6 +36,13 @@ double msBetween(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs, int wakeMs)
 {
     QTimer wake;
@@ -55,6 +63,7 @@ StallProbe::StallProbe(std::string label)
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     m_last = Clock::now();
+    m_lastCpu = threadCpuMs();
     m_timer.start(10);
 }
 
@@ -72,21 +81,30 @@ void StallProbe::tick()
     const Clock::time_point now = Clock::now();
     const double gap = msBetween(m_last, now);
     const double net = gap - m_excluded;
+    const double cpuNow = threadCpuMs();
+    const double cpu = cpuNow - m_lastCpu - m_excludedCpu;
     if (m_firstMarked) {
         // The marked gap is the first: what came before it is forgotten.
         m_firstMarked = false;
         m_ticks = 1;
         m_first = net;
+        m_firstCpu = cpu;
         m_longest = 0.0;
         m_longestNetAfterFirst = 0.0;
-    } else if (m_ticks++ == 0)
+        m_longestCpuAfterFirst = 0.0;
+    } else if (m_ticks++ == 0) {
         m_first = net;
-    else
+        m_firstCpu = cpu;
+    } else {
         m_longestNetAfterFirst = std::max(m_longestNetAfterFirst, net);
+        m_longestCpuAfterFirst = std::max(m_longestCpuAfterFirst, cpu);
+    }
     m_longest = std::max(m_longest, gap);
     if (m_logAboveMs > 0.0 && net > m_logAboveMs) {
-        std::fprintf(stderr, "stall %s: %.1f ms (net of %.1f ms excluded) from %.6f to %.6f s\n",
-            m_label.c_str(), net, m_excluded, seconds(m_last), seconds(now));
+        std::fprintf(stderr,
+            "stall %s: %.1f ms, %.1f ms of it on the CPU (net of %.1f ms excluded) from %.6f to "
+            "%.6f s\n",
+            m_label.c_str(), net, cpu, m_excluded, seconds(m_last), seconds(now));
         if (const TimedApplication* app = TimedApplication::instance()) {
             // The long deliveries, and the first few layout changes among the short ones.
             int shortOnes = 0;
@@ -97,7 +115,9 @@ void StallProbe::tick()
         }
     }
     m_excluded = 0.0;
+    m_excludedCpu = 0.0;
     m_last = now;
+    m_lastCpu = cpuNow;
 }
 
 TimedApplication::TimedApplication(int& argc, char** argv)

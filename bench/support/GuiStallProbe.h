@@ -22,6 +22,8 @@ namespace VL::Bench {
 using Clock = std::chrono::steady_clock;
 
 double msBetween(Clock::time_point a, Clock::time_point b);
+/// The CPU time the calling thread has used, in ms.
+double threadCpuMs();
 
 /// Runs the event loop until `done` answers true or `timeoutMs` pass; false on the timeout. A
 /// timer of `wakeMs` wakes the loop for conditions that no event announces.
@@ -41,7 +43,12 @@ public:
         struct Mark {
             StallProbe& probe;
             Clock::time_point start = Clock::now();
-            ~Mark() { probe.m_excluded += msBetween(start, Clock::now()); }
+            double cpuStart = threadCpuMs();
+            ~Mark()
+            {
+                probe.m_excluded += msBetween(start, Clock::now());
+                probe.m_excludedCpu += threadCpuMs() - cpuStart;
+            }
         } mark { *this };
         return f();
     }
@@ -63,6 +70,12 @@ public:
     double longestNet() const { return std::max(m_first, m_longestNetAfterFirst); }
     /// The longest gap less excluded time after the first one.
     double longestNetAfterFirst() const { return m_longestNetAfterFirst; }
+    /// The most CPU time the GUI thread spent in one gap after the first, less excluded time:
+    /// the work of the gap without the waits for other processes (a display server, other
+    /// programs on a loaded machine) that its wall time holds too.
+    double longestCpuAfterFirst() const { return m_longestCpuAfterFirst; }
+    /// The same over all gaps, the first one included.
+    double longestCpu() const { return std::max(m_firstCpu, m_longestCpuAfterFirst); }
 
 private:
     void tick();
@@ -76,6 +89,10 @@ private:
     double m_longest = 0.0;
     double m_longestNetAfterFirst = 0.0;
     double m_excluded = 0.0;
+    double m_lastCpu = 0.0;
+    double m_firstCpu = 0.0;
+    double m_longestCpuAfterFirst = 0.0;
+    double m_excludedCpu = 0.0;
     double m_logAboveMs = 0.0;
 };
 

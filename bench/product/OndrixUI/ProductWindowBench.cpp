@@ -11,8 +11,11 @@
 // In both, a 10 ms probe timer records the longest gap between its ticks on the GUI thread
 // from the window's first show on (goal: within one frame, 16 ms); the benchmark's own looks at
 // the widgets are left out of it. The window's construction before its first show
-// (open_to_shown_ms) and its first paint (first_paint_ms, the probe's first gap) are reported
-// apart.
+// (open_to_shown_ms) and its first paint (first_paint_ms: the gap that holds the window's first
+// expose, however late the display sends it) are reported apart. The stalls' GUI-thread CPU
+// time (stall_*_cpu_ms: the most CPU time spent in one gap) leaves out what the gap's wall time
+// also holds: waits for the display server and for a CPU on a loaded machine.
+// VL_BENCH_STALL_LOG=<ms> prints each longer gap with what ran in it (bench/support).
 //
 // Timings on a machine shared with other work are noisy: repeat and compare. Run it on the
 // X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
@@ -124,6 +127,8 @@ struct WindowTimes {
     double firstPaint = 0;
     double openingStall = 0;
     double sliderStall = 0;
+    double openingStallCpu = 0;
+    double sliderStallCpu = 0;
     std::string error;
 };
 
@@ -219,6 +224,7 @@ WindowTimes measureWindow(QSize size)
         opening.stop();
         times.firstPaint = opening.first();
         times.openingStall = opening.longestNetAfterFirst();
+        times.openingStallCpu = opening.longestCpuAfterFirst();
         if (QWindow* handle = window->windowHandle())
             handle->removeEventFilter(&firstExpose);
 
@@ -236,6 +242,7 @@ WindowTimes measureWindow(QSize size)
         times.sliderToMainView = msBetween(moved, *viewUpdated);
         runEventsUntil([] { return false; }, 300);
         times.sliderStall = changing.longestNet();
+        times.sliderStallCpu = changing.longestCpu();
         viewport->removeEventFilter(&viewPaints);
         QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
     });
@@ -263,6 +270,8 @@ void BM_ProductWindow(benchmark::State& state)
         worst.firstPaint = std::max(worst.firstPaint, last.firstPaint);
         worst.openingStall = std::max(worst.openingStall, last.openingStall);
         worst.sliderStall = std::max(worst.sliderStall, last.sliderStall);
+        worst.openingStallCpu = std::max(worst.openingStallCpu, last.openingStallCpu);
+        worst.sliderStallCpu = std::max(worst.sliderStallCpu, last.sliderStallCpu);
     }
     state.counters["open_to_shown_ms"] = last.openToShown;
     state.counters["shown_to_view_ms"] = last.shownToMainView;
@@ -272,6 +281,8 @@ void BM_ProductWindow(benchmark::State& state)
     state.counters["first_paint_ms"] = worst.firstPaint;
     state.counters["stall_opening_max_ms"] = worst.openingStall;
     state.counters["stall_slider_max_ms"] = worst.sliderStall;
+    state.counters["stall_opening_cpu_ms"] = worst.openingStallCpu;
+    state.counters["stall_slider_cpu_ms"] = worst.sliderStallCpu;
 }
 
 BENCHMARK(BM_ProductWindow)

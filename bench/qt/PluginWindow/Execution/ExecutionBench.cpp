@@ -328,7 +328,7 @@ void BM_GuiStall(benchmark::State& state)
         return;
     }
     double longestLaunch = 0.0, abortMs = 0.0, progressModeMs = 0.0;
-    double longest = 0.0, outside = 0.0;
+    double longest = 0.0, outside = 0.0, cpu = 0.0;
     for (auto _ : state) {
         StallProbe probe("gui");
         const Clock::time_point start = Clock::now();
@@ -363,9 +363,11 @@ void BM_GuiStall(benchmark::State& state)
         state.SetIterationTime(msBetween(start, Clock::now()) / 1000.0);
         longest = probe.longest();
         outside = probe.longestNet();
+        cpu = probe.longestCpu();
     }
     state.counters["stall_max_ms"] = longest;
     state.counters["stall_outside_waits_ms"] = outside;
+    state.counters["stall_cpu_ms"] = cpu;
     state.counters["launch_max_ms"] = longestLaunch;
     state.counters["abort_wait_ms"] = abortMs;
     state.counters["progress_mode_wait_ms"] = progressModeMs;
