@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QThread>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,58 +140,66 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event)
     // What the event is for, read before delivery: the receiver may be gone after it.
     const QEvent::Type type = event->type();
     // Deliveries nest (a modal loop, a paint of children): the depth tells them apart.
-    std::string what = std::string(size_t(2 * m_depth), ' ') + receiver->metaObject()->className();
+    QString what = QString(2 * m_depth, QLatin1Char(' '))
+        + QLatin1String(receiver->metaObject()->className());
     if (!receiver->objectName().isEmpty())
-        what += " \"" + receiver->objectName().toStdString() + '"';
+        what += QStringLiteral(" \"%1\"").arg(receiver->objectName());
     if (const auto* timer = qobject_cast<QTimer*>(receiver); timer && type == QEvent::Timer) {
         // A timer is known by its owner and its interval.
-        what += " " + std::to_string(timer->interval()) + " ms";
+        what += QStringLiteral(" %1 ms").arg(timer->interval());
         if (const QObject* owner = timer->parent())
-            what += std::string(" of ") + owner->metaObject()->className() + " \""
-                + owner->objectName().toStdString() + '"';
+            what += QStringLiteral(" of %1 \"%2\"")
+                        .arg(QLatin1String(owner->metaObject()->className()), owner->objectName());
     }
     if (type == QEvent::Paint) {
         // How much is painted: a whole-window paint looks different from a small update.
         const QRect r = static_cast<QPaintEvent*>(event)->rect();
-        what += " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
-    }
-    if (type == QEvent::Paint) {
-        const QRect r = static_cast<QPaintEvent*>(event)->rect();
+        what += QStringLiteral(" %1x%2").arg(r.width()).arg(r.height());
         ++m_paints;
         m_paintedArea += double(r.width()) * r.height();
     }
     const int paintsBefore = m_paints;
     const double areaBefore = m_paintedArea;
-    ++m_depth;
     bool result = false;
-    try {
+    {
+        struct Nested {
+            int& depth;
+            explicit Nested(int& d)
+                : depth(++d)
+            {
+            }
+            ~Nested() { --depth; }
+        } nested(m_depth);
         result = QApplication::notify(receiver, event);
-    } catch (...) {
-        --m_depth;
-        throw;
     }
-    --m_depth;
     const double ms = msBetween(start, Clock::now());
     if (type == QEvent::UpdateRequest)
-        what += " (" + std::to_string(m_paints - paintsBefore) + " paints, "
-            + std::to_string(int((m_paintedArea - areaBefore) / 1000)) + " kpx)";
+        what += QStringLiteral(" (%1 paints, %2 kpx)")
+                    .arg(m_paints - paintsBefore)
+                    .arg(int((m_paintedArea - areaBefore) / 1000));
     // Shows, hides, resizes and activations are kept however short: they say why a window lays
     // out or paints again.
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    const bool activation = (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
+        && widget != nullptr && widget->isWindow();
     const bool geometry = type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize
-        || type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
-    if (geometry && type == QEvent::Resize) {
+        || activation;
+    if (type == QEvent::Resize) {
         const auto* resize = static_cast<QResizeEvent*>(event);
-        what += " " + std::to_string(resize->oldSize().width()) + "x"
-            + std::to_string(resize->oldSize().height()) + "->"
-            + std::to_string(resize->size().width()) + "x" + std::to_string(resize->size().height());
+        what += QStringLiteral(" %1x%2->%3x%4")
+                    .arg(resize->oldSize().width())
+                    .arg(resize->oldSize().height())
+                    .arg(resize->size().width())
+                    .arg(resize->size().height());
     }
     // The first resize of a widget comes with its first show: not a change of layout.
     const bool firstResize = type == QEvent::Resize
         && !static_cast<QResizeEvent*>(event)->oldSize().isValid();
     if (ms > 1.0 || (geometry && !firstResize)) {
         const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
-        what += std::string(" ") + (typeName ? typeName : std::to_string(int(type)).c_str());
-        m_deliveries.push_back({ start, ms, std::move(what) });
+        what += QLatin1Char(' ')
+            + (typeName ? QString::fromLatin1(typeName) : QString::number(int(type)));
+        m_deliveries.push_back({ start, ms, what.toStdString() });
     }
     return result;
 }

@@ -5,8 +5,10 @@
 // stall. Everything here lives on the GUI thread.
 //
 // Set VL_BENCH_STALL_LOG=<ms> to have every probe print each gap longer than <ms> to stderr,
-// with its steady-clock start and end (the clock perf uses with -k CLOCK_MONOTONIC), and, when
-// the program's application is a `TimedApplication`, the longest events delivered meanwhile.
+// with its CPU time and its steady-clock start and end (the clock perf uses with
+// -k CLOCK_MONOTONIC), and, when the program's application is a `TimedApplication`, the events
+// delivered meanwhile that took over 1 ms or changed a widget's geometry or the window's
+// activation (with the paints of each update request).
 
 #include <QApplication>
 #include <QTimer>
@@ -107,8 +109,8 @@ public:
         double ms;
         std::string what;
     };
-    /// The deliveries longer than 1 ms, and the shows, hides and resizes, that began in
-    /// [from, to], in order.
+    /// The deliveries longer than 1 ms, and the shows, hides, resizes and activations, that
+    /// began in [from, to], in order.
     std::vector<Delivery> deliveriesBetween(Clock::time_point from, Clock::time_point to) const;
     static TimedApplication* instance();
 
