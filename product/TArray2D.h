@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace VL {
@@ -83,7 +85,18 @@ protected:
         if (width <= 0 || height <= 0)
             return;
         const size_t n = size_t(width) * size_t(height);
-        m_data.reset(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n]);
+        if constexpr (std::is_arithmetic_v<T>) {
+            // Zeroed by calloc, which takes a large block as fresh pages that are zero already:
+            // the pages are only touched, and so paid for, by whoever first writes them (a
+            // render's worker), not by the thread that makes the array.
+            void* block = nullptr;
+            if (n <= SIZE_MAX / sizeof(T))
+                block = initialise ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
+            m_data = Block(static_cast<T*>(block), Release { true });
+        } else {
+            m_data = Block(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n],
+                Release { false });
+        }
         if (m_data) {
             m_width = width;
             m_height = height;
@@ -111,7 +124,20 @@ private:
         return k < 0 ? k + n : k;
     }
 
-    std::unique_ptr<T[]> m_data;
+    /// Frees the block the way it was had.
+    struct Release {
+        bool freed = false;
+        void operator()(T* p) const
+        {
+            if (freed)
+                std::free(p);
+            else
+                delete[] p;
+        }
+    };
+    using Block = std::unique_ptr<T[], Release>;
+
+    Block m_data;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_originX = 0;

@@ -289,6 +289,15 @@ void OndrixMainWnd::resizeEvent(QResizeEvent* event)
 void OndrixMainWnd::showEvent(QShowEvent* event)
 {
     VLPluginMainWnd::showEvent(event);
+    // The children polished by the show, and those still waiting for their polish (hidden
+    // pages of stacks count in their stack's size), ask for new layouts. Settled here, before
+    // the window is mapped, the first paint shows the final layout; left to the event loop,
+    // each pass resizes panels after the first paint and repaints the whole window again.
+    // A few rounds, since a layout may polish or lay out further widgets.
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     placeGuideArrows();
     enableNoviceMode(getParams().showGuidingArrows);
 }

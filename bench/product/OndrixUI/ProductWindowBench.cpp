@@ -11,24 +11,28 @@
 // In both, a 10 ms probe timer records the longest gap between its ticks on the GUI thread
 // from the window's first show on (goal: within one frame, 16 ms); the benchmark's own looks at
 // the widgets are left out of it. The window's construction before its first show
-// (open_to_shown_ms) and its first paint (first_paint_ms, the probe's first gap) are reported
-// apart.
+// (open_to_shown_ms) and its first paint (first_paint_ms: the gap that holds the window's first
+// expose, however late the display sends it) are reported apart. The stalls' GUI-thread CPU
+// time (stall_*_cpu_ms: the most CPU time spent in one gap) leaves out what the gap's wall time
+// also holds: waits for the display server and for a CPU on a loaded machine.
+// VL_BENCH_STALL_LOG=<ms> prints each longer gap with what ran in it (bench/support).
 //
 // Timings on a machine shared with other work are noisy: repeat and compare. Run it on the
 // X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
 
+#include "GuiStallProbe.h"
 #include "OXHost.h"
 #include "PluginTestDocuments_p.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +46,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msBetween(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using VL::Bench::Clock;
+using VL::Bench::msBetween;
+using VL::Bench::StallProbe;
 
 OXHost* g_host = nullptr;
 
@@ -60,61 +61,10 @@ QWidget* childInheriting(QObject* root, const char* className, const char* objec
     return nullptr;
 }
 
-/// The longest gap between the ticks of a 10 ms timer, less the time of marked looks.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_last = Clock::now();
-        m_timer.start(10);
-    }
-    void tick()
-    {
-        const Clock::time_point now = Clock::now();
-        const double gap = msBetween(m_last, now) - m_looked;
-        if (m_ticks++ == 0)
-            m_first = gap;
-        else
-            m_longest = std::max(m_longest, gap);
-        m_looked = 0.0;
-        m_last = now;
-    }
-    /// Runs `look` as time of the benchmark's own, not of the window.
-    template <class F> auto look(F&& f)
-    {
-        const Clock::time_point start = Clock::now();
-        auto result = f();
-        m_looked += msBetween(start, Clock::now());
-        return result;
-    }
-    /// The longest gap after the first one.
-    double longest() const { return m_longest; }
-    /// The first gap: for a probe started at a window's first show, its first paint.
-    double first() const { return m_first; }
-
-private:
-    int m_ticks = 0;
-    double m_first = 0.0;
-    QTimer m_timer;
-    Clock::time_point m_last;
-    double m_longest = 0.0;
-    double m_looked = 0.0;
-};
-
 /// Runs the event loop until `done` or `timeoutMs`; false on the timeout.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
-    QTimer wake;
-    wake.start(1);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return VL::Bench::runEventsUntil(done, timeoutMs);
 }
 
 /// When a watched widget's picture changes: the first paint after a mark whose grab differs
@@ -155,7 +105,7 @@ private:
     QImage grab()
     {
         m_grabbing = true;
-        const QImage picture = m_probe.look([&] { return m_widget->grab().toImage(); });
+        const QImage picture = m_probe.exclude([&] { return m_widget->grab().toImage(); });
         m_grabbing = false;
         return picture;
     }
@@ -177,6 +127,8 @@ struct WindowTimes {
     double firstPaint = 0;
     double openingStall = 0;
     double sliderStall = 0;
+    double openingStallCpu = 0;
+    double sliderStallCpu = 0;
     std::string error;
 };
 
@@ -204,7 +156,24 @@ WindowTimes measureWindow(QSize size)
             QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
         };
 
-        StallProbe opening;
+        StallProbe opening("opening");
+        // On a display the window is exposed, and so first painted, some time after its show:
+        // the gap that holds the first paint is the probe's first.
+        struct FirstExpose : QObject {
+            StallProbe* probe = nullptr;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Expose && probe != nullptr) {
+                    probe->markFirst();
+                    probe = nullptr;
+                }
+                return false;
+            }
+        } firstExpose;
+        if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
+            firstExpose.probe = &opening;
+            handle->installEventFilter(&firstExpose);
+        }
         QWidget* view = childInheriting(window, "VL::VLDibView");
         QWidget* curve1 = window->findChild<QWidget*>(QStringLiteral("curve1"));
         QWidget* preview1 = childInheriting(window, "VL::OndrixPreview", "preview1");
@@ -252,10 +221,14 @@ WindowTimes measureWindow(QSize size)
             = msBetween(shown, std::max({ *p1.changed(), *p2.changed(), *pa.changed() }));
         // Let the opening's own write-back and render pass.
         runEventsUntil([] { return false; }, 1500);
+        opening.stop();
         times.firstPaint = opening.first();
-        times.openingStall = opening.longest();
+        times.openingStall = opening.longestNetAfterFirst();
+        times.openingStallCpu = opening.longestCpuAfterFirst();
+        if (QWindow* handle = window->windowHandle())
+            handle->removeEventFilter(&firstExpose);
 
-        StallProbe changing;
+        StallProbe changing("slider");
         PictureWatch c1(preview1, changing), ca(areaPreview, changing);
         c1.mark();
         ca.mark();
@@ -268,7 +241,8 @@ WindowTimes measureWindow(QSize size)
         times.sliderToPanelPreviews = msBetween(moved, std::max(*c1.changed(), *ca.changed()));
         times.sliderToMainView = msBetween(moved, *viewUpdated);
         runEventsUntil([] { return false; }, 300);
-        times.sliderStall = std::max(changing.first(), changing.longest());
+        times.sliderStall = changing.longestNet();
+        times.sliderStallCpu = changing.longestCpu();
         viewport->removeEventFilter(&viewPaints);
         QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
     });
@@ -296,6 +270,8 @@ void BM_ProductWindow(benchmark::State& state)
         worst.firstPaint = std::max(worst.firstPaint, last.firstPaint);
         worst.openingStall = std::max(worst.openingStall, last.openingStall);
         worst.sliderStall = std::max(worst.sliderStall, last.sliderStall);
+        worst.openingStallCpu = std::max(worst.openingStallCpu, last.openingStallCpu);
+        worst.sliderStallCpu = std::max(worst.sliderStallCpu, last.sliderStallCpu);
     }
     state.counters["open_to_shown_ms"] = last.openToShown;
     state.counters["shown_to_view_ms"] = last.shownToMainView;
@@ -305,6 +281,8 @@ void BM_ProductWindow(benchmark::State& state)
     state.counters["first_paint_ms"] = worst.firstPaint;
     state.counters["stall_opening_max_ms"] = worst.openingStall;
     state.counters["stall_slider_max_ms"] = worst.sliderStall;
+    state.counters["stall_opening_cpu_ms"] = worst.openingStallCpu;
+    state.counters["stall_slider_cpu_ms"] = worst.sliderStallCpu;
 }
 
 BENCHMARK(BM_ProductWindow)
@@ -323,7 +301,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    VL::Bench::TimedApplication application(argc, argv);
     OXHost host;
     std::string error;
     if (!host.loadPlugin(OX_PLUGIN_PATH, error)) {

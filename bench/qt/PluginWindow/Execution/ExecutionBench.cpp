@@ -21,6 +21,7 @@
 
 #include "AbstractDibViewer.h"
 #include "DIBitmap.h"
+#include "GuiStallProbe.h"
 #include "OndrixApp.h"
 #include "OndrixCmdContext.h"
 #include "Parameter.h"
@@ -34,8 +35,6 @@
 #include "VLCreate.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
@@ -54,26 +53,14 @@
 namespace {
 
 using namespace VL;
-using Clock = std::chrono::steady_clock;
-
-double msBetween(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using Bench::Clock;
+using Bench::msBetween;
+using Bench::StallProbe;
 
 /// Runs the event loop until `done` answers true or `timeoutMs` pass; false on the timeout.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 120000)
 {
-    // A short timer wakes the loop for conditions that no event announces.
-    QTimer wake;
-    wake.start(2);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return Bench::runEventsUntil(done, timeoutMs, 2);
 }
 
 /// The window's part: hears the manager's callbacks on the worker and hands each area to the
@@ -320,51 +307,6 @@ BENCHMARK(BM_SettingsChangeToFirstArea)
 
 // ---- 2. Longest stall of the GUI event loop
 
-/// Records the longest gap between the ticks of a 10 ms timer, and the gaps that fall inside
-/// the marked waits apart.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_last = Clock::now();
-        m_timer.start(10);
-    }
-    void tick()
-    {
-        const Clock::time_point now = Clock::now();
-        const double gap = msBetween(m_last, now);
-        m_last = now;
-        m_longest = std::max(m_longest, gap);
-        if (m_waited > 0.0) {
-            // The gap holds a marked wait: what is left of it beyond the wait is a stall too.
-            m_longestOutsideWaits = std::max(m_longestOutsideWaits, gap - m_waited);
-            m_waited = 0.0;
-        } else {
-            m_longestOutsideWaits = std::max(m_longestOutsideWaits, gap);
-        }
-    }
-    /// Times `call` as a wait of its own.
-    double timeWait(const std::function<void()>& call)
-    {
-        const Clock::time_point start = Clock::now();
-        call();
-        const double ms = msBetween(start, Clock::now());
-        m_waited += ms;
-        return ms;
-    }
-    double longest() const { return m_longest; }
-    double longestOutsideWaits() const { return m_longestOutsideWaits; }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last;
-    double m_longest = 0.0;
-    double m_longestOutsideWaits = 0.0;
-    double m_waited = 0.0;
-};
-
 /// Runs the event loop for `ms`, calling `step` every 30 ms.
 void every30ms(int ms, const std::function<void(int)>& step)
 {
@@ -386,14 +328,14 @@ void BM_GuiStall(benchmark::State& state)
         return;
     }
     double longestLaunch = 0.0, abortMs = 0.0, progressModeMs = 0.0;
-    double longest = 0.0, outside = 0.0;
+    double longest = 0.0, outside = 0.0, cpu = 0.0;
     for (auto _ : state) {
-        StallProbe probe;
+        StallProbe probe("gui");
         const Clock::time_point start = Clock::now();
         // A slider drag: a settings change every 30 ms.
         every30ms(1500, [&](int) {
             longestLaunch
-                = std::max(longestLaunch, probe.timeWait([&] { preview.changeSettings(product); }));
+                = std::max(longestLaunch, probe.timeExcluded([&] { preview.changeSettings(product); }));
         });
         // Pans and zooms: a view change every 30 ms.
         const QRectF home = preview.view.area;
@@ -403,27 +345,29 @@ void BM_GuiStall(benchmark::State& state)
             preview.view.area = QRectF(home.center().x() + dx - home.width() * zoom / 2,
                 home.center().y() - home.height() * zoom / 2, home.width() * zoom,
                 home.height() * zoom);
-            longestLaunch = std::max(longestLaunch, probe.timeWait([&] {
+            longestLaunch = std::max(longestLaunch, probe.timeExcluded([&] {
                 preview.manager->launch(&preview.window, &preview.view, false);
             }));
         });
         // A render cancelled while it runs.
         preview.changeSettings(product);
         every30ms(150, [](int) {});
-        abortMs = probe.timeWait([&] { preview.manager->abortCommand(); });
+        abortMs = probe.timeExcluded([&] { preview.manager->abortCommand(); });
         // The progress mode switched while a render runs.
         preview.changeSettings(product);
         every30ms(150, [](int) {});
-        progressModeMs = probe.timeWait(
+        progressModeMs = probe.timeExcluded(
             [&] { preview.manager->setProgressMode(true, QStringLiteral("Processing...")); });
         preview.manager->setProgressMode(false, QStringLiteral("Processing..."));
         every30ms(100, [](int) {});
         state.SetIterationTime(msBetween(start, Clock::now()) / 1000.0);
         longest = probe.longest();
-        outside = probe.longestOutsideWaits();
+        outside = probe.longestNet();
+        cpu = probe.longestCpu();
     }
     state.counters["stall_max_ms"] = longest;
     state.counters["stall_outside_waits_ms"] = outside;
+    state.counters["stall_cpu_ms"] = cpu;
     state.counters["launch_max_ms"] = longestLaunch;
     state.counters["abort_wait_ms"] = abortMs;
     state.counters["progress_mode_wait_ms"] = progressModeMs;
@@ -511,7 +455,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    Bench::TimedApplication application(argc, argv);
     OndrixApp product;
     g_product = &product;
     benchmark::Initialize(&argc, argv);
