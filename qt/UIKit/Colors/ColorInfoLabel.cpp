@@ -13,8 +13,9 @@ namespace VL {
 
 namespace {
 
-    const QString kValueStyle
-        = QStringLiteral("QLabel { font-weight: normal; }QLabel:enabled { color: lightgrey; }");
+    /// The values' colour comes from the application's sheet ("QLabel#colorInfoValue"), so
+    /// that it suits the sheet's ground.
+    const QString kValueStyle = QStringLiteral("QLabel { font-weight: normal; }");
 
 } // namespace
 
@@ -28,6 +29,7 @@ ColorInfoLabel::ColorInfoLabel(const QColor& color, int spec, QWidget* parent)
     for (int i = 0; i < 5; ++i) {
         m_names[i] = new QLabel(this);
         m_values[i] = new QLabel(this);
+        m_values[i]->setObjectName(QStringLiteral("colorInfoValue"));
         m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_values[i]->setStyleSheet(kValueStyle);
         if (i < 4) {
