@@ -4,10 +4,13 @@
 #include "ColorPickerCombo.h"
 #include "ColorText.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace VL {
 
@@ -33,8 +36,6 @@ ColorInfoLabel::ColorInfoLabel(const QColor& color, int spec, QWidget* parent)
         m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_values[i]->setStyleSheet(kValueStyle);
         if (i < 4) {
-            m_names[i]->setFixedWidth(10);
-            m_values[i]->setFixedWidth(20);
             grid->addWidget(m_names[i], 0, 3 * i, Qt::AlignCenter);
             grid->addWidget(m_values[i], 0, 3 * i + 1, Qt::AlignCenter);
             grid->setColumnMinimumWidth(3 * i + 2, 8);
@@ -52,7 +53,32 @@ ColorInfoLabel::ColorInfoLabel(const QColor& color, int spec, QWidget* parent)
     layout->setSpacing(2);
     layout->addLayout(grid);
     layout->addLayout(row);
+    fitPairWidths();
     setColor(color, spec);
+}
+
+void ColorInfoLabel::fitPairWidths()
+{
+    // At least the widths the pairs were designed with.
+    int nameWidth = 10;
+    int valueWidth = 20;
+    for (int i = 0; i < 4; ++i) {
+        const QFontMetrics names = m_names[i]->fontMetrics();
+        for (const char* name : { "R:", "G:", "B:" })
+            nameWidth = std::max(nameWidth, names.horizontalAdvance(QLatin1String(name)) + 1);
+        valueWidth = std::max(valueWidth,
+            m_values[i]->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 2);
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_names[i]->setFixedWidth(nameWidth);
+        m_values[i]->setFixedWidth(valueWidth);
+    }
+}
+
+void ColorInfoLabel::showEvent(QShowEvent* event)
+{
+    fitPairWidths();
+    QWidget::showEvent(event);
 }
 
 void ColorInfoLabel::setColorPicker(ColorPickerCombo* picker)

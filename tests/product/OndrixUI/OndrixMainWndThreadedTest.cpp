@@ -12,6 +12,7 @@
 #include "CentralWidget.h"
 #include "CmdExecutionManager.h"
 #include "CmdProgressDlg.h"
+#include "CollapsibleWidget.h"
 #include "Controls_OX_Curve.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
@@ -20,10 +21,13 @@
 #include "EffectsPanel.h"
 #include "GenericPreset.h"
 #include "GenericPresetModel.h"
+#include "GroupWidget.h"
 #include "GuidePointerWidget.h"
 #include "OndrixCmdContext.h"
 #include "OpacityAnimation.h"
 #include "Parameter.h"
+#include "PopupSliderCombo.h"
+#include "SegmentedButton.h"
 #include "Settings.h"
 #include "SpinBoxCombo.h"
 #include "StatusFrame.h"
@@ -672,6 +676,31 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
                 << area->viewport()->width() << " wide for "
                 << area->widget()->minimumSizeHint().width();
         }
+
+        // The kit's glyphs on the panels' ground take the ink of the theme: the folding
+        // arrows and the spin-combos' arrows.
+        const QString darkInk = theme.darkShadow ? QString() : QStringLiteral("_dark");
+        int glyphs = 0;
+        for (CollapsibleWidgetHeader* header :
+            window.centralPanel()->findChildren<CollapsibleWidgetHeader*>()) {
+            if (qobject_cast<GroupWidgetHeader*>(header) != nullptr)
+                continue; // on the headers' own ground
+            for (const bool collapsed : { true, false }) {
+                if (QLabel* arrow = header->arrowLabel(collapsed)) {
+                    ++glyphs;
+                    EXPECT_TRUE(arrow->styleSheet().contains(
+                        header->arrowImageName(collapsed) + darkInk + QStringLiteral(".png")))
+                        << arrow->styleSheet().toStdString();
+                }
+            }
+        }
+        for (PopupSliderCombo* combo : window.centralPanel()->findChildren<PopupSliderCombo*>()) {
+            ++glyphs;
+            EXPECT_EQ(combo->arrowButton()->styleSheet().contains(QStringLiteral("_dark")),
+                !theme.darkShadow)
+                << combo->arrowButton()->styleSheet().toStdString();
+        }
+        EXPECT_GT(glyphs, 10);
 
         // Every enabled text stands out from the ground it is drawn on: a contrast ratio of
         // at least 3 between its colour and the most frequent colour around it.
