@@ -104,8 +104,10 @@ CentralWidget::CentralWidget(QWidget* parent)
         auto* generatorHeader = new ControlsHeaderOX(
             tr("Generator settings"), QPixmap(), generatorAccessor, true, m_generator);
         generatorHeader->setFixedSize(kGeneratorHeaderWidth, headerHeight);
+        // The title starts clear of the first guide arrow. Qt 6 names the class with its
+        // namespace.
         generatorHeader->setStyleSheet(
-            QStringLiteral("ControlsHeaderOX { padding-left: 30px; padding-right: 1px; }"));
+            QStringLiteral("VL--ControlsHeaderOX { padding-left: 30px; padding-right: 1px; }"));
 
         QBoxLayout* generatorColumn = bareLayout(QBoxLayout::TopToBottom);
         generatorColumn->addSpacing(-1);

@@ -23,6 +23,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
@@ -59,6 +60,13 @@ namespace {
         layout->addWidget(new SubscriptLabel(text, subscript, QString()));
         layout->addWidget(value);
         return layout;
+    }
+
+    /// `a` weighted by `weight` and `b` by the rest.
+    QColor blend(const QColor& a, const QColor& b, double weight)
+    {
+        const auto mix = [weight](int x, int y) { return qRound(x * weight + y * (1.0 - weight)); };
+        return { mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()) };
     }
 
     QString ratioStyle(const QColor& normal, const QColor& disabled)
@@ -213,11 +221,13 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     connect(d->lockBox, &QCheckBox::toggled, d->locker, &StyledLocker::setLocked);
     connect(d->lockBox, &QCheckBox::toggled, this, &Controls_OX_Curve::lockRatio);
 
-    // "(fx / fy = 1.833)"
+    // "(fx / fy = 1.833)". Its width follows the value; the read-out takes what the row
+    // leaves beside the check box, so that no ratio widens the curve panel past its half of
+    // the generator box.
     d->ratioReadout = new QWidget;
     d->ratioReadout->setObjectName(QStringLiteral("ratioReadout"));
+    d->ratioReadout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QHBoxLayout* readout = VL_PanelRow(0);
-    readout->setSizeConstraint(QLayout::SetFixedSize);
     d->ratioReadout->setLayout(readout);
     readout->addWidget(new SubscriptLabel(
         QStringLiteral("(f"), QStringLiteral("x"), QStringLiteral(" / "), d->ratioReadout));
@@ -226,6 +236,7 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     d->ratioValue = new QLabel(d->ratioReadout);
     d->ratioValue->setObjectName(QStringLiteral("ratioValue"));
     readout->addWidget(d->ratioValue);
+    readout->addStretch(1);
 
     auto* block = new QWidget;
     QVBoxLayout* layout = VL_PanelColumn(0);
@@ -248,8 +259,7 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     // The read-out opens with its own bracket: no gap, so that the row fits half the panel.
     QHBoxLayout* lockRow = VL_PanelRow(0);
     lockRow->addWidget(d->lockBox);
-    lockRow->addWidget(d->ratioReadout, 0, Qt::AlignLeft);
-    lockRow->addStretch(1);
+    lockRow->addWidget(d->ratioReadout, 1);
     layout->addLayout(lockRow);
 
     lockRatio(d->lockBox->isChecked());
@@ -463,10 +473,24 @@ void Controls_OX_Curve::updatePreview()
 
 void Controls_OX_Curve::lockRatio(bool locked)
 {
+    // Gold while locked, a dimmed text colour while not; both stay legible on the dark and
+    // the light sheet's ground.
+    const QColor ground = palette().color(QPalette::Window);
+    const QColor text = palette().color(QPalette::WindowText);
+    const bool darkGround = ground.lightness() < 128;
     const QColor gold(221, 167, 0);
-    const QColor grey(128, 128, 128);
-    d->ratioReadout->setStyleSheet(
-        locked ? ratioStyle(gold.darker(110), gold.darker(150)) : ratioStyle(grey, grey));
+    const QColor dimmed = blend(text, ground, 0.65);
+    d->ratioReadout->setStyleSheet(locked
+            ? ratioStyle(darkGround ? gold.darker(110) : gold.darker(170),
+                  darkGround ? gold.darker(150) : blend(gold.darker(170), ground, 0.5))
+            : ratioStyle(dimmed, dimmed));
+}
+
+void Controls_OX_Curve::changeEvent(QEvent* event)
+{
+    BaseControlsDlg::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && d->lockBox != nullptr && d->ratioReadout != nullptr)
+        lockRatio(d->lockBox->isChecked());
 }
 
 void Controls_OX_Curve::refreshRatioReadout()

@@ -57,7 +57,7 @@ signals:
 public slots:
     /// Hands the signal to the oscilloscope, then emits `curveUpdated`.
     void updatePreview();
-    /// Restyles the ratio read-out for the lock's state.
+    /// Restyles the ratio read-out for the lock's state and the window's ground.
     void lockRatio(bool locked);
     void onFreqXValueChanged();
     void onFreqYValueChanged();
@@ -65,6 +65,10 @@ public slots:
     void onPhaseCenterButtonClicked();
     /// Sets the content's enabled state, then the node's flag.
     void enableSettings(QLatin1String name, bool on) override;
+
+protected:
+    /// A new style sheet brings a new palette: the ratio read-out takes its colours again.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildGroup();

@@ -58,8 +58,10 @@ namespace {
     /// The curve's number over the top right corner of its preview.
     QVBoxLayout* previewNumber(int curve)
     {
+        // Its colour comes from the application's sheet, light on the dark one, dark on the
+        // light one.
         auto* number = new StyledTextWidget(QStringLiteral("#%1").arg(curve));
-        number->setStyleSheet(QStringLiteral("VL--StyledTextWidget { color: #eaeaea; }"));
+        number->setObjectName(QStringLiteral("previewNumber"));
         auto* layout = new QVBoxLayout;
         layout->setSpacing(4);
         layout->addWidget(number);

@@ -4,17 +4,21 @@
 #include "ColorPickerCombo.h"
 #include "ColorText.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace VL {
 
 namespace {
 
-    const QString kValueStyle
-        = QStringLiteral("QLabel { font-weight: normal; }QLabel:enabled { color: lightgrey; }");
+    /// The values' colour comes from the application's sheet ("QLabel#colorInfoValue"), so
+    /// that it suits the sheet's ground.
+    const QString kValueStyle = QStringLiteral("QLabel { font-weight: normal; }");
 
 } // namespace
 
@@ -28,11 +32,10 @@ ColorInfoLabel::ColorInfoLabel(const QColor& color, int spec, QWidget* parent)
     for (int i = 0; i < 5; ++i) {
         m_names[i] = new QLabel(this);
         m_values[i] = new QLabel(this);
+        m_values[i]->setObjectName(QStringLiteral("colorInfoValue"));
         m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_values[i]->setStyleSheet(kValueStyle);
         if (i < 4) {
-            m_names[i]->setFixedWidth(10);
-            m_values[i]->setFixedWidth(20);
             grid->addWidget(m_names[i], 0, 3 * i, Qt::AlignCenter);
             grid->addWidget(m_values[i], 0, 3 * i + 1, Qt::AlignCenter);
             grid->setColumnMinimumWidth(3 * i + 2, 8);
@@ -50,7 +53,32 @@ ColorInfoLabel::ColorInfoLabel(const QColor& color, int spec, QWidget* parent)
     layout->setSpacing(2);
     layout->addLayout(grid);
     layout->addLayout(row);
+    fitPairWidths();
     setColor(color, spec);
+}
+
+void ColorInfoLabel::fitPairWidths()
+{
+    // At least the widths the pairs were designed with.
+    int nameWidth = 10;
+    int valueWidth = 20;
+    for (int i = 0; i < 4; ++i) {
+        const QFontMetrics names = m_names[i]->fontMetrics();
+        for (const char* name : { "R:", "G:", "B:" })
+            nameWidth = std::max(nameWidth, names.horizontalAdvance(QLatin1String(name)) + 1);
+        valueWidth = std::max(valueWidth,
+            m_values[i]->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 2);
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_names[i]->setFixedWidth(nameWidth);
+        m_values[i]->setFixedWidth(valueWidth);
+    }
+}
+
+void ColorInfoLabel::showEvent(QShowEvent* event)
+{
+    fitPairWidths();
+    QWidget::showEvent(event);
 }
 
 void ColorInfoLabel::setColorPicker(ColorPickerCombo* picker)

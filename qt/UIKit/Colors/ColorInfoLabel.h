@@ -32,7 +32,15 @@ public:
 public slots:
     void onColorChanged();
 
+protected:
+    /// The pairs' widths again, in the fonts the sheets have given them by now.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    /// Each pair as wide as its widest text ("G:", "255") in its label's font: a fixed width,
+    /// so that the row stays put as the values change, and nothing clipped.
+    void fitPairWidths();
+
     std::array<QLabel*, 5> m_names {};
     std::array<QLabel*, 5> m_values {};
     QPointer<ColorPickerCombo> m_picker;

@@ -1,6 +1,7 @@
 #include "CollapsibleWidget.h"
 
 #include "AutoQSettings.h"
+#include "GlyphInk.h"
 #include "UIKitStatics.h"
 
 #include <QBoxLayout>
@@ -63,21 +64,42 @@ bool CollapsibleWidgetHeader::isCollapsed() const
     return m_arrowStack && m_arrowStack->currentIndex() == 0;
 }
 
+QString CollapsibleWidgetHeader::arrowStyleSheet(bool collapsedArrow, bool highlight) const
+{
+    return QStringLiteral("QLabel { image-position: left; image: url(:/images/%1.png); %2;}"
+                          "QLabel:hover, QLabel:focus { image: url(:/images/%1_hover.png); "
+                          "color: #e0e0e0; }"
+                          "QLabel:disabled { image: url(:/images/%1_disabled.png); }")
+        .arg(arrowImageName(collapsedArrow) + VL_GlyphInk(this),
+            highlight ? QStringLiteral("background-color: rgba(255, 255, 255, 10%)")
+                      : QString());
+}
+
 QLabel* CollapsibleWidgetHeader::createArrowLabel(bool collapsedArrow, bool highlight)
 {
     auto* label = new QLabel(this);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { image-position: left; image: url(:/images/%1.png); %2;}"
-                       "QLabel:hover, QLabel:focus { image: url(:/images/%1_hover.png); "
-                       "color: #e0e0e0; }"
-                       "QLabel:disabled { image: url(:/images/%1_disabled.png); }")
-            .arg(arrowImageName(collapsedArrow),
-                highlight ? QStringLiteral("background-color: rgba(255, 255, 255, 10%)")
-                          : QString()));
+    label->setProperty("arrowHighlight", highlight);
+    label->setStyleSheet(arrowStyleSheet(collapsedArrow, highlight));
     label->setIndent(16);
     label->setFocusPolicy(Qt::TabFocus);
     label->installEventFilter(this);
     return label;
+}
+
+void CollapsibleWidgetHeader::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (const bool collapsed : { true, false }) {
+        QLabel* label = arrowLabel(collapsed);
+        if (label == nullptr)
+            continue;
+        const QString sheet
+            = arrowStyleSheet(collapsed, label->property("arrowHighlight").toBool());
+        if (label->styleSheet() != sheet)
+            label->setStyleSheet(sheet);
+    }
 }
 
 QStackedWidget* CollapsibleWidgetHeader::createArrowStack()

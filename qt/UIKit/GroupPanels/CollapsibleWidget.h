@@ -49,7 +49,10 @@ public slots:
     void toggle(bool collapsed);
 
 protected:
-    /// A label showing the arrow image of that state, with its hover and disabled variants.
+    /// A new palette (a new application sheet) may change the arrows' ink.
+    void changeEvent(QEvent* event) override;
+    /// A label showing the arrow image of that state, with its hover and disabled variants,
+    /// in the ink of the header's ground.
     QLabel* createArrowLabel(bool collapsedArrow, bool highlight);
     /// Page 0 the collapsed-state arrow, page 1 the expanded-state arrow.
     QStackedWidget* createArrowStack();
@@ -62,6 +65,9 @@ protected:
     QString m_expandedText;
     QStackedWidget* m_arrowStack = nullptr;
     QList<QWidget*> m_clickWidgets;
+
+private:
+    QString arrowStyleSheet(bool collapsedArrow, bool highlight) const;
 };
 
 /// A header over a content widget that folding shows and hides directly.

@@ -15,11 +15,17 @@ namespace {
     constexpr int kHeight = 19;
     constexpr int kFontPixelSize = 10;
 
-    QColor normalColor(bool enabled) { return QColor(205, 205, 205, enabled ? 196 : 128); }
-
-    QColor highlightColor(bool enabled)
+    // Light texts on a dark ground, dark ones on a light ground: the drawer reads the
+    // window colour its sheet gives it.
+    QColor normalColor(bool enabled, bool lightGround)
     {
-        QColor color = QColor(221, 167, 0).darker(120);
+        const int alpha = enabled ? 196 : 128;
+        return lightGround ? QColor(48, 48, 48, alpha) : QColor(205, 205, 205, alpha);
+    }
+
+    QColor highlightColor(bool enabled, bool lightGround)
+    {
+        QColor color = QColor(221, 167, 0).darker(lightGround ? 170 : 120);
         color.setAlpha(enabled ? 255 : 128);
         return color;
     }
@@ -103,8 +109,9 @@ void XTickDrawer::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(tickFont());
     const bool enabled = isEnabled();
-    const QPen normal(normalColor(enabled));
-    const QPen highlight(highlightColor(enabled));
+    const bool lightGround = palette().color(QPalette::Window).lightness() >= 128;
+    const QPen normal(normalColor(enabled, lightGround));
+    const QPen highlight(highlightColor(enabled, lightGround));
     painter.setPen(normal);
 
     const int markLength = this->markLength();

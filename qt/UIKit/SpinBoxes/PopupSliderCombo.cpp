@@ -1,6 +1,7 @@
 #include "PopupSliderCombo.h"
 
 #include "CustomPopup.h"
+#include "GlyphInk.h"
 #include "SegmentedButton.h"
 #include "SilentControls.h"
 #include "SliderUnits.h"
@@ -21,14 +22,20 @@ namespace {
     // The slider's inset at each end when there is no main window to ask.
     constexpr int kDefaultSpacing = 5;
 
-    const QString kNormalArrowStyle = QStringLiteral(
-        "VL--SegmentedButton { padding: 0px; margin: 0 1px; "
-        "image: url(:/images/down_arrow.png); }"
-        "VL--SegmentedButton:disabled {image: url(:/images/down_arrow_disabled.png); }");
-    const QString kFineArrowStyle = QStringLiteral(
-        "VL--SegmentedButton { padding: 0; padding-right: -2px ; margin: 0 1px; "
-        "image: url(:/images/zoom_ico_small.png); }"
-        "VL--SegmentedButton:disabled {image: url(:/images/zoom_ico_small_disabled.png); }");
+    /// The arrow button's sheet showing `image` (with its disabled copy); "%2" is the ink.
+    QString arrowStyle(bool fine, const QString& ink)
+    {
+        return fine ? QStringLiteral("VL--SegmentedButton { padding: 0; padding-right: -2px ; "
+                                     "margin: 0 1px; image: url(:/images/zoom_ico_small%1.png); }"
+                                     "VL--SegmentedButton:disabled {image: "
+                                     "url(:/images/zoom_ico_small%1_disabled.png); }")
+                          .arg(ink)
+                    : QStringLiteral("VL--SegmentedButton { padding: 0px; margin: 0 1px; "
+                                     "image: url(:/images/down_arrow%1.png); }"
+                                     "VL--SegmentedButton:disabled {image: "
+                                     "url(:/images/down_arrow%1_disabled.png); }")
+                          .arg(ink);
+    }
 
     // Copies of pointer events sent to the slider come back through the filter; one at a
     // time, process-wide.
@@ -99,6 +106,20 @@ double PopupSliderCombo::baseValue() const { return d->baseValue; }
 
 double PopupSliderCombo::basePosition() const { return d->basePosition; }
 
+void PopupSliderCombo::styleArrow()
+{
+    const QString sheet = arrowStyle(d->fineMode, VL_GlyphInk(this));
+    if (arrowButton()->styleSheet() != sheet)
+        arrowButton()->setStyleSheet(sheet);
+}
+
+void PopupSliderCombo::changeEvent(QEvent* event)
+{
+    IconComboBox::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleArrow();
+}
+
 bool PopupSliderCombo::fineActive() const { return d->fineMode && d->fineRange > 0; }
 
 void PopupSliderCombo::setFineTuning(double range, double step)
@@ -110,7 +131,7 @@ void PopupSliderCombo::setFineTuning(double range, double step)
     d->fineStep = step;
     d->slider->setRange(0, step > 0 ? VL_TruncQuotient(range / step) : 0);
     setValue(d->baseValue);
-    arrowButton()->setStyleSheet(kFineArrowStyle);
+    styleArrow();
     arrowButton()->setToolTip(tr("Fine tuning"));
 }
 
@@ -121,7 +142,7 @@ void PopupSliderCombo::setNormalMode()
     d->fineMode = false;
     d->slider->setRange(VL_TruncQuotient(d->minimum), VL_TruncQuotient(d->maximum));
     setValue(d->baseValue);
-    arrowButton()->setStyleSheet(kNormalArrowStyle);
+    styleArrow();
     arrowButton()->setToolTip(QString());
 }
 

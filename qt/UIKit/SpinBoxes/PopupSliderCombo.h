@@ -56,12 +56,16 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// A new palette (a new application sheet) may change the arrow's ink.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
 
     bool fineActive() const;
+    /// The arrow's sheet for the mode, in the ink of the combo's ground.
+    void styleArrow();
     /// Sends the slider a press at its handle's centre, with the cursor moved there.
     void grabHandle();
     /// Hands a mouse move or release that reached the pop-up outside the slider on to it.

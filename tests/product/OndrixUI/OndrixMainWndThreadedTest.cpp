@@ -12,6 +12,7 @@
 #include "CentralWidget.h"
 #include "CmdExecutionManager.h"
 #include "CmdProgressDlg.h"
+#include "CollapsibleWidget.h"
 #include "Controls_OX_Curve.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
@@ -20,14 +21,18 @@
 #include "EffectsPanel.h"
 #include "GenericPreset.h"
 #include "GenericPresetModel.h"
+#include "GroupWidget.h"
 #include "GuidePointerWidget.h"
 #include "OndrixCmdContext.h"
 #include "OpacityAnimation.h"
 #include "Parameter.h"
+#include "PopupSliderCombo.h"
+#include "SegmentedButton.h"
 #include "Settings.h"
 #include "SpinBoxCombo.h"
 #include "StatusFrame.h"
 #include "StatusFrameOX.h"
+#include "StyleSheetEditor.h"
 #include "SysCompAutoPtr.h"
 #include "TestScreenshots.h"
 #include "UndoRedoCtrl.h"
@@ -36,7 +41,10 @@
 #include "VLDibView.h"
 #include "VLPresetManager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QDoubleSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +58,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <atomic>
 
 namespace VL::Test {
@@ -102,6 +112,60 @@ namespace {
     void saveScreenshot(QWidget& widget, const QString& name)
     {
         EXPECT_TRUE(widget.grab().save(screenshotPath(name)));
+    }
+
+    /// The relative luminance of an sRGB colour, as contrast ratios use it.
+    double luminance(const QColor& colour)
+    {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+            + 0.0722 * linear(colour.blueF());
+    }
+
+    double contrastRatio(const QColor& a, const QColor& b)
+    {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    /// The ground behind a line of text in `rect` of `image`: the median, by luminance, of
+    /// the pixels on the rectangle's edge, which the text rarely touches (a header's
+    /// gradient gives every row a colour of its own, so the most frequent one would be ink).
+    QColor groundOf(const QImage& image, const QRect& rect)
+    {
+        const QRect inside = rect & image.rect();
+        std::vector<QColor> edge;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            edge.emplace_back(image.pixel(x, inside.top()));
+            edge.emplace_back(image.pixel(x, inside.bottom()));
+        }
+        for (int y = inside.top() + 1; y < inside.bottom(); ++y) {
+            edge.emplace_back(image.pixel(inside.left(), y));
+            edge.emplace_back(image.pixel(inside.right(), y));
+        }
+        if (edge.empty())
+            return {};
+        const auto middle = edge.begin() + static_cast<std::ptrdiff_t>(edge.size() / 2);
+        std::nth_element(edge.begin(), middle, edge.end(),
+            [](const QColor& a, const QColor& b) { return luminance(a) < luminance(b); });
+        return *middle;
+    }
+
+    /// The text a widget shows in its palette's foreground colour: plain label texts and the
+    /// texts of check boxes, radio buttons and push buttons; empty for anything else.
+    QString plainText(const QWidget* widget)
+    {
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            return rich ? QString() : label->text();
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            return qobject_cast<const QToolButton*>(widget) != nullptr ? QString() : button->text();
+        return QString();
     }
 
 } // namespace
@@ -569,6 +633,95 @@ TEST_F(OndrixMainWndThreadedTest, ASecondWindowStartsWithModelsOfItsOwn)
     EXPECT_EQ(secondModel->rowCount(), galleries) << "reloaded";
     EXPECT_EQ(second.centralPanel()->generatorPanel()->window(), &second);
     saveScreenshot(second, QStringLiteral("ondrix-main-window-second.png"));
+}
+
+TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontalScrollBar)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle()) << "the preview renders";
+    window.resize(1280, 860);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1280; }));
+    StyleSheetEditor* editor = window.getStyleSheetEditor();
+    ASSERT_NE(editor, nullptr);
+    // Under a sheet the application answers Qt's sheet style; the window's own is its child.
+    auto* style = qApp->findChild<VantorelStyle*>();
+    ASSERT_NE(style, nullptr);
+
+    struct Theme {
+        const char* sheet;
+        const char* screenshot;
+        bool darkShadow;
+    };
+    // Light first: the dark sheet, the window's own, comes back at the end.
+    const Theme themes[] = {
+        { "Vantorel light", "ondrix-main-window-light.png", false },
+        { "Vantorel", "ondrix-main-window-dark.png", true },
+    };
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.sheet);
+        editor->loadStyleSheet(QString::fromLatin1(theme.sheet));
+        EXPECT_EQ(style->darkShadow(), theme.darkShadow);
+        // The new sheet's sizes reach the layouts through posted requests.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(theme.screenshot))));
+
+        // Every panel fits its box across: no scroll area shows a horizontal bar.
+        for (QScrollArea* area : window.centralPanel()->findChildren<QScrollArea*>()) {
+            if (!area->isVisibleTo(&window))
+                continue;
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << "the scroll area of " << area->widget()->metaObject()->className() << " is "
+                << area->viewport()->width() << " wide for "
+                << area->widget()->minimumSizeHint().width();
+        }
+
+        // The kit's glyphs on the panels' ground take the ink of the theme: the folding
+        // arrows and the spin-combos' arrows.
+        const QString darkInk = theme.darkShadow ? QString() : QStringLiteral("_dark");
+        int glyphs = 0;
+        for (CollapsibleWidgetHeader* header :
+            window.centralPanel()->findChildren<CollapsibleWidgetHeader*>()) {
+            if (qobject_cast<GroupWidgetHeader*>(header) != nullptr)
+                continue; // on the headers' own ground
+            for (const bool collapsed : { true, false }) {
+                if (QLabel* arrow = header->arrowLabel(collapsed)) {
+                    ++glyphs;
+                    EXPECT_TRUE(arrow->styleSheet().contains(
+                        header->arrowImageName(collapsed) + darkInk + QStringLiteral(".png")))
+                        << arrow->styleSheet().toStdString();
+                }
+            }
+        }
+        for (PopupSliderCombo* combo : window.centralPanel()->findChildren<PopupSliderCombo*>()) {
+            ++glyphs;
+            EXPECT_EQ(combo->arrowButton()->styleSheet().contains(QStringLiteral("_dark")),
+                !theme.darkShadow)
+                << combo->arrowButton()->styleSheet().toStdString();
+        }
+        EXPECT_GT(glyphs, 10);
+
+        // Every enabled text stands out from the ground it is drawn on: a contrast ratio of
+        // at least 3 between its colour and the most frequent colour around it.
+        int checked = 0;
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            const QString text = plainText(widget);
+            if (text.trimmed().isEmpty() || !widget->isVisibleTo(&window) || !widget->isEnabled())
+                continue;
+            const QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            if (!shot.rect().contains(rect.center()))
+                continue;
+            const QColor ink = widget->palette().color(widget->foregroundRole());
+            const QColor ground = groundOf(shot, rect);
+            ++checked;
+            EXPECT_GE(contrastRatio(ink, ground), 3.0)
+                << widget->metaObject()->className() << " \"" << text.toStdString() << "\" ("
+                << widget->objectName().toStdString() << ") in " << ink.name().toStdString()
+                << " on " << ground.name().toStdString();
+        }
+        EXPECT_GT(checked, 20) << "the window's labels and buttons were found";
+    }
 }
 
 } // namespace VL::Test

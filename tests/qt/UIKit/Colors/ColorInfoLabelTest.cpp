@@ -45,7 +45,13 @@ namespace {
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(label.nameLabel(i)->text(), QLatin1String(names[i]));
             EXPECT_EQ(label.valueLabel(i)->text(), QLatin1String(values[i]));
-            EXPECT_EQ(label.valueLabel(i)->width(), 20);
+            // Wide enough for its text: at least the designed 20 pixels, and never clipping
+            // the widest value or name.
+            EXPECT_GE(label.valueLabel(i)->width(), 20);
+            EXPECT_GE(label.valueLabel(i)->width(),
+                label.valueLabel(i)->fontMetrics().horizontalAdvance(QStringLiteral("255")));
+            EXPECT_GE(label.nameLabel(i)->width(),
+                label.nameLabel(i)->fontMetrics().horizontalAdvance(QStringLiteral("G:")));
             EXPECT_TRUE(label.nameLabel(i)->styleSheet().contains(QStringLiteral("15%")));
         }
         EXPECT_EQ(label.nameLabel(4)->text(), QStringLiteral("Hex / Html:"));

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace VL {
 
 namespace {
@@ -41,17 +43,6 @@ namespace {
             if (qAlpha(image.pixel(x, y)) > 0)
                 columns.push_back(x);
         return columns;
-    }
-
-    /// The most opaque pixel inside the rectangle (the first of equals).
-    QRgb mostOpaque(const QImage& image, const QRect& box)
-    {
-        QRgb best = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
-                    best = image.pixel(x, y);
-        return best;
     }
 
     void expectColor(QRgb pixel, const QColor& expected, int tolerance)
@@ -177,38 +168,80 @@ namespace {
         EXPECT_EQ(slider.height(), boxHeight - 10 + 19);
     }
 
-    TEST(XTickSliderTest, HighlightedAndDisabledColours)
+    /// The pixel inside the rectangle that differs most from `ground` (the first of equals).
+    QRgb farthestFrom(const QImage& image, const QRect& box, const QColor& ground)
     {
-        const QColor highlight = QColor(221, 167, 0).darker(120);
+        QRgb best = ground.rgb();
+        int bestDistance = -1;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int distance = std::abs(qRed(p) - ground.red())
+                    + std::abs(qGreen(p) - ground.green()) + std::abs(qBlue(p) - ground.blue());
+                if (distance > bestDistance) {
+                    bestDistance = distance;
+                    best = p;
+                }
+            }
+        return best;
+    }
+
+    /// `ink` at opacity `alpha` over the opaque `ground`.
+    QColor over(const QColor& ink, int alpha, const QColor& ground)
+    {
+        const auto mix = [alpha](int i, int g) { return (i * alpha + g * (255 - alpha) + 127) / 255; };
+        return { mix(ink.red(), ground.red()), mix(ink.green(), ground.green()),
+            mix(ink.blue(), ground.blue()) };
+    }
+
+    TEST(XTickSliderTest, HighlightedAndDisabledColoursOnDarkAndLightGrounds)
+    {
+        // Light texts on the dark sheet's ground, dark ones on a light ground; the grab starts
+        // from the slider's window colour, so each pixel is the pen over that ground.
         struct Case {
             const char* name;
+            QColor ground;
             bool enabled;
+            QColor normal;
+            QColor highlight;
             int markAlpha;
             int highlightAlpha;
             int normalAlpha;
         };
+        const QColor dark(64, 66, 70);
+        const QColor light(226, 226, 222);
+        const QColor darkNormal(205, 205, 205);
+        const QColor lightNormal(48, 48, 48);
+        const QColor darkHighlight = QColor(221, 167, 0).darker(120);
+        const QColor lightHighlight = QColor(221, 167, 0).darker(170);
         const Case cases[] = {
-            { "enabled", true, 196, 255, 196 },
-            { "disabled", false, 128, 128, 128 },
+            { "dark, enabled", dark, true, darkNormal, darkHighlight, 196, 255, 196 },
+            { "dark, disabled", dark, false, darkNormal, darkHighlight, 128, 128, 128 },
+            { "light, enabled", light, true, lightNormal, lightHighlight, 196, 255, 196 },
+            { "light, disabled", light, false, lightNormal, lightHighlight, 128, 128, 128 },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             ShownSlider shown(240);
+            QPalette palette = shown.slider.palette();
+            palette.setColor(QPalette::Window, c.ground);
+            shown.slider.setPalette(palette);
             shown.slider.setTicks(
                 { "WWWW", "", "", "", "WWWW" }, /*highlightFirst*/ true, /*highlightLast*/ false);
             shown.slider.setEnabled(c.enabled);
-            const QImage pixels = VL::Test::grabOwnPixels(shown.drawer());
+            const QImage pixels = shown.drawer()->grab().toImage().convertToFormat(
+                QImage::Format_ARGB32);
 
             const QRgb mark = pixels.pixel(shown.drawer()->tickPosition(2), 0);
-            expectColor(mark, QColor(205, 205, 205, c.markAlpha), 1);
+            expectColor(mark, over(c.normal, c.markAlpha, c.ground), 1);
 
             // Whole-pixel stems of the letters carry the pen's own colour.
-            const QRgb first = mostOpaque(pixels, shown.drawer()->textBox(0).adjusted(0, 4, 0, 0));
-            QColor expectedFirst = highlight;
-            expectedFirst.setAlpha(c.highlightAlpha);
-            expectColor(first, expectedFirst, 2);
-            const QRgb last = mostOpaque(pixels, shown.drawer()->textBox(4).adjusted(0, 4, 0, 0));
-            expectColor(last, QColor(205, 205, 205, c.normalAlpha), 2);
+            const QRect first = shown.drawer()->textBox(0).adjusted(0, 4, 0, 0);
+            expectColor(farthestFrom(pixels, first, c.ground),
+                over(c.highlight, c.highlightAlpha, c.ground), 2);
+            const QRect last = shown.drawer()->textBox(4).adjusted(0, 4, 0, 0);
+            expectColor(farthestFrom(pixels, last, c.ground),
+                over(c.normal, c.normalAlpha, c.ground), 2);
         }
     }
 
