@@ -5,7 +5,8 @@
 // as a figure to watch. The render threads follow the affinity mask, so a case with N cores
 // pins the calling thread to the first N processors of the mask the program started with.
 //
-// Counters: wall and process CPU seconds; deposits and deposits per second; CPU nanoseconds
+// Counters: wall and process CPU seconds; the rasterisation's and the conversion's wall
+// milliseconds; deposits and deposits per second; CPU nanoseconds
 // per deposit; the CPU of the case against the same case on one core (cpu_ratio, goal <= 1.3)
 // and the speed-up against it (goal >= 6 on 8 cores); the time to the rasteriser's first
 // progress report; the share of the run outside rasterisation and conversion (fixed_pct,
@@ -242,6 +243,8 @@ void BM_Render(benchmark::State& state)
     state.counters["cpu_ns_per_dep"]
         = mean.cpu / double(std::max<uint64_t>(mean.deposits, 1)) * 1e9;
     state.counters["first_progress_ms"] = mean.firstProgress * 1e3;
+    state.counters["raster_ms"] = mean.raster * 1e3;
+    state.counters["convert_ms"] = mean.convert * 1e3;
     state.counters["fixed_pct"] = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
     const auto one = oneCoreRuns().find(key);
     if (cores != 1 && one != oneCoreRuns().end()) {
