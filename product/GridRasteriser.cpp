@@ -458,34 +458,66 @@ namespace {
             return m_above[size_t(end)] - m_above[size_t(from)];
         }
 
-        /// Where to cut the rows first..end - 1 for the cells from `at` on, so that the larger
-        /// part, with the cells left that the cut splits twice, does clearly less than the
-        /// whole: the first row of the lower part, or 0 where no cut pays.
-        int32_t cutRow(int32_t first, int32_t end, int32_t at) const
+        /// Whether the cell reaches more than one band: such cells are drawn after the bands
+        /// around them, by the stretches of rows around the cuts between bands.
+        bool crosses(const CellRows& r) const
+        {
+            return m_bandOfRow[size_t(r.first)] != m_bandOfRow[size_t(r.last)];
+        }
+        /// The rows around the cut above band i (1..bandCount() - 1), from the middle of the
+        /// band above to the middle of band i (from the top or to the bottom for the first
+        /// and last), which the cells crossing bands are drawn in.
+        std::pair<int32_t, int32_t> stretch(int32_t i) const
+        {
+            const auto middle = [&](int32_t b) {
+                return (m_bands[size_t(b)].first + m_bands[size_t(b)].second) / 2;
+            };
+            return { i == 1 ? 0 : middle(i - 1), i == bandCount() - 1 ? m_height : middle(i) };
+        }
+
+        /// Where to cut the rows first..end - 1 for the cells of the kind `crossing` from
+        /// `at` on, so that the larger part, with the cells left that the cut splits twice,
+        /// does clearly less than the whole: the first row of the lower part, or 0 where no
+        /// cut pays.
+        int32_t cutRow(int32_t first, int32_t end, int32_t at, bool crossing) const
         {
             const int32_t from = std::clamp(topLeft(at), first, end);
             if (end - from < 2)
                 return 0;
-            // The work of the cells left that a cut above each row of from + 1..end - 1 splits
-            // twice, as differences from the row above.
-            std::vector<double> twice(size_t(end - from) + 1, 0.0);
+            // For the cells left, as differences from the row above: their work by row, and the
+            // work of those that a cut above the row splits twice.
+            const size_t rows = size_t(end - from) + 1;
+            std::vector<double> work(rows, 0.0);
+            std::vector<double> twice(rows, 0.0);
             for (int32_t i = at; i < size() && rowsOf(i).first < end; ++i) {
                 const CellRows& r = rowsOf(i);
-                const int32_t top = std::max(r.first + 1, from + 1);
-                const int32_t bottom = std::min(r.last, end - 1);
-                if (top > bottom)
+                if (r.last < from || crosses(r) != crossing)
                     continue;
-                const double work = double(m_cellWork[m_order[size_t(i)]]);
-                twice[size_t(top - from)] += work;
-                twice[size_t(bottom - from) + 1] -= work;
+                const double cellWork = double(m_cellWork[m_order[size_t(i)]]);
+                const double perRow = cellWork / double(r.last - r.first + 1);
+                const int32_t top = std::max(r.first, from);
+                const int32_t bottom = std::min(r.last, end - 1);
+                work[size_t(top - from)] += perRow;
+                work[size_t(bottom - from) + 1] -= perRow;
+                if (top + 1 > bottom)
+                    continue;
+                twice[size_t(top + 1 - from)] += cellWork;
+                twice[size_t(bottom - from) + 1] -= cellWork;
             }
-            const double whole = m_above[size_t(end)] - m_above[size_t(from)];
+            double whole = 0.0;
+            double perRow = 0.0;
+            for (size_t y = 0; y + 1 < rows; ++y) {
+                perRow += work[y];
+                work[y] = std::max(perRow, 0.0);
+                whole += work[y];
+            }
             double best = whole * kCutGain;
             int32_t row = 0;
+            double upper = 0.0;
             double cutHere = 0.0;
             for (int32_t y = from + 1; y < end; ++y) {
+                upper += work[size_t(y - 1 - from)];
                 cutHere += twice[size_t(y - from)];
-                const double upper = m_above[size_t(y)] - m_above[size_t(from)];
                 const double cost = std::max(upper, whole - upper) + cutHere;
                 if (cost < best) {
                     best = cost;
@@ -543,6 +575,10 @@ namespace {
             }
             if (first < m_height)
                 m_bands.emplace_back(first, m_height);
+            m_bandOfRow.resize(size_t(m_height));
+            for (size_t b = 0; b < m_bands.size(); ++b)
+                for (int32_t y = m_bands[b].first; y < m_bands[b].second; ++y)
+                    m_bandOfRow[size_t(y)] = int32_t(b);
         }
 
         /// A cut must bring the larger part's work below this share of the whole.
@@ -561,6 +597,8 @@ namespace {
         /// height + 1 values: the work of the cells that reach both the row and the one above.
         std::vector<double> m_twice;
         std::vector<std::pair<int32_t, int32_t>> m_bands;
+        /// The band of each row.
+        std::vector<int32_t> m_bandOfRow;
     };
     /// Cells between two polls for a cancel: a cell can take a fraction of a millisecond (long
     /// thin ones are split thousands of times), a poll a few nanoseconds.
@@ -614,12 +652,16 @@ namespace {
     }
 
     /// A piece of the drawing: the buffer rows first..end - 1 for the cells from the one at
-    /// `at` in the order of `CellBands` on, cleared first when `clear` is set.
+    /// `at` in the order of `CellBands` on, cleared first when `clear` is set. The pieces of
+    /// band `group` draw the cells inside that band; those of the stretch `group` around a cut
+    /// (`crossing`) the cells that cross bands.
     struct Piece {
         int32_t first;
         int32_t end;
         int32_t at;
         bool clear;
+        bool crossing;
+        int32_t group;
     };
 
     /// One thread's piece as the others see it, on a cache line of its own. The rows, the cut
@@ -633,6 +675,8 @@ namespace {
         int32_t end = 0;
         /// The first row of the part asked for.
         int32_t cutAt = 0;
+        bool crossing = false;
+        int32_t group = 0;
         /// The cell being drawn.
         std::atomic<int32_t> at { 0 };
         std::atomic<bool> cutAsked { false };
@@ -640,17 +684,19 @@ namespace {
     };
 
     /// The pieces waiting for a thread: at first the bands, then the lower parts of pieces being
-    /// drawn, cut off for the cells they have left when a thread runs out of work.
+    /// drawn, cut off for the cells they have left when a thread runs out of work, and the
+    /// stretch around each cut between bands once the bands on both sides are drawn.
     class Pieces {
     public:
         Pieces(const CellBands& cells, int32_t threads, bool clear, OXCancelPoll& poll)
             : m_cells(cells)
             , m_drawers(size_t(threads))
             , m_poll(poll)
+            , m_piecesLeft(size_t(cells.bandCount()), 1)
         {
             for (int32_t i = cells.bandCount() - 1; i >= 0; --i) {
                 const auto [first, end] = cells.band(i);
-                m_waiting.push_back(Piece { first, end, 0, clear });
+                m_waiting.push_back(Piece { first, end, 0, clear, false, i });
             }
         }
 
@@ -681,6 +727,8 @@ namespace {
                     me.declined = false;
                     me.first = piece.first;
                     me.end = piece.end;
+                    me.crossing = piece.crossing;
+                    me.group = piece.group;
                     me.at.store(piece.at, std::memory_order_relaxed);
                     --m_idle;
                     return true;
@@ -703,8 +751,8 @@ namespace {
                     break;
                 // No more cuts asked for than threads wait for them.
                 if (most != nullptr && m_asked < m_idle) {
-                    const int32_t row = m_cells.cutRow(
-                        most->first, most->end, most->at.load(std::memory_order_relaxed));
+                    const int32_t row = m_cells.cutRow(most->first, most->end,
+                        most->at.load(std::memory_order_relaxed), most->crossing);
                     if (row > 0) {
                         most->cutAt = row;
                         most->cutAsked.store(true, std::memory_order_release);
@@ -740,7 +788,9 @@ namespace {
                 me.declined = true;
                 return 0;
             }
-            m_waiting.push_back(Piece { cut, me.end, at, false });
+            m_waiting.push_back(Piece { cut, me.end, at, false, me.crossing, me.group });
+            if (!me.crossing)
+                ++m_piecesLeft[size_t(me.group)];
             me.end = cut;
             return cut;
         }
@@ -756,6 +806,17 @@ namespace {
                 me.cutAt = 0;
                 --m_asked;
             }
+            // The stretch around the cut above a band and the one below it can be drawn once
+            // the bands on both of their sides are.
+            if (!me.crossing && --m_piecesLeft[size_t(me.group)] == 0) {
+                for (const int32_t cut : { me.group, me.group + 1 }) {
+                    if (cut < 1 || cut >= m_cells.bandCount() || m_piecesLeft[size_t(cut - 1)] != 0
+                        || m_piecesLeft[size_t(cut)] != 0)
+                        continue;
+                    const auto [first, end] = m_cells.stretch(cut);
+                    m_waiting.push_back(Piece { first, end, 0, false, true, cut });
+                }
+            }
             m_wake.notify_all();
         }
 
@@ -768,6 +829,8 @@ namespace {
         std::vector<Piece> m_waiting;
         int32_t m_idle = 0;
         int32_t m_asked = 0;
+        /// Per band, its pieces waiting or being drawn.
+        std::vector<int32_t> m_piecesLeft;
     };
 
     /// The cells shared out among threads by pieces of buffer rows: each thread draws a piece,
@@ -789,9 +852,11 @@ namespace {
             return false;
         }
         Pieces pieces(cells, p.threads, p.clear, poll);
-        // Cells finished, each times the buffer rows of its piece, against all of them.
+        // Cells passed, each times the buffer rows of its piece, against all of them: the bands
+        // and the stretches around the cuts each pass all cells.
         std::atomic<int64_t> finished { 0 };
-        const int64_t whole = std::max<int64_t>(int64_t(cells.size()) * buffer.height(), 1);
+        const int64_t whole = std::max<int64_t>(
+            int64_t(cells.size()) * buffer.height() * (cells.bandCount() > 1 ? 2 : 1), 1);
 
         int32_t reported = 0;
         const auto report = [&] {
@@ -830,7 +895,7 @@ namespace {
                             below = true;
                             break;
                         }
-                        if (r.last < first)
+                        if (r.last < first || cells.crosses(r) != piece.crossing)
                             continue;
                         const auto [k, j] = cells.cell(at);
                         if (r.first >= first)
