@@ -544,16 +544,43 @@ namespace {
             return work < 1e9 ? work : 1e9;
         }
 
-        /// Cuts the rows near where the summed work crosses each band's share, at the row
-        /// nearby where the cut splits the least work twice.
+        /// Cuts the rows in `count` bands, then again with the work of the cells that cross the
+        /// first cuts, which the bands hand over to the stretches around the cuts: a band
+        /// between two cuts hands over about twice as much as the top or bottom one, so it is
+        /// given that much more.
         void cutBands(int32_t count)
         {
+            cutBandsAt(count, 0.0);
+            if (m_bands.size() > 1) {
+                double crossing = 0.0;
+                for (size_t b = 1; b < m_bands.size(); ++b)
+                    crossing += m_twice[size_t(m_bands[b].first)];
+                const double perCut = crossing / double(m_bands.size() - 1);
+                m_bands.clear();
+                cutBandsAt(count, perCut);
+            }
+            m_bandOfRow.resize(size_t(m_height));
+            for (size_t b = 0; b < m_bands.size(); ++b)
+                for (int32_t y = m_bands[b].first; y < m_bands[b].second; ++y)
+                    m_bandOfRow[size_t(y)] = int32_t(b);
+        }
+
+        /// Cuts the rows near where the summed work crosses each band's share, counting
+        /// `perCut` for the cells across each cut, half on each side, at the row nearby where
+        /// the cut has the least work across it.
+        void cutBandsAt(int32_t count, double perCut)
+        {
             const double total = m_above[size_t(m_height)];
+            double share = (total - double(count - 1) * perCut) / double(count);
+            if (!(share > 0.0)) {
+                share = total / double(count);
+                perCut = 0.0;
+            }
             const int32_t reach = m_height / (count * 4);
             int32_t first = 0;
             int32_t end = 0;
             for (int32_t i = 1; i < count; ++i) {
-                const double target = total * double(i) / double(count);
+                const double target = share * double(i) + perCut * (double(i) - 0.5);
                 while (end < m_height && m_above[size_t(end)] < target)
                     ++end;
                 int32_t best = end;
@@ -575,10 +602,6 @@ namespace {
             }
             if (first < m_height)
                 m_bands.emplace_back(first, m_height);
-            m_bandOfRow.resize(size_t(m_height));
-            for (size_t b = 0; b < m_bands.size(); ++b)
-                for (int32_t y = m_bands[b].first; y < m_bands[b].second; ++y)
-                    m_bandOfRow[size_t(y)] = int32_t(b);
         }
 
         /// A cut must bring the larger part's work below this share of the whole.
