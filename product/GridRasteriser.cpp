@@ -428,10 +428,18 @@ namespace {
                 for (const Tally& t : tallies)
                     cells += t.starts.empty() ? 0u : t.starts[size_t(y)];
             }
+            m_firstAt.assign(place.begin(), place.end());
             m_order.resize(cells);
-            for (uint32_t c = 0; c < uint32_t(m_cells.size()); ++c)
-                if (m_cells[c].first != CellRows::none().first)
-                    m_order[place[size_t(m_cells[c].first)]++] = c;
+            m_sorted.resize(cells);
+            for (uint32_t c = 0; c < uint32_t(m_cells.size()); ++c) {
+                const CellRows& r = m_cells[c];
+                if (r.first == CellRows::none().first)
+                    continue;
+                const uint32_t at = place[size_t(r.first)]++;
+                m_order[at] = c;
+                m_sorted[at] = r;
+                m_tallest = std::max(m_tallest, r.last - r.first);
+            }
             cutBands(std::clamp(threads, 1, std::max(m_height, 1)));
         }
 
@@ -448,7 +456,12 @@ namespace {
             return { int32_t(c / uint32_t(m_cols)) + 3, int32_t(c % uint32_t(m_cols)) };
         }
         /// The buffer rows the cell at `at` can reach.
-        const CellRows& rowsOf(int32_t at) const { return m_cells[m_order[size_t(at)]]; }
+        const CellRows& rowsOf(int32_t at) const { return m_sorted[size_t(at)]; }
+        /// The first cell in the order that can reach row y: none before it reaches that far.
+        int32_t firstReaching(int32_t y) const
+        {
+            return int32_t(m_firstAt[size_t(std::max(y - m_tallest, 0))]);
+        }
 
         /// The estimated work left in the buffer rows first..end - 1 from the cell at `at` on:
         /// the cells before it have drawn the rows above its first row.
@@ -615,6 +628,12 @@ namespace {
         std::vector<float> m_cellWork;
         /// The visible cells, as row of cells times columns plus column, by their first row.
         std::vector<uint32_t> m_order;
+        /// The rows of the cells in that order.
+        std::vector<CellRows> m_sorted;
+        /// Per row, the place in the order of the first cell whose rows start there or below.
+        std::vector<uint32_t> m_firstAt;
+        /// The most rows below its first that a cell reaches.
+        int32_t m_tallest = 0;
         /// height + 1 values: the work of the rows above each row.
         std::vector<double> m_above;
         /// height + 1 values: the work of the cells that reach both the row and the one above.
@@ -904,6 +923,11 @@ namespace {
                 std::optional<Splatter<Ramp>> splatter;
                 splatter.emplace(grid, buffer, ramp, f, first, end);
                 int32_t at = piece.at;
+                if (at == 0) {
+                    // A band or a stretch: the cells before the first that reach it are passed.
+                    at = cells.firstReaching(first);
+                    finished.fetch_add(int64_t(at) * (end - first), std::memory_order_relaxed);
+                }
                 // The cells come by their first rows: the piece ends at the first that starts
                 // below it.
                 bool below = false;
