@@ -404,10 +404,11 @@ namespace {
             if (poll.stopped())
                 return;
             // The work turns into sums over the rows above, the cut work into values, the
-            // starts into the first place of each row's cells in the order.
+            // starts into the first place of each stretch of kOrderRows rows' cells in the
+            // order.
             m_above.assign(size_t(m_height) + 1, 0.0);
             m_twice.assign(size_t(m_height) + 1, 0.0);
-            std::vector<uint32_t> place(size_t(m_height), 0);
+            std::vector<uint32_t> place(size_t(m_height / kOrderRows) + 1, 0);
             double perRow = 0.0;
             double above = 0.0;
             double twice = 0.0;
@@ -424,7 +425,8 @@ namespace {
                 m_twice[size_t(y)] = std::max(twice, 0.0);
                 if (y == m_height)
                     break;
-                place[size_t(y)] = cells;
+                if (y % kOrderRows == 0)
+                    place[size_t(y / kOrderRows)] = cells;
                 for (const Tally& t : tallies)
                     cells += t.starts.empty() ? 0u : t.starts[size_t(y)];
             }
@@ -435,7 +437,7 @@ namespace {
                 const CellRows& r = m_cells[c];
                 if (r.first == CellRows::none().first)
                     continue;
-                const uint32_t at = place[size_t(r.first)]++;
+                const uint32_t at = place[size_t(r.first / kOrderRows)]++;
                 m_order[at] = c;
                 m_sorted[at] = r;
                 m_tallest = std::max(m_tallest, r.last - r.first);
@@ -460,7 +462,12 @@ namespace {
         /// The first cell in the order that can reach row y: none before it reaches that far.
         int32_t firstReaching(int32_t y) const
         {
-            return int32_t(m_firstAt[size_t(std::max(y - m_tallest, 0))]);
+            return int32_t(m_firstAt[size_t(std::max(y - m_tallest, 0) / kOrderRows)]);
+        }
+        /// Whether the cells from the one with these rows on all start at `end` or below.
+        static bool allFrom(const CellRows& r, int32_t end)
+        {
+            return r.first / kOrderRows * kOrderRows >= end;
         }
 
         /// The estimated work left in the buffer rows first..end - 1 from the cell at `at` on:
@@ -502,9 +509,9 @@ namespace {
             const size_t rows = size_t(end - from) + 1;
             std::vector<double> work(rows, 0.0);
             std::vector<double> twice(rows, 0.0);
-            for (int32_t i = at; i < size() && rowsOf(i).first < end; ++i) {
+            for (int32_t i = at; i < size() && !allFrom(rowsOf(i), end); ++i) {
                 const CellRows& r = rowsOf(i);
-                if (r.last < from || crosses(r) != crossing)
+                if (r.first >= end || r.last < from || crosses(r) != crossing)
                     continue;
                 const double cellWork = double(m_cellWork[m_order[size_t(i)]]);
                 const double perRow = cellWork / double(r.last - r.first + 1);
@@ -544,7 +551,7 @@ namespace {
         /// The first row that the cells from `at` on can reach.
         int32_t topLeft(int32_t at) const
         {
-            return at < size() ? rowsOf(at).first : m_height;
+            return at < size() ? rowsOf(at).first / kOrderRows * kOrderRows : m_height;
         }
 
         /// The estimated work of a cell: one, and the quarter footprints along its longer
@@ -617,6 +624,10 @@ namespace {
                 m_bands.emplace_back(first, m_height);
         }
 
+        /// The cells are ordered by stretches of this many first rows, and in each by their
+        /// place in the grid: a thread passes the buffer from the top down and the grid's
+        /// points row by row.
+        static constexpr int32_t kOrderRows = 8;
         /// A cut must bring the larger part's work below this share of the whole.
         static constexpr double kCutGain = 0.8;
 
@@ -630,7 +641,7 @@ namespace {
         std::vector<uint32_t> m_order;
         /// The rows of the cells in that order.
         std::vector<CellRows> m_sorted;
-        /// Per row, the place in the order of the first cell whose rows start there or below.
+        /// Per stretch of kOrderRows rows, the place in the order of its first cell.
         std::vector<uint32_t> m_firstAt;
         /// The most rows below its first that a cell reaches.
         int32_t m_tallest = 0;
@@ -938,11 +949,11 @@ namespace {
                     const int32_t blockBegin = at;
                     for (; at < blockEnd; ++at) {
                         const CellRows& r = cells.rowsOf(at);
-                        if (r.first >= end) {
+                        if (CellBands::allFrom(r, end)) {
                             below = true;
                             break;
                         }
-                        if (r.last < first || cells.crosses(r) != piece.crossing)
+                        if (r.first >= end || r.last < first || cells.crosses(r) != piece.crossing)
                             continue;
                         const auto [k, j] = cells.cell(at);
                         if (r.first >= first)
