@@ -346,8 +346,9 @@ namespace {
     }
 
     /// The visible cells of a grid with the buffer rows each can reach, in the order of the
-    /// first of those rows, so that a thread drawing them meets the buffer's rows from the top
-    /// down and keeps a few of them in its caches instead of the whole band. With them, the
+    /// first of those rows (eight rows at a time), so that a thread drawing them meets the
+    /// buffer's rows from the top down and keeps a few of them in its caches instead of the
+    /// whole band. With them, the
     /// estimated work by buffer row and the work of the cells a cut between two rows would
     /// split twice. From these the rows are shared out in bands of about equal work, one per
     /// thread, and a band that is being drawn can be cut in two for the cells it has left. A
@@ -637,7 +638,7 @@ namespace {
         std::vector<CellRows> m_cells;
         /// The estimated work of each visible cell.
         std::vector<float> m_cellWork;
-        /// The visible cells, as row of cells times columns plus column, by their first row.
+        /// The visible cells, as row of cells times columns plus column, in that order.
         std::vector<uint32_t> m_order;
         /// The rows of the cells in that order.
         std::vector<CellRows> m_sorted;
