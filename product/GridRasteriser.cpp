@@ -12,8 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -608,8 +608,7 @@ namespace {
                 double bestCost = INFINITY;
                 for (int32_t y = std::max(end - reach, first + 1);
                      y <= std::min(end + reach, m_height - 1); ++y) {
-                    const double cost
-                        = m_twice[size_t(y)] + std::fabs(m_above[size_t(y)] - target);
+                    const double cost = m_twice[size_t(y)] + std::fabs(m_above[size_t(y)] - target);
                     if (cost < bestCost) {
                         bestCost = cost;
                         best = y;
@@ -794,8 +793,8 @@ namespace {
                     drawing = drawing || d.drawing;
                     if (!d.drawing || d.declined || d.cutAsked.load(std::memory_order_relaxed))
                         continue;
-                    const double work = m_cells.workLeft(
-                        d.first, d.end, d.at.load(std::memory_order_relaxed));
+                    const double work
+                        = m_cells.workLeft(d.first, d.end, d.at.load(std::memory_order_relaxed));
                     if (work > left) {
                         left = work;
                         most = &d;

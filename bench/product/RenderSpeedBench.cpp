@@ -197,8 +197,8 @@ Run render(int width, int height, int quality)
     r.raster = seconds(t1, t2);
     r.convert = seconds(t2, t3);
     r.firstProgress = watch.seen() ? seconds(t0, watch.first()) : r.wall;
-    r.hash = hashOf(target.data(), target.size(),
-        hashOf(buffer.data(), buffer.count() * sizeof(uint32_t)));
+    r.hash = hashOf(
+        target.data(), target.size(), hashOf(buffer.data(), buffer.count() * sizeof(uint32_t)));
     return r;
 }
 
