@@ -1,9 +1,9 @@
 // The plug-in renders a 6000 x 4000 document through the stand-in host without its window, in
 // the modes a host hands over most: the time of the tile read, the render (quality 3) and the
 // tile write, the time from Start to the first progress report and from the last (100 %) to the
-// end of Start, the conversion (from the last report to the first output tile), the share of
-// Start outside the rasterisation and the conversion (fixed_pct, goal < 10: the read with its
-// colour-mode work, the grid and the write with its colour-mode work), the
+// end of Start, the share of Start outside the rasterisation and the conversion (fixed_pct, goal
+// < 10: up to the first report, that is the read with its colour-mode work, the grid and the
+// bands' planning, and the write with its colour-mode work), the
 // advanceState calls, the process's peak memory and the growth of its resident memory during
 // Start (the plug-in's own memory and the host's tiles: run_peak_MB), and the abort latency. The
 // floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
@@ -104,8 +104,7 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
     if (!host)
         return;
     const OXHostDocument original = host->document();
-    double read = 0, render = 0, write = 0, firstProgress = 0, after100 = 0, convert = 0,
-           runPeak = 0;
+    double read = 0, render = 0, write = 0, firstProgress = 0, after100 = 0, runPeak = 0;
     int advances = 0;
     std::chrono::steady_clock::time_point first, last;
     host->options().onProgress = [&](int32_t done, int32_t total) {
@@ -146,7 +145,6 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
             && last != std::chrono::steady_clock::time_point {}) {
             firstProgress += msBetween(host->startBegan(), first);
             after100 += msBetween(last, host->startEnded());
-            convert += msBetween(last, firstOut);
         }
         read += msBetween(host->startBegan(), lastIn);
         render += msBetween(lastIn, firstOut);
@@ -161,7 +159,6 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
     state.counters["write_ms"] = write / n;
     state.counters["first_progress_ms"] = firstProgress / n;
     state.counters["after_100_ms"] = after100 / n;
-    state.counters["convert_ms"] = convert / n;
     state.counters["fixed_pct"] = 100.0 * (firstProgress + write) / (read + render + write);
     state.counters["advanceState"] = advances;
     state.counters["peak_MB"] = peakMegabytes();
