@@ -13,7 +13,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -429,9 +432,15 @@ namespace {
             int32_t(std::clamp(std::floor(hi) + 1.0, 0.0, last)) };
     }
 
-    /// The rows of cells 3..rows + 2 of a grid with the buffer rows each cell can reach, and
-    /// the buffer's rows shared out in bands of about equal work. A cell that reaches several
-    /// bands is split by each of them, so bands are kept several times taller than the cells.
+    /// The visible cells of a grid with the buffer rows each can reach, in the order of the
+    /// first of those rows (eight rows at a time), so that a thread drawing them meets the
+    /// buffer's rows from the top down and keeps a few of them in its caches instead of the
+    /// whole band. With them, the
+    /// estimated work by buffer row and the work of the cells a cut between two rows would
+    /// split twice. From these the rows are shared out in bands of about equal work, one per
+    /// thread, and a band that is being drawn can be cut in two for the cells it has left. A
+    /// cell that reaches several bands is split by each of them, so cuts go where such cells
+    /// do little work.
     class CellBands {
     public:
         /// Stops early, leaving the bands unusable, when the poll asks to.
@@ -441,21 +450,25 @@ namespace {
             , m_rows(grid.height() - 5)
             , m_height(buffer.height())
             , m_cells(size_t(m_cols) * size_t(m_rows))
+            , m_cellWork(m_cells.size())
         {
             const float w = float(buffer.width());
             const float h = float(buffer.height());
-            // Per thread: the work by buffer row, as differences from the row above, and the
-            // rows the visible cells reach.
+            // Per thread, as differences from the row above: the work per row and the work of
+            // the cells that a cut above the row splits twice; and how many cells start in
+            // each row.
             struct Tally {
                 std::vector<double> work;
-                double reach = 0.0;
-                double cells = 0.0;
+                std::vector<double> cut;
+                std::vector<uint32_t> starts;
             };
             std::vector<Tally> tallies(static_cast<size_t>(threads));
             std::atomic<int32_t> nextRow { 3 };
             runOnThreads(threads, [&](int32_t thread) {
-                Tally& tally = tallies[size_t(thread)];
-                tally.work.assign(size_t(m_height) + 1, 0.0);
+                Tally& t = tallies[size_t(thread)];
+                t.work.assign(size_t(m_height) + 1, 0.0);
+                t.cut.assign(size_t(m_height) + 1, 0.0);
+                t.starts.assign(size_t(m_height), 0);
                 for (int32_t k; !poll.stopRequested()
                      && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
                     CellRows* out = m_cells.data() + size_t(k - 3) * size_t(m_cols);
@@ -464,97 +477,269 @@ namespace {
                             out[j] = CellRows::none();
                             continue;
                         }
-                        out[j] = reachedRows(grid, k, j, m_height);
-                        const int32_t reach = out[j].last - out[j].first + 1;
-                        const double perRow
-                            = cellWork(cellAt(grid, k, j), footprint) / double(reach);
-                        tally.work[size_t(out[j].first)] += perRow;
-                        tally.work[size_t(out[j].last) + 1] -= perRow;
-                        tally.reach += double(reach);
-                        tally.cells += 1.0;
+                        const CellRows r = out[j] = reachedRows(grid, k, j, m_height);
+                        const double cellWork = workOf(cellAt(grid, k, j), footprint);
+                        m_cellWork[size_t(k - 3) * size_t(m_cols) + size_t(j)] = float(cellWork);
+                        const double perRow = cellWork / double(r.last - r.first + 1);
+                        t.work[size_t(r.first)] += perRow;
+                        t.work[size_t(r.last) + 1] -= perRow;
+                        t.cut[size_t(r.first) + 1] += cellWork;
+                        t.cut[size_t(r.last) + 1] -= cellWork;
+                        ++t.starts[size_t(r.first)];
                     }
                 }
             });
-            double reach = 0.0;
-            double cells = 0.0;
-            for (const Tally& t : tallies) {
-                reach += t.reach;
-                cells += t.cells;
+            if (poll.stopped())
+                return;
+            // The work turns into sums over the rows above, the cut work into values, the
+            // starts into the first place of each stretch of kOrderRows rows' cells in the
+            // order.
+            m_above.assign(size_t(m_height) + 1, 0.0);
+            m_twice.assign(size_t(m_height) + 1, 0.0);
+            std::vector<uint32_t> place(size_t(m_height / kOrderRows) + 1, 0);
+            double perRow = 0.0;
+            double above = 0.0;
+            double twice = 0.0;
+            uint32_t cells = 0;
+            for (int32_t y = 0; y <= m_height; ++y) {
+                for (const Tally& t : tallies) {
+                    if (t.work.empty())
+                        continue; // a helper that did not start
+                    perRow += t.work[size_t(y)];
+                    twice += t.cut[size_t(y)];
+                }
+                m_above[size_t(y)] = above;
+                above += std::max(perRow, 0.0);
+                m_twice[size_t(y)] = std::max(twice, 0.0);
+                if (y == m_height)
+                    break;
+                if (y % kOrderRows == 0)
+                    place[size_t(y / kOrderRows)] = cells;
+                for (const Tally& t : tallies)
+                    cells += t.starts.empty() ? 0u : t.starts[size_t(y)];
             }
-            // Bands at least kBandsPerCell times as tall as the cells on average, no more than
-            // kBandsPerThread per thread and at least one per thread.
-            const double tallest = cells > 0.0 ? double(m_height) * cells / (reach * kBandsPerCell)
-                                               : double(m_height);
-            // A document with fewer rows than threads gets one band per row.
-            const int32_t rows = std::max(m_height, 1);
-            const int32_t count
-                = std::clamp(int32_t(std::min(tallest, double(threads * kBandsPerThread))),
-                    std::min(threads, rows), rows);
-            cutBands(tallies, count);
+            m_firstAt.assign(place.begin(), place.end());
+            m_order.resize(cells);
+            m_sorted.resize(cells);
+            for (uint32_t c = 0; c < uint32_t(m_cells.size()); ++c) {
+                const CellRows& r = m_cells[c];
+                if (r.first == CellRows::none().first)
+                    continue;
+                const uint32_t at = place[size_t(r.first / kOrderRows)]++;
+                m_order[at] = c;
+                m_sorted[at] = r;
+                m_tallest = std::max(m_tallest, r.last - r.first);
+            }
+            cutBands(std::clamp(threads, 1, std::max(m_height, 1)));
         }
 
         int32_t bandCount() const { return int32_t(m_bands.size()); }
         /// The band's rows: first..end - 1.
         std::pair<int32_t, int32_t> band(int32_t i) const { return m_bands[size_t(i)]; }
-        /// The cells of row k (3..rows + 2).
-        const CellRows* row(int32_t k) const
+        /// How many cells are drawn.
+        int32_t size() const { return int32_t(m_order.size()); }
+        /// The place of the cell that comes at `at` (0..size() - 1) in the grid: its row of
+        /// cells (3..rows + 2) and column.
+        std::pair<int32_t, int32_t> cell(int32_t at) const
         {
-            return m_cells.data() + size_t(k - 3) * size_t(m_cols);
+            const uint32_t c = m_order[size_t(at)];
+            return { int32_t(c / uint32_t(m_cols)) + 3, int32_t(c % uint32_t(m_cols)) };
+        }
+        /// The buffer rows the cell at `at` can reach.
+        const CellRows& rowsOf(int32_t at) const { return m_sorted[size_t(at)]; }
+        /// The first cell in the order that can reach row y: none before it reaches that far.
+        int32_t firstReaching(int32_t y) const
+        {
+            return int32_t(m_firstAt[size_t(std::max(y - m_tallest, 0) / kOrderRows)]);
+        }
+        /// Whether the cells from the one with these rows on all start at `end` or below.
+        static bool allFrom(const CellRows& r, int32_t end)
+        {
+            return r.first / kOrderRows * kOrderRows >= end;
+        }
+
+        /// The estimated work left in the buffer rows first..end - 1 from the cell at `at` on:
+        /// the cells before it have drawn the rows above its first row.
+        double workLeft(int32_t first, int32_t end, int32_t at) const
+        {
+            const int32_t from = std::clamp(topLeft(at), first, end);
+            return m_above[size_t(end)] - m_above[size_t(from)];
+        }
+
+        /// Whether the cell reaches more than one band: such cells are drawn after the bands
+        /// around them, by the stretches of rows around the cuts between bands.
+        bool crosses(const CellRows& r) const
+        {
+            return m_bandOfRow[size_t(r.first)] != m_bandOfRow[size_t(r.last)];
+        }
+        /// The rows around the cut above band i (1..bandCount() - 1), from the middle of the
+        /// band above to the middle of band i (from the top or to the bottom for the first
+        /// and last), which the cells crossing bands are drawn in.
+        std::pair<int32_t, int32_t> stretch(int32_t i) const
+        {
+            const auto middle = [&](int32_t b) {
+                return (m_bands[size_t(b)].first + m_bands[size_t(b)].second) / 2;
+            };
+            return { i == 1 ? 0 : middle(i - 1), i == bandCount() - 1 ? m_height : middle(i) };
+        }
+
+        /// Where to cut the rows first..end - 1 for the cells of the kind `crossing` from
+        /// `at` on, so that the larger part, with the cells left that the cut splits twice,
+        /// does clearly less than the whole: the first row of the lower part, or 0 where no
+        /// cut pays.
+        int32_t cutRow(int32_t first, int32_t end, int32_t at, bool crossing) const
+        {
+            const int32_t from = std::clamp(topLeft(at), first, end);
+            if (end - from < 2)
+                return 0;
+            // For the cells left, as differences from the row above: their work by row, and the
+            // work of those that a cut above the row splits twice.
+            const size_t rows = size_t(end - from) + 1;
+            std::vector<double> work(rows, 0.0);
+            std::vector<double> twice(rows, 0.0);
+            for (int32_t i = at; i < size() && !allFrom(rowsOf(i), end); ++i) {
+                const CellRows& r = rowsOf(i);
+                if (r.first >= end || r.last < from || crosses(r) != crossing)
+                    continue;
+                const double cellWork = double(m_cellWork[m_order[size_t(i)]]);
+                const double perRow = cellWork / double(r.last - r.first + 1);
+                const int32_t top = std::max(r.first, from);
+                const int32_t bottom = std::min(r.last, end - 1);
+                work[size_t(top - from)] += perRow;
+                work[size_t(bottom - from) + 1] -= perRow;
+                if (top + 1 > bottom)
+                    continue;
+                twice[size_t(top + 1 - from)] += cellWork;
+                twice[size_t(bottom - from) + 1] -= cellWork;
+            }
+            double whole = 0.0;
+            double perRow = 0.0;
+            for (size_t y = 0; y + 1 < rows; ++y) {
+                perRow += work[y];
+                work[y] = std::max(perRow, 0.0);
+                whole += work[y];
+            }
+            double best = whole * kCutGain;
+            int32_t row = 0;
+            double upper = 0.0;
+            double cutHere = 0.0;
+            for (int32_t y = from + 1; y < end; ++y) {
+                upper += work[size_t(y - 1 - from)];
+                cutHere += twice[size_t(y - from)];
+                const double cost = std::max(upper, whole - upper) + cutHere;
+                if (cost < best) {
+                    best = cost;
+                    row = y;
+                }
+            }
+            return row;
         }
 
     private:
-        /// The estimated work of a cell: one, and its area in quarter footprints, which the
-        /// splits and the deposits grow with.
-        static double cellWork(const Cell& c, float footprint)
+        /// The first row that the cells from `at` on can reach.
+        int32_t topLeft(int32_t at) const
         {
-            const double area = 0.5
-                * std::fabs((double(c.br->target.x()) - double(c.tl->target.x()))
-                        * (double(c.bl->target.y()) - double(c.tr->target.y()))
-                    - (double(c.bl->target.x()) - double(c.tr->target.x()))
-                        * (double(c.br->target.y()) - double(c.tl->target.y())));
-            const double work = 1.0 + 4.0 * area / (double(footprint) * double(footprint));
+            return at < size() ? rowsOf(at).first / kOrderRows * kOrderRows : m_height;
+        }
+
+        /// The estimated work of a cell: one, and the quarter footprints along its longer
+        /// sides, across and down, which the splits and the deposits grow with.
+        static double workOf(const Cell& c, float footprint)
+        {
+            const double across = 2.0 * std::sqrt(double(std::max(c.top, c.bottom))) / footprint;
+            const double down = 2.0 * std::sqrt(double(std::max(c.left, c.right))) / footprint;
+            const double work = (1.0 + across) * (1.0 + down);
             return work < 1e9 ? work : 1e9;
         }
 
-        /// Cuts the rows where the summed work crosses each band's share.
-        template <typename Tallies> void cutBands(const Tallies& tallies, int32_t count)
+        /// Cuts the rows in `count` bands, then again with the work of the cells that cross the
+        /// first cuts, which the bands hand over to the stretches around the cuts: a band
+        /// between two cuts hands over about twice as much as the top or bottom one, so it is
+        /// given that much more.
+        void cutBands(int32_t count)
         {
-            std::vector<double> perRow(size_t(m_height), 0.0);
-            double total = 0.0;
-            double running = 0.0;
-            for (int32_t y = 0; y < m_height; ++y) {
-                for (const auto& t : tallies)
-                    running += t.work.empty() ? 0.0 : t.work[size_t(y)];
-                perRow[size_t(y)] = std::max(running, 0.0);
-                total += perRow[size_t(y)];
+            cutBandsAt(count, 0.0);
+            if (m_bands.size() > 1) {
+                double crossing = 0.0;
+                for (size_t b = 1; b < m_bands.size(); ++b)
+                    crossing += m_twice[size_t(m_bands[b].first)];
+                const double perCut = crossing / double(m_bands.size() - 1);
+                m_bands.clear();
+                cutBandsAt(count, perCut);
             }
+            m_bandOfRow.resize(size_t(m_height));
+            for (size_t b = 0; b < m_bands.size(); ++b)
+                for (int32_t y = m_bands[b].first; y < m_bands[b].second; ++y)
+                    m_bandOfRow[size_t(y)] = int32_t(b);
+        }
+
+        /// Cuts the rows near where the summed work crosses each band's share, counting
+        /// `perCut` for the cells across each cut, half on each side, at the row nearby where
+        /// the cut has the least work across it.
+        void cutBandsAt(int32_t count, double perCut)
+        {
+            const double total = m_above[size_t(m_height)];
+            double share = (total - double(count - 1) * perCut) / double(count);
+            if (!(share > 0.0)) {
+                share = total / double(count);
+                perCut = 0.0;
+            }
+            const int32_t reach = m_height / (count * 4);
             int32_t first = 0;
             int32_t end = 0;
-            double done = 0.0;
             for (int32_t i = 1; i < count; ++i) {
-                const double target = total * double(i) / double(count);
-                while (end < m_height && done < target)
-                    done += perRow[size_t(end++)];
-                if (end > first && end < m_height) {
-                    m_bands.emplace_back(first, end);
-                    first = end;
+                const double target = share * double(i) + perCut * (double(i) - 0.5);
+                while (end < m_height && m_above[size_t(end)] < target)
+                    ++end;
+                int32_t best = end;
+                double bestCost = INFINITY;
+                for (int32_t y = std::max(end - reach, first + 1);
+                     y <= std::min(end + reach, m_height - 1); ++y) {
+                    const double cost = m_twice[size_t(y)] + std::fabs(m_above[size_t(y)] - target);
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        best = y;
+                    }
                 }
+                if (best > first && best < m_height) {
+                    m_bands.emplace_back(first, best);
+                    first = best;
+                }
+                end = std::max(end, first);
             }
             if (first < m_height)
                 m_bands.emplace_back(first, m_height);
         }
 
-        /// More bands than threads, drawn as threads finish, even out the estimate's errors.
-        static constexpr int32_t kBandsPerThread = 3;
-        static constexpr double kBandsPerCell = 8.0;
+        /// The cells are ordered by stretches of this many first rows, and in each by their
+        /// place in the grid: a thread passes the buffer from the top down and the grid's
+        /// points row by row.
+        static constexpr int32_t kOrderRows = 8;
+        /// A cut must bring the larger part's work below this share of the whole.
+        static constexpr double kCutGain = 0.8;
 
         int32_t m_cols;
         int32_t m_rows;
         int32_t m_height;
         std::vector<CellRows> m_cells;
+        /// The estimated work of each visible cell.
+        std::vector<float> m_cellWork;
+        /// The visible cells, as row of cells times columns plus column, in that order.
+        std::vector<uint32_t> m_order;
+        /// The rows of the cells in that order.
+        std::vector<CellRows> m_sorted;
+        /// Per stretch of kOrderRows rows, the place in the order of its first cell.
+        std::vector<uint32_t> m_firstAt;
+        /// The most rows below its first that a cell reaches.
+        int32_t m_tallest = 0;
+        /// height + 1 values: the work of the rows above each row.
+        std::vector<double> m_above;
+        /// height + 1 values: the work of the cells that reach both the row and the one above.
+        std::vector<double> m_twice;
         std::vector<std::pair<int32_t, int32_t>> m_bands;
+        /// The band of each row.
+        std::vector<int32_t> m_bandOfRow;
     };
-
     /// Cells between two polls for a cancel: a cell can take a fraction of a millisecond (long
     /// thin ones are split thousands of times), a poll a few nanoseconds.
     constexpr int32_t kCellsPerPoll = 32;
@@ -606,25 +791,199 @@ namespace {
         return !poll.finish();
     }
 
-    /// What one band's thread publishes, on a cache line of its own: the rows of cells it has
-    /// finished and, at its end, its deposits.
-    struct alignas(64) BandState {
-        std::atomic<int32_t> rows { 0 };
+    /// A piece of the drawing: the buffer rows first..end - 1 for the cells from the one at
+    /// `at` in the order of `CellBands` on, cleared first when `clear` is set. The pieces of
+    /// band `group` draw the cells inside that band; those of the stretch `group` around a cut
+    /// (`crossing`) the cells that cross bands.
+    struct Piece {
+        int32_t first;
+        int32_t end;
+        int32_t at;
+        bool clear;
+        bool crossing;
+        int32_t group;
+    };
+
+    /// One thread's piece as the others see it, on a cache line of its own. The rows, the cut
+    /// and the flags are guarded by the mutex of `Pieces`; the owner alone writes `at`, and
+    /// reads `cutAsked` without the mutex after every block of cells.
+    struct alignas(64) Drawer {
+        bool drawing = false;
+        /// No cut paid when one was last looked for in these rows.
+        bool declined = false;
+        int32_t first = 0;
+        int32_t end = 0;
+        /// The first row of the part asked for.
+        int32_t cutAt = 0;
+        bool crossing = false;
+        int32_t group = 0;
+        /// The cell being drawn.
+        std::atomic<int32_t> at { 0 };
+        std::atomic<bool> cutAsked { false };
         uint64_t deposits = 0;
     };
 
-    /// The rows of cells shared out among threads by bands of buffer rows: each thread draws
-    /// a band, clears it when asked and splats into it every cell that can reach it, clipped
-    /// to its rows. No count is written by two threads, and a cell's deposits are counted by
-    /// the band its rows start in. The calling thread reports one step for every row of cells
-    /// all bands have finished on average.
+    /// The pieces waiting for a thread: at first the bands, then the lower parts of pieces being
+    /// drawn, cut off for the cells they have left when a thread runs out of work, and the
+    /// stretch around each cut between bands once the bands on both sides are drawn.
+    class Pieces {
+    public:
+        Pieces(const CellBands& cells, int32_t threads, bool clear, OXCancelPoll& poll)
+            : m_cells(cells)
+            , m_drawers(size_t(threads))
+            , m_poll(poll)
+            , m_piecesLeft(size_t(cells.bandCount()), 1)
+        {
+            for (int32_t i = cells.bandCount() - 1; i >= 0; --i) {
+                const auto [first, end] = cells.band(i);
+                m_waiting.push_back(Piece { first, end, 0, clear, false, i });
+            }
+        }
+
+        Drawer& drawer(int32_t thread) { return m_drawers[size_t(thread)]; }
+        uint64_t deposits() const
+        {
+            uint64_t sum = 0;
+            for (const Drawer& d : m_drawers)
+                sum += d.deposits;
+            return sum;
+        }
+
+        /// The next piece for `thread`. Without one waiting, asks a thread drawing the most
+        /// work for a cut and waits, polling for a cancel and calling `idle` every millisecond
+        /// without the lock; false once nothing is left to draw or the run stops.
+        template <typename Idle> bool take(int32_t thread, Piece& piece, const Idle& idle)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_idle;
+            for (;;) {
+                if (m_poll.stopped())
+                    break;
+                if (!m_waiting.empty()) {
+                    piece = m_waiting.back();
+                    m_waiting.pop_back();
+                    Drawer& me = drawer(thread);
+                    me.drawing = true;
+                    me.declined = false;
+                    me.first = piece.first;
+                    me.end = piece.end;
+                    me.crossing = piece.crossing;
+                    me.group = piece.group;
+                    me.at.store(piece.at, std::memory_order_relaxed);
+                    --m_idle;
+                    return true;
+                }
+                bool drawing = false;
+                Drawer* most = nullptr;
+                double left = 0.0;
+                for (Drawer& d : m_drawers) {
+                    drawing = drawing || d.drawing;
+                    if (!d.drawing || d.declined || d.cutAsked.load(std::memory_order_relaxed))
+                        continue;
+                    const double work
+                        = m_cells.workLeft(d.first, d.end, d.at.load(std::memory_order_relaxed));
+                    if (work > left) {
+                        left = work;
+                        most = &d;
+                    }
+                }
+                if (!drawing)
+                    break;
+                // No more cuts asked for than threads wait for them.
+                if (most != nullptr && m_asked < m_idle) {
+                    const int32_t row = m_cells.cutRow(most->first, most->end,
+                        most->at.load(std::memory_order_relaxed), most->crossing);
+                    if (row > 0) {
+                        most->cutAt = row;
+                        most->cutAsked.store(true, std::memory_order_release);
+                        ++m_asked;
+                    } else {
+                        most->declined = true;
+                    }
+                    continue;
+                }
+                m_wake.wait_for(lock, std::chrono::milliseconds(1));
+                lock.unlock();
+                m_poll.stopRequested();
+                idle();
+                lock.lock();
+            }
+            --m_idle;
+            return false;
+        }
+
+        /// Called by the owner of a piece asked for a cut, with the deposits of the cells before
+        /// the one at `at` added: queues the rows asked for from that cell on and gives the
+        /// piece's new end, or 0 where the piece keeps its rows.
+        int32_t handOver(int32_t thread, int32_t at)
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            Drawer& me = drawer(thread);
+            const int32_t cut = me.cutAt;
+            me.cutAt = 0;
+            me.cutAsked.store(false, std::memory_order_relaxed);
+            --m_asked;
+            m_wake.notify_all();
+            if (at >= m_cells.size() || cut <= me.first || cut >= me.end) {
+                me.declined = true;
+                return 0;
+            }
+            m_waiting.push_back(Piece { cut, me.end, at, false, me.crossing, me.group });
+            if (!me.crossing)
+                ++m_piecesLeft[size_t(me.group)];
+            me.end = cut;
+            return cut;
+        }
+
+        /// The owner has drawn its piece.
+        void finished(int32_t thread)
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            Drawer& me = drawer(thread);
+            me.drawing = false;
+            if (me.cutAsked.load(std::memory_order_relaxed)) {
+                me.cutAsked.store(false, std::memory_order_relaxed);
+                me.cutAt = 0;
+                --m_asked;
+            }
+            // The stretch around the cut above a band and the one below it can be drawn once
+            // the bands on both of their sides are.
+            if (!me.crossing && --m_piecesLeft[size_t(me.group)] == 0) {
+                for (const int32_t cut : { me.group, me.group + 1 }) {
+                    if (cut < 1 || cut >= m_cells.bandCount() || m_piecesLeft[size_t(cut - 1)] != 0
+                        || m_piecesLeft[size_t(cut)] != 0)
+                        continue;
+                    const auto [first, end] = m_cells.stretch(cut);
+                    m_waiting.push_back(Piece { first, end, 0, false, true, cut });
+                }
+            }
+            m_wake.notify_all();
+        }
+
+    private:
+        const CellBands& m_cells;
+        std::vector<Drawer> m_drawers;
+        OXCancelPoll& m_poll;
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::vector<Piece> m_waiting;
+        int32_t m_idle = 0;
+        int32_t m_asked = 0;
+        /// Per band, its pieces waiting or being drawn.
+        std::vector<int32_t> m_piecesLeft;
+    };
+
+    /// The cells shared out among threads by pieces of buffer rows: each thread draws a piece,
+    /// clears it when asked and splats into it, in the order of their first rows, the cells
+    /// that can reach it, clipped to its rows. No count is written by two threads, and a cell's
+    /// deposits are counted by the piece its rows start in. The calling thread reports one step
+    /// for every row of cells' worth of cells all rows of the buffer have finished on average.
     template <typename Ramp>
     bool rasteriseBands(const PointGrid& grid, const RasterParams& p, const Ramp& ramp,
         float energy, uint64_t& deposits)
     {
         DG_RenderingBuffer& buffer = *p.buffer;
         const float f = rasterFootprint(p.quality);
-        const int32_t cols = grid.width() - 5;
         const int32_t rows = grid.height() - 5;
         OXCancelPoll poll(p.watch);
         const CellBands cells(grid, buffer, f, p.threads, poll);
@@ -632,68 +991,90 @@ namespace {
             deposits = 0;
             return false;
         }
-        const int32_t bandCount = cells.bandCount();
-        std::vector<BandState> bands(static_cast<size_t>(bandCount));
-        std::atomic<int32_t> nextBand { 0 };
-        std::atomic<int32_t> finishedBands { 0 };
+        Pieces pieces(cells, p.threads, p.clear, poll);
+        // Cells passed, each times the buffer rows of its piece, against all of them: the bands
+        // and the stretches around the cuts each pass all cells.
+        std::atomic<int64_t> finished { 0 };
+        const int64_t whole = std::max<int64_t>(
+            int64_t(cells.size()) * buffer.height() * (cells.bandCount() > 1 ? 2 : 1), 1);
 
         int32_t reported = 0;
         const auto report = [&] {
-            int64_t finished = 0;
-            for (const BandState& b : bands)
-                finished += b.rows.load(std::memory_order_relaxed);
-            const int64_t steps = finished / bandCount;
+            const int64_t steps = finished.load(std::memory_order_relaxed) * rows / whole;
             for (; reported < steps && !poll.stopped(); ++reported)
                 if (p.watch->progressRelative(1) != 0)
                     poll.reportedStop();
         };
 
-        runOnThreads(std::min(p.threads, bandCount), [&](int32_t thread) {
-            for (;;) {
-                if (poll.stopRequested())
-                    break;
-                const int32_t i = nextBand.fetch_add(1, std::memory_order_relaxed);
-                if (i >= bandCount)
-                    break;
-                const auto [first, end] = cells.band(i);
-                if (p.clear)
-                    buffer.clearRows(first, end);
-                Splatter<Ramp> splatter(grid, buffer, ramp, f, first, end);
-                BandState& state = bands[size_t(i)];
-                for (int32_t k = 3; k <= rows + 2; ++k) {
-                    const CellRows* row = cells.row(k);
-                    const bool whole = forCellsOfRow(cols, poll, [&](int32_t j) {
-                        if (row[j].first >= end || row[j].last < first)
-                            return;
-                        if (row[j].first >= first)
-                            splatter.splat(cellAt(grid, k, j), energy);
-                        else
-                            splatter.splatUncounted(cellAt(grid, k, j), energy);
-                    });
-                    if (!whole)
+        runOnThreads(p.threads, [&](int32_t thread) {
+            const bool reports = thread == 0 && p.watch != nullptr;
+            Drawer& me = pieces.drawer(thread);
+            Piece piece {};
+            while (pieces.take(thread, piece, [&] {
+                if (reports)
+                    report();
+            })) {
+                if (piece.clear)
+                    buffer.clearRows(piece.first, piece.end);
+                const int32_t first = piece.first;
+                int32_t end = piece.end;
+                std::optional<Splatter<Ramp>> splatter;
+                splatter.emplace(grid, buffer, ramp, f, first, end);
+                int32_t at = piece.at;
+                if (at == 0) {
+                    // A band or a stretch: the cells before the first that reach it are passed.
+                    at = cells.firstReaching(first);
+                    finished.fetch_add(int64_t(at) * (end - first), std::memory_order_relaxed);
+                }
+                // The cells come by their first rows: the piece ends at the first that starts
+                // below it.
+                bool below = false;
+                while (at < cells.size() && !below) {
+                    if (poll.stopRequested())
                         break;
-                    state.rows.store(k - 2, std::memory_order_relaxed);
-                    if (thread == 0 && p.watch != nullptr)
+                    const int32_t blockEnd = std::min(at + kCellsPerPoll, cells.size());
+                    const int32_t blockBegin = at;
+                    for (; at < blockEnd; ++at) {
+                        const CellRows& r = cells.rowsOf(at);
+                        if (CellBands::allFrom(r, end)) {
+                            below = true;
+                            break;
+                        }
+                        if (r.first >= end || r.last < first || cells.crosses(r) != piece.crossing)
+                            continue;
+                        const auto [k, j] = cells.cell(at);
+                        if (r.first >= first)
+                            splatter->splat(cellAt(grid, k, j), energy);
+                        else
+                            splatter->splatUncounted(cellAt(grid, k, j), energy);
+                    }
+                    finished.fetch_add(
+                        int64_t(at - blockBegin) * (end - first), std::memory_order_relaxed);
+                    me.at.store(at, std::memory_order_relaxed);
+                    if (!below && me.cutAsked.load(std::memory_order_acquire)) {
+                        // The rows handed over get no more deposits from this thread.
+                        splatter->flush();
+                        const int32_t cut = pieces.handOver(thread, at);
+                        if (cut > 0) {
+                            me.deposits += splatter->deposits();
+                            end = cut;
+                            splatter.emplace(grid, buffer, ramp, f, first, end);
+                        }
+                    }
+                    if (reports)
                         report();
                 }
-                splatter.flush();
-                state.deposits = splatter.deposits();
-                finishedBands.fetch_add(1, std::memory_order_release);
-            }
-            // The calling thread goes on reporting, and hears a cancel, while the others end.
-            if (thread == 0 && p.watch != nullptr) {
-                while (finishedBands.load(std::memory_order_acquire) < bandCount
-                    && !poll.stopRequested()) {
-                    report();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                if (below)
+                    finished.fetch_add(
+                        int64_t(cells.size() - at) * (end - first), std::memory_order_relaxed);
+                splatter->flush();
+                me.deposits += splatter->deposits();
+                pieces.finished(thread);
             }
         });
         if (p.watch != nullptr && !poll.stopped())
             report();
-        deposits = 0;
-        for (const BandState& b : bands)
-            deposits += b.deposits;
+        deposits = pieces.deposits();
         return !poll.finish();
     }
 

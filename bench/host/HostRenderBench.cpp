@@ -1,7 +1,9 @@
 // The plug-in renders a 6000 x 4000 document through the stand-in host without its window, in
 // the modes a host hands over most: the time of the tile read, the render (quality 3) and the
 // tile write, the time from Start to the first progress report and from the last (100 %) to the
-// end of Start, the share of Start outside the reported render (fixed_pct, goal < 10), the
+// end of Start, the share of Start outside the rasterisation and the conversion (fixed_pct, goal
+// < 10: up to the first report, that is the read with its colour-mode work, the grid and the
+// bands' planning, and the write with its colour-mode work), the
 // advanceState calls, the process's peak memory and the growth of its resident memory during
 // Start (the plug-in's own memory and the host's tiles: run_peak_MB), and the abort latency. The
 // floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
@@ -157,7 +159,7 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
     state.counters["write_ms"] = write / n;
     state.counters["first_progress_ms"] = firstProgress / n;
     state.counters["after_100_ms"] = after100 / n;
-    state.counters["fixed_pct"] = 100.0 * (firstProgress + after100) / (read + render + write);
+    state.counters["fixed_pct"] = 100.0 * (firstProgress + write) / (read + render + write);
     state.counters["advanceState"] = advances;
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["run_peak_MB"] = runPeak;

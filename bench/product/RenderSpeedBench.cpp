@@ -5,11 +5,13 @@
 // as a figure to watch. The render threads follow the affinity mask, so a case with N cores
 // pins the calling thread to the first N processors of the mask the program started with.
 //
-// Counters: wall and process CPU seconds; deposits and deposits per second; CPU nanoseconds
+// Counters: wall and process CPU seconds; the rasterisation's and the conversion's wall
+// milliseconds; deposits and deposits per second; CPU nanoseconds
 // per deposit; the CPU of the case against the same case on one core (cpu_ratio, goal <= 1.3)
 // and the speed-up against it (goal >= 6 on 8 cores); the time to the rasteriser's first
 // progress report; the share of the run outside rasterisation and conversion (fixed_pct,
-// goal < 10); the process's peak memory so far.
+// goal < 10); the process's peak memory so far; whether the counts and the picture equal those
+// of the same case on one core (same_as_one_core, 1 or 0).
 //
 // Timings on a machine shared with other work are noisy: compare CPU times and repeat.
 
@@ -127,7 +129,19 @@ struct Run {
     double convert = 0;
     double firstProgress = 0;
     uint64_t deposits = 0;
+    /// A hash of the counts and the output, to tell whether runs on any number of cores
+    /// give the same picture.
+    uint64_t hash = 0;
 };
+
+/// FNV-1a over the bytes, on from `hash`.
+uint64_t hashOf(const void* data, size_t bytes, uint64_t hash = 14695981039346656037ull)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        hash = (hash ^ p[i]) * 1099511628211ull;
+    return hash;
+}
 
 /// The sampler's stages with the preset's values: grid, buffer, rasterisation (clearing the
 /// buffer), conversion of a mid-grey source into the output.
@@ -183,6 +197,8 @@ Run render(int width, int height, int quality)
     r.raster = seconds(t1, t2);
     r.convert = seconds(t2, t3);
     r.firstProgress = watch.seen() ? seconds(t0, watch.first()) : r.wall;
+    r.hash = hashOf(
+        target.data(), target.size(), hashOf(buffer.data(), buffer.count() * sizeof(uint32_t)));
     return r;
 }
 
@@ -211,10 +227,11 @@ void BM_Render(benchmark::State& state)
         total.convert += r.convert;
         total.firstProgress += r.firstProgress;
         total.deposits = r.deposits;
+        total.hash = r.hash;
     }
     const double n = double(state.iterations());
     Run mean { total.wall / n, total.cpu / n, total.raster / n, total.convert / n,
-        total.firstProgress / n, total.deposits };
+        total.firstProgress / n, total.deposits, total.hash };
     const auto key = std::make_tuple(width, height, quality);
     if (cores == 1)
         oneCoreRuns()[key] = mean;
@@ -226,11 +243,14 @@ void BM_Render(benchmark::State& state)
     state.counters["cpu_ns_per_dep"]
         = mean.cpu / double(std::max<uint64_t>(mean.deposits, 1)) * 1e9;
     state.counters["first_progress_ms"] = mean.firstProgress * 1e3;
+    state.counters["raster_ms"] = mean.raster * 1e3;
+    state.counters["convert_ms"] = mean.convert * 1e3;
     state.counters["fixed_pct"] = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
     const auto one = oneCoreRuns().find(key);
     if (cores != 1 && one != oneCoreRuns().end()) {
         state.counters["speedup"] = one->second.wall / mean.wall;
         state.counters["cpu_ratio"] = mean.cpu / one->second.cpu;
+        state.counters["same_as_one_core"] = mean.hash == one->second.hash ? 1 : 0;
     }
     state.counters["peak_MB"] = peakMegabytes();
 }

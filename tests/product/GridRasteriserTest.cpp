@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -477,6 +479,50 @@ TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
         char hex[24];
         std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(digest));
         EXPECT_EQ(digest, c.digest) << "digest " << hex << ", " << deposits << " deposits";
+TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCounts)
+{
+    // The calling thread draws slowly (every poll of its own takes a while), so the others run
+    // out of bands first and take over the lower rows of its band for the cells it has left:
+    // the counts and the deposits stay the serial ones, and the progress still ends at one
+    // step per row of cells.
+    class SlowCaller : public RecordingProgress {
+    public:
+        bool cancelRequested() const override
+        {
+            if (std::this_thread::get_id() == m_caller) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (std::chrono::steady_clock::now() < until) { }
+            }
+            return false;
+        }
+
+    private:
+        std::thread::id m_caller = std::this_thread::get_id();
+    };
+    // Cells of about one pixel over the whole image: a cut splits few of them twice.
+    constexpr int kW = 320;
+    constexpr int kH = 200;
+    PointGrid grid = affineGrid(205, 205, 1.5f, 1.5f, 1.55f, 0.97f);
+    const auto render = [&](int threads) {
+        RasterRun r(kW, kH, 3, 0.5f);
+        r.params.threads = threads;
+        r.params.clear = true;
+        uint64_t deposits = 0;
+        r.params.depositCount = &deposits;
+        SlowCaller watch;
+        r.params.watch = &watch;
+        EXPECT_TRUE(r.run(grid));
+        EXPECT_EQ(watch.steps, 200);
+        return std::make_pair(
+            std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + kW * kH), deposits);
+    };
+    const auto serial = render(1);
+    EXPECT_GT(serial.second, 0u);
+    for (int threads : { 2, 5 }) {
+        SCOPED_TRACE(threads);
+        const auto shared = render(threads);
+        EXPECT_EQ(shared.second, serial.second);
+        EXPECT_TRUE(shared.first == serial.first);
     }
 }
 
@@ -495,9 +541,9 @@ TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
 
 TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
 {
-    // Every thread polls, so the bands stop long before the rows of cells are done, and the
-    // request is taken once, by the calling thread. The request comes after the polls of the
-    // bands' planning (one per row of cells), early in the drawing.
+    // Every thread polls, so the bands stop long before the cells are done, and the request is
+    // taken once, by the calling thread. The request comes after the polls of the bands'
+    // planning (one per row of cells), a hundred blocks of cells into the drawing.
     PointGrid grid = curveGrid(40, 30);
     const auto render = [&](PollingProgress& watch, uint64_t& deposits) {
         RasterRun r(40, 30, 0, 0.5f);
@@ -512,7 +558,7 @@ TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
     EXPECT_EQ(never.taken, 0);
 
     PollingProgress watch;
-    watch.requestAfterPolls = 1000;
+    watch.requestAfterPolls = gridPointCount(0) + 100;
     uint64_t deposits = 0;
     EXPECT_FALSE(render(watch, deposits));
     EXPECT_GT(deposits, 0u);
