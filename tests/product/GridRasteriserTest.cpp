@@ -479,6 +479,9 @@ TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
         char hex[24];
         std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(digest));
         EXPECT_EQ(digest, c.digest) << "digest " << hex << ", " << deposits << " deposits";
+    }
+}
+
 TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCounts)
 {
     // The calling thread draws slowly (every poll of its own takes a while), so the others run
