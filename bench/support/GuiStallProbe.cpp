@@ -158,6 +158,24 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event)
         ++m_paints;
         m_paintedArea += double(r.width()) * r.height();
     }
+    // Shows, hides, resizes and activations are kept however short: they say why a window lays
+    // out or paints again. Read before delivery: a deferred delete ends the receiver.
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    const bool activation = (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
+        && widget != nullptr && widget->isWindow();
+    const bool geometry = type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize
+        || activation;
+    if (type == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        what += QStringLiteral(" %1x%2->%3x%4")
+                    .arg(resize->oldSize().width())
+                    .arg(resize->oldSize().height())
+                    .arg(resize->size().width())
+                    .arg(resize->size().height());
+    }
+    // The first resize of a widget comes with its first show: not a change of layout.
+    const bool firstResize = type == QEvent::Resize
+        && !static_cast<QResizeEvent*>(event)->oldSize().isValid();
     const int paintsBefore = m_paints;
     const double areaBefore = m_paintedArea;
     bool result = false;
@@ -177,24 +195,6 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event)
         what += QStringLiteral(" (%1 paints, %2 kpx)")
                     .arg(m_paints - paintsBefore)
                     .arg(int((m_paintedArea - areaBefore) / 1000));
-    // Shows, hides, resizes and activations are kept however short: they say why a window lays
-    // out or paints again.
-    const auto* widget = qobject_cast<QWidget*>(receiver);
-    const bool activation = (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
-        && widget != nullptr && widget->isWindow();
-    const bool geometry = type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize
-        || activation;
-    if (type == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        what += QStringLiteral(" %1x%2->%3x%4")
-                    .arg(resize->oldSize().width())
-                    .arg(resize->oldSize().height())
-                    .arg(resize->size().width())
-                    .arg(resize->size().height());
-    }
-    // The first resize of a widget comes with its first show: not a change of layout.
-    const bool firstResize = type == QEvent::Resize
-        && !static_cast<QResizeEvent*>(event)->oldSize().isValid();
     if (ms > 1.0 || (geometry && !firstResize)) {
         const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
         what += QLatin1Char(' ')
