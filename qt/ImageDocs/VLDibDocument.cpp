@@ -158,23 +158,11 @@ void VLDibDocument::render(
     const qreal previousOpacity = painter->opacity();
     if (fade)
         painter->setOpacity(opacity / 255.0);
-    const double scaleX = source.width() / out.width();
-    const double scaleY = source.height() / out.height();
     try {
         for (int y = out.top(); y <= out.bottom(); y += kTileSide) {
             for (int x = out.left(); x <= out.right(); x += kTileSide) {
                 const QRect t = QRect(x, y, kTileSide, kTileSide) & out;
-                const double left = source.x() + (t.left() - out.left()) * scaleX;
-                const double top = source.y() + (t.top() - out.top()) * scaleY;
-                m_resampler->setup(
-                    RectR(left, top, left + t.width() * scaleX, top + t.height() * scaleY),
-                    Rect(0, 0, t.width(), t.height()), quickFlags == 0 ? 6 : 0,
-                    quickFlags == 0 ? 0 : quickFlags);
-                {
-                    // A render may be writing rows of the composite's pixels.
-                    PixelAccessGate::ReadLocker reading;
-                    m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
-                }
+                resampleTile(t, out, source, quickFlags == 0 ? 6 : 0, quickFlags);
                 painter->drawImage(t, *m_tile.image(), QRect(0, 0, t.width(), t.height()));
             }
         }
@@ -191,8 +179,6 @@ QImage VLDibDocument::scaledImage(
     if (target.isEmpty() || !(source.width() > 0) || !(source.height() > 0))
         return QImage();
     // The same tiles, areas and method as render's smooth painting of `target`.
-    const double scaleX = source.width() / target.width();
-    const double scaleY = source.height() / target.height();
     QImage result;
     quint64 shown = 0;
     try {
@@ -217,15 +203,7 @@ QImage VLDibDocument::scaledImage(
                     return QImage();
                 }
                 const QRect t = QRect(x, y, kTileSide, kTileSide) & target;
-                const double left = source.x() + (t.left() - target.left()) * scaleX;
-                const double top = source.y() + (t.top() - target.top()) * scaleY;
-                m_resampler->setup(
-                    RectR(left, top, left + t.width() * scaleX, top + t.height() * scaleY),
-                    Rect(0, 0, t.width(), t.height()), 6, 0);
-                {
-                    PixelAccessGate::ReadLocker reading;
-                    m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
-                }
+                resampleTile(t, target, source, 6, 0);
                 const int bytes = t.width() * tile.depth() / 8;
                 const int offset = (t.left() - target.left()) * tile.depth() / 8;
                 for (int row = 0; row < t.height(); ++row)
@@ -257,6 +235,21 @@ void VLDibDocument::drawScaled(QPainter* painter, const QRect& target, const QIm
     painter->drawImage(target.topLeft(), image);
     if (opacity < 255)
         painter->setOpacity(previousOpacity);
+}
+
+void VLDibDocument::resampleTile(
+    const QRect& tile, const QRect& target, const QRectF& source, int method, int quickFlags)
+{
+    const double scaleX = source.width() / target.width();
+    const double scaleY = source.height() / target.height();
+    const double left = source.x() + (tile.left() - target.left()) * scaleX;
+    const double top = source.y() + (tile.top() - target.top()) * scaleY;
+    m_resampler->setup(
+        RectR(left, top, left + tile.width() * scaleX, top + tile.height() * scaleY),
+        Rect(0, 0, tile.width(), tile.height()), method, quickFlags);
+    // A render may be writing rows of the composite's pixels.
+    PixelAccessGate::ReadLocker reading;
+    m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
 }
 
 int VLDibDocument::paintOpacity() const

@@ -124,6 +124,11 @@ private:
     void updateComposite(const QRect& rect);
     /// The opacity a single borrowed layer brings to the painting; 255 otherwise.
     int paintOpacity() const;
+    /// Resamples the part `tile` of `target` (painter pixels showing `source` of the
+    /// composite) into the scratch tile, reading the composite through the pixel gate. Holds
+    /// the document's lock.
+    void resampleTile(const QRect& tile, const QRect& target, const QRectF& source, int method,
+        int quickFlags);
 
     QList<VLDibLayer*> m_layers;
     DIBitmap* m_mask = nullptr;
