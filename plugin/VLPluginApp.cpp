@@ -8,6 +8,7 @@
 #include "PSHostCallState.h"
 #include "PSImageExchange.h"
 #include "PSMemAllocator.h"
+#include "PSTileWorkers.h"
 #include "Parameter.h"
 #include "PixelFormat.h"
 #include "QtSystemFactories.h"
@@ -88,6 +89,16 @@ namespace {
         if (record.*data == nullptr || stride <= 0
             || int64_t(stride) < int64_t(tile.width()) * (format.bitsPP() / 8))
             return fail(OX_RESULT_BAD_PARAMETERS);
+        return true;
+    }
+
+    /// Asks the host whether the user cancelled; a cancel becomes the host result. Polled once
+    /// a tile while the document moves, so an abort is seen within one tile's conversion.
+    bool hostCancelled(const FilterRecord& record)
+    {
+        if (record.abortProc == nullptr || !record.abortProc())
+            return false;
+        setHostResult(OX_RESULT_USER_CANCELLED);
         return true;
     }
 
@@ -522,23 +533,29 @@ bool VLPluginApp::readSourceImage()
         setOutRect(PSHostRect {});
         // The conversions may make the framework's module-wide tables, which outlive this call.
         PSMemAllocator::HeapOnlyScope heapOnly;
+        PSTileWorkers workers(PSTileWorkers::availableThreads());
         const bool read = forEachHostTile(m_imageRect, [&](const Rect& tile) {
-            if (!serveTile(*record, &setInRect, tile, &FilterRecord::inData,
+            if (hostCancelled(*record)
+                || !serveTile(*record, &setInRect, tile, &FilterRecord::inData,
                     &FilterRecord::inRowBytes, *tileFormat))
                 return false;
+            const auto* rows = static_cast<const uint8_t*>(record->inData);
+            const int32_t rowBytes = record->inRowBytes;
             const Point at(tile.left() - m_imageRect.left(), tile.top() - m_imageRect.top());
-            const VLE_ERROR_CODE code = copyHostTileIn(
-                record->inData, record->inRowBytes, tile.size(), *tileFormat, *m_sourceBitmap, at);
+            const VLE_ERROR_CODE code = workers.run(tile.height(), [&](int32_t top, int32_t bottom) {
+                const Rect band(at.x(), at.y() + top, at.x() + tile.width(), at.y() + bottom);
+                const VLE_ERROR_CODE converted
+                    = copyHostTileIn(rows + size_t(top) * size_t(rowBytes), rowBytes, band.size(),
+                        *tileFormat, *m_sourceBitmap, band.topLeft());
+                // The result starts as a copy of the source, taken while the band is at hand.
+                if (converted != VLE_SUCCESS || inPlace)
+                    return converted;
+                return copyIntoArea(*m_resultBitmap, band, *m_sourceBitmap, &band);
+            });
             return code == VLE_SUCCESS || fail(hostResultFor(code));
         });
         setInRect(PSHostRect {});
-        if (!read)
-            return false;
-        if (inPlace)
-            return true;
-        const VLE_ERROR_CODE copied
-            = m_resultBitmap->copy(*m_sourceBitmap, nullptr, nullptr, nullptr);
-        return copied == VLE_SUCCESS || fail(hostResultFor(copied));
+        return read;
     });
 }
 
@@ -657,17 +674,27 @@ bool VLPluginApp::writeBack()
     const bool keepUnchanged
         = keepsUnchangedSamples(*m_resultBitmap->getPixelFormat(), *tileFormat);
 
+    const DIBitmap* tileMask = rgbDocument ? nullptr : m_maskBitmap;
+
     setInRect(PSHostRect {});
     PSMemAllocator::HeapOnlyScope heapOnly;
+    PSTileWorkers workers(PSTileWorkers::availableThreads());
+    // A cancel between tiles leaves tiles written: the host puts the document back as it was
+    // before Start when Start fails, so the cancel answers the user-cancel result like any other.
     const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
-        if (!serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
+        if (hostCancelled(*record)
+            || !serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
                 &FilterRecord::outRowBytes, *tileFormat))
             return false;
+        auto* rows = static_cast<uint8_t*>(record->outData);
+        const int32_t rowBytes = record->outRowBytes;
         Rect area = tile;
         area.offset(-m_resultRect.left(), -m_resultRect.top());
-        const VLE_ERROR_CODE code = copyHostTileOut(*m_resultBitmap, *m_sourceBitmap,
-            rgbDocument ? nullptr : m_maskBitmap, area, keepUnchanged, *tileFormat, record->outData,
-            record->outRowBytes);
+        const VLE_ERROR_CODE code = workers.run(area.height(), [&](int32_t top, int32_t bottom) {
+            const Rect band(area.left(), area.top() + top, area.right(), area.top() + bottom);
+            return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band, keepUnchanged,
+                *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
+        });
         return code == VLE_SUCCESS || fail(hostResultFor(code));
     });
     return written;
