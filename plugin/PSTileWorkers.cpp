@@ -107,7 +107,7 @@ PSTileWorkers::PSTileWorkers(int32_t threads)
     : d(std::make_unique<Private>())
 {
     const int32_t wanted = std::clamp(threads, 1, kMaxThreads);
-    d->codes.assign(size_t(wanted), VLE_SUCCESS);
+    d->codes.assign(size_t(kMaxBands), VLE_SUCCESS);
     try {
         for (int32_t i = 1; i < wanted; ++i)
             d->helpers.emplace_back([this] { d->helperLoop(); });
@@ -133,7 +133,7 @@ VLE_ERROR_CODE PSTileWorkers::run(int32_t rows, const Convert& convert)
 {
     if (rows <= 0)
         return VLE_SUCCESS;
-    const int32_t bands = std::clamp(rows / kMinBandRows, 1, threads());
+    const int32_t bands = threads() == 1 ? 1 : std::clamp(rows / kMinBandRows, 1, kMaxBands);
     if (bands == 1)
         return convertBand(Job { 0, &convert, rows, 1, nullptr }, 0);
 

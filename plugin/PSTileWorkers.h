@@ -28,16 +28,18 @@ public:
     int32_t threads() const;
 
     /// Calls `convert`(top, bottom) for bands that cover the rows 0 .. `rows` - 1 without
-    /// overlapping (bottom exclusive; at most one band per thread and none shorter than
-    /// `kMinBandRows` unless the rows are fewer), on this thread and the helpers; returns when
-    /// every call has returned. Answers VLE_SUCCESS or the code of the topmost band that failed;
+    /// overlapping (bottom exclusive), on this thread and the helpers; returns when every call
+    /// has returned. Without helpers the rows are one band; with them, `rows` / `kMinBandRows`
+    /// bands (at least 1, at most `kMaxBands`), more than threads, so that a thread the machine
+    /// leaves waiting holds only a small band up. Answers VLE_SUCCESS or the code of the topmost band that failed;
     /// a band that throws fails with the exception's code (VLE_ALLOC_ERROR when out of memory).
     /// `convert` must be safe to call on different bands at once.
     VLE_ERROR_CODE run(
         int32_t rows, const std::function<VLE_ERROR_CODE(int32_t top, int32_t bottom)>& convert);
 
     /// Below this many rows a band costs more to hand out than to convert.
-    static constexpr int32_t kMinBandRows = 16;
+    static constexpr int32_t kMinBandRows = 8;
+    static constexpr int32_t kMaxBands = 64;
 
     /// The threads for the host's tiles: the processors the process may run on (its affinity
     /// mask), as for the render.

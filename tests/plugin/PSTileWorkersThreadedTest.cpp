@@ -22,6 +22,7 @@ TEST(PSTileWorkersThreadedTest, BandsCoverEveryRowOnceInEveryRun)
         int32_t bands; // expected
     };
     const int32_t min = PSTileWorkers::kMinBandRows;
+    const int32_t max = PSTileWorkers::kMaxBands;
     const Case cases[] = {
         { 1, 320, 1 },
         { 4, 0, 0 },
@@ -29,9 +30,9 @@ TEST(PSTileWorkersThreadedTest, BandsCoverEveryRowOnceInEveryRun)
         { 4, min - 1, 1 },
         { 4, 2 * min - 1, 1 },
         { 4, 2 * min, 2 },
-        { 3, 320, 3 },
-        { 8, 320, 8 },
-        { 8, 100, 6 },
+        { 3, 320, 320 / min },
+        { 8, 13 * min + 5, 13 },
+        { 8, max * min + 3 * min, max },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("threads " + std::to_string(c.threads) + ", rows " + std::to_string(c.rows));
