@@ -111,6 +111,14 @@ namespace {
             || tileFormat.mode() != VLE_DIB_MODE_RGB;
     }
 
+    /// Threads for the host's tiles: all the process may use where the tiles change colour model
+    /// or depth; a copy in the host's own format runs at memory speed on one thread, and helpers
+    /// would only wait on the memory.
+    int32_t tileThreads(bool otherModel)
+    {
+        return otherModel ? PSTileWorkers::availableThreads() : 1;
+    }
+
     template <typename T> void disposeAndClear(T*& component)
     {
         if (component != nullptr)
@@ -522,8 +530,8 @@ bool VLPluginApp::readSourceImage()
         // Without a window that renders again, a mask to blend through or host samples to keep,
         // nothing reads the source after the render: the render then converts the one bitmap in
         // place, each pixel from its own samples, and the document is held once instead of twice.
-        const bool inPlace = !m_keepSource && m_maskBitmap == nullptr
-            && !keepsUnchangedSamples(*processing, *tileFormat);
+        const bool otherModel = keepsUnchangedSamples(*processing, *tileFormat);
+        const bool inPlace = !m_keepSource && m_maskBitmap == nullptr && !otherModel;
         m_resultBitmap = newOwnBitmap(m_resultRect.size(), *processing);
         m_sourceBitmap = inPlace ? m_resultBitmap : newOwnBitmap(m_imageRect.size(), *processing);
         if (m_sourceBitmap == nullptr || m_resultBitmap == nullptr)
@@ -533,7 +541,7 @@ bool VLPluginApp::readSourceImage()
         setOutRect(PSHostRect {});
         // The conversions may make the framework's module-wide tables, which outlive this call.
         PSMemAllocator::HeapOnlyScope heapOnly;
-        PSTileWorkers workers(PSTileWorkers::availableThreads());
+        PSTileWorkers workers(tileThreads(otherModel));
         const bool read = forEachHostTile(m_imageRect, [&](const Rect& tile) {
             if (hostCancelled(*record)
                 || !serveTile(*record, &setInRect, tile, &FilterRecord::inData,
@@ -678,7 +686,7 @@ bool VLPluginApp::writeBack()
 
     setInRect(PSHostRect {});
     PSMemAllocator::HeapOnlyScope heapOnly;
-    PSTileWorkers workers(PSTileWorkers::availableThreads());
+    PSTileWorkers workers(tileThreads(keepUnchanged));
     // A cancel between tiles leaves tiles written: the host puts the document back as it was
     // before Start when Start fails, so the cancel answers the user-cancel result like any other.
     const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
