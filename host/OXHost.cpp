@@ -455,6 +455,8 @@ bool OXHost::serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi
     m_served.push_back({ kind, rect, lo, hi, rowBytes,
         m_call.inCall() ? m_call.selector() : int(OX_SELECTOR_CONTINUE), m_commits.size(),
         std::chrono::steady_clock::now() });
+    if (m_options.onServe)
+        m_options.onServe(m_served.back());
     return true;
 }
 

@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+struct OXHostServed;
+
 /// What the host offers and how it behaves; set before a run.
 struct OXHostOptions {
     bool bigDocument = true; ///< offer the 32-bit coordinates
@@ -57,6 +59,8 @@ struct OXHostOptions {
     bool serveNullData = false; ///< advanceState answers 0 but hands over no inData or outData
     /// Called with every progress report (done, total), on the host's thread.
     std::function<void(int32_t, int32_t)> onProgress;
+    /// Called with every rectangle served, on the host's thread, once its buffer is handed over.
+    std::function<void(const OXHostServed&)> onServe;
 };
 
 /// One selector call and its result.

@@ -168,8 +168,24 @@ VLE_ERROR_CODE copyHostTileIn(const void* data, int32_t rowBytes, const Size& si
             tile = clamped;
         }
     }
-    const Rect where(at, size);
-    return target.copy(*tile, nullptr, &where, nullptr);
+    return copyIntoArea(target, Rect(at, size), *tile, nullptr);
+}
+
+VLE_ERROR_CODE copyIntoArea(
+    DIBitmap& target, const Rect& area, const DIBitmap& source, const Rect* sourceArea)
+{
+    // Through a view of the area, not into the target itself: the target's own copy holds its
+    // lock, and other areas of the target are converted at the same time.
+    if (!target.isValid()
+        || !(Rect(0, 0, target.width(), target.height()).intersected(area) == area))
+        return VLE_BAD_ARGUMENT;
+    SysCompAutoPtr<DIBitmap> view(
+        wrapHostBuffer(nullptr, 0, area.size(), *target.getPixelFormat()));
+    if (view.isNull())
+        return VLE_INSTANTIATION_ERROR;
+    if (const VLE_ERROR_CODE code = view->attach(target, &area); code != VLE_SUCCESS)
+        return code;
+    return view->copy(source, sourceArea, nullptr, nullptr);
 }
 
 VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,

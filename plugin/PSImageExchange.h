@@ -8,7 +8,8 @@
 // - Rectangles are framework rectangles (left, top, right, bottom; right and bottom exclusive).
 // - Functions answer framework codes: 0 success, 12 a bitmap or format not made, 16 bad
 //   argument (sizes or formats that do not fit), 35 no conversion between the formats.
-// - Everything runs on the calling thread and keeps no state.
+// - Everything runs on the calling thread and keeps no state. Calls on areas of one bitmap that
+//   do not overlap may run on several threads at once (the host's buffers are not touched there).
 
 #include "OXHostInterface.h"
 #include "PSHostCallState.h"
@@ -57,6 +58,11 @@ Rect maskBounds(const DIBitmap& mask);
 /// 32768 are read as 32768; the host's buffer is never written.
 VLE_ERROR_CODE copyHostTileIn(const void* data, int32_t rowBytes, const Size& size,
     const PixelFormat& tileFormat, DIBitmap& target, const Point& at);
+
+/// Copies `sourceArea` of `source` (null: its whole view) into `area` of `target`, converting
+/// to the target's format; the two areas have one size and `area` lies inside the target.
+VLE_ERROR_CODE copyIntoArea(
+    DIBitmap& target, const Rect& area, const DIBitmap& source, const Rect* sourceArea);
 
 /// Writes `area` of `result` into a host tile of `tileFormat` (8 or 16 bits per sample;
 /// buffer at `data`, rows `rowBytes` apart) converting from the result's format. With

@@ -8,6 +8,7 @@
 #include "PSHostCallState.h"
 #include "PSImageExchange.h"
 #include "PSMemAllocator.h"
+#include "PSTileWorkers.h"
 #include "Parameter.h"
 #include "PixelFormat.h"
 #include "QtSystemFactories.h"
@@ -91,6 +92,16 @@ namespace {
         return true;
     }
 
+    /// Asks the host whether the user cancelled; a cancel becomes the host result. Polled once
+    /// a tile while the document moves, so an abort is seen within one tile's conversion.
+    bool hostCancelled(const FilterRecord& record)
+    {
+        if (record.abortProc == nullptr || !record.abortProc())
+            return false;
+        setHostResult(OX_RESULT_USER_CANCELLED);
+        return true;
+    }
+
     /// Whether the write-back keeps the host's own sample wherever the render changed nothing:
     /// another model or depth than the host's does not survive the round trip exactly.
     bool keepsUnchangedSamples(const PixelFormat& processing, const PixelFormat& tileFormat)
@@ -98,6 +109,14 @@ namespace {
         return processing.bitDepth() != tileFormat.bitDepth()
             || (processing.mode() != VLE_DIB_MODE_RGB && processing.mode() != VLE_DIB_MODE_BGR)
             || tileFormat.mode() != VLE_DIB_MODE_RGB;
+    }
+
+    /// Threads for the host's tiles: all the process may use where the tiles change colour model
+    /// or depth; a copy in the host's own format runs at memory speed on one thread, and helpers
+    /// would only wait on the memory.
+    int32_t tileThreads(bool otherModel)
+    {
+        return otherModel ? PSTileWorkers::availableThreads() : 1;
     }
 
     template <typename T> void disposeAndClear(T*& component)
@@ -511,8 +530,8 @@ bool VLPluginApp::readSourceImage()
         // Without a window that renders again, a mask to blend through or host samples to keep,
         // nothing reads the source after the render: the render then converts the one bitmap in
         // place, each pixel from its own samples, and the document is held once instead of twice.
-        const bool inPlace = !m_keepSource && m_maskBitmap == nullptr
-            && !keepsUnchangedSamples(*processing, *tileFormat);
+        const bool otherModel = keepsUnchangedSamples(*processing, *tileFormat);
+        const bool inPlace = !m_keepSource && m_maskBitmap == nullptr && !otherModel;
         m_resultBitmap = newOwnBitmap(m_resultRect.size(), *processing);
         m_sourceBitmap = inPlace ? m_resultBitmap : newOwnBitmap(m_imageRect.size(), *processing);
         if (m_sourceBitmap == nullptr || m_resultBitmap == nullptr)
@@ -522,23 +541,29 @@ bool VLPluginApp::readSourceImage()
         setOutRect(PSHostRect {});
         // The conversions may make the framework's module-wide tables, which outlive this call.
         PSMemAllocator::HeapOnlyScope heapOnly;
+        PSTileWorkers workers(tileThreads(otherModel));
         const bool read = forEachHostTile(m_imageRect, [&](const Rect& tile) {
-            if (!serveTile(*record, &setInRect, tile, &FilterRecord::inData,
+            if (hostCancelled(*record)
+                || !serveTile(*record, &setInRect, tile, &FilterRecord::inData,
                     &FilterRecord::inRowBytes, *tileFormat))
                 return false;
+            const auto* rows = static_cast<const uint8_t*>(record->inData);
+            const int32_t rowBytes = record->inRowBytes;
             const Point at(tile.left() - m_imageRect.left(), tile.top() - m_imageRect.top());
-            const VLE_ERROR_CODE code = copyHostTileIn(
-                record->inData, record->inRowBytes, tile.size(), *tileFormat, *m_sourceBitmap, at);
+            const VLE_ERROR_CODE code = workers.run(tile.height(), [&](int32_t top, int32_t bottom) {
+                const Rect band(at.x(), at.y() + top, at.x() + tile.width(), at.y() + bottom);
+                const VLE_ERROR_CODE converted
+                    = copyHostTileIn(rows + size_t(top) * size_t(rowBytes), rowBytes, band.size(),
+                        *tileFormat, *m_sourceBitmap, band.topLeft());
+                // The result starts as a copy of the source, taken while the band is at hand.
+                if (converted != VLE_SUCCESS || inPlace)
+                    return converted;
+                return copyIntoArea(*m_resultBitmap, band, *m_sourceBitmap, &band);
+            });
             return code == VLE_SUCCESS || fail(hostResultFor(code));
         });
         setInRect(PSHostRect {});
-        if (!read)
-            return false;
-        if (inPlace)
-            return true;
-        const VLE_ERROR_CODE copied
-            = m_resultBitmap->copy(*m_sourceBitmap, nullptr, nullptr, nullptr);
-        return copied == VLE_SUCCESS || fail(hostResultFor(copied));
+        return read;
     });
 }
 
@@ -657,17 +682,27 @@ bool VLPluginApp::writeBack()
     const bool keepUnchanged
         = keepsUnchangedSamples(*m_resultBitmap->getPixelFormat(), *tileFormat);
 
+    const DIBitmap* tileMask = rgbDocument ? nullptr : m_maskBitmap;
+
     setInRect(PSHostRect {});
     PSMemAllocator::HeapOnlyScope heapOnly;
+    PSTileWorkers workers(tileThreads(keepUnchanged));
+    // A cancel between tiles leaves tiles written: the host puts the document back as it was
+    // before Start when Start fails, so the cancel answers the user-cancel result like any other.
     const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
-        if (!serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
+        if (hostCancelled(*record)
+            || !serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
                 &FilterRecord::outRowBytes, *tileFormat))
             return false;
+        auto* rows = static_cast<uint8_t*>(record->outData);
+        const int32_t rowBytes = record->outRowBytes;
         Rect area = tile;
         area.offset(-m_resultRect.left(), -m_resultRect.top());
-        const VLE_ERROR_CODE code = copyHostTileOut(*m_resultBitmap, *m_sourceBitmap,
-            rgbDocument ? nullptr : m_maskBitmap, area, keepUnchanged, *tileFormat, record->outData,
-            record->outRowBytes);
+        const VLE_ERROR_CODE code = workers.run(area.height(), [&](int32_t top, int32_t bottom) {
+            const Rect band(area.left(), area.top() + top, area.right(), area.top() + bottom);
+            return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band, keepUnchanged,
+                *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
+        });
         return code == VLE_SUCCESS || fail(hostResultFor(code));
     });
     return written;

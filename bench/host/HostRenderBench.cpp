@@ -7,7 +7,8 @@
 // advanceState calls, the process's peak memory and the growth of its resident memory during
 // Start (the plug-in's own memory and the host's tiles: run_peak_MB), and the abort latency. The
 // floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
-// square, wide, tall and big documents (goal: at most 100 ms at every moment).
+// square, wide, tall and big documents (goal: at most 100 ms at every moment), and measured with
+// the abort answered in the middle of the tile read and of the write-back.
 //
 // The phases are told apart by the host's clock: the read ends with the last input tile
 // served, the write starts with the first output tile served and ends when Start returns.
@@ -185,6 +186,46 @@ void BM_AbortLatency(benchmark::State& state, OXHostMode mode, int depth)
     state.counters["abort_latency_ms"] = latency / double(state.iterations());
 }
 
+/// The abort answered once the host has served the middle tile of the read, and again once it
+/// has served the middle tile of the write-back (where the plug-in converts the tiles' colour
+/// modes): the latency of each, from the abort to the end of Start, and whether the document
+/// came back as it was.
+void BM_AbortInTiles(benchmark::State& state, OXHostMode mode, int depth)
+{
+    std::unique_ptr<OXHost> host = makeHost(state, mode, depth);
+    if (!host)
+        return;
+    const OXHostDocument original = host->document();
+    const int tiles = ((kWidth + 319) / 320) * ((kHeight + 319) / 320);
+    double latency[2] = {};
+    bool kept = true;
+    for (auto _ : state) {
+        for (const OXHostServed::Kind kind : { OXHostServed::Kind::In, OXHostServed::Kind::Out }) {
+            host->setDocument(original);
+            int served = 0;
+            host->options().abortAfterCalls = -1;
+            host->options().onServe = [&](const OXHostServed& s) {
+                if (s.kind == kind && ++served == tiles / 2)
+                    host->options().abortAfterCalls = 0;
+            };
+            const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+            host->options().onServe = nullptr;
+            host->options().abortAfterCalls = -1;
+            if (result != OX_RESULT_USER_CANCELLED) {
+                state.SkipWithError("the run ended without its abort");
+                return;
+            }
+            latency[kind == OXHostServed::Kind::Out ? 1 : 0]
+                += msBetween(host->abortAnswered(), host->startEnded());
+            kept = kept && host->document() == original;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["read_abort_latency_ms"] = latency[0] / n;
+    state.counters["write_abort_latency_ms"] = latency[1] / n;
+    state.counters["document_kept"] = kept ? 1 : 0;
+}
+
 /// The span the sweep covers: a run that takes longer (a thin document's long cells) is swept
 /// over its first 4 s, which hold the read, the grid and the start of the rasterisation.
 constexpr int kSweepSpanMs = 4000;
@@ -285,6 +326,14 @@ BENCHMARK_CAPTURE(BM_AbortLatency, RGB8, OXHostMode::Rgb, 8)
     ->Arg(1500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_AbortInTiles, RGB8, OXHostMode::Rgb, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_AbortInTiles, Lab16, OXHostMode::Lab, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_AbortLatencySweep)
     ->ArgNames({ "w", "h" })

@@ -1,6 +1,7 @@
 #include "PSImageExchange.h"
 
 #include "DIBitmap.h"
+#include "PSTileWorkers.h"
 #include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace VL;
@@ -216,4 +219,112 @@ TEST(PSImageExchangeTest, BlendThroughTheMaskWeighsResultAndSource)
 
     SysCompAutoPtr<DIBitmap> wide = maskFrom({ "####" });
     EXPECT_EQ(blendThroughMask(*result, *source, *wide), VLE_BAD_ARGUMENT) << "sizes differ";
+}
+
+TEST(PSImageExchangeThreadedTest, TilesConvertedInBandsOnThreadsEqualTheSerialConversion)
+{
+    // A tile of random samples read into the processing bitmap and written back, once whole on
+    // this thread and once in bands on four threads, in every host mode: the same bytes. The
+    // write keeps unchanged samples and blends through a mask where the plug-in does.
+    struct Case {
+        const char* name;
+        VLE_DIB_MODE mode;
+        int depth;
+        bool alpha;
+    };
+    const Case cases[] = {
+        { "grey 8", VLE_DIB_MODE_GREY, 8, false },
+        { "grey 16", VLE_DIB_MODE_GREY, 16, false },
+        { "RGB 8", VLE_DIB_MODE_RGB, 8, false },
+        { "RGB 16", VLE_DIB_MODE_RGB, 16, false },
+        { "RGB 8 with transparency", VLE_DIB_MODE_RGB, 8, true },
+        { "CMYK 8", VLE_DIB_MODE_CMYK, 8, false },
+        { "CMYK 16", VLE_DIB_MODE_CMYK, 16, false },
+        { "Lab 8", VLE_DIB_MODE_LAB, 8, false },
+        { "Lab 16", VLE_DIB_MODE_LAB, 16, true },
+    };
+    constexpr int kWidth = 150, kHeight = 100, kPadding = 5;
+    const Point at(3, 2); // where the tile lies in the bitmaps, which are larger
+    const Rect area(at, Size(kWidth, kHeight));
+    PSTileWorkers workers(4);
+    ASSERT_GT(kHeight / PSTileWorkers::kMinBandRows, 1) << "the tile must make several bands";
+    std::mt19937 random(39);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool rgb = c.mode == VLE_DIB_MODE_RGB;
+        SysCompAutoPtr<PixelFormat> tileFormat = format(c.mode, c.depth, c.alpha);
+        SysCompAutoPtr<PixelFormat> processing = format(c.alpha ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB,
+            rgb ? c.depth : 16, c.alpha);
+        const bool keepUnchanged = !rgb;
+        const int sampleBytes = c.depth / 8;
+        const int32_t rowBytes = kWidth * (tileFormat->bitsPP() / 8) + kPadding;
+        std::vector<uint8_t> host(size_t(rowBytes) * kHeight);
+        for (size_t i = 0; i < host.size(); i += size_t(sampleBytes)) {
+            if (sampleBytes == 1) {
+                host[i] = uint8_t(random());
+                continue;
+            }
+            // Some samples above full scale, which the read clamps.
+            const auto v = uint16_t(random() % 34000);
+            std::memcpy(&host[i], &v, 2);
+        }
+
+        const auto readInto = [&](DIBitmap& target, bool banded) {
+            if (!banded)
+                return copyHostTileIn(
+                    host.data(), rowBytes, area.size(), *tileFormat, target, at);
+            return workers.run(kHeight, [&](int32_t top, int32_t bottom) {
+                return copyHostTileIn(host.data() + size_t(top) * size_t(rowBytes), rowBytes,
+                    Size(kWidth, bottom - top), *tileFormat, target, Point(at.x(), at.y() + top));
+            });
+        };
+        SysCompAutoPtr<DIBitmap> serial = bitmap(kWidth + 7, kHeight + 5, *processing);
+        SysCompAutoPtr<DIBitmap> threaded = bitmap(kWidth + 7, kHeight + 5, *processing);
+        const size_t bitmapBytes = size_t(serial->stride()) * size_t(serial->height());
+        std::memset(serial->pixelAddress(0, 0), 0x33, bitmapBytes);
+        std::memset(threaded->pixelAddress(0, 0), 0x33, bitmapBytes);
+        ASSERT_EQ(readInto(*serial, false), VLE_SUCCESS);
+        ASSERT_EQ(readInto(*threaded, true), VLE_SUCCESS);
+        EXPECT_EQ(std::memcmp(serial->pixelAddress(0, 0), threaded->pixelAddress(0, 0), bitmapBytes),
+            0) << "the read differs";
+
+        // The render: every other pixel's first channel moved far; a mask with every weight.
+        SysCompAutoPtr<DIBitmap> result = bitmap(kWidth + 7, kHeight + 5, *processing);
+        ASSERT_EQ(result->copy(*serial, nullptr, nullptr, nullptr), VLE_SUCCESS);
+        SysCompAutoPtr<PixelFormat> grey = format(VLE_DIB_MODE_GREY, 8);
+        SysCompAutoPtr<DIBitmap> mask = bitmap(kWidth + 7, kHeight + 5, *grey);
+        for (int y = 0; y < result->height(); ++y)
+            for (int x = 0; x < result->width(); ++x) {
+                mask->pixelAddress(y, x)[0] = uint8_t(x * 7 + y * 13);
+                if ((x + y) % 2 != 0)
+                    continue;
+                uint8_t* first = result->pixelAddress(y, x);
+                if (processing->bitDepth() == 8) {
+                    first[0] = uint8_t(first[0] + 100);
+                    continue;
+                }
+                uint16_t v;
+                std::memcpy(&v, first, 2);
+                v = uint16_t((v + 12000) % 32769);
+                std::memcpy(first, &v, 2);
+            }
+        std::vector<uint8_t> serialOut = host, threadedOut = host;
+        const DIBitmap* tileMask = nullptr;
+        if (keepUnchanged)
+            tileMask = mask;
+        ASSERT_EQ(copyHostTileOut(*result, *serial, tileMask, area, keepUnchanged, *tileFormat,
+                      serialOut.data(), rowBytes),
+            VLE_SUCCESS);
+        ASSERT_EQ(workers.run(kHeight,
+                      [&](int32_t top, int32_t bottom) {
+                          const Rect band(
+                              area.left(), area.top() + top, area.right(), area.top() + bottom);
+                          return copyHostTileOut(*result, *serial, tileMask, band, keepUnchanged,
+                              *tileFormat, threadedOut.data() + size_t(top) * size_t(rowBytes),
+                              rowBytes);
+                      }),
+            VLE_SUCCESS);
+        EXPECT_NE(serialOut, host) << "the write changed nothing";
+        EXPECT_TRUE(serialOut == threadedOut) << "the write differs";
+    }
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 
 #include <cmath>
@@ -399,6 +401,94 @@ TEST_F(HostRenderTest, ProgressEndsCompleteAndAbortIsPolled)
     }
     EXPECT_EQ(progress.back().first, progress.back().second);
     EXPECT_GE(host().abortCalls(), 1);
+}
+
+TEST_F(HostRenderTest, ACancelDuringTheTilesEndsThereAndTheHostKeepsTheOriginal)
+{
+    // A document of 3 x 2 tiles (2 x 2 inside the mask's bounds): the host answers its abort
+    // from the moment it has served the chosen input or output tile. The plug-in asks for no
+    // further tile and answers the user-cancel result; the host, which puts the document back
+    // when Start fails, then holds the original exactly although tiles had been written.
+    using Kind = OXHostServed::Kind;
+    struct Case {
+        const char* name;
+        OXHostMode mode;
+        int depth;
+        bool mask;
+        Kind kind;
+        int tile; // the tile of that kind, from 1, after which the host aborts
+    };
+    const Case cases[] = {
+        { "RGB 8, the read's second tile", OXHostMode::Rgb, 8, false, Kind::In, 2 },
+        { "Lab 8, the read's fifth tile", OXHostMode::Lab, 8, false, Kind::In, 5 },
+        { "RGB 8, the write-back's third tile", OXHostMode::Rgb, 8, false, Kind::Out, 3 },
+        { "RGB 16 through a mask, the write-back's second tile", OXHostMode::Rgb, 16, true,
+            Kind::Out, 2 },
+        { "grey 8, the write-back's fifth tile", OXHostMode::Grey, 8, false, Kind::Out, 5 },
+        { "CMYK 8, the write-back's third tile", OXHostMode::Cmyk, 8, false, Kind::Out, 3 },
+        { "CMYK 16 through a mask, the write-back's third tile", OXHostMode::Cmyk, 16, true,
+            Kind::Out, 3 },
+        { "Lab 16, the write-back's fourth tile", OXHostMode::Lab, 16, false, Kind::Out, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newHost();
+        OXHostDocument doc = patternDocument(c.mode, c.depth, 660, 340, false);
+        if (c.mask)
+            select(doc, Selection::Mask);
+        int served[3] = {}; // by kind
+        host().options().onServe = [&](const OXHostServed& s) {
+            if (++served[int(s.kind)] == c.tile && s.kind == c.kind)
+                host().options().abortAfterCalls = 0;
+        };
+        EXPECT_EQ(render(doc), OX_RESULT_USER_CANCELLED);
+        EXPECT_TRUE(host().document() == doc) << "the document is not the original";
+        EXPECT_EQ(served[int(c.kind)], c.tile) << "tiles were asked for after the abort";
+        if (c.kind == Kind::In)
+            EXPECT_EQ(served[int(Kind::Out)], 0) << "a cancelled read wrote tiles";
+        else
+            EXPECT_EQ(host().commits().size(), size_t(c.tile)) << "the tiles written were not "
+                                                                  "all committed, so not undone";
+    }
+}
+
+TEST_F(HostImageExchangeTest, ThreadedTileConversionEqualsTheSerialOneInEveryMode)
+{
+    // The plug-in converts the rows of tiles that change colour model on every processor the
+    // process may use. Held to one processor (this thread's, which the plug-in's threads
+    // follow), it converts them serially: both runs must give the same document, in every mode
+    // that converts, through a feathered mask.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor: there is no threaded conversion to compare";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    struct Affinity {
+        const cpu_set_t& restore;
+        ~Affinity() { sched_setaffinity(0, sizeof restore, &restore); }
+    } restoreOnExit { all };
+    const ModeDepth cases[] = { { OXHostMode::Grey, 8 }, { OXHostMode::Grey, 16 },
+        { OXHostMode::Cmyk, 8 }, { OXHostMode::Cmyk, 16 }, { OXHostMode::Lab, 8 },
+        { OXHostMode::Lab, 16 } };
+    for (const ModeDepth& c : cases) {
+        SCOPED_TRACE(std::string(modeName(c.mode)) + " " + std::to_string(c.depth));
+        // 400 x 340: the mask's bounds make a tile of 320 rows and one of 16.
+        OXHostDocument doc = patternDocument(c.mode, c.depth, 400, 340, false);
+        select(doc, Selection::Mask);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        ASSERT_EQ(render(doc), 0);
+        const OXHostDocument serial = host().document();
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_EQ(render(doc), 0);
+        EXPECT_FALSE(serial == doc) << "the render drew nothing";
+        EXPECT_TRUE(host().document() == serial) << "threaded and serial conversions differ";
+    }
 }
 
 TEST_F(HostImageExchangeTest, SelectionsWithoutPixelsAndOversizedDocuments)

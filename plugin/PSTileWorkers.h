@@ -1,0 +1,53 @@
+#pragma once
+// The pixel work of the host's tiles shared with helper threads. The host's thread asks the
+// host for a tile (the host is called on its thread only), hands the tile's rows out in bands,
+// converts bands itself and returns once every band is done, before it asks for the next tile.
+
+#include "VLErrors.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace VL {
+
+/// Helper threads that live as long as the object and convert bands of one tile's rows at a
+/// time together with the thread that owns the object, which alone calls `run`. Each band is
+/// drawn by whichever thread is free first, so a helper that the machine does not schedule
+/// holds nothing up.
+class PSTileWorkers {
+public:
+    /// `threads` counts the calling thread; helpers that cannot be started are left out.
+    explicit PSTileWorkers(int32_t threads);
+    /// Stops the helpers and joins them.
+    ~PSTileWorkers();
+    PSTileWorkers(const PSTileWorkers&) = delete;
+    PSTileWorkers& operator=(const PSTileWorkers&) = delete;
+
+    /// The calling thread and the helpers that started.
+    int32_t threads() const;
+
+    /// Calls `convert`(top, bottom) for bands that cover the rows 0 .. `rows` - 1 without
+    /// overlapping (bottom exclusive), on this thread and the helpers; returns when every call
+    /// has returned. Without helpers the rows are one band; with them, `rows` / `kMinBandRows`
+    /// bands (at least 1, at most `kMaxBands`), more than threads, so that a thread the machine
+    /// leaves waiting holds only a small band up. Answers VLE_SUCCESS or the code of the topmost band that failed;
+    /// a band that throws fails with the exception's code (VLE_ALLOC_ERROR when out of memory).
+    /// `convert` must be safe to call on different bands at once.
+    VLE_ERROR_CODE run(
+        int32_t rows, const std::function<VLE_ERROR_CODE(int32_t top, int32_t bottom)>& convert);
+
+    /// Below this many rows a band costs more to hand out than to convert.
+    static constexpr int32_t kMinBandRows = 8;
+    static constexpr int32_t kMaxBands = 64;
+
+    /// The threads for the host's tiles: the processors the process may run on (its affinity
+    /// mask), as for the render.
+    static int32_t availableThreads();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace VL
