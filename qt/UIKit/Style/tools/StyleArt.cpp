@@ -1028,8 +1028,9 @@ void paintBending(QPainter& p, const Ink& ink, bool plasma)
 /// A column of small diamonds: the filler of an empty padding.
 void paintPaddingPattern(QPainter& p, QSize size, const Ink& ink)
 {
+    // Faint on the dark ground; the dark ink needs more cover to stand out from a light one.
     QColor c = ink.fg;
-    c.setAlpha(110);
+    c.setAlpha(ink.fg == kInkDark ? 170 : 110);
     fill(p, c);
     for (int y = 3; y < size.height(); y += 6) {
         const QPointF d[] = { { 3, y - 2.0 }, { 5, y * 1.0 }, { 3, y + 2.0 }, { 1, y * 1.0 } };
