@@ -52,6 +52,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -492,6 +493,57 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
         }));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(arrows[i]->pos(), expected(i)) << "arrow " << i + 1;
+    }
+}
+
+TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepTheirPlaces)
+{
+    VLPluginMainWndParams params = productParams();
+    params.showGuidingArrows = true;
+    make(params);
+    m_window->initWindow();
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    OndrixMainWnd& window = *m_window;
+    CentralWidget* central = window.centralPanel();
+    ASSERT_LT(window.width(), central->sizeHint().width()) << "narrower than the columns";
+
+    // The view column alone gives way: the generator header stays at the right end of the
+    // generator box, and the next column starts `kColumnOverlap` (7) pixels before it.
+    Controls_OX_Generator* generator = central->generatorPanel();
+    const QRect box = inWindow(boxOf(generator, central), &window);
+    ControlsHeaderOX* header = nullptr;
+    for (ControlsHeaderOX* candidate : central->findChildren<ControlsHeaderOX*>())
+        if (candidate->parentWidget() == central)
+            header = candidate; // the rendering header lies in its box
+    ASSERT_NE(header, nullptr);
+    const QRect headerRect = inWindow(header, &window);
+    EXPECT_EQ(headerRect.right(), box.right());
+    auto* viewList = central->findChild<QWidget*>(QStringLiteral("viewModeList"));
+    ASSERT_NE(viewList, nullptr);
+    const QRect list = inWindow(viewList, &window);
+    EXPECT_FALSE(list.intersects(headerRect))
+        << "view list from " << list.left() << ", header to " << headerRect.right();
+    EXPECT_GE(inWindow(window.getView(), &window).left(), box.right() - 7);
+
+    // No arrow's shape covers the header's title or the view list.
+    QLabel* title = nullptr;
+    for (QLabel* label : header->findChildren<QLabel*>())
+        if (label->text() == QLatin1String("Generator settings"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, title->alignment(),
+        title->fontMetrics().boundingRect(title->text()).size(), title->contentsRect())
+                           .translated(title->mapTo(&window, QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.guideArrows()[0]->isVisible(); }));
+    for (int i = 0; i < 4; ++i) {
+        GuidePointerWidget* arrow = window.guideArrows()[i];
+        const QRegion shape = arrow->mask().translated(arrow->pos());
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_FALSE(shape.intersects(text))
+            << "arrow " << i + 1 << " on the title from " << text.left() << ": "
+            << (shape & text).boundingRect().width() << " pixels across";
+        EXPECT_FALSE(shape.intersects(list)) << "arrow " << i + 1 << " on the view list";
     }
 }
 

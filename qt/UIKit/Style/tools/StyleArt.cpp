@@ -901,8 +901,10 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
         p.translate(0, size.height());
         p.rotate(-90);
     }
+    // The shaft, shadow included, ends 14 pixels short of the box's right side: the title
+    // beside the first arrow starts there.
     const QPainterPath arrow = polygon(
-        { { 14, 4 }, { 38, 4 }, { 38, 34 }, { 49, 34 }, { 26, 60 }, { 3, 34 }, { 14, 34 } });
+        { { 16, 4 }, { 36, 4 }, { 36, 34 }, { 49, 34 }, { 26, 60 }, { 3, 34 }, { 16, 34 } });
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
         p.setBrush(QColor(0, 0, 0, 30));
