@@ -94,8 +94,16 @@ CentralWidget::CentralWidget(QWidget* parent)
                 &CentralWidget::onControlsUpdated);
 
         QBoxLayout* workingAreaRow = bareLayout(QBoxLayout::LeftToRight, true);
-        workingAreaRow->addWidget(panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
-            kWorkingAreaHeight, false, false));
+        QWidget* workingAreaBox = panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
+            kWorkingAreaHeight, false, false);
+        workingAreaRow->addWidget(workingAreaBox);
+        // A window narrower than all three columns takes the shortage from the view column
+        // alone: the generator and rendering columns keep their widths, so that their
+        // headers and the guide arrows stay where they belong and neighbours overlap by
+        // `kColumnOverlap` only.
+        navi->setSizePolicy(QSizePolicy::Ignored, navi->sizePolicy().verticalPolicy());
+        workingAreaBox->setSizePolicy(
+            QSizePolicy::Ignored, workingAreaBox->sizePolicy().verticalPolicy());
         viewColumn->addLayout(workingAreaRow);
 
         // The generator header sits at the right end of the generator column's top.

@@ -2,6 +2,7 @@
 
 #include "CollapsibleWidget.h"
 #include "Controls_OX_Curve.h"
+#include "GlyphInk.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
@@ -262,8 +263,18 @@ QWidget* Controls_OX_Generator::buildBendingSection()
     d->bending->setTickTextOptions(true, true);
     d->bending->setTicks(
         { tr("flat"), QString(), tr("50 / 50"), QString(), tr("plasma") }, true, true);
-    d->bending->setLeftPixmap(QPixmap(QStringLiteral(":/images/icon_bending_flat.png")));
-    d->bending->setRightPixmap(QPixmap(QStringLiteral(":/images/icon_bending_plasma.png")));
+    // Each end picture, the slider's newest label, takes the ink of the panel's ground.
+    const auto endPicture = [this](void (XTickSlider::*set)(const QPixmap&), const char* name) {
+        const QString image = QStringLiteral(":/images/%1.png").arg(QLatin1String(name));
+        (d->bending->*set)(QPixmap(image));
+        QLabel* picture
+            = d->bending->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).constLast();
+        VL_FollowGlyphInk(picture, [picture, image](const QString& ink) {
+            picture->setPixmap(QPixmap(VL_InkedImageName(image, ink)));
+        });
+    };
+    endPicture(&XTickSlider::setLeftPixmap, "icon_bending_flat");
+    endPicture(&XTickSlider::setRightPixmap, "icon_bending_plasma");
     d->bendingBox = new QSpinBox;
     d->bendingBox->setObjectName(QStringLiteral("bendingValue"));
     QLayout* row = VL_SpinXSliderRow(

@@ -1,6 +1,7 @@
 #include "ToolBar_Tools.h"
 
 #include "CachedPixmap.h"
+#include "GlyphInk.h"
 #include "VLDibView.h"
 #include "VLPluginMainWndBase.h"
 
@@ -28,6 +29,16 @@ ToolBar_Tools::ToolBar_Tools(Qt::Orientation orientation, QWidget* mainWindow)
     }
     setOrientation(orientation);
     setAllowedAreas(Qt::LeftToolBarArea);
+
+    // The tools' glyphs take the ink of the bar's ground, which its buttons lie on.
+    if (QWidget* button = widgetForAction(m_pan)) {
+        VL_FollowGlyphInk(button, [this](const QString& ink) {
+            m_pan->setIcon(
+                QIcon(VL_LoadCachedPixmap(QStringLiteral(":/images/tool_pan%1.png").arg(ink))));
+            m_zoom->setIcon(
+                QIcon(VL_LoadCachedPixmap(QStringLiteral(":/images/tool_zoom%1.png").arg(ink))));
+        });
+    }
 }
 
 QAction* ToolBar_Tools::addToolAction(

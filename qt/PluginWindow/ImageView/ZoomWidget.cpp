@@ -85,6 +85,10 @@ ZoomWidget::ZoomWidget(const QString& label, int layout, double minZoom, double 
             this, QStringLiteral("loupe_zoom_in.png"), tr("Larger"), QKeySequence(), false, false);
         d->actualSize = VL_CreateImageToolButton(
             this, QStringLiteral("loupe_zoom_actual.png"), QString(), QKeySequence(), false, false);
+        // The glyphs take the ink of the ground the row lies on.
+        VL_InkImageButtonStyleSheet(d->smaller, QStringLiteral("loupe_zoom_out.png"), false);
+        VL_InkImageButtonStyleSheet(d->larger, QStringLiteral("loupe_zoom_in.png"), false);
+        VL_InkImageButtonStyleSheet(d->actualSize, QStringLiteral("loupe_zoom_actual.png"), false);
     }
 
     auto* sliderRow = tightBox<QHBoxLayout>();

@@ -1,5 +1,7 @@
 #include "PaddingWidget.h"
 
+#include "GlyphInk.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -13,12 +15,17 @@ PaddingWidget::PaddingWidget(QWidget* parent)
 
 void PaddingWidget::paintEvent(QPaintEvent* event)
 {
+    // The dark copy on a light ground.
+    const bool dark = !VL_GlyphInk(this).isEmpty();
     // Not a literal: the process's cache keeps the key's text, which must not live in the
     // plug-in module's code, which may be unloaded before the cache.
-    static const QString key = QString::fromLatin1("Padding widget pixmap");
+    static const QString lightKey = QString::fromLatin1("Padding widget pixmap");
+    static const QString darkKey = QString::fromLatin1("Padding widget pixmap, dark");
+    const QString& key = dark ? darkKey : lightKey;
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
-        picture.load(QStringLiteral(":/images/padding_pat.png"));
+        picture.load(dark ? QStringLiteral(":/images/padding_pat_dark.png")
+                          : QStringLiteral(":/images/padding_pat.png"));
         // The cache may outlive this module: the key must not share the literal's data.
         if (!picture.isNull())
             QPixmapCache::insert(QString(key.constData(), key.size()), picture);

@@ -1,6 +1,7 @@
 #include "ImageButtons.h"
 
 #include "CachedPixmap.h"
+#include "GlyphInk.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -76,6 +77,16 @@ void VL_SetImageButtonStyleSheet(QToolButton* button, const QString& normal, con
     if (checkedOffset)
         sheet += QStringLiteral("QToolButton:checked { padding-top: 1.5px; }");
     button->setStyleSheet(sheet);
+}
+
+void VL_InkImageButtonStyleSheet(QToolButton* button, const QString& imageName, bool checkedOffset)
+{
+    VL_FollowGlyphInk(button, [button, imageName, checkedOffset](const QString& ink) {
+        const QString normal = VL_InkedImageName(imageName, ink);
+        const ImageVariantNames variants = VL_ImageVariantNames(normal);
+        VL_SetImageButtonStyleSheet(
+            button, normal, variants.hover, variants.pressed, variants.disabled, checkedOffset);
+    });
 }
 
 QToolButton* VL_TryCreateImageToolButton(QWidget* parent, const QString& imageName,

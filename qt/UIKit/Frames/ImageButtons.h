@@ -41,6 +41,10 @@ QToolButton* VL_SetupImageToolButton(QToolButton* button, const QString& imageNa
 void VL_SetImageButtonStyleSheet(QToolButton* button, const QString& normal, const QString& hover,
     const QString& pressed, const QString& disabled, bool checkedOffset);
 
+/// The image style sheet of `imageName` in the ink of the button's ground (its "_dark" copy
+/// on a light ground), set now and again whenever that ink changes.
+void VL_InkImageButtonStyleSheet(QToolButton* button, const QString& imageName, bool checkedOffset);
+
 /// A new icon button under `parent`, appended to its row (`VL_AddIconButton`); null when
 /// refused.
 QToolButton* VL_TryCreateImageToolButton(QWidget* parent, const QString& imageName,

@@ -59,12 +59,12 @@ QPixmap VL_AnchorIcon(int type)
     return pixmap;
 }
 
-QPixmap VL_CenterAnchorIcon()
+QPixmap VL_CenterAnchorIcon(bool darkInk)
 {
     QPixmap pixmap = transparentIcon();
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour(222, 222, 222, 160);
+    const QColor colour = darkInk ? QColor(58, 60, 64, 220) : QColor(222, 222, 222, 160);
     // A 4 x 4 square at 4..7, under the crossing of the centre lines.
     QRect square(QPoint(0, 0), QPoint(3, 3));
     square.moveCenter(QPoint(5, 5));

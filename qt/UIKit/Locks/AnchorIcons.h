@@ -12,7 +12,7 @@ namespace VL {
 QPixmap VL_AnchorIcon(int type);
 
 /// The icon of the single centre button: a filled square inside a rounded frame, crossed by
-/// darker centre lines.
-QPixmap VL_CenterAnchorIcon();
+/// darker centre lines; light for a dark ground, or in dark ink for a light one.
+QPixmap VL_CenterAnchorIcon(bool darkInk = false);
 
 } // namespace VL

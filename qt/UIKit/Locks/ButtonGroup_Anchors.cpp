@@ -1,6 +1,7 @@
 #include "ButtonGroup_Anchors.h"
 
 #include "AnchorIcons.h"
+#include "GlyphInk.h"
 #include "SegmentedButton.h"
 
 #include <QBoxLayout>
@@ -39,6 +40,8 @@ ButtonGroup_Anchors::ButtonGroup_Anchors(
         layout->addWidget(button);
         connect(button, &SegmentedButton::clicked, this,
             &ButtonGroup_Anchors::buttonClicked_Center);
+        VL_FollowGlyphInk(button,
+            [button](const QString& ink) { button->setIcon(VL_CenterAnchorIcon(!ink.isEmpty())); });
         return;
     }
 

@@ -37,6 +37,9 @@ StyledLocker::StyledLocker(QWidget* parent)
 {
     d->lockButton->setObjectName(QStringLiteral("lockButton"));
     d->unlockButton->setObjectName(QStringLiteral("unlockButton"));
+    // Light padlocks on the dark sheet, dark ones on a light ground.
+    VL_InkImageButtonStyleSheet(d->lockButton, QStringLiteral("lock.png"), false);
+    VL_InkImageButtonStyleSheet(d->unlockButton, QStringLiteral("unlock.png"), false);
     d->buttonStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     d->buttonStack->insertWidget(kLockedPage, d->lockButton);
     d->buttonStack->insertWidget(kUnlockedPage, d->unlockButton);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace VL {
 
 /// "_dark" while an application sheet gives `widget` a light window colour, empty otherwise:
@@ -19,5 +21,19 @@ inline QString VL_GlyphInk(const QWidget* widget)
     const bool lightGround = widget->palette().color(QPalette::Window).lightness() >= 128;
     return sheet && lightGround ? QStringLiteral("_dark") : QString();
 }
+
+/// `imageName` in `ink`, the ink going before the first dot: ("lock.png", "_dark") gives
+/// "lock_dark.png"; an empty ink gives the name itself.
+inline QString VL_InkedImageName(const QString& imageName, const QString& ink)
+{
+    const qsizetype dot = imageName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? imageName + ink : imageName.left(dot) + ink + imageName.mid(dot);
+}
+
+/// Calls `apply` with the glyph ink of `widget`'s ground now, and again whenever a palette,
+/// parent or style change brings that ground another ink. The ground is the parent's, so that
+/// a sheet `apply` gives the widget itself does not decide its own ink; a widget without a
+/// parent is its own ground. The follower is a child of `widget`. GUI thread only.
+void VL_FollowGlyphInk(QWidget* widget, std::function<void(const QString& ink)> apply);
 
 } // namespace VL

@@ -43,14 +43,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
-#include <QScrollBar>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -166,6 +168,62 @@ namespace {
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             return qobject_cast<const QToolButton*>(widget) != nullptr ? QString() : button->text();
         return QString();
+    }
+
+    /// The greatest contrast ratio between a pixel of `rect` in `image` and `ground`.
+    double strongestContrast(const QImage& image, const QRect& rect, const QColor& ground)
+    {
+        const QRect inside = rect & image.rect();
+        double strongest = 1.0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                strongest = std::max(strongest, contrastRatio(image.pixel(x, y), ground));
+        return strongest;
+    }
+
+    /// The glyphs the panels and the tool bar show on their own grounds, each with the part
+    /// of the window its picture covers: the tools, the padlocks, the phases' centre button,
+    /// the scale row's zoom buttons, the bending's end pictures and the panels' grips.
+    std::vector<std::pair<QString, QRect>> groundGlyphs(OndrixMainWnd& window)
+    {
+        std::vector<std::pair<QString, QRect>> glyphs;
+        const auto add = [&](const QString& name, const QWidget* widget, QSize size = {}) {
+            if (!widget->isVisibleTo(&window) || !widget->isEnabled())
+                return;
+            QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            if (size.isValid()) {
+                const QPoint centre = rect.center();
+                rect.setSize(size);
+                rect.moveCenter(centre);
+            }
+            glyphs.emplace_back(name, rect);
+        };
+        for (ToolBar_Tools* bar : window.findChildren<ToolBar_Tools*>())
+            for (QAction* action : bar->actions())
+                if (QWidget* button
+                    = action->isSeparator() ? nullptr : bar->widgetForAction(action))
+                    add(QStringLiteral("tool ") + action->text(), button);
+        QWidget* central = window.centralPanel();
+        for (QToolButton* button : central->findChildren<QToolButton*>()) {
+            const QString name = button->objectName();
+            const QWidget* parent = button->parentWidget();
+            if (name == QLatin1String("lockButton") || name == QLatin1String("unlockButton"))
+                add(QStringLiteral("padlock ") + name, button);
+            else if (parent != nullptr && parent->objectName() == QLatin1String("scale"))
+                add(QStringLiteral("scale ") + button->toolTip(), button);
+        }
+        for (QWidget* anchors : central->findChildren<QWidget*>(QStringLiteral("zeroPhases")))
+            for (QAbstractButton* button : anchors->findChildren<QAbstractButton*>())
+                add(QStringLiteral("phase centre"), button, button->iconSize());
+        if (QWidget* bending = central->findChild<QWidget*>(QStringLiteral("bending")))
+            for (QLabel* label :
+                bending->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                if (!label->pixmap().isNull())
+                    add(QStringLiteral("bending end"), label, label->pixmap().size());
+        for (QWidget* widget : central->findChildren<QWidget*>())
+            if (widget->inherits("VL::PaddingWidget") && widget->height() > 34)
+                add(QStringLiteral("grip"), widget, QSize(8, 26));
+        return glyphs;
     }
 
 } // namespace
@@ -438,6 +496,57 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
     }
 }
 
+TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepTheirPlaces)
+{
+    VLPluginMainWndParams params = productParams();
+    params.showGuidingArrows = true;
+    make(params);
+    m_window->initWindow();
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    OndrixMainWnd& window = *m_window;
+    CentralWidget* central = window.centralPanel();
+    ASSERT_LT(window.width(), central->sizeHint().width()) << "narrower than the columns";
+
+    // The view column alone gives way: the generator header stays at the right end of the
+    // generator box, and the next column starts `kColumnOverlap` (7) pixels before it.
+    Controls_OX_Generator* generator = central->generatorPanel();
+    const QRect box = inWindow(boxOf(generator, central), &window);
+    ControlsHeaderOX* header = nullptr;
+    for (ControlsHeaderOX* candidate : central->findChildren<ControlsHeaderOX*>())
+        if (candidate->parentWidget() == central)
+            header = candidate; // the rendering header lies in its box
+    ASSERT_NE(header, nullptr);
+    const QRect headerRect = inWindow(header, &window);
+    EXPECT_EQ(headerRect.right(), box.right());
+    auto* viewList = central->findChild<QWidget*>(QStringLiteral("viewModeList"));
+    ASSERT_NE(viewList, nullptr);
+    const QRect list = inWindow(viewList, &window);
+    EXPECT_FALSE(list.intersects(headerRect))
+        << "view list from " << list.left() << ", header to " << headerRect.right();
+    EXPECT_GE(inWindow(window.getView(), &window).left(), box.right() - 7);
+
+    // No arrow's shape covers the header's title or the view list.
+    QLabel* title = nullptr;
+    for (QLabel* label : header->findChildren<QLabel*>())
+        if (label->text() == QLatin1String("Generator settings"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, title->alignment(),
+        title->fontMetrics().boundingRect(title->text()).size(), title->contentsRect())
+                           .translated(title->mapTo(&window, QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.guideArrows()[0]->isVisible(); }));
+    for (int i = 0; i < 4; ++i) {
+        GuidePointerWidget* arrow = window.guideArrows()[i];
+        const QRegion shape = arrow->mask().translated(arrow->pos());
+        ASSERT_FALSE(shape.isEmpty());
+        EXPECT_FALSE(shape.intersects(text))
+            << "arrow " << i + 1 << " on the title from " << text.left() << ": "
+            << (shape & text).boundingRect().width() << " pixels across";
+        EXPECT_FALSE(shape.intersects(list)) << "arrow " << i + 1 << " on the view list";
+    }
+}
+
 TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
 {
     VLPluginMainWndParams params = productParams();
@@ -701,6 +810,45 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
                 << combo->arrowButton()->styleSheet().toStdString();
         }
         EXPECT_GT(glyphs, 10);
+
+        // The glyphs drawn on the panels' and the tool bar's grounds stand out from them: the
+        // strongest pixel of each against the ground around it, at a ratio of 3 at least. The
+        // dark sheet's grips stay as faint as they were drawn for it.
+        const std::vector<std::pair<QString, QRect>> groundGlyphs = VL::Test::groundGlyphs(window);
+        QStringList kinds;
+        for (const auto& [name, rect] : groundGlyphs) {
+            kinds << name.section(QLatin1Char(' '), 0, 0);
+            if (theme.darkShadow && name == QLatin1String("grip"))
+                continue;
+            const QColor ground = groundOf(shot, rect.adjusted(-2, -2, 2, 2));
+            EXPECT_GE(strongestContrast(shot, rect, ground), 3.0)
+                << name.toStdString() << " on " << ground.name().toStdString();
+        }
+        for (const char* kind : { "tool", "padlock", "scale", "phase", "bending", "grip" })
+            EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << kind << " was found";
+
+        // The galleries list shows its current gallery whole, below the tool's header (whose
+        // bottom border line may cover a list's first pixel row, as the dark sheet has it).
+        auto* galleries = window.findChild<QListView*>(QStringLiteral("effView"));
+        ASSERT_NE(galleries, nullptr);
+        ASSERT_TRUE(galleries->currentIndex().isValid());
+        const QRect row = galleries->visualRect(galleries->currentIndex())
+                              .translated(galleries->viewport()->mapTo(&window, QPoint(0, 0)));
+        const QRect viewport(
+            galleries->viewport()->mapTo(&window, QPoint(0, 0)), galleries->viewport()->size());
+        EXPECT_TRUE(viewport.contains(row)) << "row at " << row.y() << ", list at " << viewport.y();
+        // The tool holds the list's frame and the header.
+        QWidget* tool = galleries->parentWidget()->parentWidget();
+        int headers = 0;
+        for (QWidget* strip : tool->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!strip->inherits("VL::EffHeader"))
+                continue;
+            ++headers;
+            const int bottom = strip->mapTo(&window, QPoint(0, strip->height() - 1)).y();
+            EXPECT_LE(bottom - row.top() + 1, 1) << "the header covers the current gallery";
+        }
+        EXPECT_EQ(headers, 1);
+        EXPECT_EQ(galleries->verticalScrollBar()->value(), 0) << "the list starts at the top";
 
         // Every enabled text stands out from the ground it is drawn on: a contrast ratio of
         // at least 3 between its colour and the most frequent colour around it.

@@ -901,8 +901,10 @@ void paintGuideArrow(QPainter& p, QSize size, int step, bool down)
         p.translate(0, size.height());
         p.rotate(-90);
     }
+    // The shaft, shadow included, ends 14 pixels short of the box's right side: the title
+    // beside the first arrow starts there.
     const QPainterPath arrow = polygon(
-        { { 14, 4 }, { 38, 4 }, { 38, 34 }, { 49, 34 }, { 26, 60 }, { 3, 34 }, { 14, 34 } });
+        { { 16, 4 }, { 36, 4 }, { 36, 34 }, { 49, 34 }, { 26, 60 }, { 3, 34 }, { 16, 34 } });
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
         p.setBrush(QColor(0, 0, 0, 30));
@@ -1028,8 +1030,9 @@ void paintBending(QPainter& p, const Ink& ink, bool plasma)
 /// A column of small diamonds: the filler of an empty padding.
 void paintPaddingPattern(QPainter& p, QSize size, const Ink& ink)
 {
+    // Faint on the dark ground; the dark ink needs more cover to stand out from a light one.
     QColor c = ink.fg;
-    c.setAlpha(110);
+    c.setAlpha(ink.fg == kInkDark ? 170 : 110);
     fill(p, c);
     for (int y = 3; y < size.height(); y += 6) {
         const QPointF d[] = { { 3, y - 2.0 }, { 5, y * 1.0 }, { 3, y + 2.0 }, { 1, y * 1.0 } };
