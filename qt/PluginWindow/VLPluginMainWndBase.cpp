@@ -36,6 +36,23 @@ VLPluginMainWndBase::~VLPluginMainWndBase()
 VLPluginMainWndBase* VLPluginMainWndBase::instance() { return g_current; }
 
 Settings* VLPluginMainWndBase::getSettings() const { return nullptr; }
+bool VLPluginMainWndBase::event(QEvent* event)
+{
+    if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+        return QMainWindow::event(event);
+    // The palette's groups differ, so an activation change paints every widget again. Qt's
+    // handler marks the window before its children; the window is opaque, so the repaint would
+    // paint it with all its children on its own and then once more for the children's marks.
+    // Marked after its children, the window joins their region and each widget paints once.
+    for (QObject* child : children())
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget != nullptr && widget->isVisible() && !widget->isWindow())
+            QCoreApplication::sendEvent(widget, event);
+    if (isVisible() && !palette().isEqual(QPalette::Active, QPalette::Inactive))
+        update();
+    return true;
+}
+
 bool VLPluginMainWndBase::isCommandRunning() const { return false; }
 VLDibView* VLPluginMainWndBase::getView() const { return nullptr; }
 ImageLoupe* VLPluginMainWndBase::getLoupe() const { return nullptr; }

@@ -120,6 +120,9 @@ public slots:
     void toggleSmartRendering() {}
 
 protected:
+    /// Hands an activation change to the children before the window marks itself for painting
+    /// (see the definition).
+    bool event(QEvent* event) override;
     void setAccepted(bool accepted) { m_accepted = accepted; }
     void setBuilt(bool built) { m_built = built; }
     QMutex& windowMutex() { return m_mutex; }

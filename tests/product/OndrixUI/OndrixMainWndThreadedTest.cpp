@@ -58,6 +58,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cmath>
 #include <vector>
 #include <atomic>
@@ -721,6 +723,47 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
                 << " on " << ground.name().toStdString();
         }
         EXPECT_GT(checked, 20) << "the window's labels and buttons were found";
+    }
+}
+
+
+TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsEveryWidgetOnce)
+{
+    // The style's link colour differs between the active and the inactive group, so a change
+    // of activation paints the whole window again: each widget once, not once under the window
+    // and again for its own mark.
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle()) << "the preview renders";
+    ASSERT_FALSE(window.palette().isEqual(QPalette::Active, QPalette::Inactive));
+    QWidget* viewport = window.getView()->viewport();
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    for (const bool activate : { false, true }) {
+        SCOPED_TRACE(activate ? "activated" : "deactivated");
+        // Paints already asked for are done first; then the change's paint alone, at once.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        counter.paints.clear();
+        qApp->installEventFilter(&counter);
+        QApplication::setActiveWindow(activate ? &window : nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        qApp->removeEventFilter(&counter);
+
+        EXPECT_EQ(counter.paints[&window], 1);
+        EXPECT_EQ(counter.paints[window.centralPanel()], 1);
+        EXPECT_EQ(counter.paints[viewport], 1);
+        std::string paintedAgain;
+        for (const auto& [widget, paints] : counter.paints)
+            if (paints != 1)
+                paintedAgain += std::string(" ") + widget->metaObject()->className();
+        EXPECT_TRUE(paintedAgain.empty()) << "painted more than once:" << paintedAgain;
     }
 }
 
