@@ -727,15 +727,20 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
 }
 
 
-TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsEveryWidgetOnce)
+TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsOnlyTheLinksOnce)
 {
-    // The style's link colour differs between the active and the inactive group, so a change
-    // of activation paints the whole window again: each widget once, not once under the window
-    // and again for its own mark.
+    // The style's link colour differs between the active and the inactive group, and nothing
+    // else does: a change of activation paints again what draws links (with what lies under
+    // them), each widget once, and leaves the rest of the window as it is.
     OndrixMainWnd& window = open();
     ASSERT_TRUE(waitForIdle()) << "the preview renders";
     ASSERT_FALSE(window.palette().isEqual(QPalette::Active, QPalette::Inactive));
-    QWidget* viewport = window.getView()->viewport();
+    auto* link = new QLabel(QStringLiteral("<a href=\"#home\">home</a>"), window.centralPanel());
+    link->show();
+    auto* plain = new QLabel(QStringLiteral("home"), window.centralPanel());
+    plain->move(0, 30);
+    plain->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
     struct PaintCounter : QObject {
         std::map<QObject*, int> paints;
@@ -756,12 +761,15 @@ TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsEveryWidgetOnce)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         qApp->removeEventFilter(&counter);
 
-        EXPECT_EQ(counter.paints[&window], 1);
-        EXPECT_EQ(counter.paints[window.centralPanel()], 1);
-        EXPECT_EQ(counter.paints[viewport], 1);
+        EXPECT_EQ(counter.paints[link], 1);
+        EXPECT_EQ(counter.paints[plain], 0);
+        // Away from the link (and from the view, which takes the focus), nothing is painted.
+        EXPECT_EQ(counter.paints[window.centralPanel()->generatorPanel()], 0);
+        EXPECT_TRUE(window.updatesEnabled());
+        EXPECT_TRUE(window.centralPanel()->updatesEnabled()) << "the held updates come back";
         std::string paintedAgain;
         for (const auto& [widget, paints] : counter.paints)
-            if (paints != 1)
+            if (paints > 1)
                 paintedAgain += std::string(" ") + widget->metaObject()->className();
         EXPECT_TRUE(paintedAgain.empty()) << "painted more than once:" << paintedAgain;
     }
