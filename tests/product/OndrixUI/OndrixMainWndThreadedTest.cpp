@@ -751,6 +751,8 @@ TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsOnlyTheLinksOnce)
             return false;
         }
     } counter;
+    // Active to begin with, whatever the display did so far.
+    QApplication::setActiveWindow(&window);
     for (const bool activate : { false, true }) {
         SCOPED_TRACE(activate ? "activated" : "deactivated");
         // Paints already asked for are done first; then the change's paint alone, at once.
