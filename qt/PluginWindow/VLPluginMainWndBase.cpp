@@ -40,6 +40,7 @@ VLPluginMainWndBase::~VLPluginMainWndBase()
 VLPluginMainWndBase* VLPluginMainWndBase::instance() { return g_current; }
 
 Settings* VLPluginMainWndBase::getSettings() const { return nullptr; }
+
 bool VLPluginMainWndBase::event(QEvent* event)
 {
     if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
