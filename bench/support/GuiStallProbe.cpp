@@ -134,6 +134,17 @@ TimedApplication* TimedApplication::instance()
 
 bool TimedApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (m_profiling && event->type() == QEvent::Paint && QThread::currentThread() == thread()) {
+        const Clock::time_point start = Clock::now();
+        std::string name = receiver->metaObject()->className();
+        const bool result = QApplication::notify(receiver, event);
+        ClassPaints& paints = m_paintProfile[name];
+        ++paints.count;
+        paints.ms += msBetween(start, Clock::now());
+        const QRect r = static_cast<QPaintEvent*>(event)->rect();
+        paints.kpx += double(r.width()) * r.height() / 1000.0;
+        return result;
+    }
     if (!m_timing || QThread::currentThread() != thread())
         return QApplication::notify(receiver, event);
     const Clock::time_point start = Clock::now();

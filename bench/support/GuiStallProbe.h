@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,28 @@ public:
     std::vector<Delivery> deliveriesBetween(Clock::time_point from, Clock::time_point to) const;
     static TimedApplication* instance();
 
+    /// The paint events of one widget class: how many, and their time in ms (the widget's own
+    /// paintEvent and the paints it forces; its background is drawn before and is not in it).
+    struct ClassPaints {
+        int count = 0;
+        double ms = 0.0;
+        double kpx = 0.0;
+    };
+    /// Starts (or pauses) adding up the paint events by widget class; `clear` starts over.
+    void setPaintProfiling(bool on, bool clear = true)
+    {
+        m_profiling = on;
+        if (clear)
+            m_paintProfile.clear();
+    }
+    const std::map<std::string, ClassPaints>& paintProfile() const { return m_paintProfile; }
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     bool m_timing = false;
+    bool m_profiling = false;
+    std::map<std::string, ClassPaints> m_paintProfile;
     int m_depth = 0;
     int m_paints = 0;
     double m_paintedArea = 0.0;

@@ -2,11 +2,15 @@
 
 #include "VLBaseApp.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextEdit>
 
 namespace VL {
 
@@ -36,6 +40,69 @@ VLPluginMainWndBase::~VLPluginMainWndBase()
 VLPluginMainWndBase* VLPluginMainWndBase::instance() { return g_current; }
 
 Settings* VLPluginMainWndBase::getSettings() const { return nullptr; }
+
+bool VLPluginMainWndBase::event(QEvent* event)
+{
+    if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+        return QMainWindow::event(event);
+    // Qt paints every widget again whose palette differs between the active and the inactive
+    // group. The style's groups differ in the links' colours alone, which only rich text draws:
+    // every other widget looks the same in both states, and its repaint (the whole window's)
+    // is held back while the change is handed down.
+    QList<QWidget*> held;
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    widgets.append(this);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (widget->window() == this && widget->updatesEnabled()
+            && !VL_ActivationChangesLook(widget)) {
+            widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+            held.append(widget);
+        }
+    }
+    // Qt's handler marks the window before its children: the window is opaque, so the widgets
+    // that repaint would be painted once with the window and again for their own marks. The
+    // window hands the change to its children first and marks itself last.
+    for (QObject* child : children())
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget != nullptr && widget->isVisible() && !widget->isWindow())
+            QCoreApplication::sendEvent(widget, event);
+    if (isVisible() && !palette().isEqual(QPalette::Active, QPalette::Inactive))
+        update();
+    for (QWidget* widget : std::as_const(held))
+        widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    return true;
+}
+
+bool VL_ActivationChangesLook(const QWidget* widget)
+{
+    const QPalette& palette = widget->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = QPalette::ColorRole(role);
+        if (colorRole == QPalette::Link || colorRole == QPalette::LinkVisited
+            || colorRole == QPalette::NoRole)
+            continue;
+        if (palette.brush(QPalette::Active, colorRole)
+            != palette.brush(QPalette::Inactive, colorRole))
+            return true;
+    }
+    if (palette.brush(QPalette::Active, QPalette::Link)
+            == palette.brush(QPalette::Inactive, QPalette::Link)
+        && palette.brush(QPalette::Active, QPalette::LinkVisited)
+            == palette.brush(QPalette::Inactive, QPalette::LinkVisited))
+        return false;
+    // Only the links' colours differ: rich text draws them, in a label or a text view (whose
+    // viewport paints it).
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    const QWidget* view = widget->parentWidget() != nullptr
+            && qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()) != nullptr
+        ? widget->parentWidget()
+        : widget;
+    return qobject_cast<const QTextEdit*>(view) != nullptr
+        || qobject_cast<const QPlainTextEdit*>(view) != nullptr;
+}
+
 bool VLPluginMainWndBase::isCommandRunning() const { return false; }
 VLDibView* VLPluginMainWndBase::getView() const { return nullptr; }
 ImageLoupe* VLPluginMainWndBase::getLoupe() const { return nullptr; }

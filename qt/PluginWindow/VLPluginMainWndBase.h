@@ -120,6 +120,9 @@ public slots:
     void toggleSmartRendering() {}
 
 protected:
+    /// An activation change paints again only the widgets it changes the look of
+    /// (`VL_ActivationChangesLook`), each once.
+    bool event(QEvent* event) override;
     void setAccepted(bool accepted) { m_accepted = accepted; }
     void setBuilt(bool built) { m_built = built; }
     QMutex& windowMutex() { return m_mutex; }
@@ -133,5 +136,10 @@ private:
     SettingsHistory<Settings> m_history;
     QMutex m_mutex;
 };
+
+/// True when `widget` looks different while its window is active and while it is not: a colour
+/// other than the links' differs between the active and the inactive group of its palette, or
+/// the links' colours differ and it draws rich text (a label's, or a text view's in its viewport).
+bool VL_ActivationChangesLook(const QWidget* widget);
 
 } // namespace VL

@@ -16,6 +16,10 @@
 // time (stall_*_cpu_ms: the most CPU time spent in one gap) leaves out what the gap's wall time
 // also holds: waits for the display server and for a CPU on a loaded machine.
 // VL_BENCH_STALL_LOG=<ms> prints each longer gap with what ran in it (bench/support).
+// 3. The cost of one paint of the whole window (1280 x 800 document): as a change of the
+//    window's activation asks for it (the palette's groups differ, so every widget paints
+//    again), and as `repaint()`. VL_BENCH_PAINT_PROFILE=1 prints the paint events by widget
+//    class.
 //
 // Timings on a machine shared with other work are noisy: repeat and compare. Run it on the
 // X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
@@ -132,11 +136,11 @@ struct WindowTimes {
     std::string error;
 };
 
-/// Opens the window over a document of `size`, measures, and cancels it.
-WindowTimes measureWindow(QSize size)
+/// Opens the window over a document of `size` through the host's menu call and runs `drive`
+/// with it once it is shown, inside the window's event loop; `drive` ends the window. `opened`
+/// is set just before the menu call. False when no window came.
+bool driveWindow(QSize size, Clock::time_point& opened, const std::function<void(QWidget*)>& drive)
 {
-    WindowTimes times;
-    Clock::time_point opened;
     bool driven = false;
     QTimer finder;
     finder.setInterval(1);
@@ -149,6 +153,21 @@ WindowTimes measureWindow(QSize size)
             return;
         driven = true;
         finder.stop();
+        drive(window);
+    });
+    finder.start();
+    g_host->setDocument(greyCanvas(size.width(), size.height()));
+    opened = Clock::now();
+    g_host->runMenu();
+    return driven;
+}
+
+/// Opens the window over a document of `size`, measures, and cancels it.
+WindowTimes measureWindow(QSize size)
+{
+    WindowTimes times;
+    Clock::time_point opened;
+    const bool driven = driveWindow(size, opened, [&](QWidget* window) {
         const Clock::time_point shown = Clock::now();
         times.openToShown = msBetween(opened, shown);
         auto fail = [&](const char* what) {
@@ -246,14 +265,94 @@ WindowTimes measureWindow(QSize size)
         viewport->removeEventFilter(&viewPaints);
         QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
     });
-    finder.start();
-    g_host->setDocument(greyCanvas(size.width(), size.height()));
-    opened = Clock::now();
-    g_host->runMenu();
     if (!driven)
         times.error = "no window";
     return times;
 }
+
+/// Opens the window over a document of `size`, waits for its first preview and runs `measure`
+/// with the window on the GUI thread; then cancels it. False when the window did not come.
+bool withOpenWindow(QSize size, const std::function<void(QWidget*)>& measure)
+{
+    Clock::time_point opened;
+    return driveWindow(size, opened, [&](QWidget* window) {
+        QSignalSpy areas(window, SIGNAL(dibAreaUpdated(QRect, bool)));
+        runEventsUntil([&] { return !areas.isEmpty(); });
+        // Let the opening's write-back, render and fades pass.
+        runEventsUntil([] { return false; }, 1500);
+        measure(window);
+        QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+    });
+}
+
+/// Prints the paint events of `app`'s profile by widget class, per one of `paints` paints.
+void printPaintProfile(const VL::Bench::TimedApplication& app, int paints)
+{
+    std::vector<std::pair<std::string, VL::Bench::TimedApplication::ClassPaints>> rows(
+        app.paintProfile().begin(), app.paintProfile().end());
+    std::sort(rows.begin(), rows.end(),
+        [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+    VL::Bench::TimedApplication::ClassPaints sum;
+    for (const auto& [name, row] : rows) {
+        sum.ms += row.ms;
+        sum.count += row.count;
+        sum.kpx += row.kpx;
+        std::fprintf(stderr, "%8.3f ms %6.1f paints %8.1f kpx  %s\n", row.ms / paints,
+            double(row.count) / paints, row.kpx / paints, name.c_str());
+    }
+    std::fprintf(stderr, "%8.3f ms %6.1f paints %8.1f kpx  in paint events per window paint\n",
+        sum.ms / paints, double(sum.count) / paints, sum.kpx / paints);
+}
+
+/// One paint of the whole window in its backing store and on the display, as the window
+/// activation asks for (every widget painted again): wall and GUI-thread CPU time. `activate`:
+/// the window is deactivated and activated again, and the paint it asks for is timed with the
+/// activation; else `repaint()` is timed. VL_BENCH_PAINT_PROFILE=1 prints the paint events' time
+/// by widget class.
+void fullWindowPaint(benchmark::State& state, bool activate)
+{
+    double cpuMs = 0;
+    int paints = 0;
+    const bool opened = withOpenWindow(QSize(1280, 800), [&](QWidget* window) {
+        auto* app = VL::Bench::TimedApplication::instance();
+        const bool profile = app != nullptr && qEnvironmentVariableIsSet("VL_BENCH_PAINT_PROFILE");
+        auto flushPaints = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+        for (auto _ : state) {
+            if (activate) {
+                QApplication::setActiveWindow(nullptr);
+                flushPaints();
+            }
+            if (profile)
+                app->setPaintProfiling(true, paints == 0);
+            const double cpuStart = VL::Bench::threadCpuMs();
+            const Clock::time_point start = Clock::now();
+            if (activate) {
+                QApplication::setActiveWindow(window);
+                flushPaints();
+            } else {
+                window->repaint();
+            }
+            state.SetIterationTime(msBetween(start, Clock::now()) / 1000.0);
+            cpuMs += VL::Bench::threadCpuMs() - cpuStart;
+            ++paints;
+            if (profile)
+                app->setPaintProfiling(false, false);
+        }
+        if (profile)
+            printPaintProfile(*app, paints);
+    });
+    if (!opened) {
+        state.SkipWithError("no window");
+        return;
+    }
+    state.counters["cpu_ms"] = paints > 0 ? cpuMs / paints : 0.0;
+}
+
+void BM_FullWindowPaint(benchmark::State& state) { fullWindowPaint(state, false); }
+void BM_WindowActivation(benchmark::State& state) { fullWindowPaint(state, true); }
+
+BENCHMARK(BM_WindowActivation)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWindowPaint)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ProductWindow(benchmark::State& state)
 {

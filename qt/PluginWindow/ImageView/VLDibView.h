@@ -141,7 +141,8 @@ public slots:
     void zoomActual();
     void zoomFit(VL::VLDibView::ZoomFitMode mode, bool remember);
     void toggleFullScreen();
-    /// `area` (document pixels) of the processed document has new pixels.
+    /// `area` (document pixels) of the processed document has new pixels: their place on the
+    /// screen is painted with the window's next paint, `direct` or not.
     void updateDibArea(QRect area, bool direct);
     void updateToolButtons();
     void setSplit_ShowOrig();

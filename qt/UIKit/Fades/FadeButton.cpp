@@ -2,7 +2,6 @@
 
 #include "FadeWidget_p.h"
 
-#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -48,8 +47,9 @@ void FadeButton::paintEvent(QPaintEvent*)
     QStyleOptionButton option;
     initStyleOption(&option);
     if (m_animation) {
-        const QPoint cursor = mapFromGlobal(QCursor::pos().toPointF()).toPoint();
-        const bool active = isEnabled() && (rect().contains(cursor) || m_pressed);
+        // Under the pointer as the window system's enter and leave events tell it: asking the
+        // display server where the pointer is would wait for its answer in every paint.
+        const bool active = isEnabled() && (underMouse() || m_pressed);
         const qreal opacity = m_animation->opacity();
         painter.setOpacity(active ? opacity : kRestingOpacity * opacity);
     }
@@ -77,6 +77,7 @@ void FadeButton::enterEvent(QEnterEvent* event)
 {
     if (m_animation)
         m_animation->setAutoFadeOut(false);
+    update();
     QPushButton::enterEvent(event);
 }
 
@@ -84,6 +85,7 @@ void FadeButton::leaveEvent(QEvent* event)
 {
     if (m_animation && !m_pressed)
         m_animation->setAutoFadeOut(true);
+    update();
     QPushButton::leaveEvent(event);
 }
 

@@ -60,6 +60,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cmath>
 #include <vector>
 #include <atomic>
@@ -869,6 +871,57 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
                 << " on " << ground.name().toStdString();
         }
         EXPECT_GT(checked, 20) << "the window's labels and buttons were found";
+    }
+}
+
+
+TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsOnlyTheLinksOnce)
+{
+    // The style's link colour differs between the active and the inactive group, and nothing
+    // else does: a change of activation paints again what draws links (with what lies under
+    // them), each widget once, and leaves the rest of the window as it is.
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle()) << "the preview renders";
+    ASSERT_FALSE(window.palette().isEqual(QPalette::Active, QPalette::Inactive));
+    auto* link = new QLabel(QStringLiteral("<a href=\"#home\">home</a>"), window.centralPanel());
+    link->show();
+    auto* plain = new QLabel(QStringLiteral("home"), window.centralPanel());
+    plain->move(0, 30);
+    plain->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    // Active to begin with, whatever the display did so far.
+    QApplication::setActiveWindow(&window);
+    for (const bool activate : { false, true }) {
+        SCOPED_TRACE(activate ? "activated" : "deactivated");
+        // Paints already asked for are done first; then the change's paint alone, at once.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        counter.paints.clear();
+        qApp->installEventFilter(&counter);
+        QApplication::setActiveWindow(activate ? &window : nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        qApp->removeEventFilter(&counter);
+
+        EXPECT_EQ(counter.paints[link], 1);
+        EXPECT_EQ(counter.paints[plain], 0);
+        // Away from the link (and from the view, which takes the focus), nothing is painted.
+        EXPECT_EQ(counter.paints[window.centralPanel()->generatorPanel()], 0);
+        EXPECT_TRUE(window.updatesEnabled());
+        EXPECT_TRUE(window.centralPanel()->updatesEnabled()) << "the held updates come back";
+        std::string paintedAgain;
+        for (const auto& [widget, paints] : counter.paints)
+            if (paints > 1)
+                paintedAgain += std::string(" ") + widget->metaObject()->className();
+        EXPECT_TRUE(paintedAgain.empty()) << "painted more than once:" << paintedAgain;
     }
 }
 

@@ -16,8 +16,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QMessageBox>
 #include <QTimer>
@@ -222,6 +225,57 @@ namespace {
         EXPECT_EQ(window.findChildren<InfoWidget*>().size(), 1) << "one page per trigger";
         EXPECT_TRUE(pages.front()->isVisible());
         pages.front()->hide();
+    }
+
+    TEST(VLPluginMainWndBaseTest, AnActivationChangesTheLookOfRichTextOrOfDifferingColours)
+    {
+        // Palettes whose groups differ in the links' colours alone, or also in the highlight.
+        QPalette links;
+        links.setColor(QPalette::Active, QPalette::Link, QColor(128, 144, 255));
+        links.setColor(QPalette::Inactive, QPalette::Link, QColor(0, 238, 238));
+        QPalette highlight = links;
+        highlight.setColor(QPalette::Active, QPalette::Highlight, QColor(103, 141, 178));
+        highlight.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        QPalette same;
+        same.setColor(QPalette::All, QPalette::Link, QColor(0, 238, 238));
+        same.setColor(QPalette::All, QPalette::Highlight, QColor(103, 141, 178));
+
+        QWidget parent;
+        auto* container = new QWidget(&parent);
+        auto* plainLabel = new QLabel(QStringLiteral("home"), &parent);
+        auto* richLabel = new QLabel(QStringLiteral("<a href=\"#home\">home</a>"), &parent);
+        auto* markedRich = new QLabel(QStringLiteral("home"), &parent);
+        markedRich->setTextFormat(Qt::RichText);
+        auto* plainMarkup = new QLabel(QStringLiteral("<b>home</b>"), &parent);
+        plainMarkup->setTextFormat(Qt::PlainText);
+        auto* browser = new QTextBrowser(&parent);
+        auto* list = new QListWidget(&parent);
+        struct Case {
+            const char* name;
+            const QWidget* widget;
+            bool withLinks; ///< links' colours differ alone
+            bool withHighlight; ///< the highlight differs too
+        };
+        const Case cases[] = {
+            { "container", container, false, true },
+            { "plain label", plainLabel, false, true },
+            { "label with a link", richLabel, true, true },
+            { "label marked rich", markedRich, true, true },
+            { "label marked plain", plainMarkup, false, true },
+            { "text browser", browser, true, true },
+            { "text browser's viewport", browser->viewport(), true, true },
+            { "list's viewport", list->viewport(), false, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto* widget = const_cast<QWidget*>(c.widget);
+            widget->setPalette(links);
+            EXPECT_EQ(VL_ActivationChangesLook(widget), c.withLinks);
+            widget->setPalette(highlight);
+            EXPECT_EQ(VL_ActivationChangesLook(widget), c.withHighlight);
+            widget->setPalette(same);
+            EXPECT_FALSE(VL_ActivationChangesLook(widget));
+        }
     }
 
 } // namespace

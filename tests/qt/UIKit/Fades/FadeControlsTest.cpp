@@ -161,7 +161,8 @@ namespace {
             if (c.pressed)
                 QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(15, 15));
             QCursor::setPos(c.cursor);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == c.cursor; }));
+            // The button knows the pointer from the enter and leave events the move brings.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse() == (c.cursor == over); }));
             EXPECT_NEAR(highestAlpha(&button), 255 * c.painted, 2);
             if (c.pressed)
                 QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(15, 15));
