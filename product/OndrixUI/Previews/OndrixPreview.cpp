@@ -117,9 +117,7 @@ void OndrixPreview::takeFinishedImage()
             d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr);
         d->resultReady = false;
     }
-    // Scheduled, not painted at once: a repaint would also paint, and put on the display, all
-    // the window has pending (after an activation, the whole window) inside this delivery.
-    update();
+    repaint();
 }
 
 bool OndrixPreview::remakeImages()

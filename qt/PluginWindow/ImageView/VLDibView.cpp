@@ -626,11 +626,10 @@ void VLDibView::updateDibArea(QRect area, bool direct)
             t.y() + (a.y() - v.y()) * t.height() / v.height(), a.width() * t.width() / v.width(),
             a.height() * t.height() / v.height())
                                  .toAlignedRect();
-        // Scheduled, `direct` or not: a repaint at once paints every region the window has
-        // pending and puts it on the display in the middle of the queued deliveries, so the
-        // view and the loupe each did so for every area, each waiting for the display server.
-        // Scheduled, they share the window's next paint in the same pass of the event loop.
-        viewport()->update(screen);
+        if (direct)
+            viewport()->repaint(screen);
+        else
+            viewport()->update(screen);
     }
     // The full-screen view shows another part of the document: it decides for itself.
     QMutexLocker lock(&d->documentsMutex);

@@ -141,8 +141,7 @@ public slots:
     void zoomActual();
     void zoomFit(VL::VLDibView::ZoomFitMode mode, bool remember);
     void toggleFullScreen();
-    /// `area` (document pixels) of the processed document has new pixels: their place on the
-    /// screen is painted with the window's next paint, `direct` or not.
+    /// `area` (document pixels) of the processed document has new pixels.
     void updateDibArea(QRect area, bool direct);
     void updateToolButtons();
     void setSplit_ShowOrig();

@@ -421,8 +421,6 @@ namespace {
             QApplication::processEvents();
             recorder.rects.clear();
             on.view.updateDibArea(QRect(10, 20, 30, 40), true);
-            // The repaint is scheduled: the window's next paint.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
             ASSERT_EQ(recorder.rects.size(), 1u);
             EXPECT_EQ(recorder.rects[0], c.screen);
         }
@@ -432,7 +430,6 @@ namespace {
         QApplication::processEvents();
         recorder.rects.clear();
         on.view.updateDibArea(QRect(0, 0, 5, 5), true);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         EXPECT_TRUE(recorder.rects.empty());
     }
 
