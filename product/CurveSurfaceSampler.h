@@ -36,8 +36,9 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions);
 /// Grid points per side inside the margins: 192 * (quality + 1), quality limited to 0..4.
 int32_t gridPointCount(int32_t quality);
 
-/// Fills the targets of every point of a grid of (n + 4) x (n + 4) points (n = width - 4)
-/// from the x and y jobs, with s and t running over 0..1 on the points 2..n + 1. `threads`
+/// Sets every point of a grid of (n + 4) x (n + 4) points (n = width - 4) whole: its source to
+/// its own column and row index, its target from the x and y jobs, with s and t running over
+/// 0..1 on the points 2..n + 1; rows a cancel stopped are left as they were. `threads`
 /// (the calling thread included) share the rows out. The watch (may be null) is only asked
 /// for a cancel, once per row of points; false when the grid stopped for one, which the watch
 /// has then taken (`OXProgress::cancelRequested`).

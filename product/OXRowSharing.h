@@ -20,8 +20,10 @@ bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
     const std::function<void(int32_t thread, int32_t row)>& task);
 
 /// Calls `task`(thread) on the calling thread (thread 0) and on up to `threads` - 1 helper
-/// threads (1 and up), and returns when every call has returned. Helpers that cannot be
-/// started are left out, so the calls must share their work by drawing it, not by their
+/// threads (1 and up, each number once), and returns when every call has returned. The
+/// helpers are kept between calls and run on the calling thread's processors. A helper that
+/// cannot be had, is busy with another call or joins only after the calling thread's own call
+/// has returned is left out, so the calls must share their work by drawing it, not by their
 /// numbers.
 void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& task);
 
