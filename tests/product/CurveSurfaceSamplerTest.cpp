@@ -94,6 +94,33 @@ TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)
     EXPECT_NEAR(grid.at(193, 0).target.y(), 100.0f, 1e-3f);
 }
 
+TEST(CurveSurfaceSamplerTest, SamplingSetsEveryPointWhole)
+{
+    // A grid made unset holds whatever its memory held: sampling must write every source as
+    // well as every target, on any number of threads, as it does on an indexed grid.
+    const AxisVector xJob { 0.4f, 2.0f, -1.5f };
+    const AxisVector yJob { -1.1f, 0.7f, 3.0f };
+    const FigureFrame frame = fitProportions(64, 48, 0);
+    PointGrid indexed(14, 14, 2048);
+    ASSERT_TRUE(sampleGrid(indexed, xJob, yJob, frame, 0.9));
+    for (int threads : { 1, 3 }) {
+        SCOPED_TRACE(threads);
+        PointGrid grid(14, 14, 2048, PointGrid::Points::Unset);
+        ASSERT_TRUE(grid.isValid());
+        const float nan = std::nanf("");
+        grid.fill(PointMapping { TPoint2D<float>(nan, nan), TPoint2D<float>(nan, nan) });
+        ASSERT_TRUE(sampleGrid(grid, xJob, yJob, frame, 0.9, threads));
+        for (int row = 0; row < 14; ++row)
+            for (int col = 0; col < 14; ++col) {
+                const PointMapping& p = grid.at(row, col);
+                EXPECT_EQ(p.source.x(), float(col)) << row << ", " << col;
+                EXPECT_EQ(p.source.y(), float(row)) << row << ", " << col;
+                EXPECT_EQ(p.target.x(), indexed.at(row, col).target.x()) << row << ", " << col;
+                EXPECT_EQ(p.target.y(), indexed.at(row, col).target.y()) << row << ", " << col;
+            }
+    }
+}
+
 TEST(CurveSurfaceSamplerTest, ACancelRequestStopsTheGridWithinARowOfPoints)
 {
     // Targets start at 0 and the sine puts every sampled one inside 16..47: the rows a poll
