@@ -110,16 +110,16 @@ namespace {
         }
         const RenderingParams& rp = params.rendering;
         const int32_t threads = renderThreads();
-        const int32_t n = gridPointCount(rp.quality);
-        PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset);
-        const FigureFrame frame
-            = fitProportions(target.output.width, target.output.height, rp.proportions);
-        stageBegins(RenderStage::Grid, watch);
-        if (!sampleGrid(grid, xJob, yJob, frame, rp.scale, threads, watch))
-            return false;
-
         bool rasterised = false;
+        // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {
+            const int32_t n = gridPointCount(rp.quality);
+            PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset);
+            const FigureFrame frame
+                = fitProportions(target.output.width, target.output.height, rp.proportions);
+            stageBegins(RenderStage::Grid, watch);
+            if (!sampleGrid(grid, xJob, yJob, frame, rp.scale, threads, watch))
+                return false;
             if (target.cache != nullptr) {
                 target.cache->valid = true;
                 target.cache->params = params;

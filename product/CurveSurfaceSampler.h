@@ -2,7 +2,8 @@
 // The samplers of the curve-surface generator. Each evaluates its axis jobs on a regular
 // grid of (n + 4) x (n + 4) points (n = 192 * (quality + 1), two extra samples on each side),
 // maps the values into the image's figure frame, rasterises the grid into the rendering
-// buffer unless the render cache already holds it, and converts the buffer into the output.
+// buffer, and converts the buffer into the output; when the render cache already holds the
+// buffer, no grid is made and only the conversion runs.
 // The four samplers differ only in their axis jobs. They run on the rendering thread; the
 // caller serialises access to the buffer and the cache state.
 
@@ -72,7 +73,7 @@ struct SamplerTarget {
 SamplerTarget samplerTarget(
     DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache);
 
-/// The stages of a sampler's run, in their order.
+/// The stages of a sampler's run, in their order (a run from the cache has the conversion only).
 enum class RenderStage { Grid, Rasterisation, Conversion };
 
 /// Called on the rendering thread as each stage of a sampler's run begins, with the run's watch

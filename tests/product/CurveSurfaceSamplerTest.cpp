@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -258,6 +259,26 @@ TEST_F(SamplerRenderTest, RendersLightIntoTheImage)
     EXPECT_NE(output.bytes, source.bytes);
 }
 
+/// Records the stages of the sampler's runs that began while it lives, one bit each.
+class StageLog {
+public:
+    StageLog()
+    {
+        s_began.store(0);
+        m_previous = setRenderStageHook(&hook);
+    }
+    StageLog(const StageLog&) = delete;
+    StageLog& operator=(const StageLog&) = delete;
+    ~StageLog() { setRenderStageHook(m_previous); }
+    static unsigned began() { return s_began.load(); }
+    static unsigned bit(RenderStage stage) { return 1u << unsigned(stage); }
+
+private:
+    static void hook(RenderStage stage, OXProgress*) { s_began.fetch_or(bit(stage)); }
+    static inline std::atomic<unsigned> s_began { 0 };
+    RenderStageHook m_previous = nullptr;
+};
+
 TEST_F(SamplerRenderTest, ACachedBufferIsConvertedAgainWithoutRasterising)
 {
     RenderCacheState cache;
@@ -269,7 +290,12 @@ TEST_F(SamplerRenderTest, ACachedBufferIsConvertedAgainWithoutRasterising)
 
     params.rendering.curveColor = TRgba<unsigned int>(255, 128, 0, 0);
     RecordingProgress second;
-    ASSERT_TRUE(render(&cache, &second));
+    {
+        const StageLog stages;
+        ASSERT_TRUE(render(&cache, &second));
+        EXPECT_EQ(StageLog::began(), StageLog::bit(RenderStage::Conversion))
+            << "neither a grid nor a rasterisation for a cached buffer";
+    }
     EXPECT_EQ(second.starts, std::vector<int32_t>({ kH })) << "only the conversion ran";
     const std::vector<uint8_t> cached = output.bytes;
 
