@@ -10,11 +10,12 @@
 // per deposit; the CPU of the case against the same case on one core (cpu_ratio, goal <= 1.3)
 // and the speed-up against it (goal >= 6 on 8 cores); the time to the rasteriser's first
 // progress report; the share of the run outside rasterisation and conversion (fixed_pct,
-// goal < 10); the process's peak memory so far; whether the counts and the picture equal those
-// of the same case on one core (same_as_one_core, 1 or 0); the low 48 bits of their hash
-// (digest), to compare the pictures of two builds. After the renders, BM_FixedShare gives per
-// quality the largest fixed_pct of the three sizes on any number of cores (worst_fixed_pct)
-// and whether it is under 10 (under_10_pct).
+// goal < 10), and its share of the process's CPU (fixed_cpu_pct, which a shared machine
+// disturbs less on one core); the process's peak memory so far; whether the counts and the
+// picture equal those of the same case on one core (same_as_one_core, 1 or 0); the low 48
+// bits of their hash (digest), to compare the pictures of two builds. After the renders,
+// BM_FixedShare gives per quality the largest fixed_pct of the three sizes on any number of
+// cores (worst_fixed_pct) and whether it is under 10 (under_10_pct).
 //
 // Timings on a machine shared with other work are noisy: compare CPU times and repeat.
 
@@ -137,6 +138,8 @@ struct Run {
     uint64_t hash = 0;
     /// The grid made and sampled.
     double grid = 0;
+    /// The process's CPU seconds before the rasterisation.
+    double fixedCpu = 0;
 };
 
 /// FNV-1a over the bytes, on from `hash`.
@@ -190,6 +193,7 @@ Run render(int width, int height, int quality)
         float(jobs.params.workingArea.edgeFuzziness) * float(n) * 0.5f);
     p.depositCount = &r.deposits;
     const Clock::time_point t1 = Clock::now();
+    r.fixedCpu = processCpuSeconds() - cpu0;
     {
         DG_Grid2D g(&grid);
         rasteriseGrid(g, p);
@@ -243,10 +247,11 @@ void BM_Render(benchmark::State& state)
         total.deposits = r.deposits;
         total.hash = r.hash;
         total.grid += r.grid;
+        total.fixedCpu += r.fixedCpu;
     }
     const double n = double(state.iterations());
     Run mean { total.wall / n, total.cpu / n, total.raster / n, total.convert / n,
-        total.firstProgress / n, total.deposits, total.hash, total.grid / n };
+        total.firstProgress / n, total.deposits, total.hash, total.grid / n, total.fixedCpu / n };
     const auto key = std::make_tuple(width, height, quality);
     if (cores == 1)
         oneCoreRuns()[key] = mean;
@@ -263,6 +268,7 @@ void BM_Render(benchmark::State& state)
     state.counters["grid_ms"] = mean.grid * 1e3;
     const double fixedPct = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
     state.counters["fixed_pct"] = fixedPct;
+    state.counters["fixed_cpu_pct"] = 100.0 * mean.fixedCpu / mean.cpu;
     // The thin document is a figure to watch, not a goal.
     if (width != 3) {
         double& worst = worstFixedShares()[quality];
