@@ -110,6 +110,8 @@ namespace {
         }
         const RenderingParams& rp = params.rendering;
         const int32_t threads = renderThreads();
+        // The stages share one set of helpers, ended before the run returns.
+        const OXHelperThreads helpers;
         bool rasterised = false;
         // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {

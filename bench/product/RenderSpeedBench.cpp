@@ -39,6 +39,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -171,6 +172,9 @@ Run render(int width, int height, int quality)
     FirstReport watch;
     const double cpu0 = processCpuSeconds();
     const Clock::time_point t0 = Clock::now();
+    // The stages share one set of helpers, as the sampler's run gives them; their end counts.
+    std::optional<OXHelperThreads> helpers;
+    helpers.emplace();
     const int32_t threads = availableProcessors();
     const int32_t n = gridPointCount(quality);
     // Unset, as the sampler makes it: sampling sets every point.
@@ -202,8 +206,9 @@ Run render(int width, int height, int quality)
     const RenderColors colors = jobs.colors();
     renderBuffer(buffer, in, out, colors, nullptr, threads);
     const Clock::time_point t3 = Clock::now();
+    helpers.reset();
     benchmark::DoNotOptimize(target.data());
-    r.wall = seconds(t0, t3);
+    r.wall = seconds(t0, Clock::now());
     r.cpu = processCpuSeconds() - cpu0;
     r.raster = seconds(t1, t2);
     r.convert = seconds(t2, t3);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,7 +51,11 @@ TEST(OXRowSharingThreadedTest, EveryCallEndsBeforeTheRunAndNumbersItsThreadsOnce
     // Many short runs back to back: helpers of one run must not spill into the next, nor be
     // left running when the caller reads what they wrote.
     const std::thread::id caller = std::this_thread::get_id();
+    std::optional<OXHelperThreads> kept;
     for (int round = 0; round < 300; ++round) {
+        // Helpers made for each run, then helpers kept from run to run.
+        if (round == 150)
+            kept.emplace();
         const int threads = 2 + round % 7;
         DrawnRun run(round % 3 == 0 ? 1 : 500, threads);
         bool onCaller = false;
@@ -96,6 +102,7 @@ TEST(OXRowSharingThreadedTest, HelpersRunOnTheCallersProcessors)
     // processors would spread over all of them.
     cpu_set_t saved;
     ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    const OXHelperThreads helpers;
     runOnThreads(4, [](int32_t) {}); // helpers made with the whole mask
     int first = 0;
     while (!CPU_ISSET(first, &saved))
@@ -125,6 +132,31 @@ TEST(OXRowSharingThreadedTest, HelpersRunOnTheCallersProcessors)
     sched_setaffinity(0, sizeof saved, &saved);
     EXPECT_TRUE(helperCalled.load()) << "no helper joined within 10 s";
     EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
+}
+
+/// Threads of this process, as the kernel lists them.
+int liveThreads()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+TEST(OXRowSharingThreadedTest, KeptHelpersEndWithTheirScope)
+{
+    // A module may be unloaded as soon as a render returns: no helper may outlive its scope,
+    // nor one made for a single run outlive the run.
+    const int before = liveThreads();
+    runOnThreads(4, [](int32_t) {});
+    EXPECT_EQ(liveThreads(), before) << "helpers of one run";
+    {
+        const OXHelperThreads helpers;
+        runOnThreads(4, [](int32_t) {});
+        runOnThreads(3, [](int32_t) {});
+        EXPECT_EQ(liveThreads(), before + 3) << "three helpers kept between the runs";
+    }
+    EXPECT_EQ(liveThreads(), before) << "helpers of the scope";
 }
 
 /// Answers a cancel from the given report on; the calling thread's alone.
