@@ -147,6 +147,8 @@ TEST(OXRowSharingThreadedTest, KeptHelpersEndWithTheirScope)
 {
     // A module may be unloaded as soon as a render returns: no helper may outlive its scope,
     // nor one made for a single run outlive the run.
+    // A first run lets a sanitizer start the thread it keeps once any thread has been made.
+    runOnThreads(2, [](int32_t) {});
     const int before = liveThreads();
     runOnThreads(4, [](int32_t) {});
     EXPECT_EQ(liveThreads(), before) << "helpers of one run";
