@@ -18,30 +18,36 @@ namespace VL {
 
 namespace {
 
-    /// Maps an axis value f with bounds lo..hi onto o + E/2 + (f - (hi + lo)/2) * E * S /
-    /// (hi - lo), in double, so that lo and hi land on the frame's extreme pixel centres
-    /// scaled by S about the centre.
-    class AxisMapping {
+    /// Maps the axis values fx and fy, with bounds lo..hi on their axes, onto
+    /// o + E/2 + (f - (hi + lo)/2) * E * S / (hi - lo), in double, so that lo and hi land on the
+    /// frame's extreme pixel centres scaled by S about the centre. Both axes at once, x and y
+    /// in the lanes of a vector; each lane works in the order of the formula.
+    class FrameMapping {
     public:
-        AxisMapping(int32_t extent, int32_t offset, double scale, float lo, float hi)
-            : m_base(double(offset) + double(extent) / 2.0)
-            , m_mid((double(hi) + double(lo)) / 2.0)
-            , m_extent(double(extent))
-            , m_scale(scale)
-            , m_span(double(hi) - double(lo))
+        FrameMapping(const FigureFrame& frame, double scale, float loX, float hiX, float loY,
+            float hiY)
+            : m_base { double(frame.offsetX) + double(frame.extentX) / 2.0,
+                double(frame.offsetY) + double(frame.extentY) / 2.0 }
+            , m_mid { (double(hiX) + double(loX)) / 2.0, (double(hiY) + double(loY)) / 2.0 }
+            , m_extent { double(frame.extentX), double(frame.extentY) }
+            , m_scale { scale, scale }
+            , m_span { double(hiX) - double(loX), double(hiY) - double(loY) }
         {
         }
-        float operator()(float f) const
+        TPoint2D<float> operator()(float fx, float fy) const
         {
-            return float(m_base + (double(f) - m_mid) * m_extent * m_scale / m_span);
+            const Pair f { double(fx), double(fy) };
+            const Pair t = m_base + (f - m_mid) * m_extent * m_scale / m_span;
+            return TPoint2D<float>(float(t[0]), float(t[1]));
         }
 
     private:
-        double m_base;
-        double m_mid;
-        double m_extent;
-        double m_scale;
-        double m_span;
+        using Pair = double __attribute__((vector_size(16)));
+        Pair m_base;
+        Pair m_mid;
+        Pair m_extent;
+        Pair m_scale;
+        Pair m_span;
     };
 
     /// -2d, -d, 0, ..., each value the previous one plus d in single precision.
@@ -104,16 +110,18 @@ namespace {
         }
         const RenderingParams& rp = params.rendering;
         const int32_t threads = renderThreads();
-        const int32_t n = gridPointCount(rp.quality);
-        PointGrid grid(n + 4, n + 4, kInterpolationSteps);
-        const FigureFrame frame
-            = fitProportions(target.output.width, target.output.height, rp.proportions);
-        stageBegins(RenderStage::Grid, watch);
-        if (!sampleGrid(grid, xJob, yJob, frame, rp.scale, threads, watch))
-            return false;
-
+        // The stages share one set of helpers, ended before the run returns.
+        const OXHelperThreads helpers;
         bool rasterised = false;
+        // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {
+            const int32_t n = gridPointCount(rp.quality);
+            PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset);
+            const FigureFrame frame
+                = fitProportions(target.output.width, target.output.height, rp.proportions);
+            stageBegins(RenderStage::Grid, watch);
+            if (!sampleGrid(grid, xJob, yJob, frame, rp.scale, threads, watch))
+                return false;
             if (target.cache != nullptr) {
                 target.cache->valid = true;
                 target.cache->params = params;
@@ -211,18 +219,25 @@ bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureF
     const float d = 1.0f / float(n - 1);
     const std::vector<float> s = gridParameters(grid.width(), d);
     const std::vector<float> t = gridParameters(grid.height(), d);
-    const AxisMapping mapX(frame.extentX, frame.offsetX, scale, xJob.lo(), xJob.hi());
-    const AxisMapping mapY(frame.extentY, frame.offsetY, scale, yJob.lo(), yJob.hi());
-    // Every point on its own: the rows are drawn by the threads one at a time.
+    const FrameMapping map(frame, scale, xJob.lo(), xJob.hi(), yJob.lo(), yJob.hi());
+    // Every point on its own: the rows are drawn by the threads one at a time. A row's axis
+    // values come first, then their places in the frame, so that the calls of the jobs and the
+    // mappings each run back to back instead of waiting on one another.
     std::atomic<int32_t> nextRow { 0 };
     OXCancelPoll poll(watch);
     runOnThreads(std::min(threads, grid.height()), [&](int32_t) {
+        std::vector<float> fx(size_t(grid.width()));
+        std::vector<float> fy(size_t(grid.width()));
         for (int32_t i; !poll.stopRequested()
              && (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
+            for (int32_t j = 0; j < grid.width(); ++j) {
+                fx[size_t(j)] = xJob.value(s[size_t(j)], t[size_t(i)]);
+                fy[size_t(j)] = yJob.value(s[size_t(j)], t[size_t(i)]);
+            }
             PointMapping* row = grid.rowPtr(i);
             for (int32_t j = 0; j < grid.width(); ++j)
-                row[j].target
-                    = TPoint2D<float>(mapX(xJob.value(s[j], t[i])), mapY(yJob.value(s[j], t[i])));
+                row[j] = PointMapping { map(fx[size_t(j)], fy[size_t(j)]),
+                    TPoint2D<float>(float(j), float(i)) };
         }
     });
     return !poll.finish();

@@ -2,7 +2,8 @@
 // The samplers of the curve-surface generator. Each evaluates its axis jobs on a regular
 // grid of (n + 4) x (n + 4) points (n = 192 * (quality + 1), two extra samples on each side),
 // maps the values into the image's figure frame, rasterises the grid into the rendering
-// buffer unless the render cache already holds it, and converts the buffer into the output.
+// buffer, and converts the buffer into the output; when the render cache already holds the
+// buffer, no grid is made and only the conversion runs.
 // The four samplers differ only in their axis jobs. They run on the rendering thread; the
 // caller serialises access to the buffer and the cache state.
 
@@ -36,8 +37,9 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions);
 /// Grid points per side inside the margins: 192 * (quality + 1), quality limited to 0..4.
 int32_t gridPointCount(int32_t quality);
 
-/// Fills the targets of every point of a grid of (n + 4) x (n + 4) points (n = width - 4)
-/// from the x and y jobs, with s and t running over 0..1 on the points 2..n + 1. `threads`
+/// Sets every point of a grid of (n + 4) x (n + 4) points (n = width - 4) whole: its source to
+/// its own column and row index, its target from the x and y jobs, with s and t running over
+/// 0..1 on the points 2..n + 1; rows a cancel stopped are left as they were. `threads`
 /// (the calling thread included) share the rows out. The watch (may be null) is only asked
 /// for a cancel, once per row of points; false when the grid stopped for one, which the watch
 /// has then taken (`OXProgress::cancelRequested`).
@@ -71,7 +73,7 @@ struct SamplerTarget {
 SamplerTarget samplerTarget(
     DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache);
 
-/// The stages of a sampler's run, in their order.
+/// The stages of a sampler's run, in their order (a run from the cache has the conversion only).
 enum class RenderStage { Grid, Rasterisation, Conversion };
 
 /// Called on the rendering thread as each stage of a sampler's run begins, with the run's watch

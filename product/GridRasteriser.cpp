@@ -15,6 +15,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -449,29 +450,38 @@ namespace {
             : m_cols(grid.width() - 5)
             , m_rows(grid.height() - 5)
             , m_height(buffer.height())
-            , m_cells(size_t(m_cols) * size_t(m_rows))
-            , m_cellWork(m_cells.size())
+            , m_buckets(m_height / kOrderRows + 1)
+            // Every entry is written before it is read, so the arrays are not cleared first:
+            // their pages are first touched by the threads that fill them.
+            , m_cells(std::make_unique_for_overwrite<CellRows[]>(size_t(m_cols) * size_t(m_rows)))
+            , m_cellWork(std::make_unique_for_overwrite<float[]>(size_t(m_cols) * size_t(m_rows)))
         {
             const float w = float(buffer.width());
             const float h = float(buffer.height());
             // Per thread, as differences from the row above: the work per row and the work of
-            // the cells that a cut above the row splits twice; and how many cells start in
-            // each row.
+            // the cells that a cut above the row splits twice.
             struct Tally {
                 std::vector<double> work;
                 std::vector<double> cut;
-                std::vector<uint32_t> starts;
             };
             std::vector<Tally> tallies(static_cast<size_t>(threads));
+            // Per row of cells, how many of its cells start in each stretch of kOrderRows rows;
+            // later the place in the order of the first of them.
+            const auto places = std::make_unique_for_overwrite<uint32_t[]>(
+                size_t(m_rows) * size_t(m_buckets));
+            const auto placesOf = [&](int32_t k) {
+                return places.get() + size_t(k - 3) * size_t(m_buckets);
+            };
             std::atomic<int32_t> nextRow { 3 };
             runOnThreads(threads, [&](int32_t thread) {
                 Tally& t = tallies[size_t(thread)];
                 t.work.assign(size_t(m_height) + 1, 0.0);
                 t.cut.assign(size_t(m_height) + 1, 0.0);
-                t.starts.assign(size_t(m_height), 0);
                 for (int32_t k; !poll.stopRequested()
                      && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
-                    CellRows* out = m_cells.data() + size_t(k - 3) * size_t(m_cols);
+                    CellRows* out = m_cells.get() + size_t(k - 3) * size_t(m_cols);
+                    uint32_t* starts = placesOf(k);
+                    std::fill(starts, starts + m_buckets, 0u);
                     for (int32_t j = 0; j < m_cols; ++j) {
                         if (!cellVisible(grid, k, j, w, h)) {
                             out[j] = CellRows::none();
@@ -485,51 +495,63 @@ namespace {
                         t.work[size_t(r.last) + 1] -= perRow;
                         t.cut[size_t(r.first) + 1] += cellWork;
                         t.cut[size_t(r.last) + 1] -= cellWork;
-                        ++t.starts[size_t(r.first)];
+                        ++starts[r.first / kOrderRows];
                     }
                 }
             });
             if (poll.stopped())
                 return;
-            // The work turns into sums over the rows above, the cut work into values, the
-            // starts into the first place of each stretch of kOrderRows rows' cells in the
-            // order.
+            // The work turns into sums over the rows above, the cut work into values.
             m_above.assign(size_t(m_height) + 1, 0.0);
             m_twice.assign(size_t(m_height) + 1, 0.0);
-            std::vector<uint32_t> place(size_t(m_height / kOrderRows) + 1, 0);
             double perRow = 0.0;
             double above = 0.0;
             double twice = 0.0;
-            uint32_t cells = 0;
             for (int32_t y = 0; y <= m_height; ++y) {
                 for (const Tally& t : tallies) {
                     if (t.work.empty())
-                        continue; // a helper that did not start
+                        continue; // a helper that did not join
                     perRow += t.work[size_t(y)];
                     twice += t.cut[size_t(y)];
                 }
                 m_above[size_t(y)] = above;
                 above += std::max(perRow, 0.0);
                 m_twice[size_t(y)] = std::max(twice, 0.0);
-                if (y == m_height)
-                    break;
-                if (y % kOrderRows == 0)
-                    place[size_t(y / kOrderRows)] = cells;
-                for (const Tally& t : tallies)
-                    cells += t.starts.empty() ? 0u : t.starts[size_t(y)];
             }
-            m_firstAt.assign(place.begin(), place.end());
-            m_order.resize(cells);
-            m_sorted.resize(cells);
-            for (uint32_t c = 0; c < uint32_t(m_cells.size()); ++c) {
-                const CellRows& r = m_cells[c];
-                if (r.first == CellRows::none().first)
-                    continue;
-                const uint32_t at = place[size_t(r.first / kOrderRows)]++;
-                m_order[at] = c;
-                m_sorted[at] = r;
-                m_tallest = std::max(m_tallest, r.last - r.first);
+            // The counts turn into places: the cells of a stretch come in the order of the
+            // grid, row of cells by row of cells, as one pass over the grid would place them.
+            m_firstAt.resize(size_t(m_buckets));
+            uint32_t cells = 0;
+            for (int32_t b = 0; b < m_buckets; ++b) {
+                m_firstAt[size_t(b)] = cells;
+                for (int32_t k = 3; k <= m_rows + 2; ++k) {
+                    uint32_t& place = placesOf(k)[b];
+                    cells += std::exchange(place, cells);
+                }
             }
+            m_size = int32_t(cells);
+            m_order = std::make_unique_for_overwrite<uint32_t[]>(cells);
+            m_sorted = std::make_unique_for_overwrite<CellRows[]>(cells);
+            std::vector<int32_t> tallest(static_cast<size_t>(threads), 0);
+            nextRow.store(3, std::memory_order_relaxed);
+            runOnThreads(threads, [&](int32_t thread) {
+                int32_t& mine = tallest[size_t(thread)];
+                for (int32_t k;
+                     (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
+                    uint32_t* place = placesOf(k);
+                    const uint32_t first = uint32_t(k - 3) * uint32_t(m_cols);
+                    for (uint32_t c = first; c < first + uint32_t(m_cols); ++c) {
+                        const CellRows& r = m_cells[c];
+                        if (r.first == CellRows::none().first)
+                            continue;
+                        const uint32_t at = place[r.first / kOrderRows]++;
+                        m_order[at] = c;
+                        m_sorted[at] = r;
+                        mine = std::max(mine, r.last - r.first);
+                    }
+                }
+            });
+            m_tallest = *std::max_element(tallest.begin(), tallest.end());
             cutBands(std::clamp(threads, 1, std::max(m_height, 1)));
         }
 
@@ -537,7 +559,7 @@ namespace {
         /// The band's rows: first..end - 1.
         std::pair<int32_t, int32_t> band(int32_t i) const { return m_bands[size_t(i)]; }
         /// How many cells are drawn.
-        int32_t size() const { return int32_t(m_order.size()); }
+        int32_t size() const { return m_size; }
         /// The place of the cell that comes at `at` (0..size() - 1) in the grid: its row of
         /// cells (3..rows + 2) and column.
         std::pair<int32_t, int32_t> cell(int32_t at) const
@@ -721,13 +743,18 @@ namespace {
         int32_t m_cols;
         int32_t m_rows;
         int32_t m_height;
-        std::vector<CellRows> m_cells;
+        /// Stretches of kOrderRows rows, one more where the height is a multiple of it.
+        int32_t m_buckets;
+        /// By row of cells, then column.
+        std::unique_ptr<CellRows[]> m_cells;
         /// The estimated work of each visible cell.
-        std::vector<float> m_cellWork;
+        std::unique_ptr<float[]> m_cellWork;
+        /// How many cells are visible.
+        int32_t m_size = 0;
         /// The visible cells, as row of cells times columns plus column, in that order.
-        std::vector<uint32_t> m_order;
+        std::unique_ptr<uint32_t[]> m_order;
         /// The rows of the cells in that order.
-        std::vector<CellRows> m_sorted;
+        std::unique_ptr<CellRows[]> m_sorted;
         /// Per stretch of kOrderRows rows, the place in the order of its first cell.
         std::vector<uint32_t> m_firstAt;
         /// The most rows below its first that a cell reaches.

@@ -20,19 +20,26 @@ template <typename P> struct TPointMapping {
     P source;
 };
 
-/// The sampled grid. The constructor sets every source to its own column and row index and
-/// every target to 0. Owned by one sampler run.
+/// The sampled grid. Owned by one sampler run.
 template <typename M> class PtMappingArray2D : public DGI<float>::TArray2D_BaseInterpolator<M> {
 public:
     using Base = typename DGI<float>::template TArray2D_BaseInterpolator<M>;
 
-    PtMappingArray2D(int32_t width, int32_t height, int32_t steps)
-        : Base(width, height, steps)
+    /// How the points start: each source at its own column and row index and each target at
+    /// 0, or unset, for a grid that `sampleGrid` sets whole before anything reads it (which
+    /// spares a pass over every point, and the first touch of a large grid's pages comes in
+    /// the sampler's threads).
+    enum class Points { Indexed, Unset };
+
+    PtMappingArray2D(int32_t width, int32_t height, int32_t steps, Points points = Points::Indexed)
+        : Base(width, height, steps, false)
     {
+        if (points == Points::Unset)
+            return;
         for (int32_t v = 0; v < this->height(); ++v) {
             M* row = this->rowPtr(v);
             for (int32_t u = 0; u < this->width(); ++u)
-                row[u].source = TPoint2D<float>(float(u), float(v));
+                row[u] = M { TPoint2D<float>(0.0f, 0.0f), TPoint2D<float>(float(u), float(v)) };
         }
     }
 };

@@ -76,7 +76,9 @@ public:
 
 protected:
     /// Value-initialises every element, or with `initialise` false leaves them as the
-    /// allocator gives them, which spares touching every page of a large block.
+    /// allocator gives them (elements of a type with a default constructor of its own get it,
+    /// unless the type is trivially copied and destroyed), which spares touching every page of
+    /// a large block.
     void allocate(int32_t width, int32_t height, bool initialise = true)
     {
         m_data.reset();
@@ -92,10 +94,17 @@ protected:
             void* block = nullptr;
             if (n <= SIZE_MAX / sizeof(T))
                 block = initialise ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
-            m_data = Block(static_cast<T*>(block), Release { true });
+            m_data = Block(static_cast<T*>(block), Release { Release::Freed });
+        } else if (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>
+            && !initialise) {
+            // Such elements begin their life in the raw block and need no destructor.
+            void* block = n <= SIZE_MAX / sizeof(T)
+                ? ::operator new[](n * sizeof(T), std::nothrow)
+                : nullptr;
+            m_data = Block(static_cast<T*>(block), Release { Release::Raw });
         } else {
             m_data = Block(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n],
-                Release { false });
+                Release { Release::Elements });
         }
         if (m_data) {
             m_width = width;
@@ -124,13 +133,16 @@ private:
         return k < 0 ? k + n : k;
     }
 
-    /// Frees the block the way it was had.
+    /// Frees the block the way it was had: from malloc, as raw storage of operator new[], or
+    /// as an array of elements.
     struct Release {
-        bool freed = false;
+        enum Kind { Freed, Raw, Elements } kind = Elements;
         void operator()(T* p) const
         {
-            if (freed)
+            if (kind == Freed)
                 std::free(p);
+            else if (kind == Raw)
+                ::operator delete[](static_cast<void*>(p));
             else
                 delete[] p;
         }

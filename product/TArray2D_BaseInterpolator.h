@@ -16,10 +16,12 @@ template <typename R> struct DGI {
     /// constructor and read-only afterwards.
     template <typename T> class TArray2D_BaseInterpolator : public TArray2D<T> {
     public:
-        TArray2D_BaseInterpolator(int32_t width, int32_t height, int32_t steps)
-            : TArray2D<T>(width, height)
-            , m_steps(steps == 0 ? 256 : steps)
+        /// With `initialise` false the elements are left as `TArray2D::allocate` leaves them.
+        TArray2D_BaseInterpolator(
+            int32_t width, int32_t height, int32_t steps, bool initialise = true)
+            : m_steps(steps == 0 ? 256 : steps)
         {
+            this->allocate(width, height, initialise);
             for (std::vector<R>& w : m_weights)
                 w.resize(size_t(m_steps) + 1);
             m_quads.resize((size_t(m_steps) + 1) * 4);

@@ -5,13 +5,17 @@
 // as a figure to watch. The render threads follow the affinity mask, so a case with N cores
 // pins the calling thread to the first N processors of the mask the program started with.
 //
-// Counters: wall and process CPU seconds; the rasterisation's and the conversion's wall
-// milliseconds; deposits and deposits per second; CPU nanoseconds
+// Counters: wall and process CPU seconds; the grid's (made and sampled), the rasterisation's
+// and the conversion's wall milliseconds; deposits and deposits per second; CPU nanoseconds
 // per deposit; the CPU of the case against the same case on one core (cpu_ratio, goal <= 1.3)
 // and the speed-up against it (goal >= 6 on 8 cores); the time to the rasteriser's first
 // progress report; the share of the run outside rasterisation and conversion (fixed_pct,
-// goal < 10); the process's peak memory so far; whether the counts and the picture equal those
-// of the same case on one core (same_as_one_core, 1 or 0).
+// goal < 10), and its share of the process's CPU (fixed_cpu_pct, which a shared machine
+// disturbs less on one core); the process's peak memory so far; whether the counts and the
+// picture equal those of the same case on one core (same_as_one_core, 1 or 0); the low 48
+// bits of their hash (digest), to compare the pictures of two builds. After the renders,
+// BM_FixedShare gives per quality the largest fixed_pct of the three sizes on any number of
+// cores (worst_fixed_pct) and whether it is under 10 (under_10_pct).
 //
 // Timings on a machine shared with other work are noisy: compare CPU times and repeat.
 
@@ -35,6 +39,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -132,6 +137,10 @@ struct Run {
     /// A hash of the counts and the output, to tell whether runs on any number of cores
     /// give the same picture.
     uint64_t hash = 0;
+    /// The grid made and sampled.
+    double grid = 0;
+    /// The process's CPU seconds before the rasterisation.
+    double fixedCpu = 0;
 };
 
 /// FNV-1a over the bytes, on from `hash`.
@@ -163,11 +172,16 @@ Run render(int width, int height, int quality)
     FirstReport watch;
     const double cpu0 = processCpuSeconds();
     const Clock::time_point t0 = Clock::now();
+    // The stages share one set of helpers, as the sampler's run gives them; their end counts.
+    std::optional<OXHelperThreads> helpers;
+    helpers.emplace();
     const int32_t threads = availableProcessors();
     const int32_t n = gridPointCount(quality);
-    PointGrid grid(n + 4, n + 4, 2048);
+    // Unset, as the sampler makes it: sampling sets every point.
+    PointGrid grid(n + 4, n + 4, 2048, PointGrid::Points::Unset);
     sampleGrid(
         grid, jobs.x, jobs.y, fitProportions(width, height, rp.proportions), rp.scale, threads);
+    r.grid = seconds(t0, Clock::now());
     // Unset, as the command makes it: the rasterisation clears it band by band.
     DG_RenderingBuffer buffer(width, height, DG_RenderingBuffer::Counts::Unset);
     RasterParams p;
@@ -183,6 +197,7 @@ Run render(int width, int height, int quality)
         float(jobs.params.workingArea.edgeFuzziness) * float(n) * 0.5f);
     p.depositCount = &r.deposits;
     const Clock::time_point t1 = Clock::now();
+    r.fixedCpu = processCpuSeconds() - cpu0;
     {
         DG_Grid2D g(&grid);
         rasteriseGrid(g, p);
@@ -191,8 +206,9 @@ Run render(int width, int height, int quality)
     const RenderColors colors = jobs.colors();
     renderBuffer(buffer, in, out, colors, nullptr, threads);
     const Clock::time_point t3 = Clock::now();
+    helpers.reset();
     benchmark::DoNotOptimize(target.data());
-    r.wall = seconds(t0, t3);
+    r.wall = seconds(t0, Clock::now());
     r.cpu = processCpuSeconds() - cpu0;
     r.raster = seconds(t1, t2);
     r.convert = seconds(t2, t3);
@@ -207,6 +223,13 @@ std::map<std::tuple<int, int, int>, Run>& oneCoreRuns()
 {
     static std::map<std::tuple<int, int, int>, Run> runs;
     return runs;
+}
+
+/// By quality, the largest share of a run outside rasterisation and conversion so far.
+std::map<int, double>& worstFixedShares()
+{
+    static std::map<int, double> shares;
+    return shares;
 }
 
 /// Arguments: width, height, quality, cores (0: every core of the start mask).
@@ -228,10 +251,12 @@ void BM_Render(benchmark::State& state)
         total.firstProgress += r.firstProgress;
         total.deposits = r.deposits;
         total.hash = r.hash;
+        total.grid += r.grid;
+        total.fixedCpu += r.fixedCpu;
     }
     const double n = double(state.iterations());
     Run mean { total.wall / n, total.cpu / n, total.raster / n, total.convert / n,
-        total.firstProgress / n, total.deposits, total.hash };
+        total.firstProgress / n, total.deposits, total.hash, total.grid / n, total.fixedCpu / n };
     const auto key = std::make_tuple(width, height, quality);
     if (cores == 1)
         oneCoreRuns()[key] = mean;
@@ -245,7 +270,15 @@ void BM_Render(benchmark::State& state)
     state.counters["first_progress_ms"] = mean.firstProgress * 1e3;
     state.counters["raster_ms"] = mean.raster * 1e3;
     state.counters["convert_ms"] = mean.convert * 1e3;
-    state.counters["fixed_pct"] = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
+    state.counters["grid_ms"] = mean.grid * 1e3;
+    const double fixedPct = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
+    state.counters["fixed_pct"] = fixedPct;
+    state.counters["fixed_cpu_pct"] = 100.0 * mean.fixedCpu / mean.cpu;
+    // The thin document is a figure to watch, not a goal.
+    if (width != 3) {
+        double& worst = worstFixedShares()[quality];
+        worst = std::max(worst, fixedPct);
+    }
     const auto one = oneCoreRuns().find(key);
     if (cores != 1 && one != oneCoreRuns().end()) {
         state.counters["speedup"] = one->second.wall / mean.wall;
@@ -253,6 +286,8 @@ void BM_Render(benchmark::State& state)
         state.counters["same_as_one_core"] = mean.hash == one->second.hash ? 1 : 0;
     }
     state.counters["peak_MB"] = peakMegabytes();
+    // The hash's low 48 bits, exact in a counter: equal across builds for the same picture.
+    state.counters["digest"] = double(mean.hash & 0xffffffffffffull);
 }
 
 void renderCases(benchmark::internal::Benchmark* b)
@@ -277,4 +312,21 @@ BENCHMARK(BM_Render)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+/// After the renders: per quality, the largest fixed share of the renders that ran (any size,
+/// any number of cores) and whether it meets the goal of staying under 10 per cent.
+void BM_FixedShare(benchmark::State& state)
+{
+    const int quality = int(state.range(0));
+    for (auto _ : state) { }
+    const auto worst = worstFixedShares().find(quality);
+    if (worst == worstFixedShares().end()) {
+        state.SkipWithError("no render of this quality ran");
+        return;
+    }
+    state.counters["worst_fixed_pct"] = worst->second;
+    state.counters["under_10_pct"] = worst->second < 10.0 ? 1 : 0;
+}
+BENCHMARK(BM_FixedShare)->DenseRange(0, 4)->ArgName("q")->Iterations(1);
+
 } // namespace
+

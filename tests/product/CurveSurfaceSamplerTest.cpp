@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -92,6 +93,33 @@ TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)
     EXPECT_LT(grid.at(0, 1).target.x(), 100.0f);
     EXPECT_NEAR(grid.at(2, 0).target.y(), 50.0f, 1e-3f);
     EXPECT_NEAR(grid.at(193, 0).target.y(), 100.0f, 1e-3f);
+}
+
+TEST(CurveSurfaceSamplerTest, SamplingSetsEveryPointWhole)
+{
+    // A grid made unset holds whatever its memory held: sampling must write every source as
+    // well as every target, on any number of threads, as it does on an indexed grid.
+    const AxisVector xJob { 0.4f, 2.0f, -1.5f };
+    const AxisVector yJob { -1.1f, 0.7f, 3.0f };
+    const FigureFrame frame = fitProportions(64, 48, 0);
+    PointGrid indexed(14, 14, 2048);
+    ASSERT_TRUE(sampleGrid(indexed, xJob, yJob, frame, 0.9));
+    for (int threads : { 1, 3 }) {
+        SCOPED_TRACE(threads);
+        PointGrid grid(14, 14, 2048, PointGrid::Points::Unset);
+        ASSERT_TRUE(grid.isValid());
+        const float nan = std::nanf("");
+        grid.fill(PointMapping { TPoint2D<float>(nan, nan), TPoint2D<float>(nan, nan) });
+        ASSERT_TRUE(sampleGrid(grid, xJob, yJob, frame, 0.9, threads));
+        for (int row = 0; row < 14; ++row)
+            for (int col = 0; col < 14; ++col) {
+                const PointMapping& p = grid.at(row, col);
+                EXPECT_EQ(p.source.x(), float(col)) << row << ", " << col;
+                EXPECT_EQ(p.source.y(), float(row)) << row << ", " << col;
+                EXPECT_EQ(p.target.x(), indexed.at(row, col).target.x()) << row << ", " << col;
+                EXPECT_EQ(p.target.y(), indexed.at(row, col).target.y()) << row << ", " << col;
+            }
+    }
 }
 
 TEST(CurveSurfaceSamplerTest, ACancelRequestStopsTheGridWithinARowOfPoints)
@@ -231,6 +259,26 @@ TEST_F(SamplerRenderTest, RendersLightIntoTheImage)
     EXPECT_NE(output.bytes, source.bytes);
 }
 
+/// Records the stages of the sampler's runs that began while it lives, one bit each.
+class StageLog {
+public:
+    StageLog()
+    {
+        s_began.store(0);
+        m_previous = setRenderStageHook(&hook);
+    }
+    StageLog(const StageLog&) = delete;
+    StageLog& operator=(const StageLog&) = delete;
+    ~StageLog() { setRenderStageHook(m_previous); }
+    static unsigned began() { return s_began.load(); }
+    static unsigned bit(RenderStage stage) { return 1u << unsigned(stage); }
+
+private:
+    static void hook(RenderStage stage, OXProgress*) { s_began.fetch_or(bit(stage)); }
+    static inline std::atomic<unsigned> s_began { 0 };
+    RenderStageHook m_previous = nullptr;
+};
+
 TEST_F(SamplerRenderTest, ACachedBufferIsConvertedAgainWithoutRasterising)
 {
     RenderCacheState cache;
@@ -242,7 +290,12 @@ TEST_F(SamplerRenderTest, ACachedBufferIsConvertedAgainWithoutRasterising)
 
     params.rendering.curveColor = TRgba<unsigned int>(255, 128, 0, 0);
     RecordingProgress second;
-    ASSERT_TRUE(render(&cache, &second));
+    {
+        const StageLog stages;
+        ASSERT_TRUE(render(&cache, &second));
+        EXPECT_EQ(StageLog::began(), StageLog::bit(RenderStage::Conversion))
+            << "neither a grid nor a rasterisation for a cached buffer";
+    }
     EXPECT_EQ(second.starts, std::vector<int32_t>({ kH })) << "only the conversion ran";
     const std::vector<uint8_t> cached = output.bytes;
 

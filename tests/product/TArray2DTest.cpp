@@ -58,6 +58,29 @@ TEST(TArray2DTest, ArraysThatCannotBeHadAreEmpty)
     EXPECT_EQ(huge.height(), 0);
     const Array<uint64_t> none(0, 5, true);
     EXPECT_FALSE(none.isValid());
+    // The same for arrays left unset, of numbers and of plain records (a raw block).
+    struct Plain {
+        double x;
+        double y;
+    };
+    EXPECT_FALSE((Array<uint64_t>(INT32_MAX, INT32_MAX, false).isValid()));
+    EXPECT_FALSE((Array<Plain>(INT32_MAX, INT32_MAX, false).isValid()));
+}
+
+TEST(TArray2DTest, UnsetArraysOfPlainRecordsHoldWhatIsWritten)
+{
+    // A raw block is given back the way it was had (the address sanitizer checks the pairing).
+    struct Plain {
+        double x;
+        double y;
+    };
+    Array<Plain> unset(3, 2, false);
+    ASSERT_TRUE(unset.isValid());
+    unset.fill(Plain { 1.5, -2.0 });
+    unset.at(1, 2) = Plain { 7.0, 8.0 };
+    EXPECT_EQ(unset.at(0, 0).x, 1.5);
+    EXPECT_EQ(unset.at(1, 1).y, -2.0);
+    EXPECT_EQ(unset.at(1, 2).x, 7.0);
 }
 
 } // namespace
