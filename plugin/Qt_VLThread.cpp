@@ -4,9 +4,54 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace VL {
+
+namespace {
+
+    /// How much a priority below normal raises the thread's nice value.
+    int niceStep(VLE_THREAD_PRIORITY priority)
+    {
+        switch (priority) {
+        case VLT_PRIORITY_IDLE:
+            return 19;
+        case VLT_PRIORITY_LOWEST:
+            return 10;
+        case VLT_PRIORITY_LOW:
+            return 5;
+        default:
+            return 0;
+        }
+    }
+
+    /// Under Linux's time-sharing policy Qt's thread priorities change nothing, so a priority
+    /// below normal raises the calling thread's own nice value. The threads it makes (a
+    /// render's helpers) inherit the value.
+    void lowerOwnPriority(VLE_THREAD_PRIORITY priority)
+    {
+#ifdef __linux__
+        const int step = niceStep(priority);
+        if (step == 0)
+            return;
+        const pid_t self = ::gettid();
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, id_t(self));
+        if (errno == 0)
+            ::setpriority(PRIO_PROCESS, id_t(self), std::min(nice + step, 19));
+#else
+        (void)priority;
+#endif
+    }
+
+} // namespace
 
 Qt_VLThread::~Qt_VLThread()
 {
@@ -38,8 +83,10 @@ void Qt_VLThread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
 void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
 {
     m_runThread.store(std::this_thread::get_id());
-    if (ownThread && priority >= VLT_PRIORITY_IDLE && priority < VLT_PRIORITY_INHERIT)
+    if (ownThread && priority >= VLT_PRIORITY_IDLE && priority < VLT_PRIORITY_INHERIT) {
         QThread::currentThread()->setPriority(QThread::Priority(priority));
+        lowerOwnPriority(priority);
+    }
     ThreadContext* runnable = nullptr;
     ProgressWatch* watch = nullptr;
     {

@@ -13,7 +13,9 @@ namespace VL {
 /// application registers at load. Runs the context on an operating-system thread that it
 /// joins: once `wait`, `cleanup` or the destructor has returned, the thread has ended
 /// completely, its exit path included, so the module may be unloaded at once. The priority
-/// is applied through Qt on the new thread. Belongs to one controlling thread; the context
+/// is applied through Qt on the new thread; on Linux a priority below normal also raises the
+/// new thread's nice value (low +5, lowest +10, idle +19), which Qt's priorities do not do
+/// there, and which the threads it makes inherit. Belongs to one controlling thread; the context
 /// and the watch must outlive the run. Giving it back to its factory waits for the run and
 /// forgets both.
 class Qt_VLThread : public Thread {

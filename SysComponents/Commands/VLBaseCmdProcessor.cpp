@@ -125,7 +125,7 @@ VLE_ERROR_CODE VLBaseCmdProcessor::start(
         return result;
 
     m_worker.setThreadContext(*this);
-    m_worker.start(VLT_PRIORITY_NORMAL, m_watch);
+    m_worker.start(m_priority.load(), m_watch);
     return VLE_SUCCESS;
 }
 
@@ -208,6 +208,8 @@ VLE_ERROR_CODE VLBaseCmdProcessor::runCommand(ProgressWatch* watch)
         m_listener->onFinish(result, static_cast<uint32_t>(elapsed));
     return result;
 }
+
+void VLBaseCmdProcessor::setPriority(VLE_THREAD_PRIORITY priority) { m_priority.store(priority); }
 
 VLE_ERROR_CODE VLBaseCmdProcessor::cancel()
 {

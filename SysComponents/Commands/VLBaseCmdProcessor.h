@@ -39,6 +39,7 @@ public:
     VLE_ERROR_CODE wait() override;
     bool isRunning() const override;
     int32_t lastRunTime() const override;
+    void setPriority(VLE_THREAD_PRIORITY priority) override;
 
 private:
     /// Binds the command and the listener; the steps of `start` that may throw.
@@ -53,6 +54,7 @@ private:
     W_Thread m_worker;
     W_Time m_timer;
     std::atomic<int32_t> m_lastTime { -1 };
+    std::atomic<VLE_THREAD_PRIORITY> m_priority { VLT_PRIORITY_NORMAL };
     SysComponentFactory* m_factory = nullptr;
     DIBCommand* m_command = nullptr;
     EventListener* m_listener = nullptr;

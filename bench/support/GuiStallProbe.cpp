@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace VL::Bench {
 
 namespace {
@@ -57,6 +60,24 @@ bool runEventsUntil(const std::function<bool()>& done, int timeoutMs, int wakeMs
     return true;
 }
 
+double threadRunWaitMs()
+{
+    // "/proc/thread-self/schedstat": run time, run-queue wait and time slices, in ns. The file
+    // is kept open per thread and read again from its start.
+    thread_local const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0.0;
+    char text[96] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0.0;
+    unsigned long long run = 0;
+    unsigned long long wait = 0;
+    if (std::sscanf(text, "%llu %llu", &run, &wait) != 2)
+        return 0.0;
+    return double(wait) / 1e6;
+}
+
 StallProbe::StallProbe(std::string label)
     : m_label(std::move(label))
     , m_logAboveMs(logThreshold())
@@ -65,6 +86,7 @@ StallProbe::StallProbe(std::string label)
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     m_last = Clock::now();
     m_lastCpu = threadCpuMs();
+    m_lastRunWait = threadRunWaitMs();
     m_timer.start(10);
 }
 
@@ -84,41 +106,49 @@ void StallProbe::tick()
     const double net = gap - m_excluded;
     const double cpuNow = threadCpuMs();
     const double cpu = cpuNow - m_lastCpu - m_excludedCpu;
+    const double runWaitNow = threadRunWaitMs();
+    const double runWait = runWaitNow - m_lastRunWait;
     if (m_firstMarked) {
         // The marked gap is the first: what came before it is forgotten.
         m_firstMarked = false;
         m_ticks = 1;
         m_first = net;
         m_firstCpu = cpu;
+        m_firstRunWait = runWait;
         m_longest = 0.0;
         m_longestNetAfterFirst = 0.0;
         m_longestCpuAfterFirst = 0.0;
+        m_longestRunWaitAfterFirst = 0.0;
     } else if (m_ticks++ == 0) {
         m_first = net;
         m_firstCpu = cpu;
+        m_firstRunWait = runWait;
     } else {
         m_longestNetAfterFirst = std::max(m_longestNetAfterFirst, net);
         m_longestCpuAfterFirst = std::max(m_longestCpuAfterFirst, cpu);
+        m_longestRunWaitAfterFirst = std::max(m_longestRunWaitAfterFirst, runWait);
     }
     m_longest = std::max(m_longest, gap);
     if (m_logAboveMs > 0.0 && net > m_logAboveMs) {
         std::fprintf(stderr,
-            "stall %s: %.1f ms, %.1f ms of it on the CPU (net of %.1f ms excluded) from %.6f to "
-            "%.6f s\n",
-            m_label.c_str(), net, cpu, m_excluded, seconds(m_last), seconds(now));
+            "stall %s: %.1f ms, %.1f ms of it on the CPU, %.1f ms waiting for a CPU (net of %.1f "
+            "ms excluded) from %.6f to %.6f s\n",
+            m_label.c_str(), net, cpu, runWait, m_excluded, seconds(m_last),
+            seconds(now));
         if (const TimedApplication* app = TimedApplication::instance()) {
             // The long deliveries, and the first few layout changes among the short ones.
             int shortOnes = 0;
             for (const TimedApplication::Delivery& d : app->deliveriesBetween(m_last, now))
                 if (d.ms > 1.0 || shortOnes++ < 12)
-                    std::fprintf(stderr, "    %7.1f ms at +%.1f  %s\n", d.ms,
-                        msBetween(m_last, d.start), d.what.c_str());
+                    std::fprintf(stderr, "    %7.1f ms (cpu %.1f, cpu wait %.1f) at +%.1f  %s\n",
+                        d.ms, d.cpuMs, d.runWaitMs, msBetween(m_last, d.start), d.what.c_str());
         }
     }
     m_excluded = 0.0;
     m_excludedCpu = 0.0;
     m_last = now;
     m_lastCpu = cpuNow;
+    m_lastRunWait = runWaitNow;
 }
 
 TimedApplication::TimedApplication(int& argc, char** argv)
@@ -148,6 +178,8 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event)
     if (!m_timing || QThread::currentThread() != thread())
         return QApplication::notify(receiver, event);
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuMs();
+    const double runWaitStart = threadRunWaitMs();
     // What the event is for, read before delivery: the receiver may be gone after it.
     const QEvent::Type type = event->type();
     // Deliveries nest (a modal loop, a paint of children): the depth tells them apart.
@@ -210,7 +242,8 @@ bool TimedApplication::notify(QObject* receiver, QEvent* event)
         const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
         what += QLatin1Char(' ')
             + (typeName ? QString::fromLatin1(typeName) : QString::number(int(type)));
-        m_deliveries.push_back({ start, ms, what.toStdString() });
+        m_deliveries.push_back({ start, ms, what.toStdString(), threadCpuMs() - cpuStart,
+            threadRunWaitMs() - runWaitStart });
     }
     return result;
 }

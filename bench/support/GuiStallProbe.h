@@ -5,7 +5,8 @@
 // stall. Everything here lives on the GUI thread.
 //
 // Set VL_BENCH_STALL_LOG=<ms> to have every probe print each gap longer than <ms> to stderr,
-// with its CPU time and its steady-clock start and end (the clock perf uses with
+// with its CPU time, the time the GUI thread waited for a CPU meanwhile, and its steady-clock
+// start and end (the clock perf uses with
 // -k CLOCK_MONOTONIC), and, when the program's application is a `TimedApplication`, the events
 // delivered meanwhile that took over 1 ms or changed a widget's geometry or the window's
 // activation (with the paints of each update request).
@@ -27,6 +28,9 @@ using Clock = std::chrono::steady_clock;
 double msBetween(Clock::time_point a, Clock::time_point b);
 /// The CPU time the calling thread has used, in ms.
 double threadCpuMs();
+/// The time the calling thread has waited for a CPU while it could run (Linux's per-thread
+/// scheduler statistics), in ms; 0 where the system does not say.
+double threadRunWaitMs();
 
 /// Runs the event loop until `done` answers true or `timeoutMs` pass; false on the timeout. A
 /// timer of `wakeMs` wakes the loop for conditions that no event announces.
@@ -79,6 +83,10 @@ public:
     double longestCpuAfterFirst() const { return m_longestCpuAfterFirst; }
     /// The same over all gaps, the first one included.
     double longestCpu() const { return std::max(m_firstCpu, m_longestCpuAfterFirst); }
+    /// The most time the GUI thread waited for a CPU (runnable, not running: the processors
+    /// were busy with other threads) in one gap after the first, and over all gaps.
+    double longestRunWaitAfterFirst() const { return m_longestRunWaitAfterFirst; }
+    double longestRunWait() const { return std::max(m_firstRunWait, m_longestRunWaitAfterFirst); }
 
 private:
     void tick();
@@ -93,6 +101,9 @@ private:
     double m_longestNetAfterFirst = 0.0;
     double m_excluded = 0.0;
     double m_lastCpu = 0.0;
+    double m_lastRunWait = 0.0;
+    double m_firstRunWait = 0.0;
+    double m_longestRunWaitAfterFirst = 0.0;
     double m_firstCpu = 0.0;
     double m_longestCpuAfterFirst = 0.0;
     double m_excludedCpu = 0.0;
@@ -109,6 +120,9 @@ public:
         Clock::time_point start;
         double ms;
         std::string what;
+        /// The GUI thread's CPU time in it, and its wait for a CPU.
+        double cpuMs = 0.0;
+        double runWaitMs = 0.0;
     };
     /// The deliveries longer than 1 ms, and the shows, hides, resizes and activations, that
     /// began in [from, to], in order.

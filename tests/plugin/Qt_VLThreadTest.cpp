@@ -8,6 +8,14 @@
 #include <future>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#endif
+
 // These run under AddressSanitizer only, not in the ThreadSanitizer pass: QThread::wait
 // synchronises through Qt's futex-based mutex inside an uninstrumented Qt, so ThreadSanitizer
 // sees no ordering between the thread's writes and the reads after the join.
@@ -117,6 +125,54 @@ namespace {
         thread.wait();
         EXPECT_EQ(context.runs.load(), 1);
     }
+
+#ifdef __linux__
+    /// The calling thread's nice value.
+    int ownNice()
+    {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+        EXPECT_EQ(errno, 0);
+        return nice;
+    }
+
+    /// Records the nice value of its run's thread and of a thread that run makes.
+    class NiceContext : public ThreadContext {
+    public:
+        VLE_SYS_COMPONENT id() const override { return VLC_THREAD_CONTEXT; }
+        VLE_ERROR_CODE run(ProgressWatch*) override
+        {
+            own = ownNice();
+            std::thread([this] { made = ownNice(); }).join();
+            return VLE_SUCCESS;
+        }
+        int own = 0;
+        int made = 0;
+    };
+
+    TEST(Qt_VLThreadTest, APriorityBelowNormalRaisesTheNiceValueOfTheRunAndItsThreads)
+    {
+        // A render's helper threads are made by its run: they share its lowered priority.
+        const int base = ownNice();
+        struct Case {
+            VLE_THREAD_PRIORITY priority;
+            int step;
+        };
+        for (const Case& c : { Case { VLT_PRIORITY_IDLE, 19 }, Case { VLT_PRIORITY_LOWEST, 10 },
+                 Case { VLT_PRIORITY_LOW, 5 }, Case { VLT_PRIORITY_NORMAL, 0 },
+                 Case { VLT_PRIORITY_HIGH, 0 }, Case { VLT_PRIORITY_INHERIT, 0 } }) {
+            SCOPED_TRACE(int(c.priority));
+            Qt_VLThread thread;
+            NiceContext context;
+            thread.setThreadContext(context);
+            thread.start(c.priority, nullptr);
+            ASSERT_TRUE(thread.wait());
+            EXPECT_EQ(context.own, std::min(base + c.step, 19));
+            EXPECT_EQ(context.made, context.own);
+        }
+        EXPECT_EQ(ownNice(), base) << "the caller keeps its priority";
+    }
+#endif
 
     TEST(Qt_VLThreadTest, WaitWithoutStartReturnsAtOnce)
     {

@@ -75,7 +75,13 @@ VLE_ERROR_CODE StdMutex::cleanup()
 
 StdThread::~StdThread() { wait(); }
 
-void StdThread::start(VLE_THREAD_PRIORITY, ProgressWatch* watch)
+namespace {
+    thread_local VLE_THREAD_PRIORITY t_startedPriority = VLT_PRIORITY_INHERIT;
+} // namespace
+
+VLE_THREAD_PRIORITY startedPriority() { return t_startedPriority; }
+
+void StdThread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
 {
     std::lock_guard<std::mutex> guard(m_control);
     if (m_running.load(std::memory_order_acquire))
@@ -85,7 +91,8 @@ void StdThread::start(VLE_THREAD_PRIORITY, ProgressWatch* watch)
     if (watch)
         m_watch = watch;
     m_running.store(true, std::memory_order_release);
-    m_thread = std::thread([this, context = m_context, runWatch = m_watch] {
+    m_thread = std::thread([this, context = m_context, runWatch = m_watch, priority] {
+        t_startedPriority = priority;
         if (context)
             context->run(runWatch);
         m_running.store(false, std::memory_order_release);

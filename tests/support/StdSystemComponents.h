@@ -34,8 +34,9 @@ private:
     std::unique_ptr<std::mutex> m_mutex = std::make_unique<std::mutex>();
 };
 
-/// Thread component (kind 3) over std::thread. The priority is ignored: std threads run
-/// at the creator's priority. The context's `run` must not throw.
+/// Thread component (kind 3) over std::thread. The priority is not applied (std threads run
+/// at the creator's priority) but recorded: `startedPriority` on the run's thread answers it.
+/// The context's `run` must not throw.
 class StdThread : public Thread {
 public:
     void start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch) override;
@@ -53,6 +54,10 @@ private:
     ThreadContext* m_context = nullptr;
     ProgressWatch* m_watch = nullptr;
 };
+
+/// The priority the calling thread's StdThread was started with; VLT_PRIORITY_INHERIT on any
+/// other thread.
+VLE_THREAD_PRIORITY startedPriority();
 
 /// Time-of-day component (kind 4): milliseconds since midnight, -1 when null. A null
 /// time reads 0 in every part and counts as midnight in `elapsed`.

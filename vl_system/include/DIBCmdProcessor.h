@@ -1,6 +1,7 @@
 #pragma once
 // The command processor interface: runs a command on a worker thread.
 
+#include "Thread.h"
 #include "ThreadContext.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ public:
     virtual bool isRunning() const = 0;
     /// Duration of the last run in milliseconds; -1 before the first.
     virtual int32_t lastRunTime() const = 0;
+    /// The worker's thread priority for the runs started from now on; normal (3) unless set.
+    /// A window's previews run below normal, so that the user interface and the display
+    /// server keep their processors while they render.
+    virtual void setPriority(VLE_THREAD_PRIORITY priority) = 0;
 
 protected:
     DIBCmdProcessor() = default;

@@ -14,7 +14,8 @@
 // (open_to_shown_ms) and its first paint (first_paint_ms: the gap that holds the window's first
 // expose, however late the display sends it) are reported apart. The stalls' GUI-thread CPU
 // time (stall_*_cpu_ms: the most CPU time spent in one gap) leaves out what the gap's wall time
-// also holds: waits for the display server and for a CPU on a loaded machine.
+// also holds: waits for the display server and for a CPU on a loaded machine. The most time
+// the GUI thread waited for a CPU in one gap is stall_*_cpu_wait_ms.
 // VL_BENCH_STALL_LOG=<ms> prints each longer gap with what ran in it (bench/support).
 // 3. The cost of one paint of the whole window (1280 x 800 document): as a change of the
 //    window's activation asks for it (the palette's groups differ, so every widget paints
@@ -133,6 +134,8 @@ struct WindowTimes {
     double sliderStall = 0;
     double openingStallCpu = 0;
     double sliderStallCpu = 0;
+    double openingRunWait = 0;
+    double sliderRunWait = 0;
     std::string error;
 };
 
@@ -244,6 +247,7 @@ WindowTimes measureWindow(QSize size)
         times.firstPaint = opening.first();
         times.openingStall = opening.longestNetAfterFirst();
         times.openingStallCpu = opening.longestCpuAfterFirst();
+        times.openingRunWait = opening.longestRunWaitAfterFirst();
         if (QWindow* handle = window->windowHandle())
             handle->removeEventFilter(&firstExpose);
 
@@ -262,6 +266,7 @@ WindowTimes measureWindow(QSize size)
         runEventsUntil([] { return false; }, 300);
         times.sliderStall = changing.longestNet();
         times.sliderStallCpu = changing.longestCpu();
+        times.sliderRunWait = changing.longestRunWait();
         viewport->removeEventFilter(&viewPaints);
         QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
     });
@@ -371,6 +376,8 @@ void BM_ProductWindow(benchmark::State& state)
         worst.sliderStall = std::max(worst.sliderStall, last.sliderStall);
         worst.openingStallCpu = std::max(worst.openingStallCpu, last.openingStallCpu);
         worst.sliderStallCpu = std::max(worst.sliderStallCpu, last.sliderStallCpu);
+        worst.openingRunWait = std::max(worst.openingRunWait, last.openingRunWait);
+        worst.sliderRunWait = std::max(worst.sliderRunWait, last.sliderRunWait);
     }
     state.counters["open_to_shown_ms"] = last.openToShown;
     state.counters["shown_to_view_ms"] = last.shownToMainView;
@@ -382,6 +389,8 @@ void BM_ProductWindow(benchmark::State& state)
     state.counters["stall_slider_max_ms"] = worst.sliderStall;
     state.counters["stall_opening_cpu_ms"] = worst.openingStallCpu;
     state.counters["stall_slider_cpu_ms"] = worst.sliderStallCpu;
+    state.counters["stall_opening_cpu_wait_ms"] = worst.openingRunWait;
+    state.counters["stall_slider_cpu_wait_ms"] = worst.sliderRunWait;
 }
 
 BENCHMARK(BM_ProductWindow)

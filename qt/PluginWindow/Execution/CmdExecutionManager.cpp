@@ -151,6 +151,9 @@ CmdExecutionManager::CmdExecutionManager(
     d->factory.reset(commandFactory);
     d->context.reset(context);
     d->processor = VL_TryCreate(VL_CreateCmdProcessor).component;
+    // Previews render below normal priority: the window stays responsive while they run.
+    if (d->processor != nullptr)
+        d->processor->setPriority(VLT_PRIORITY_LOW);
     if (context != nullptr && context->getSettings() != nullptr)
         d->editedSettings = VL_TryCreate([&] { return context->getSettings()->clone(); }).component;
 
@@ -362,6 +365,9 @@ void CmdExecutionManager::setProgressMode(bool mode, const QString& label)
 {
     if (d->processor != nullptr)
         d->processor->wait();
+    // A run the user waits for behind the progress dialog (the final render) is not a preview.
+    if (d->processor != nullptr)
+        d->processor->setPriority(mode ? VLT_PRIORITY_NORMAL : VLT_PRIORITY_LOW);
     QMutexLocker lock(&d->mutex);
     d->progressMode = mode;
     d->dialog->setLabelText(label);

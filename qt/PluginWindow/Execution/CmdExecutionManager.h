@@ -62,7 +62,8 @@ public:
     /// or a view change; 0 or less launches at once.
     void setLaunchDelay(int milliseconds, bool afterSettingsChange);
     /// Waits for a running render to end, then lets progress drive the progress dialog or not,
-    /// with the dialog's label.
+    /// with the dialog's label. Renders run below normal priority (previews) except in
+    /// progress mode.
     void setProgressMode(bool mode, const QString& label);
 
     /// The settings the panels edit; copied into the context at each launch.

@@ -58,7 +58,11 @@ void Preferences_General::setShowGuidingArrows(bool show)
     {
         AutoQSettings store;
         const PreferenceWriteGroup group(store, kGroup);
-        store.setValue(QStringLiteral("Show guiding arrows"), show);
+        // The window echoes the stored choice back when it opens: an unchanged value is not
+        // written again, which would write and sync the whole store on the GUI thread.
+        const QString key = QStringLiteral("Show guiding arrows");
+        if (!store.contains(key) || store.value(key).toBool() != show)
+            store.setValue(key, show);
     }
     if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance()) {
         window->getParams().showGuidingArrows = show;

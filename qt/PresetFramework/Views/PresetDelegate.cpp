@@ -52,7 +52,33 @@ void PresetDelegate::paint(
     const QRect target(x, y, w, h);
     VL_DrawImageShadow(painter, target, option.rect);
     VL_FillCheckerRect(painter, target, option.rect);
-    document->render(painter, QRectF(target), QRectF(0, 0, w, h), 0);
+    const QImage image = thumbnail(preset, document, target.size());
+    if (!image.isNull())
+        document->drawScaled(painter, target, image);
+}
+
+QImage PresetDelegate::thumbnail(
+    const GenericPreset* preset, VLDibDocument* document, QSize size) const
+{
+    // A document given back and a new one made at its address: the guarded pointer of the
+    // old one is null by then, so the entry cannot pass for the new one.
+    auto found = m_thumbnails.find(preset);
+    if (found != m_thumbnails.end() && found->document == document
+        && found->generation == document->contentGeneration() && found->image.size() == size)
+        return found->image;
+    const QRect source = document->documentRect();
+    quint64 generation = 0;
+    // The same scaling as the document's own smooth painting at `size`.
+    const QImage image = document->scaledImage(QRect(QPoint(0, 0), size),
+        QRectF(0, 0, source.width(), source.height()), &generation, nullptr);
+    if (image.isNull()) {
+        m_thumbnails.remove(preset);
+        return image;
+    }
+    // Entries of documents given back (their presets gone or showing new ones) go first.
+    m_thumbnails.removeIf([](const auto& entry) { return entry.value().document.isNull(); });
+    m_thumbnails.insert(preset, Thumbnail { document, generation, image });
+    return image;
 }
 
 } // namespace VL

@@ -4,10 +4,16 @@
 
 #include "GenericPresetView.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMargins>
+#include <QPointer>
 #include <QSize>
 
 namespace VL {
+
+class GenericPreset;
+class VLDibDocument;
 
 class PresetDelegate : public GenericPresetDelegate {
     Q_OBJECT
@@ -25,8 +31,19 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    /// A preset's thumbnail as last scaled for painting: kept while the preset shows the same
+    /// document, with the same pixels, at the same size, so that a paint only draws it.
+    struct Thumbnail {
+        QPointer<VLDibDocument> document;
+        quint64 generation = 0;
+        QImage image;
+    };
+    /// `document`'s picture scaled to `size`, from the cache or scaled now; null on failure.
+    QImage thumbnail(const GenericPreset* preset, VLDibDocument* document, QSize size) const;
+
     QMargins m_margins { 7, 7, 7, 20 };
     QSize m_previewSize { 180, 149 };
+    mutable QHash<const GenericPreset*, Thumbnail> m_thumbnails;
 };
 
 } // namespace VL

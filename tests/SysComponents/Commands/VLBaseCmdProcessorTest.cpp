@@ -4,6 +4,7 @@
 #include "CommandTestSupport_p.h"
 #include "DIBCommand.h"
 #include "ProgressWatch.h"
+#include "StdSystemComponents.h"
 #include "SysCompAutoPtr.h"
 #include "TBaseFactory.h"
 #include "TestComponents.h"
@@ -186,6 +187,24 @@ namespace {
         EXPECT_EQ(m_context.befores, 1);
         EXPECT_TRUE(m_context.lastCheckInput);
         EXPECT_EQ(m_context.afters, 1);
+    }
+
+    TEST_F(CmdProcessorThreadedTest, TheWorkerStartsWithTheSetPriority)
+    {
+        std::atomic<VLE_THREAD_PRIORITY> seen { VLT_PRIORITY_INHERIT };
+        m_script.run = [&seen](ProgressWatch*) {
+            seen = VL::Test::startedPriority();
+            return VLE_SUCCESS;
+        };
+        // Normal until set; a set priority holds for every later run.
+        ASSERT_EQ(runOnce(), VLE_SUCCESS);
+        EXPECT_EQ(seen.load(), VLT_PRIORITY_NORMAL);
+        for (const VLE_THREAD_PRIORITY priority : { VLT_PRIORITY_LOW, VLT_PRIORITY_LOW,
+                 VLT_PRIORITY_IDLE, VLT_PRIORITY_NORMAL }) {
+            m_processor->setPriority(priority);
+            ASSERT_EQ(runOnce(), VLE_SUCCESS);
+            EXPECT_EQ(seen.load(), priority);
+        }
     }
 
     TEST_F(CmdProcessorThreadedTest, LastRunTimeIsUnsetUntilTheFirstRun)

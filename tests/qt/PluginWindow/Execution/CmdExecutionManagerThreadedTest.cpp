@@ -675,6 +675,22 @@ namespace {
         f.manager->abortCommand();
     }
 
+    TEST(CmdExecutionManagerThreadedTest, PreviewsRunBelowNormalPriorityAndProgressModeAtNormal)
+    {
+        // The view shows the whole image: one run per launch.
+        Fixture f(200, 120);
+        f.setDelays(0);
+        const std::vector<bool> modes { false, true, false };
+        for (size_t i = 0; i < modes.size(); ++i) {
+            f.manager->setProgressMode(modes[i], QString());
+            ASSERT_TRUE(f.launch(QRectF(0, 0, 200, 120), true));
+            ASSERT_TRUE(f.listener.waitForFinishes(i + 1));
+        }
+        EXPECT_EQ(f.script.priorities(),
+            (std::vector<VLE_THREAD_PRIORITY> { VLT_PRIORITY_LOW, VLT_PRIORITY_NORMAL,
+                VLT_PRIORITY_LOW }));
+    }
+
     TEST(CmdExecutionManagerThreadedTest, IsAnEventListenerForQt)
     {
         CommandScript script;

@@ -71,6 +71,12 @@ std::vector<std::chrono::steady_clock::time_point> CommandScript::runStarts() co
     return m_runStarts;
 }
 
+std::vector<VLE_THREAD_PRIORITY> CommandScript::priorities() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_priorities;
+}
+
 bool CommandScript::waitForRuns(int runs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -98,6 +104,7 @@ int CommandScript::beginRun(const QRect& piece)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pieces.push_back(piece);
         m_runStarts.push_back(std::chrono::steady_clock::now());
+        m_priorities.push_back(startedPriority());
     }
     m_changed.notify_all();
     return runs() - 1;

@@ -14,6 +14,7 @@
 #include "EventListener.h"
 #include "SysCompAutoPtr.h"
 #include "TBaseFactory.h"
+#include "Thread.h"
 #include "VLBaseCmdContext.h"
 #include "VLGeometry.h"
 
@@ -64,6 +65,8 @@ public:
     std::vector<std::thread::id> bindThreads() const;
     /// Steady-clock times at which runs began.
     std::vector<std::chrono::steady_clock::time_point> runStarts() const;
+    /// The priorities the runs' threads were started with, in order.
+    std::vector<VLE_THREAD_PRIORITY> priorities() const;
 
     /// Blocks (without the event loop) until `runs` have begun; false after 10 s.
     bool waitForRuns(int runs);
@@ -84,6 +87,7 @@ private:
     std::vector<QRect> m_pieces;
     std::vector<std::thread::id> m_bindThreads;
     std::vector<std::chrono::steady_clock::time_point> m_runStarts;
+    std::vector<VLE_THREAD_PRIORITY> m_priorities;
     std::atomic<bool> m_holding { false };
     bool m_released = false;
 };

@@ -9,11 +9,16 @@
 #include "PresetModel.h"
 #include "PresetModelTestSupport.h"
 #include "PresetView.h"
+#include "VLDibDocument.h"
+#include "VLDibLayer.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QScrollBar>
 #include <QtTest/QTest>
+
+#include <functional>
+#include <vector>
 
 namespace VL {
 namespace {
@@ -66,6 +71,19 @@ namespace {
                     texts << action->text() + (action->isEnabled() ? "" : "*");
             }
             return texts;
+        }
+
+        /// The presets of a new gallery "Sea" of `galleries`, holding presets of these names.
+        PresetModel* seaGallery(EffectModel& galleries, std::initializer_list<const char*> names)
+        {
+            GenericPreset* gallery = addGallery(galleries, QStringLiteral("Sea"));
+            EXPECT_NE(gallery, nullptr);
+            auto* presets = gallery ? qobject_cast<PresetModel*>(gallery->childModel()) : nullptr;
+            EXPECT_NE(presets, nullptr);
+            for (const char* name : names)
+                if (presets)
+                    EXPECT_TRUE(addNamed(*presets, QString::fromLatin1(name)));
+            return presets;
         }
 
         VL::Test::DarkSheetScope m_dark { new VantorelStyle };
@@ -189,13 +207,9 @@ namespace {
         EXPECT_EQ(m_window.getParams().presetPreviewSize, QSize(180, 149));
         EXPECT_EQ(m_window.getParams().presetPreviewMargins, QMargins(7, 7, 7, 20));
         EffectModel galleries(nullptr);
-        GenericPreset* gallery = addGallery(galleries, QStringLiteral("Sea"));
-        ASSERT_NE(gallery, nullptr);
-        auto* presets = qobject_cast<PresetModel*>(gallery->childModel());
+        PresetModel* presets = seaGallery(galleries, { "wave", "tide" });
         ASSERT_NE(presets, nullptr);
         QAbstractItemModelTester tester(presets, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        ASSERT_TRUE(addNamed(*presets, QStringLiteral("wave")));
-        ASSERT_TRUE(addNamed(*presets, QStringLiteral("tide")));
         presets->preset(0)->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(200, 30, 40)));
         Strip strip;
         showStrip(strip, presets, QSize(420, 175));
@@ -217,6 +231,63 @@ namespace {
         EXPECT_NEAR(faded.alpha(), 153, 2);
         EXPECT_GT(faded.red(), faded.green());
         EXPECT_TRUE(card.save(VL::Test::screenshotPath("preset_strip_drag_card.png")));
+    }
+
+    TEST_F(PresetViewTest, AThumbnailFollowsItsPresetsPicture)
+    {
+        // Painted thumbnails are kept between paints: each change of the preset's picture must
+        // still show at the next paint, never the picture painted before.
+        EffectModel galleries(nullptr);
+        PresetModel* presets = seaGallery(galleries, { "wave" });
+        ASSERT_NE(presets, nullptr);
+        QAbstractItemModelTester tester(presets, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        GenericPreset* wave = presets->preset(0);
+        wave->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(200, 30, 40)));
+        Strip strip;
+        showStrip(strip, presets, QSize(420, 175));
+        const QPoint inside
+            = strip.viewport()->pos() + strip.visualRect(presets->index(0, 0)).topLeft() + QPoint(60, 50);
+        const auto shown = [&] { return strip.grab().toImage().pixelColor(inside); };
+        ASSERT_EQ(shown(), QColor(200, 30, 40));
+        ASSERT_EQ(shown(), QColor(200, 30, 40)); // painted again from what was kept
+
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+            QColor expected;
+        };
+        const std::vector<Change> changes {
+            { "new pixels in the same document",
+                [&] {
+                    VLDibDocument* document = wave->preview();
+                    document->layers().first()->getImage()->fill(QColor(20, 160, 60));
+                    document->updateAllLayers(document->documentRect());
+                },
+                QColor(20, 160, 60) },
+            { "another document of the same size",
+                [&] { wave->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(30, 40, 210))); },
+                QColor(30, 40, 210) },
+            { "a document given back and a new one made",
+                [&] {
+                    wave->setPreview(nullptr);
+                    wave->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(230, 200, 20)));
+                },
+                QColor(230, 200, 20) },
+            { "another size",
+                [&] { wave->setPreview(VL::Test::solidDocument(QSize(60, 40), QColor(90, 90, 90))); },
+                QColor(90, 90, 90) },
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            change.apply();
+            const QRect cell = strip.visualRect(presets->index(0, 0));
+            const QSize size = wave->preview()->documentRect().size();
+            const QPoint centre = strip.viewport()->pos() + cell.topLeft()
+                + QPoint(7 + (166 - size.width()) / 2 + size.width() / 2,
+                    7 + (122 - size.height()) / 2 + size.height() / 2);
+            EXPECT_EQ(strip.grab().toImage().pixelColor(centre), change.expected);
+        }
+        VL::Test::saveShot(strip, "preset_strip_changed_thumbnail");
     }
 
     TEST_F(PresetViewTest, AtMost64VisiblePresetsGoToThePreviewManagerHighestRowsFirst)
