@@ -25,13 +25,14 @@ namespace {
 
     bool rowHasOverScale(const uint8_t* row, size_t samples)
     {
+        // Without a branch per sample: almost every row has none, and the loop runs in vectors.
+        bool over = false;
         for (size_t i = 0; i < samples; ++i) {
             uint16_t v;
             std::memcpy(&v, row + 2 * i, sizeof v);
-            if (v > kFullScale16)
-                return true;
+            over |= v > kFullScale16;
         }
-        return false;
+        return over;
     }
 
     template <typename T>
@@ -122,11 +123,12 @@ namespace {
         for (int32_t x = 0; x < k.width; ++x) {
             const size_t r = size_t(x) * resultBytes;
             const uint32_t weight = m != nullptr ? m[x] : 255;
-            if (weight == 255 && !samePixel<Bytes>(res + r, src + r, resultBytes))
+            const bool changed = weight != 0 && !samePixel<Bytes>(res + r, src + r, resultBytes);
+            if (changed && weight == 255)
                 continue;
             flush(x);
             run = x + 1;
-            if (weight == 0 || samePixel<Bytes>(res + r, src + r, resultBytes))
+            if (!changed)
                 continue;
             uint8_t* host = to + size_t(x) * k.tileBytes;
             const uint8_t* render = from + size_t(x) * k.tileBytes;
