@@ -498,13 +498,16 @@ void OXHost::commitOutput()
             const uint8_t* from = row + size_t(left - rect.left) * size_t(planes) * 2;
             uint8_t* to = doc.storage().data()
                 + (size_t(y) * size_t(doc.width()) + size_t(left)) * size_t(planes) * 2;
+            // Without a branch per sample, so that the row is copied at memory speed.
+            bool rowOverScale = false;
             for (size_t i = 0; i < count; ++i) {
                 uint16_t v;
                 std::memcpy(&v, from + 2 * i, sizeof v);
-                overScale = overScale || v > full;
+                rowOverScale |= v > full;
                 v = std::min(v, full);
                 std::memcpy(to + 2 * i, &v, sizeof v);
             }
+            overScale = overScale || rowOverScale;
             continue;
         }
         for (int x = left; x < right; ++x)

@@ -8,6 +8,16 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace {
 
 OXHostMemory* s_current = nullptr;
@@ -17,6 +27,11 @@ OXHostMemory* s_current = nullptr;
 constexpr uintptr_t kHandleBase = 0x10000000;
 constexpr uintptr_t kBufferBase = 0x20000000;
 constexpr uintptr_t kIdStep = 16;
+
+/// Buffers from this size on are image-sized: their memory is pooled when they are freed.
+constexpr size_t kPooledBuffer = size_t(8) << 20;
+/// The pool holds at most this much; memory freed beyond it goes back to the system.
+constexpr size_t kPoolLimit = size_t(1) << 30;
 
 std::string idText(uintptr_t id)
 {
@@ -39,7 +54,12 @@ OXHostMemory::OXHostMemory(const OXHostCallState& call, OXHostProblems& problems
     poison();
 }
 
-OXHostMemory::~OXHostMemory() { s_current = nullptr; }
+OXHostMemory::~OXHostMemory()
+{
+    for (Pooled& pooled : m_pool)
+        ASAN_UNPOISON_MEMORY_REGION(pooled.bytes.get(), pooled.capacity);
+    s_current = nullptr;
+}
 
 OXHostMemory& OXHostMemory::current(const char* procedure)
 {
@@ -198,8 +218,7 @@ int16_t OXHostMemory::procAllocateBuffer(int32_t size, OXBufferID* id)
     std::lock_guard<std::mutex> lock(self.m_mutex);
     if (self.m_bufferLimit >= 0 && self.m_bufferBytes + size > self.m_bufferLimit)
         return OX_RESULT_MEMORY;
-    Block block;
-    block.bytes.reset(new (std::nothrow) uint8_t[size_t(size)]);
+    Block block = self.takeBufferMemory(size_t(size));
     if (!block.bytes)
         return OX_RESULT_MEMORY;
     block.size = size;
@@ -246,7 +265,44 @@ void OXHostMemory::procFreeBuffer(OXBufferID id)
     if (!block)
         return;
     self.m_bufferBytes -= block->size;
+    self.giveBackBufferMemory(*block);
     self.m_buffers.erase(reinterpret_cast<uintptr_t>(id));
+}
+
+OXHostMemory::Block OXHostMemory::takeBufferMemory(size_t size)
+{
+    Block block;
+    if (size >= kPooledBuffer) {
+        // The smallest pooled block that holds the buffer without wasting more than a quarter.
+        auto best = m_pool.end();
+        for (auto it = m_pool.begin(); it != m_pool.end(); ++it)
+            if (it->capacity >= size && it->capacity - size <= size / 4
+                && (best == m_pool.end() || it->capacity < best->capacity))
+                best = it;
+        if (best != m_pool.end()) {
+            block.bytes = std::move(best->bytes);
+            block.capacity = best->capacity;
+            m_pooledBytes -= best->capacity;
+            m_pool.erase(best);
+            // The bytes past the buffer stay poisoned, as past the end of any allocation.
+            ASAN_UNPOISON_MEMORY_REGION(block.bytes.get(), size);
+            return block;
+        }
+    }
+    block.bytes.reset(new (std::nothrow) uint8_t[size]);
+    block.capacity = block.bytes ? size : 0;
+    return block;
+}
+
+void OXHostMemory::giveBackBufferMemory(Block& block)
+{
+    // Returning hundreds of megabytes to the system page by page takes tens of milliseconds on
+    // the plug-in's thread; a host's memory manager keeps image memory for the next buffers.
+    if (block.capacity < kPooledBuffer || m_pooledBytes + block.capacity > kPoolLimit)
+        return;
+    ASAN_POISON_MEMORY_REGION(block.bytes.get(), block.capacity);
+    m_pooledBytes += block.capacity;
+    m_pool.push_back({ std::move(block.bytes), block.capacity });
 }
 
 void OXHostMemory::checkLocksAfterCall(const std::string& selectorName)

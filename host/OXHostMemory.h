@@ -7,6 +7,11 @@
 //
 // The procedures may be called from any thread while a selector call is in progress; between
 // calls their table entries are traps.
+//
+// Image-sized buffers (8 MiB and more) go back into a pool when freed, as a host's memory manager
+// keeps its memory, and serve later allocations of about their size; the pool is returned to the
+// system when the host goes. A pooled buffer is poisoned for AddressSanitizer until it is handed
+// out again, so stale pointers into it still show up.
 
 #include "OXHostCallState.h"
 #include "OXHostInterface.h"
@@ -62,6 +67,12 @@ private:
         std::unique_ptr<uint8_t[]> bytes;
         int32_t size = 0;
         int lockCount = 0;
+        size_t capacity = 0; ///< bytes behind `bytes`, at least `size`
+    };
+    /// Freed image-sized memory kept for later buffers.
+    struct Pooled {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity = 0;
     };
 
     static OXHandle procNewHandle(int32_t size);
@@ -78,12 +89,19 @@ private:
     OXHandle addHandle(int32_t size);
     Block* findHandle(OXHandle handle, const char* procedure);
     Block* findBuffer(OXBufferID id, const char* procedure);
+    /// Memory for a buffer of `size` bytes: a pooled block of about that size, or new memory.
+    /// Null when there is none. Called with the mutex held.
+    Block takeBufferMemory(size_t size);
+    /// Pools the memory of an image-sized freed buffer, releases any other. Mutex held.
+    void giveBackBufferMemory(Block& block);
 
     const OXHostCallState& m_call;
     OXHostProblems& m_problems;
     mutable std::mutex m_mutex;
     std::map<uintptr_t, Block> m_handles;
     std::map<uintptr_t, Block> m_buffers;
+    std::vector<Pooled> m_pool;
+    size_t m_pooledBytes = 0;
     uintptr_t m_nextHandle;
     uintptr_t m_nextBuffer;
     size_t m_handlesAllocated = 0;

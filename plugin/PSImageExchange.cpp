@@ -25,13 +25,14 @@ namespace {
 
     bool rowHasOverScale(const uint8_t* row, size_t samples)
     {
+        // Without a branch per sample: almost every row has none, and the loop runs in vectors.
+        bool over = false;
         for (size_t i = 0; i < samples; ++i) {
             uint16_t v;
             std::memcpy(&v, row + 2 * i, sizeof v);
-            if (v > kFullScale16)
-                return true;
+            over |= v > kFullScale16;
         }
-        return false;
+        return over;
     }
 
     template <typename T>
@@ -83,6 +84,60 @@ namespace {
             h = towards(h, r, m);
             std::memcpy(host + i * sizeof(T), &h, sizeof(T));
         }
+    }
+
+    /// One row of a write-back that keeps the host's unchanged samples: its pixel sizes.
+    struct KeptRow {
+        size_t resultBytes;
+        size_t tileBytes;
+        size_t tileSamples;
+        bool deep;
+        int32_t width;
+    };
+
+    /// Whether the result pixel equals the source pixel: `Bytes` known at compile time (0:
+    /// `bytes`), so the common sizes compare in a few loads instead of a library call.
+    template <size_t Bytes> bool samePixel(const uint8_t* a, const uint8_t* b, size_t bytes)
+    {
+        if constexpr (Bytes == 0)
+            return std::memcmp(a, b, bytes) == 0;
+        else
+            return std::memcmp(a, b, Bytes) == 0;
+    }
+
+    /// Writes the converted render `from` into the host's row `to` wherever the result `res`
+    /// differs from the source `src` and the mask `m` (null: fully selected) is not 0; a
+    /// partly selected pixel moves toward the render.
+    template <size_t Bytes>
+    void keepUnchangedRow(const KeptRow& k, const uint8_t* res, const uint8_t* src,
+        const uint8_t* m, const uint8_t* from, uint8_t* to)
+    {
+        const size_t resultBytes = Bytes != 0 ? Bytes : k.resultBytes;
+        // Fully selected changed pixels side by side are copied as one run.
+        int32_t run = 0;
+        const auto flush = [&](int32_t end) {
+            if (end > run)
+                std::memcpy(to + size_t(run) * k.tileBytes, from + size_t(run) * k.tileBytes,
+                    size_t(end - run) * k.tileBytes);
+        };
+        for (int32_t x = 0; x < k.width; ++x) {
+            const size_t r = size_t(x) * resultBytes;
+            const uint32_t weight = m != nullptr ? m[x] : 255;
+            const bool changed = weight != 0 && !samePixel<Bytes>(res + r, src + r, resultBytes);
+            if (changed && weight == 255)
+                continue;
+            flush(x);
+            run = x + 1;
+            if (!changed)
+                continue;
+            uint8_t* host = to + size_t(x) * k.tileBytes;
+            const uint8_t* render = from + size_t(x) * k.tileBytes;
+            if (k.deep)
+                blendIntoHost<uint16_t>(host, render, k.tileSamples, weight);
+            else
+                blendIntoHost<uint8_t>(host, render, k.tileSamples, weight);
+        }
+        flush(k.width);
     }
 
 } // namespace
@@ -206,10 +261,8 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
     if (const VLE_ERROR_CODE code = converted->copy(result, &area, nullptr, nullptr);
         code != VLE_SUCCESS)
         return code;
-    const size_t resultBytes = size_t(result.bitsPerPixel()) / 8;
-    const size_t tileBytes = size_t(tileFormat.bitsPP()) / 8;
-    const size_t tileSamples = tileFormat.planesNum();
-    const bool deep = tileFormat.bitDepth() == 16;
+    const KeptRow keep { size_t(result.bitsPerPixel()) / 8, size_t(tileFormat.bitsPP()) / 8,
+        tileFormat.planesNum(), tileFormat.bitDepth() == 16, size.cx() };
     auto* out = static_cast<uint8_t*>(data);
     for (int32_t y = 0; y < size.cy(); ++y) {
         const int32_t row = area.top() + y;
@@ -218,19 +271,17 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
         const uint8_t* m = mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr;
         const uint8_t* from = converted->pixelAddress(y, 0);
         uint8_t* to = out + size_t(y) * size_t(rowBytes);
-        for (int32_t x = 0; x < size.cx(); ++x) {
-            const size_t r = size_t(x) * resultBytes;
-            const uint32_t weight = m != nullptr ? m[x] : 255;
-            if (weight == 0 || std::memcmp(res + r, src + r, resultBytes) == 0)
-                continue;
-            uint8_t* host = to + size_t(x) * tileBytes;
-            const uint8_t* render = from + size_t(x) * tileBytes;
-            if (weight == 255)
-                std::memcpy(host, render, tileBytes);
-            else if (deep)
-                blendIntoHost<uint16_t>(host, render, tileSamples, weight);
-            else
-                blendIntoHost<uint8_t>(host, render, tileSamples, weight);
+        // The processing formats of the other colour models: 16-bit RGB, with or without alpha.
+        switch (keep.resultBytes) {
+        case 6:
+            keepUnchangedRow<6>(keep, res, src, m, from, to);
+            break;
+        case 8:
+            keepUnchangedRow<8>(keep, res, src, m, from, to);
+            break;
+        default:
+            keepUnchangedRow<0>(keep, res, src, m, from, to);
+            break;
         }
     }
     return VLE_SUCCESS;

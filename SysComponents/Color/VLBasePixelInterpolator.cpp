@@ -449,6 +449,66 @@ void TPixInterpolator<T, FullScale, WeightScale>::transformElements(
 }
 
 template <typename T, int32_t FullScale, int32_t WeightScale>
+void TPixInterpolator<T, FullScale, WeightScale>::transformElements33(
+    const RawRow& in, const RawRow& out, uint32_t count) const
+{
+    if constexpr (!kRealInput) {
+        const T* source = static_cast<const T*>(in.data);
+        T* target = static_cast<T*>(out.data);
+        const int32_t n = m_samplesPerChannel;
+        const int32_t shift = m_weightShift;
+        const int32_t half = m_weightHalf;
+        const int32_t i0 = in.offsets[0], i1 = in.offsets[1], i2 = in.offsets[2];
+        const int32_t t0 = out.offsets[0], t1 = out.offsets[1], t2 = out.offsets[2];
+        // Vertex v of a cell: bit i set for one node further along input channel i.
+        const int32_t along0 = m_vertexOffset[0], along1 = m_vertexOffset[1];
+        const int32_t along2 = m_vertexOffset[3], along01 = m_vertexOffset[2];
+        const int32_t along02 = m_vertexOffset[4], along12 = m_vertexOffset[5];
+        const int32_t far = m_vertexOffset[6];
+        for (uint32_t p = 0; p < count; ++p, source += in.step, target += out.step) {
+            const unsigned int x0 = std::min(unsigned(source[i0]), unsigned(FullScale));
+            const unsigned int x1 = std::min(unsigned(source[i1]), unsigned(FullScale));
+            const unsigned int x2 = std::min(unsigned(source[i2]), unsigned(FullScale));
+            const int32_t w0 = m_cellWeight[x0], w1 = m_cellWeight[x1], w2 = m_cellWeight[x2];
+            const int32_t base
+                = ((int32_t(m_cellIndex[x2]) * n + m_cellIndex[x1]) * n + m_cellIndex[x0]) * 3;
+            const T* corner = m_table + base;
+            // The path to the far corner adds the channels by falling weight: the first step's
+            // vertex, the second's, and the weights of the four vertices. Equal weights give the
+            // vertex between them the weight 0, so either order of a tie gives the same sum.
+            int32_t first, second, high, middle, low;
+            if (w0 >= w1) {
+                if (w1 >= w2) {
+                    first = along0, second = along01, high = w0, middle = w1, low = w2;
+                } else if (w0 >= w2) {
+                    first = along0, second = along02, high = w0, middle = w2, low = w1;
+                } else {
+                    first = along2, second = along02, high = w2, middle = w0, low = w1;
+                }
+            } else if (w0 >= w2) {
+                first = along1, second = along01, high = w1, middle = w0, low = w2;
+            } else if (w1 >= w2) {
+                first = along1, second = along12, high = w1, middle = w2, low = w0;
+            } else {
+                first = along2, second = along12, high = w2, middle = w1, low = w0;
+            }
+            const int32_t o0 = int32_t(WeightScale) - high, o1 = high - middle, o2 = middle - low;
+            const int32_t o3 = low;
+            const T* a = corner + first;
+            const T* b = corner + second;
+            const T* c = corner + far;
+            // Weights sum to WeightScale and elements stay below 2^16: the sums fit.
+            const int32_t s0 = half + o0 * corner[0] + o1 * a[0] + o2 * b[0] + o3 * c[0];
+            const int32_t s1 = half + o0 * corner[1] + o1 * a[1] + o2 * b[1] + o3 * c[1];
+            const int32_t s2 = half + o0 * corner[2] + o1 * a[2] + o2 * b[2] + o3 * c[2];
+            target[t0] = T(unsigned(s0 >> shift));
+            target[t1] = T(unsigned(s1 >> shift));
+            target[t2] = T(unsigned(s2 >> shift));
+        }
+    }
+}
+
+template <typename T, int32_t FullScale, int32_t WeightScale>
 bool TPixInterpolator<T, FullScale, WeightScale>::rawRow(
     const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, int32_t channels, RawRow& row)
 {
@@ -487,7 +547,10 @@ bool TPixInterpolator<T, FullScale, WeightScale>::transformRaw(
         transformElements<2>(in, out, count);
         break;
     case 3:
-        transformElements<3>(in, out, count);
+        if (m_outputChannels == 3)
+            transformElements33(in, out, count);
+        else
+            transformElements<3>(in, out, count);
         break;
     default:
         transformElements<4>(in, out, count);

@@ -146,6 +146,10 @@ private:
     bool transformRaw(const Pixel& input, Pixel& output, uint32_t count) const;
     template <int K>
     void transformElements(const RawRow& in, const RawRow& out, uint32_t count) const;
+    /// Integer instances with three input and three output channels (RGB and Lab, the
+    /// host's documents): `transformElements<3>` with the cell's simplex picked by comparing
+    /// the weights and the outputs summed side by side.
+    void transformElements33(const RawRow& in, const RawRow& out, uint32_t count) const;
     static bool rawRow(
         const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, int32_t channels, RawRow& row);
 

@@ -7,8 +7,9 @@
 // advanceState calls, the process's peak memory and the growth of its resident memory during
 // Start (the plug-in's own memory and the host's tiles: run_peak_MB), and the abort latency. The
 // floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
-// square, wide, tall and big documents (goal: at most 100 ms at every moment), and measured with
-// the abort answered in the middle of the tile read and of the write-back.
+// square, wide, tall and big documents and a big Lab16 one (goal: at most 100 ms at every
+// moment), and measured with the abort answered in the middle of the tile read and of the
+// write-back.
 //
 // The phases are told apart by the host's clock: the read ends with the last input tile
 // served, the write starts with the first output tile served and ends when Start returns.
@@ -230,16 +231,17 @@ void BM_AbortInTiles(benchmark::State& state, OXHostMode mode, int depth)
 /// over its first 4 s, which hold the read, the grid and the start of the rasterisation.
 constexpr int kSweepSpanMs = 4000;
 
-/// Arguments: width, height. One run gives the time Start takes (at most the span); then the
-/// host answers its abort at each tenth of that time from 10 % to 90 % (in the read, the grid,
-/// the rasterisation and the conversion alike) and the latency of each run is measured; one
-/// more run is aborted when the rasterisation has reported its last step, in the conversion.
+/// Arguments: width, height; the document's mode and depth are captured. One run gives the time
+/// Start takes (at most the span); then the host answers its abort at each tenth of that time
+/// from 10 % to 90 % (in the read, the grid, the rasterisation and the conversion alike) and the
+/// latency of each run is measured; one more run is aborted when the rasterisation has reported
+/// its last step, in the conversion.
 /// Counters: the mean and the largest latency, the time swept, and the conversion's latency.
-void BM_AbortLatencySweep(benchmark::State& state)
+void BM_AbortLatencySweep(benchmark::State& state, OXHostMode mode, int depth)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    std::unique_ptr<OXHost> host = makeHost(state, OXHostMode::Rgb, 8, width, height);
+    std::unique_ptr<OXHost> host = makeHost(state, mode, depth, width, height);
     if (!host)
         return;
     const OXHostDocument original = host->document();
@@ -335,13 +337,21 @@ BENCHMARK_CAPTURE(BM_AbortInTiles, Lab16, OXHostMode::Lab, 16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
-BENCHMARK(BM_AbortLatencySweep)
+BENCHMARK_CAPTURE(BM_AbortLatencySweep, RGB8, OXHostMode::Rgb, 8)
     ->ArgNames({ "w", "h" })
     ->Args({ 2000, 2000 }) // square
     ->Args({ 8000, 3 }) // wide
     ->Args({ 3, 8000 }) // tall
     ->Args({ 3, 6000 })
     ->Args({ kWidth, kHeight }) // big
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+// The mode that holds the most memory (two 16-bit RGB bitmaps beside the host's document) and
+// converts its tiles both ways.
+BENCHMARK_CAPTURE(BM_AbortLatencySweep, Lab16, OXHostMode::Lab, 16)
+    ->ArgNames({ "w", "h" })
+    ->Args({ kWidth, kHeight })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

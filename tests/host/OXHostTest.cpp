@@ -673,27 +673,61 @@ TEST(OXHostDeathTest, ARecordUsedAfterItsCallReturnedStopsTheProcess)
     }
 }
 
+TEST(OXHostTest, ImageSizedBuffersAreKeptForTheNextBuffers)
+{
+    // An image-sized buffer the plug-in frees goes back into the host's pool, not to the
+    // system: the next run's buffer of that size gets the same memory, and nothing counts as
+    // live or leaked.
+    OXHost host;
+    FakePluginConfig config {};
+    config.scratchBytes = 24 << 20;
+    FakePluginApi fake = loadFake(host, config);
+    host.setDocument(patternDocument(OXHostMode::Rgb, 8, 4, 2, false));
+    ASSERT_EQ(host.runMenu(), 0);
+    const uintptr_t first = fake.state()->scratchAddress;
+    ASSERT_EQ(host.runMenu(), 0);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(fake.state()->scratchAddress, first);
+    EXPECT_EQ(host.memory().liveBufferCount(), 0u);
+    host.checkLeaks();
+    EXPECT_TRUE(host.problems().empty());
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(OXHostDeathTest, AStalePointerIsCaughtByAddressSanitizer)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const bool mask : { false, true }) {
-        SCOPED_TRACE(mask ? "the first mask" : "the previous tile's input");
+    struct Case {
+        const char* name;
+        int32_t readStaleInput;
+        int32_t readStaleMask;
+        int32_t scratchBytes; // read after it was freed when not 0
+        const char* report;
+    };
+    const Case cases[] = {
+        { "the previous tile's input", 1, 0, 0, "heap-use-after-free" },
+        { "the first mask", 0, 1, 0, "heap-use-after-free" },
+        { "an image-sized buffer kept in the pool", 0, 0, 24 << 20, "use-after-poison" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         OXHost host;
         FakePluginConfig config {};
-        config.readStaleInput = mask ? 0 : 1;
-        config.readStaleMask = mask ? 1 : 0;
-        config.requestMask = mask ? 1 : 0;
+        config.readStaleInput = c.readStaleInput;
+        config.readStaleMask = c.readStaleMask;
+        config.requestMask = c.readStaleMask;
+        config.scratchBytes = c.scratchBytes;
+        config.readStaleScratch = c.scratchBytes != 0 ? 1 : 0;
         config.tile = 2;
         loadFake(host, config);
         OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 4, 2, false);
-        if (mask) {
+        if (c.readStaleMask) {
             doc.selection().kind = OXHostSelection::Kind::Mask;
             doc.selection().mask.assign(4 * 2, 255);
         }
         host.setDocument(doc);
 
-        EXPECT_DEATH(host.runMenu(), "heap-use-after-free");
+        EXPECT_DEATH(host.runMenu(), c.report);
     }
 }
 #endif

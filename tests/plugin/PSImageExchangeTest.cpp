@@ -45,6 +45,31 @@ SysCompAutoPtr<DIBitmap> maskFrom(const std::vector<const char*>& rows)
     return mask;
 }
 
+/// A row of a host tile at `depth` bits: `samples` samples of a document spread over the whole
+/// scale (a CMYK pixel with heavy black), then one sample of padding bytes 0xEE.
+struct HostRow {
+    int bytes;
+    std::vector<uint8_t> data;
+
+    HostRow(int samples, int depth)
+        : bytes(depth / 8)
+        , data(size_t(samples + 1) * size_t(depth / 8), 0xEE)
+    {
+        const int full = depth == 8 ? 255 : 32768;
+        for (int i = 0; i < samples; ++i) {
+            const uint16_t v = uint16_t((i * 37 + 11) % 97 * full / 96);
+            std::memcpy(data.data() + size_t(i) * size_t(bytes), &v, size_t(bytes));
+        }
+    }
+    /// Sample i of a row of this depth.
+    int sample(const uint8_t* row, int i) const
+    {
+        uint16_t v = 0;
+        std::memcpy(&v, row + size_t(i) * size_t(bytes), size_t(bytes));
+        return int(v);
+    }
+};
+
 } // namespace
 
 TEST(PSImageExchangeTest, MaskBoundsCoverTheNonZeroSamples)
@@ -166,19 +191,9 @@ TEST(PSImageExchangeTest, PartlySelectedPixelsBlendInTheHostsOwnModel)
         SysCompAutoPtr<PixelFormat> tileFormat = format(c.mode, c.depth);
         const int planes = int(tileFormat->planesNum());
         const int samples = kPixels * planes;
-        const int bytes = c.depth / 8;
-        const int full = c.depth == 8 ? 255 : 32768;
-        // The document: samples spread over the whole scale (a CMYK pixel with heavy black).
-        std::vector<uint8_t> host(size_t(samples + 1) * size_t(bytes), 0xEE);
-        const auto sampleAt = [&](const uint8_t* row, int i) {
-            uint16_t v = 0;
-            std::memcpy(&v, row + size_t(i) * size_t(bytes), size_t(bytes));
-            return int(v);
-        };
-        for (int i = 0; i < samples; ++i) {
-            const uint16_t v = uint16_t((i * 37 + 11) % 97 * full / 96);
-            std::memcpy(host.data() + size_t(i) * size_t(bytes), &v, size_t(bytes));
-        }
+        HostRow row(samples, c.depth);
+        std::vector<uint8_t>& host = row.data;
+        const auto sampleAt = [&row](const uint8_t* bytes, int i) { return row.sample(bytes, i); };
         const std::vector<uint8_t> original = host;
         SysCompAutoPtr<DIBitmap> converted = bitmap(kPixels, 1, *tileFormat);
         ASSERT_EQ(converted->copy(*result, nullptr, nullptr, nullptr), VLE_SUCCESS);
@@ -198,6 +213,75 @@ TEST(PSImageExchangeTest, PartlySelectedPixelsBlendInTheHostsOwnModel)
                 << ", render " << render;
         }
         EXPECT_EQ(sampleAt(host.data(), samples), c.depth == 8 ? 0xEE : 0xEEEE)
+            << "padding untouched";
+    }
+}
+
+TEST(PSImageExchangeTest, ChangedPixelsSideBySideAreWrittenWholeUpToEveryOtherPixel)
+{
+    // A row of a render in 16-bit RGB, with and without alpha, written into host tiles that keep
+    // the host's unchanged samples. Per pixel: 'c' changed and selected, 'u' unchanged, '.'
+    // changed but not selected, '5' changed and half selected (mask 125). Wherever the changed,
+    // selected pixels side by side begin and end, they get the converted render and every other
+    // pixel keeps the host's sample or moves toward the render.
+    struct Case {
+        const char* name;
+        const char* pixels;
+        bool alpha;
+        VLE_DIB_MODE hostMode;
+        int hostDepth;
+    };
+    const Case cases[] = {
+        { "runs split by an unchanged pixel, grey 8", "ccuccc", false, VLE_DIB_MODE_GREY, 8 },
+        { "runs up to unselected and half-selected pixels, CMYK 16", "cc.cc5cc", false,
+            VLE_DIB_MODE_CMYK, 16 },
+        { "one run over the whole row, Lab 16 with alpha", "cccccccc", true, VLE_DIB_MODE_LAB,
+            16 },
+        { "nothing changed, Lab 8 with alpha", "uuuu", true, VLE_DIB_MODE_LAB, 8 },
+        { "single pixels between the others, CMYK 8 with alpha", "ucucu5u.c", true,
+            VLE_DIB_MODE_CMYK, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = int(std::strlen(c.pixels));
+        SysCompAutoPtr<PixelFormat> processing
+            = format(c.alpha ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB, 16, c.alpha);
+        SysCompAutoPtr<PixelFormat> tileFormat = format(c.hostMode, c.hostDepth, c.alpha);
+        SysCompAutoPtr<DIBitmap> source = bitmap(width, 1, *processing);
+        SysCompAutoPtr<DIBitmap> result = bitmap(width, 1, *processing);
+        const int channels = c.alpha ? 4 : 3;
+        std::string maskRow;
+        for (int x = 0; x < width; ++x) {
+            auto* src = reinterpret_cast<uint16_t*>(source->pixelAddress(0, x));
+            auto* res = reinterpret_cast<uint16_t*>(result->pixelAddress(0, x));
+            for (int k = 0; k < channels; ++k) {
+                src[k] = uint16_t((x * 4099 + k * 7001) % 32769);
+                res[k] = c.pixels[x] == 'u' ? src[k] : uint16_t((x * 6007 + k * 3001 + 999) % 32769);
+            }
+            maskRow += c.pixels[x] == '.' ? '.' : c.pixels[x] == '5' ? '5' : '#';
+        }
+        SysCompAutoPtr<DIBitmap> mask = maskFrom({ maskRow.c_str() });
+        SysCompAutoPtr<DIBitmap> converted = bitmap(width, 1, *tileFormat);
+        ASSERT_EQ(converted->copy(*result, nullptr, nullptr, nullptr), VLE_SUCCESS);
+
+        const int samples = width * int(tileFormat->planesNum());
+        HostRow row(samples, c.hostDepth);
+        std::vector<uint8_t>& host = row.data;
+        const std::vector<uint8_t> original = host;
+        ASSERT_EQ(copyHostTileOut(*result, *source, mask, Rect(0, 0, width, 1), true, *tileFormat,
+                      host.data(), int32_t(host.size())),
+            VLE_SUCCESS);
+        for (int i = 0; i < samples; ++i) {
+            const char pixel = c.pixels[i / int(tileFormat->planesNum())];
+            const int orig = row.sample(original.data(), i);
+            const int render = row.sample(converted->pixelAddress(0, 0), i);
+            const int expected = pixel == 'c' ? render
+                : pixel == '5'                ? int(std::lround(orig + (render - orig) * 125 / 255.0))
+                                              : orig;
+            EXPECT_EQ(row.sample(host.data(), i), expected)
+                << "sample " << i << " of a pixel '" << pixel << "'";
+        }
+        EXPECT_EQ(row.sample(host.data(), samples), c.hostDepth == 8 ? 0xEE : 0xEEEE)
             << "padding untouched";
     }
 }

@@ -359,13 +359,19 @@ static int16_t afterTile(FilterRecord* rec)
 
 static void scratchBuffer(FilterRecord* rec)
 {
+    const int32_t size = g_config.scratchBytes > 0 ? g_config.scratchBytes : 64;
     OXBufferID id = NULL;
-    if (rec->bufferProcs->allocateProc(64, &id) != 0)
+    volatile uint8_t* bytes;
+    if (rec->bufferProcs->allocateProc(size, &id) != 0)
         return;
-    memset(rec->bufferProcs->lockProc(id, 1), 0, 64);
+    bytes = (volatile uint8_t*)rec->bufferProcs->lockProc(id, 1);
+    memset((void*)bytes, 0, (size_t)size);
+    g_state.scratchAddress = (uintptr_t)bytes;
     rec->bufferProcs->unlockProc(id);
     if (!g_config.leakBuffer)
         rec->bufferProcs->freeProc(id);
+    if (g_config.readStaleScratch)
+        g_state.invert += bytes[size / 2];
 }
 
 /* What a render thread does while Start waits for it. */

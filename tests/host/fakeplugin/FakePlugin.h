@@ -36,6 +36,8 @@ typedef struct FakePluginConfig {
     int32_t workerThread; /* at Start, a second thread 1: allocates and frees buffers, 2: calls
                              progressProc */
     int16_t prepareResult; /* answered by Prepare instead of preparing, when not 0 */
+    int32_t scratchBytes; /* the size of Start's scratch buffer; 0 means 64 */
+    int32_t readStaleScratch; /* reads the scratch buffer of Start after freeing it */
 } FakePluginConfig;
 
 typedef struct FakePluginState {
@@ -55,6 +57,7 @@ typedef struct FakePluginState {
     int16_t colorResult; /* colorServices' answer for blue at the last Parameters */
     int16_t colorComponents[4]; /* blue in the document's colour space */
     int16_t badSizeResult; /* colorServices' answer for a block with a wrong size */
+    uintptr_t scratchAddress; /* where the scratch buffer of the last Start lay */
 } FakePluginState;
 
 /* Resets the state and takes a copy of the configuration (null: the defaults, all 0). */
