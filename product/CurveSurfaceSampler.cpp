@@ -111,7 +111,7 @@ namespace {
         const RenderingParams& rp = params.rendering;
         const int32_t threads = renderThreads();
         // The stages share one set of helpers, ended before the run returns.
-        const OXHelperThreads helpers;
+        OXHelperThreads helpers;
         bool rasterised = false;
         // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {
@@ -159,6 +159,8 @@ namespace {
         // and may share its rows out; a conversion of a cached buffer keeps to row order, so
         // that a cancel leaves every row below the current one as it was.
         if (rasterised) {
+            // The last stage to share out: its helpers end as they leave it.
+            helpers.endWithNextRun();
             CancelOnly cancel(watch);
             renderBuffer(
                 *target.buffer, target.input, target.output, colors, cancel.progress(), threads);

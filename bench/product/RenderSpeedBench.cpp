@@ -139,7 +139,8 @@ struct Run {
     uint64_t hash = 0;
     /// The grid made and sampled.
     double grid = 0;
-    /// The process's CPU seconds before the rasterisation.
+    /// The process's CPU seconds outside the rasterisation and the conversion: before the
+    /// one and after the other (the helpers' end).
     double fixedCpu = 0;
 };
 
@@ -204,12 +205,17 @@ Run render(int width, int height, int quality)
     }
     const Clock::time_point t2 = Clock::now();
     const RenderColors colors = jobs.colors();
+    // As the sampler: the conversion is the helpers' last stage.
+    helpers->endWithNextRun();
     renderBuffer(buffer, in, out, colors, nullptr, threads);
     const Clock::time_point t3 = Clock::now();
+    const double cpu3 = processCpuSeconds();
     helpers.reset();
     benchmark::DoNotOptimize(target.data());
     r.wall = seconds(t0, Clock::now());
-    r.cpu = processCpuSeconds() - cpu0;
+    const double cpuEnd = processCpuSeconds();
+    r.cpu = cpuEnd - cpu0;
+    r.fixedCpu += cpuEnd - cpu3;
     r.raster = seconds(t1, t2);
     r.convert = seconds(t2, t3);
     r.firstProgress = watch.seen() ? seconds(t0, watch.first()) : r.wall;
@@ -320,7 +326,7 @@ void BM_FixedShare(benchmark::State& state)
     for (auto _ : state) { }
     const auto worst = worstFixedShares().find(quality);
     if (worst == worstFixedShares().end()) {
-        state.SkipWithError("no render of this quality ran");
+        state.SkipWithError("no render of this quality ran: filter BM_Render in too");
         return;
     }
     state.counters["worst_fixed_pct"] = worst->second;
