@@ -182,7 +182,8 @@ TEST(CurveSurfaceSamplerTest, JobBoundsFollowTheirWeights)
 
 /// `values` of a job along one row against `value` at each point, bit for bit (-0 and 0 are
 /// told apart), for rows of `count` points running from s0 in steps of ds.
-template <typename Job> void expectRowAsPoints(const Job& job, int count, float s0, float ds, float t)
+template <typename Job>
+void expectRowAsPoints(const Job& job, int count, float s0, float ds, float t)
 {
     std::vector<float> s(static_cast<size_t>(count));
     for (int j = 0; j < count; ++j)
