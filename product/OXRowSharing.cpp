@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <list>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -35,7 +37,8 @@ public:
         }
         m_wake.notify_all();
         for (std::thread& t : m_threads)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
 
     /// The next run is the last: its helpers end as they leave it, instead of waiting to be
@@ -92,43 +95,58 @@ private:
     /// while the others are made. Called with `m_growing` set and the helper counted.
     void startGrower()
     {
-        try {
-            std::thread grower([this] {
+        if (!makeHelper([this] {
                 grow();
                 work();
-            });
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_threads.push_back(std::move(grower));
-        } catch (const std::system_error&) {
+            })) {
             // No helpers: runs are drawn by the callers.
             const std::lock_guard<std::mutex> lock(m_mutex);
-            --m_made;
             m_growing = false;
             m_grown.notify_all();
         }
     }
 
-    /// Makes helpers, one at a time and without the lock, until the pool has those it wants,
-    /// it ends, or the system gives no more.
+    /// Makes helpers, one at a time, until the pool has those it wants, it ends, or the
+    /// system gives no more.
     void grow()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_quit && m_made < m_wanted) {
             ++m_made;
             lock.unlock();
-            try {
-                std::thread helper([this] { work(); });
-                lock.lock();
-                m_threads.push_back(std::move(helper));
-            } catch (const std::system_error&) {
-                // Fewer helpers: runs are drawn by those there are.
-                lock.lock();
-                --m_made;
+            const bool made = makeHelper([this] { work(); });
+            lock.lock();
+            if (!made)
                 break;
-            }
         }
         m_growing = false;
         m_grown.notify_all();
+    }
+
+    /// Makes a thread running `body` without holding the lock, into a place in `m_threads`
+    /// had first; false, with the helper uncounted, when the system gives none.
+    template <typename Body> bool makeHelper(const Body& body)
+    {
+        std::list<std::thread>::iterator place;
+        try {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            place = m_threads.emplace(m_threads.end());
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            --m_made;
+            return false;
+        }
+        try {
+            std::thread helper(body);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            *place = std::move(helper);
+            return true;
+        } catch (const std::system_error&) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_threads.erase(place);
+            --m_made;
+            return false;
+        }
     }
 
     Run* openRun() const
@@ -183,8 +201,9 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::vector<Run*> m_open;
-    /// Every helper made, also those that have ended, for the pool's end to join.
-    std::vector<std::thread> m_threads;
+    /// Every helper made, also those that have ended, for the pool's end to join; a list, so
+    /// that a place had under the lock stays while the thread for it is made without.
+    std::list<std::thread> m_threads;
     /// Helpers the runs asked for, helpers made or being made that have not ended, and
     /// whether one helper is making others (`m_grown` tells when it stops).
     int32_t m_wanted = 0;
