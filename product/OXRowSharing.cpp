@@ -183,8 +183,10 @@ private:
             if (--run.running == 0)
                 m_done.notify_all();
             if (last) {
-                // Ends while it still has the processor; a later run makes a new helper.
+                // Ends while it still has the processor; no longer wanted, so that a helper
+                // still being made does not replace it. A later run makes helpers anew.
                 --m_made;
+                --m_wanted;
                 return;
             }
         }
@@ -204,8 +206,9 @@ private:
     /// Every helper made, also those that have ended, for the pool's end to join; a list, so
     /// that a place had under the lock stays while the thread for it is made without.
     std::list<std::thread> m_threads;
-    /// Helpers the runs asked for, helpers made or being made that have not ended, and
-    /// whether one helper is making others (`m_grown` tells when it stops).
+    /// Helpers the runs asked for less those that ended after a last run, helpers made or
+    /// being made that have not ended (never more than wanted), and whether one helper is
+    /// making others (`m_grown` tells when it stops).
     int32_t m_wanted = 0;
     int32_t m_made = 0;
     bool m_growing = false;
