@@ -8,8 +8,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <list>
-#include <new>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
