@@ -2,10 +2,15 @@
 // The inputs of the samplers, one per image axis. Each job evaluates its axis function f at
 // the grid parameters (s, t) in single precision and knows the bounds lo..hi of f, which the
 // sampler maps onto the image's extent. Plain values.
+//
+// `values` gives f along a row of the grid, the same to the bit as `value` at each point: the
+// same operations in the same order, the arithmetic of the whole row side by side (which the
+// compiler vectorises) and only the sines one at a time.
 
 #include "CurveSignal.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace VL {
 
@@ -16,6 +21,15 @@ struct AxisVector {
     float t = 0.0f;
 
     float value(float ps, float pt) const { return std::sin(s * ps + phase + t * pt); }
+    /// f at (ps[j], pt) into out[j], j = 0..count - 1; `scratch` is not used.
+    void values(const float* ps, float pt, float* out, float*, int32_t count) const
+    {
+        const float rowPart = t * pt;
+        for (int32_t j = 0; j < count; ++j)
+            out[j] = s * ps[j] + phase + rowPart;
+        for (int32_t j = 0; j < count; ++j)
+            out[j] = std::sin(out[j]);
+    }
     float lo() const { return -1.0f; }
     float hi() const { return 1.0f; }
 };
@@ -43,6 +57,13 @@ struct BentAxisJob {
     {
         return curveWeight * axis.value(ps, pt) + planeWeight * plane.value(ps, pt);
     }
+    /// f at (ps[j], pt) into out[j], j = 0..count - 1; `scratch` is not used.
+    void values(const float* ps, float pt, float* out, float*, int32_t count) const
+    {
+        axis.values(ps, pt, out, nullptr, count);
+        for (int32_t j = 0; j < count; ++j)
+            out[j] = curveWeight * out[j] + planeWeight * plane.value(ps[j], pt);
+    }
     float lo() const { return planeWeight * std::fmin(plane.p0(), plane.p1()) - curveWeight; }
     float hi() const { return planeWeight * std::fmax(plane.p0(), plane.p1()) + curveWeight; }
 };
@@ -58,6 +79,14 @@ struct MixedAxisJob {
     {
         return weight1 * axis1.value(ps, pt) + weight2 * axis2.value(ps, pt);
     }
+    /// f at (ps[j], pt) into out[j], j = 0..count - 1, with count floats of `scratch`.
+    void values(const float* ps, float pt, float* out, float* scratch, int32_t count) const
+    {
+        axis1.values(ps, pt, out, nullptr, count);
+        axis2.values(ps, pt, scratch, nullptr, count);
+        for (int32_t j = 0; j < count; ++j)
+            out[j] = weight1 * out[j] + weight2 * scratch[j];
+    }
     float lo() const { return -(weight1 + weight2); }
     float hi() const { return weight1 + weight2; }
 };
@@ -72,6 +101,13 @@ struct MixedBentAxisJob {
     float value(float ps, float pt) const
     {
         return mixWeight * mixed.value(ps, pt) + planeWeight * plane.value(ps, pt);
+    }
+    /// f at (ps[j], pt) into out[j], j = 0..count - 1, with count floats of `scratch`.
+    void values(const float* ps, float pt, float* out, float* scratch, int32_t count) const
+    {
+        mixed.values(ps, pt, out, scratch, count);
+        for (int32_t j = 0; j < count; ++j)
+            out[j] = mixWeight * out[j] + planeWeight * plane.value(ps[j], pt);
     }
     float lo() const
     {

@@ -111,7 +111,7 @@ namespace {
         const RenderingParams& rp = params.rendering;
         const int32_t threads = renderThreads();
         // The stages share one set of helpers, ended before the run returns.
-        const OXHelperThreads helpers;
+        OXHelperThreads helpers;
         bool rasterised = false;
         // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {
@@ -159,6 +159,8 @@ namespace {
         // and may share its rows out; a conversion of a cached buffer keeps to row order, so
         // that a cancel leaves every row below the current one as it was.
         if (rasterised) {
+            // The last stage to share out: its helpers end as they leave it.
+            helpers.endWithNextRun();
             CancelOnly cancel(watch);
             renderBuffer(
                 *target.buffer, target.input, target.output, colors, cancel.progress(), threads);
@@ -221,19 +223,18 @@ bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureF
     const std::vector<float> t = gridParameters(grid.height(), d);
     const FrameMapping map(frame, scale, xJob.lo(), xJob.hi(), yJob.lo(), yJob.hi());
     // Every point on its own: the rows are drawn by the threads one at a time. A row's axis
-    // values come first, then their places in the frame, so that the calls of the jobs and the
-    // mappings each run back to back instead of waiting on one another.
+    // values come first, a whole row of each job at once, then their places in the frame, so
+    // that the arithmetic, the sines and the mappings each run back to back.
     std::atomic<int32_t> nextRow { 0 };
     OXCancelPoll poll(watch);
     runOnThreads(std::min(threads, grid.height()), [&](int32_t) {
         std::vector<float> fx(size_t(grid.width()));
         std::vector<float> fy(size_t(grid.width()));
+        std::vector<float> scratch(size_t(grid.width()));
         for (int32_t i; !poll.stopRequested()
              && (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
-            for (int32_t j = 0; j < grid.width(); ++j) {
-                fx[size_t(j)] = xJob.value(s[size_t(j)], t[size_t(i)]);
-                fy[size_t(j)] = yJob.value(s[size_t(j)], t[size_t(i)]);
-            }
+            xJob.values(s.data(), t[size_t(i)], fx.data(), scratch.data(), grid.width());
+            yJob.values(s.data(), t[size_t(i)], fy.data(), scratch.data(), grid.width());
             PointMapping* row = grid.rowPtr(i);
             for (int32_t j = 0; j < grid.width(); ++j)
                 row[j] = PointMapping { map(fx[size_t(j)], fy[size_t(j)]),

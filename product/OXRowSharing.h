@@ -41,6 +41,11 @@ public:
     OXHelperThreads& operator=(const OXHelperThreads&) = delete;
     ~OXHelperThreads();
 
+    /// The next run of this scope's helpers is its last (a render's conversion, say): they end
+    /// as they leave it, while they still have their processors, so that the scope's end
+    /// does not wait for each to be woken. A run after it makes helpers anew.
+    void endWithNextRun();
+
     class HelperPool;
 
 private:

@@ -15,7 +15,9 @@
 // picture equal those of the same case on one core (same_as_one_core, 1 or 0); the low 48
 // bits of their hash (digest), to compare the pictures of two builds. After the renders,
 // BM_FixedShare gives per quality the largest fixed_pct of the three sizes on any number of
-// cores (worst_fixed_pct) and whether it is under 10 (under_10_pct).
+// cores (worst_fixed_pct) and whether it is under 10 (under_10_pct), and the largest
+// fixed_cpu_pct (worst_fixed_cpu_pct: on one core the same share, but less disturbed when
+// other work takes the processor from the render now and then).
 //
 // Timings on a machine shared with other work are noisy: compare CPU times and repeat.
 
@@ -139,7 +141,8 @@ struct Run {
     uint64_t hash = 0;
     /// The grid made and sampled.
     double grid = 0;
-    /// The process's CPU seconds before the rasterisation.
+    /// The process's CPU seconds outside the rasterisation and the conversion: before the
+    /// one and after the other (the helpers' end).
     double fixedCpu = 0;
 };
 
@@ -204,12 +207,17 @@ Run render(int width, int height, int quality)
     }
     const Clock::time_point t2 = Clock::now();
     const RenderColors colors = jobs.colors();
+    // As the sampler: the conversion is the helpers' last stage.
+    helpers->endWithNextRun();
     renderBuffer(buffer, in, out, colors, nullptr, threads);
     const Clock::time_point t3 = Clock::now();
+    const double cpu3 = processCpuSeconds();
     helpers.reset();
     benchmark::DoNotOptimize(target.data());
     r.wall = seconds(t0, Clock::now());
-    r.cpu = processCpuSeconds() - cpu0;
+    const double cpuEnd = processCpuSeconds();
+    r.cpu = cpuEnd - cpu0;
+    r.fixedCpu += cpuEnd - cpu3;
     r.raster = seconds(t1, t2);
     r.convert = seconds(t2, t3);
     r.firstProgress = watch.seen() ? seconds(t0, watch.first()) : r.wall;
@@ -225,10 +233,15 @@ std::map<std::tuple<int, int, int>, Run>& oneCoreRuns()
     return runs;
 }
 
-/// By quality, the largest share of a run outside rasterisation and conversion so far.
-std::map<int, double>& worstFixedShares()
+/// By quality, the largest share of a run outside rasterisation and conversion so far: of
+/// its wall time, and of its CPU time.
+struct FixedShares {
+    double wall = 0;
+    double cpu = 0;
+};
+std::map<int, FixedShares>& worstFixedShares()
 {
-    static std::map<int, double> shares;
+    static std::map<int, FixedShares> shares;
     return shares;
 }
 
@@ -273,11 +286,13 @@ void BM_Render(benchmark::State& state)
     state.counters["grid_ms"] = mean.grid * 1e3;
     const double fixedPct = 100.0 * (mean.wall - mean.raster - mean.convert) / mean.wall;
     state.counters["fixed_pct"] = fixedPct;
-    state.counters["fixed_cpu_pct"] = 100.0 * mean.fixedCpu / mean.cpu;
+    const double fixedCpuPct = 100.0 * mean.fixedCpu / mean.cpu;
+    state.counters["fixed_cpu_pct"] = fixedCpuPct;
     // The thin document is a figure to watch, not a goal.
     if (width != 3) {
-        double& worst = worstFixedShares()[quality];
-        worst = std::max(worst, fixedPct);
+        FixedShares& worst = worstFixedShares()[quality];
+        worst.wall = std::max(worst.wall, fixedPct);
+        worst.cpu = std::max(worst.cpu, fixedCpuPct);
     }
     const auto one = oneCoreRuns().find(key);
     if (cores != 1 && one != oneCoreRuns().end()) {
@@ -320,11 +335,12 @@ void BM_FixedShare(benchmark::State& state)
     for (auto _ : state) { }
     const auto worst = worstFixedShares().find(quality);
     if (worst == worstFixedShares().end()) {
-        state.SkipWithError("no render of this quality ran");
+        state.SkipWithError("no render of this quality ran: filter BM_Render in too");
         return;
     }
-    state.counters["worst_fixed_pct"] = worst->second;
-    state.counters["under_10_pct"] = worst->second < 10.0 ? 1 : 0;
+    state.counters["worst_fixed_pct"] = worst->second.wall;
+    state.counters["under_10_pct"] = worst->second.wall < 10.0 ? 1 : 0;
+    state.counters["worst_fixed_cpu_pct"] = worst->second.cpu;
 }
 BENCHMARK(BM_FixedShare)->DenseRange(0, 4)->ArgName("q")->Iterations(1);
 

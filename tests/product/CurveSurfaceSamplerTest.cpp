@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -177,6 +178,51 @@ TEST(CurveSurfaceSamplerTest, JobBoundsFollowTheirWeights)
     EXPECT_FLOAT_EQ(px.value(1, 0.3f), 1.0f);
     // A bent job at s = t = 0 with sin = 0 is the plane's share only.
     EXPECT_FLOAT_EQ(bent.value(0, 0), -0.75f);
+}
+
+/// `values` of a job along one row against `value` at each point, bit for bit (-0 and 0 are
+/// told apart), for rows of `count` points running from s0 in steps of ds.
+template <typename Job>
+void expectRowAsPoints(const Job& job, int count, float s0, float ds, float t)
+{
+    std::vector<float> s(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j)
+        s[size_t(j)] = s0 + float(j) * ds;
+    std::vector<float> row(size_t(count), std::nanf(""));
+    std::vector<float> scratch(size_t(count), std::nanf(""));
+    job.values(s.data(), t, row.data(), scratch.data(), count);
+    for (int j = 0; j < count; ++j) {
+        const float point = job.value(s[size_t(j)], t);
+        EXPECT_EQ(std::memcmp(&row[size_t(j)], &point, sizeof point), 0)
+            << "point " << j << " of " << count << ": " << row[size_t(j)] << " against " << point;
+    }
+}
+
+TEST(CurveSurfaceSamplerTest, RowValuesEqualPointValuesToTheBit)
+{
+    // The grid takes a whole row of each job at once; any change of order in its arithmetic
+    // changes pictures. Lengths around the vector width, large arguments whose sines round
+    // differently after any reordering, and -0 from a zero coefficient at negative t.
+    const AxisVector a { 0.37f, 41.3f, -17.9f };
+    const AxisVector b { -2.2f, -0.0f, 29.75f };
+    const AxisVector zero { 0.0f, 0.0f, 0.0f };
+    const PlaneVector px { 2.0f, 0.0f, -1.0f };
+    const PlaneVector odd { 0.3f, -1.7f, 0.11f };
+    const BentAxisJob bent { a, odd, 0.95f, 0.05f };
+    const MixedAxisJob mixed { a, b, 0.45f, 0.55f };
+    const MixedBentAxisJob mixedBent { mixed, px, 0.95f, 0.050000012f };
+    const MixedBentAxisJob flat { MixedAxisJob { zero, zero, 0.5f, 0.5f }, odd, 1.0f, 0.0f };
+    for (const int count : { 1, 3, 4, 5, 9, 196 })
+        for (const float t : { -0.0104712f, 0.0f, 0.61f, 1.0104712f }) {
+            SCOPED_TRACE(testing::Message() << count << " points at t " << t);
+            const float ds = 1.0f / 193.0f;
+            expectRowAsPoints(a, count, -2.0f * ds, ds, t);
+            expectRowAsPoints(zero, count, -2.0f * ds, ds, t);
+            expectRowAsPoints(bent, count, -2.0f * ds, ds, t);
+            expectRowAsPoints(mixed, count, -2.0f * ds, ds, t);
+            expectRowAsPoints(mixedBent, count, -2.0f * ds, ds, t);
+            expectRowAsPoints(flat, count, -2.0f * ds, ds, t);
+        }
 }
 
 TEST(CurveSurfaceSamplerTest, CacheIgnoresOnlyTheColourChoices)

@@ -143,6 +143,18 @@ int liveThreads()
     return count;
 }
 
+/// Whether the process's threads come to `count` within 10 s.
+bool threadsReach(int count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (liveThreads() != count) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(OXRowSharingThreadedTest, KeptHelpersEndWithTheirScope)
 {
     // A module may be unloaded as soon as a render returns: no helper may outlive its scope,
@@ -155,10 +167,41 @@ TEST(OXRowSharingThreadedTest, KeptHelpersEndWithTheirScope)
     {
         const OXHelperThreads helpers;
         runOnThreads(4, [](int32_t) {});
+        // The first helper makes the others while the runs go on.
+        EXPECT_TRUE(threadsReach(before + 3)) << "three helpers made";
         runOnThreads(3, [](int32_t) {});
         EXPECT_EQ(liveThreads(), before + 3) << "three helpers kept between the runs";
     }
     EXPECT_EQ(liveThreads(), before) << "helpers of the scope";
+}
+
+TEST(OXRowSharingThreadedTest, HelpersOfALastRunEndAsTheyLeaveIt)
+{
+    // The helpers of a run marked as the last end without the scope's end waking them, and
+    // a run after it in the same scope still gets helpers, made anew.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    OXHelperThreads helpers;
+    runOnThreads(4, [](int32_t) {});
+    ASSERT_TRUE(threadsReach(before + 3)) << "three helpers made";
+    // Each run waits until all its helpers have joined it.
+    const auto runJoinedBy = [](int helpersWanted) {
+        std::atomic<int> joined { 0 };
+        runOnThreads(helpersWanted + 1, [&](int32_t thread) {
+            if (thread != 0) {
+                joined.fetch_add(1);
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (joined.load() < helpersWanted && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+        return joined.load();
+    };
+    helpers.endWithNextRun();
+    EXPECT_EQ(runJoinedBy(3), 3);
+    EXPECT_TRUE(threadsReach(before)) << "the last run's helpers ended within the scope";
+    EXPECT_GE(runJoinedBy(1), 1) << "a later run has a helper";
 }
 
 /// Answers a cancel from the given report on; the calling thread's alone.
