@@ -11,20 +11,20 @@
 
 namespace VL {
 
-/// Helper threads that live as long as the object and convert bands of one tile's rows at a
-/// time together with the thread that owns the object, which alone calls `run`. Each band is
-/// drawn by whichever thread is free first, so a helper that the machine does not schedule
-/// holds nothing up.
+/// Helper threads (`OXHelperThreads`) kept as long as the object, that convert bands of one
+/// tile's rows at a time together with the thread that owns the object, which alone makes,
+/// runs and destroys it. Each band is drawn by whichever thread is free first, so a helper
+/// that the machine does not schedule holds nothing up.
 class PSTileWorkers {
 public:
-    /// `threads` counts the calling thread; helpers that cannot be started are left out.
+    /// `threads` counts the calling thread; helpers that cannot be had are left out.
     explicit PSTileWorkers(int32_t threads);
-    /// Stops the helpers and joins them.
+    /// Ends the helpers.
     ~PSTileWorkers();
     PSTileWorkers(const PSTileWorkers&) = delete;
     PSTileWorkers& operator=(const PSTileWorkers&) = delete;
 
-    /// The calling thread and the helpers that started.
+    /// The calling thread and the helpers it may take.
     int32_t threads() const;
 
     /// Calls `convert`(top, bottom) for bands that cover the rows 0 .. `rows` - 1 without

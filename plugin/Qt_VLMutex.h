@@ -16,6 +16,12 @@ public:
     Qt_VLMutex& operator=(const Qt_VLMutex&) = delete;
     virtual ~Qt_VLMutex() = default;
 
+    /// Runs on every hand-out from the pool, `cleanup` on every give-back. The pool hands the
+    /// same object out again for unrelated locks; under ThreadSanitizer each hand-out is made a
+    /// new mutex, so that the lock orders of an earlier user are not laid on the next one.
+    VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
+    VLE_ERROR_CODE cleanup() override;
+
     void lock() override;
     bool tryLock() override;
     void unlock() override;

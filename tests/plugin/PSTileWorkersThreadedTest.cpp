@@ -1,5 +1,7 @@
 #include "PSTileWorkers.h"
 
+#include "LiveThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ TEST(PSTileWorkersThreadedTest, BandsCoverEveryRowOnceInEveryRun)
     for (const Case& c : cases) {
         SCOPED_TRACE("threads " + std::to_string(c.threads) + ", rows " + std::to_string(c.rows));
         PSTileWorkers workers(c.threads);
-        ASSERT_EQ(workers.threads(), c.threads) << "a helper did not start";
+        ASSERT_EQ(workers.threads(), c.threads);
         // Many tiles in a row: a helper late for one tile must not draw a band of the next.
         for (int run = 0; run < 200; ++run) {
             std::vector<std::atomic<int>> hits(size_t(c.rows));
@@ -122,4 +124,24 @@ TEST(PSTileWorkersThreadedTest, TheTopmostFailingBandAnswersAndTheWorkersGoOn)
         EXPECT_EQ(calls.load(), 4) << "every band runs even after a failure";
         EXPECT_EQ(workers.run(rows, [](int32_t, int32_t) { return VLE_SUCCESS; }), VLE_SUCCESS);
     }
+}
+
+TEST(PSTileWorkersThreadedTest, HelpersAreKeptFromTileToTileAndEndWithTheWorkers)
+{
+    // A host run converts tile after tile: helpers made for each would cost every tile thread
+    // starts. None may outlive the workers, as the host may unload the module right after.
+    using VL::Test::liveThreads;
+    const auto convert = [](int32_t, int32_t) { return VLE_SUCCESS; };
+    const int32_t rows = 4 * PSTileWorkers::kMinBandRows;
+    // A first run lets a sanitizer start the thread it keeps once any thread has been made.
+    PSTileWorkers(2).run(rows, convert);
+    const int before = liveThreads();
+    {
+        PSTileWorkers workers(4);
+        for (int tile = 0; tile < 3; ++tile) {
+            ASSERT_EQ(workers.run(rows, convert), VLE_SUCCESS);
+            EXPECT_EQ(liveThreads(), before + 3) << "helpers after tile " << tile;
+        }
+    }
+    EXPECT_EQ(liveThreads(), before) << "helpers of the workers";
 }

@@ -1,8 +1,12 @@
 #include "Qt_VLMutex.h"
 
+#include "CCParams.h"
+#include "QtSystemFactories.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 namespace VL {
 
@@ -48,6 +52,39 @@ namespace {
         shared = 42;
         mutex.unlock();
         EXPECT_EQ(other.get(), 42);
+    }
+
+    TEST(Qt_VLMutexThreadedTest, AMutexHandedOutAgainIsANewLockToTheLockOrder)
+    {
+        // The pool hands the mutex given back last out again, at the same address. Taken in
+        // opposite orders with another lock before and after that reuse, it must count as two
+        // locks: as one, ThreadSanitizer reports a lock-order inversion no run can reach.
+        Qt_VLMutexFactory factory;
+        const CCParams_Mutex record;
+        const auto take = [&] {
+            auto* mutex = static_cast<Mutex*>(factory.instantiate(&record));
+            EXPECT_EQ(mutex->create(record), VLE_SUCCESS);
+            return mutex;
+        };
+        Mutex* other = take();
+        Mutex* first = take();
+        std::thread([&] {
+            first->lock();
+            other->lock();
+            other->unlock();
+            first->unlock();
+        }).join();
+        factory.dispose(first);
+        Mutex* second = take();
+        ASSERT_EQ(second, first) << "the pool made a new mutex instead of reusing one";
+        std::thread([&] {
+            other->lock();
+            second->lock();
+            second->unlock();
+            other->unlock();
+        }).join();
+        factory.dispose(second);
+        factory.dispose(other);
     }
 
 } // namespace

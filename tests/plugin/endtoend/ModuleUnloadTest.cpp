@@ -1,23 +1,16 @@
 // A host that unloads the library right after each run: the render's worker thread must have
 // ended completely when the last selector returns, or the unloaded code runs under it.
 
+#include "LiveThreads.h"
 #include "OXHost.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-/// Threads of this process, as the kernel lists them.
-int liveThreads()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
+using VL::Test::liveThreads;
 
 TEST(ModuleUnloadTest, LoadRunUnloadCyclesLeaveNoThreadBehind)
 {

@@ -1,0 +1,262 @@
+#include "HelperThreads.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace VL {
+
+/// Helper threads kept from one run to the next, so that a stage of a render neither makes
+/// threads nor waits for new ones to be scheduled. A run takes helpers until its calling
+/// thread is done with its own call; a helper that had not joined it by then stays out, and
+/// the caller waits only for those that joined. A helper in a run keeps to the caller's
+/// affinity mask. The helpers end with the pool, or as they leave a run marked as the last.
+class OXHelperThreads::HelperPool {
+public:
+    HelperPool() = default;
+    HelperPool(const HelperPool&) = delete;
+    HelperPool& operator=(const HelperPool&) = delete;
+    ~HelperPool()
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_quit = true;
+            // No helper is added once the one making them has seen the quit.
+            m_grown.wait(lock, [this] { return !m_growing; });
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+    /// The next run is the last: its helpers end as they leave it, instead of waiting to be
+    /// woken for the end, and the pool's end only joins them.
+    void endWithNextRun() { m_endWithNextRun = true; }
+
+    void run(int32_t threads, const std::function<void(int32_t thread)>& task)
+    {
+        Run run;
+        run.task = &task;
+        CPU_ZERO(&run.cpus);
+        run.pinned = sched_getaffinity(0, sizeof run.cpus, &run.cpus) == 0;
+        run.last = std::exchange(m_endWithNextRun, false);
+        bool startGrowing = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_wanted = std::max(m_wanted, threads - 1);
+            startGrowing = !m_growing && m_made < m_wanted;
+            if (startGrowing) {
+                m_growing = true;
+                ++m_made;
+            }
+            run.slots = threads - 1;
+            m_open.push_back(&run);
+        }
+        m_wake.notify_all();
+        if (startGrowing)
+            startGrower();
+        // Closed to helpers, and waited for, on every way out.
+        struct Closer {
+            HelperPool& pool;
+            Run& run;
+            ~Closer() { pool.close(run); }
+        } closer { *this, run };
+        task(0);
+    }
+
+private:
+    struct Run {
+        const std::function<void(int32_t)>* task = nullptr;
+        /// Helpers it may still take.
+        int32_t slots = 0;
+        /// Helpers that joined it, and those of them still in its task.
+        int32_t joined = 0;
+        int32_t running = 0;
+        cpu_set_t cpus;
+        bool pinned = false;
+        /// Its helpers end as they leave it.
+        bool last = false;
+    };
+
+    /// Makes one helper that makes the others the pool wants before it joins the runs, so
+    /// that the caller pays for one thread instead of all of them and starts its own call
+    /// while the others are made. Called with `m_growing` set and the helper counted.
+    void startGrower()
+    {
+        if (!makeHelper([this] {
+                grow();
+                work();
+            })) {
+            // No helpers: runs are drawn by the callers.
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_growing = false;
+            m_grown.notify_all();
+        }
+    }
+
+    /// Makes helpers, one at a time, until the pool has those it wants, it ends, or the
+    /// system gives no more.
+    void grow()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_quit && m_made < m_wanted) {
+            ++m_made;
+            lock.unlock();
+            const bool made = makeHelper([this] { work(); });
+            lock.lock();
+            if (!made)
+                break;
+        }
+        m_growing = false;
+        m_grown.notify_all();
+    }
+
+    /// Makes a thread running `body` without holding the lock, into a place in `m_threads`
+    /// had first; false, with the helper uncounted, when the system gives none.
+    template <typename Body> bool makeHelper(const Body& body)
+    {
+        std::list<std::thread>::iterator place;
+        try {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            place = m_threads.emplace(m_threads.end());
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            --m_made;
+            return false;
+        }
+        try {
+            std::thread helper(body);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            *place = std::move(helper);
+            return true;
+        } catch (const std::system_error&) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_threads.erase(place);
+            --m_made;
+            return false;
+        }
+    }
+
+    Run* openRun() const
+    {
+        for (Run* run : m_open)
+            if (run->slots > 0)
+                return run;
+        return nullptr;
+    }
+
+    void work()
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof mine, &mine);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || openRun() != nullptr; });
+            if (m_quit)
+                return;
+            Run& run = *openRun();
+            --run.slots;
+            ++run.running;
+            const int32_t thread = ++run.joined;
+            const cpu_set_t cpus = run.cpus;
+            const bool pinned = run.pinned;
+            const bool last = run.last;
+            lock.unlock();
+            if (pinned && !CPU_EQUAL(&cpus, &mine)
+                && sched_setaffinity(0, sizeof cpus, &cpus) == 0)
+                mine = cpus;
+            (*run.task)(thread);
+            lock.lock();
+            if (--run.running == 0)
+                m_done.notify_all();
+            if (last) {
+                // Ends while it still has the processor; no longer wanted, so that a helper
+                // still being made does not replace it. A later run makes helpers anew.
+                --m_made;
+                --m_wanted;
+                return;
+            }
+        }
+    }
+
+    void close(Run& run)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_open.erase(std::find(m_open.begin(), m_open.end(), &run));
+        m_done.wait(lock, [&run] { return run.running == 0; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<Run*> m_open;
+    /// Every helper made, also those that have ended, for the pool's end to join; a list, so
+    /// that a place had under the lock stays while the thread for it is made without.
+    std::list<std::thread> m_threads;
+    /// Helpers the runs asked for less those that ended after a last run, helpers made or
+    /// being made that have not ended (never more than wanted), and whether one helper is
+    /// making others (`m_grown` tells when it stops).
+    int32_t m_wanted = 0;
+    int32_t m_made = 0;
+    bool m_growing = false;
+    std::condition_variable m_grown;
+    bool m_quit = false;
+    /// The caller's alone.
+    bool m_endWithNextRun = false;
+};
+
+namespace {
+    /// The helpers of the calling thread's runs, while an `OXHelperThreads` of it lives.
+    thread_local OXHelperThreads::HelperPool* t_pool = nullptr;
+} // namespace
+
+OXHelperThreads::OXHelperThreads()
+    : m_pool(std::make_unique<HelperPool>())
+    , m_outer(t_pool)
+{
+    t_pool = m_pool.get();
+}
+
+OXHelperThreads::~OXHelperThreads() { t_pool = m_outer; }
+
+void OXHelperThreads::endWithNextRun() { m_pool->endWithNextRun(); }
+
+void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& task)
+{
+    if (threads <= 1) {
+        task(0);
+        return;
+    }
+    if (t_pool != nullptr) {
+        t_pool->run(std::min(threads, 256), task);
+        return;
+    }
+    // Helpers for this run alone.
+    OXHelperThreads::HelperPool pool;
+    pool.run(std::min(threads, 256), task);
+}
+
+int32_t availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return int32_t(count);
+    }
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 0 ? int32_t(processors) : 1;
+}
+
+} // namespace VL

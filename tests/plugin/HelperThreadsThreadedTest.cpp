@@ -1,0 +1,199 @@
+#include "HelperThreads.h"
+
+#include "LiveThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace VL;
+
+/// Items drawn by the calls of one run: each call takes the next until none is left and marks
+/// it (plain writes, which the run's return must make visible to the caller), and notes the
+/// number it was called with.
+struct DrawnRun {
+    explicit DrawnRun(int items, int threads)
+        : marks(size_t(items), 0)
+        , numbers(size_t(threads), 0)
+    {
+    }
+    void call(int32_t thread)
+    {
+        ++numbers[size_t(thread)];
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < marks.size();)
+            ++marks[i];
+    }
+    /// Every item marked once, every number in range called at most once, 0 exactly once.
+    void check() const
+    {
+        EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](int m) { return m == 1; }));
+        EXPECT_EQ(numbers[0], 1);
+        EXPECT_TRUE(std::all_of(numbers.begin(), numbers.end(), [](int n) { return n <= 1; }));
+    }
+
+    std::atomic<size_t> next { 0 };
+    std::vector<int> marks;
+    std::vector<int> numbers;
+};
+
+TEST(HelperThreadsThreadedTest, EveryCallEndsBeforeTheRunAndNumbersItsThreadsOnce)
+{
+    // Many short runs back to back: helpers of one run must not spill into the next, nor be
+    // left running when the caller reads what they wrote.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::optional<OXHelperThreads> kept;
+    for (int round = 0; round < 300; ++round) {
+        // Helpers made for each run, then helpers kept from run to run.
+        if (round == 150)
+            kept.emplace();
+        const int threads = 2 + round % 7;
+        DrawnRun run(round % 3 == 0 ? 1 : 500, threads);
+        bool onCaller = false;
+        runOnThreads(threads, [&](int32_t thread) {
+            if (thread == 0)
+                onCaller = std::this_thread::get_id() == caller;
+            run.call(thread);
+        });
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(onCaller) << "thread 0 is the calling thread";
+        run.check();
+    }
+}
+
+TEST(HelperThreadsThreadedTest, RunsFromSeveralThreadsAtOnceEachEndWhole)
+{
+    // Four callers share the helpers: a helper joins one run at a time, and a run whose
+    // helpers are busy elsewhere is drawn by fewer threads, never left unfinished.
+    std::vector<std::thread> callers;
+    std::atomic<int> failures { 0 };
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&failures] {
+            for (int round = 0; round < 100; ++round) {
+                DrawnRun run(200, 4);
+                runOnThreads(4, [&run](int32_t thread) { run.call(thread); });
+                const bool whole = std::all_of(run.marks.begin(), run.marks.end(),
+                                       [](int m) { return m == 1; })
+                    && run.numbers[0] == 1
+                    && std::all_of(run.numbers.begin(), run.numbers.end(),
+                        [](int n) { return n <= 1; });
+                if (!whole)
+                    failures.fetch_add(1);
+            }
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
+{
+    // Helpers are kept between runs: one made while the caller could use every processor must
+    // still keep to the processor the caller is pinned to now, or a render limited to some
+    // processors would spread over all of them.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    const OXHelperThreads helpers;
+    runOnThreads(4, [](int32_t) {}); // helpers made with the whole mask
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(availableProcessors(), 1);
+
+    std::atomic<bool> helperCalled { false };
+    std::vector<int> onOther(4, 0);
+    runOnThreads(4, [&](int32_t thread) {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof mine, &mine);
+        onOther[size_t(thread)] = CPU_EQUAL(&mine, &one) ? 0 : 1;
+        if (thread != 0) {
+            helperCalled.store(true);
+            return;
+        }
+        // The caller keeps the run open until a helper has joined it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!helperCalled.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_TRUE(helperCalled.load()) << "no helper joined within 10 s";
+    EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
+}
+
+using VL::Test::liveThreads;
+
+/// Whether the process's threads come to `count` within 10 s.
+bool threadsReach(int count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (liveThreads() != count) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(HelperThreadsThreadedTest, KeptHelpersEndWithTheirScope)
+{
+    // A module may be unloaded as soon as a render returns: no helper may outlive its scope,
+    // nor one made for a single run outlive the run.
+    // A first run lets a sanitizer start the thread it keeps once any thread has been made.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    runOnThreads(4, [](int32_t) {});
+    EXPECT_EQ(liveThreads(), before) << "helpers of one run";
+    {
+        const OXHelperThreads helpers;
+        runOnThreads(4, [](int32_t) {});
+        // The first helper makes the others while the runs go on.
+        EXPECT_TRUE(threadsReach(before + 3)) << "three helpers made";
+        runOnThreads(3, [](int32_t) {});
+        EXPECT_EQ(liveThreads(), before + 3) << "three helpers kept between the runs";
+    }
+    EXPECT_EQ(liveThreads(), before) << "helpers of the scope";
+}
+
+TEST(HelperThreadsThreadedTest, HelpersOfALastRunEndAsTheyLeaveIt)
+{
+    // The helpers of a run marked as the last end without the scope's end waking them, and
+    // a run after it in the same scope still gets helpers, made anew.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    OXHelperThreads helpers;
+    runOnThreads(4, [](int32_t) {});
+    ASSERT_TRUE(threadsReach(before + 3)) << "three helpers made";
+    // Each run waits until all its helpers have joined it.
+    const auto runJoinedBy = [](int helpersWanted) {
+        std::atomic<int> joined { 0 };
+        runOnThreads(helpersWanted + 1, [&](int32_t thread) {
+            if (thread != 0) {
+                joined.fetch_add(1);
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (joined.load() < helpersWanted && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+        return joined.load();
+    };
+    helpers.endWithNextRun();
+    EXPECT_EQ(runJoinedBy(3), 3);
+    EXPECT_TRUE(threadsReach(before)) << "the last run's helpers ended within the scope";
+    EXPECT_GE(runJoinedBy(1), 1) << "a later run has a helper";
+}
+
+} // namespace
