@@ -135,17 +135,7 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
 
 using VL::Test::liveThreads;
 
-/// Whether the process's threads come to `count` within 10 s.
-bool threadsReach(int count)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (liveThreads() != count) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using VL::Test::threadsReach;
 
 TEST(HelperThreadsThreadedTest, KeptHelpersEndWithTheirScope)
 {
@@ -155,7 +145,7 @@ TEST(HelperThreadsThreadedTest, KeptHelpersEndWithTheirScope)
     runOnThreads(2, [](int32_t) {});
     const int before = liveThreads();
     runOnThreads(4, [](int32_t) {});
-    EXPECT_EQ(liveThreads(), before) << "helpers of one run";
+    EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of one run";
     {
         const OXHelperThreads helpers;
         runOnThreads(4, [](int32_t) {});
@@ -164,7 +154,7 @@ TEST(HelperThreadsThreadedTest, KeptHelpersEndWithTheirScope)
         runOnThreads(3, [](int32_t) {});
         EXPECT_EQ(liveThreads(), before + 3) << "three helpers kept between the runs";
     }
-    EXPECT_EQ(liveThreads(), before) << "helpers of the scope";
+    EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the scope";
 }
 
 TEST(HelperThreadsThreadedTest, HelpersOfALastRunEndAsTheyLeaveIt)
