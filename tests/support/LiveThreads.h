@@ -16,12 +16,11 @@ inline int liveThreads()
     return count;
 }
 
-/// Whether the process's threads come to `count` within 10 s: helpers are made while the
-/// runs that want them go on.
-inline bool threadsReach(int count)
+/// Whether the process's thread count satisfies `ok` within 10 s.
+template <typename Ok> bool threadsSoon(const Ok& ok)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (liveThreads() != count) {
+    while (!ok(liveThreads())) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -29,17 +28,17 @@ inline bool threadsReach(int count)
     return true;
 }
 
-/// Whether the process's threads fall to at most `count` within 10 s: a joined thread leaves
-/// the kernel's list a moment after its join has returned.
+/// Whether the threads come to `count`: helpers are made while the runs that want them go on.
+inline bool threadsReach(int count)
+{
+    return threadsSoon([count](int live) { return live == count; });
+}
+
+/// Whether the threads fall to at most `count`: a joined thread leaves the kernel's list a
+/// moment after its join has returned.
 inline bool threadsAtMost(int count)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (liveThreads() > count) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return threadsSoon([count](int live) { return live <= count; });
 }
 
 } // namespace VL::Test
