@@ -2,6 +2,7 @@
 
 #include "EmbeddedResourceTree.h"
 #include "EmbossedText.h"
+#include "SolidGround.h"
 #include "StyleAnimation.h"
 #include "StyledTextWidget.h"
 
@@ -146,7 +147,7 @@ void VantorelStyle::polish(QWidget* widget)
     if (onWindowBackground(widget))
         widget->setBackgroundRole(QPalette::Window);
     if (qobject_cast<QProgressBar*>(widget) || qobject_cast<QPushButton*>(widget)
-        || qobject_cast<QToolButton*>(widget))
+        || qobject_cast<QToolButton*>(widget) || VL_IsPlainContainer(widget))
         widget->installEventFilter(this);
 }
 
@@ -157,8 +158,9 @@ void VantorelStyle::unpolish(QWidget* widget)
     if (onWindowBackground(widget) || qobject_cast<QToolBox*>(widget))
         widget->setBackgroundRole(QPalette::Button);
     if (qobject_cast<QProgressBar*>(widget) || qobject_cast<QPushButton*>(widget)
-        || qobject_cast<QToolButton*>(widget))
+        || qobject_cast<QToolButton*>(widget) || VL_IsPlainContainer(widget))
         widget->removeEventFilter(this);
+    VL_DropSolidGround(widget);
     if (qobject_cast<QProgressBar*>(widget))
         dropProgressBar(widget);
 }
@@ -681,7 +683,16 @@ void VantorelStyle::dropProgressBar(const QObject* object)
 bool VantorelStyle::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+        // A sheet sets a plain container's ground when it polishes it, before these arrive.
+        if (auto* w = qobject_cast<QWidget*>(watched); VL_IsPlainContainer(w))
+            VL_UpdateSolidGround(w);
+        break;
     case QEvent::Show:
+        if (auto* w = qobject_cast<QWidget*>(watched); VL_IsPlainContainer(w))
+            VL_UpdateSolidGround(w);
         if (auto* bar = qobject_cast<QProgressBar*>(watched)) {
             m_progressBars.append(bar);
             if (m_progressBars.size() == 1) {
@@ -698,6 +709,8 @@ bool VantorelStyle::eventFilter(QObject* watched, QEvent* event)
         if (qobject_cast<QPushButton*>(watched) || qobject_cast<QToolButton*>(watched)) {
             auto* w = static_cast<QWidget*>(watched);
             w->setMask(roundedMask(w->rect()));
+        } else if (auto* w = qobject_cast<QWidget*>(watched); VL_IsPlainContainer(w)) {
+            VL_UpdateSolidGround(w);
         }
         break;
     default:
