@@ -19,8 +19,10 @@
 // VL_BENCH_STALL_LOG=<ms> prints each longer gap with what ran in it (bench/support).
 // 3. The cost of one paint of the whole window (1280 x 800 document): as a change of the
 //    window's activation asks for it (the palette's groups differ, so every widget paints
-//    again), and as `repaint()`. VL_BENCH_PAINT_PROFILE=1 prints the paint events by widget
-//    class.
+//    again), and as `repaint()` (cpu_ms: the GUI thread's CPU time per paint).
+//    VL_BENCH_PAINT_PROFILE=1 prints the paint events by widget class.
+// 4. What a slider change repaints: the area and the paint events, by widget class with
+//    VL_BENCH_PAINT_PROFILE=1.
 //
 // Timings on a machine shared with other work are noisy: repeat and compare. Run it on the
 // X server (xvfb-run with QT_QPA_PLATFORM=xcb) or offscreen.
@@ -358,6 +360,54 @@ void BM_WindowActivation(benchmark::State& state) { fullWindowPaint(state, true)
 
 BENCHMARK(BM_WindowActivation)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWindowPaint)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// What one slider change repaints: curve 1's frequency slider moves, back and forth, and the
+/// paints until the panel previews and the main view have taken it are added up by widget class
+/// (painted area and paint events; VL_BENCH_PAINT_PROFILE=1 prints them). Only the slider's row,
+/// its value field and the previews should paint, not the whole window.
+void BM_SliderChangePaint(benchmark::State& state)
+{
+    double kpx = 0;
+    double paints = 0;
+    int changes = 0;
+    const bool opened = withOpenWindow(QSize(1280, 800), [&](QWidget* window) {
+        auto* app = VL::Bench::TimedApplication::instance();
+        QWidget* curve1 = window->findChild<QWidget*>(QStringLiteral("curve1"));
+        QWidget* frequency
+            = curve1 ? curve1->findChild<QWidget*>(QStringLiteral("frequencyX")) : nullptr;
+        auto* slider = frequency ? frequency->findChild<QAbstractSlider*>() : nullptr;
+        if (app == nullptr || slider == nullptr)
+            return;
+        QSignalSpy areas(window, SIGNAL(dibAreaUpdated(QRect, bool)));
+        const int step = (slider->maximum() - slider->minimum()) / 10;
+        for (auto _ : state) {
+            app->setPaintProfiling(true, changes == 0);
+            const qsizetype areasBefore = areas.size();
+            const Clock::time_point start = Clock::now();
+            slider->setValue(slider->value() + (changes % 2 == 0 ? step : -step));
+            // The main view follows after the panel's update delay; the fades end within it.
+            runEventsUntil([&] { return areas.size() > areasBefore; });
+            runEventsUntil([] { return false; }, 300);
+            state.SetIterationTime(msBetween(start, Clock::now()) / 1000.0);
+            app->setPaintProfiling(false, false);
+            ++changes;
+        }
+        for (const auto& [name, row] : app->paintProfile()) {
+            kpx += row.kpx;
+            paints += row.count;
+        }
+        if (qEnvironmentVariableIsSet("VL_BENCH_PAINT_PROFILE"))
+            printPaintProfile(*app, changes);
+    });
+    if (!opened || changes == 0) {
+        state.SkipWithError("no window or no slider");
+        return;
+    }
+    state.counters["painted_kpx"] = kpx / changes;
+    state.counters["paint_events"] = paints / changes;
+}
+
+BENCHMARK(BM_SliderChangePaint)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ProductWindow(benchmark::State& state)
 {

@@ -79,16 +79,13 @@ ZoomWidget::ZoomWidget(const QString& label, int layout, double minZoom, double 
         d->field->setDecimals(0);
 
     if (withButtons) {
-        d->smaller = VL_CreateImageToolButton(this, QStringLiteral("loupe_zoom_out.png"),
-            tr("Smaller"), QKeySequence(), false, false);
-        d->larger = VL_CreateImageToolButton(
-            this, QStringLiteral("loupe_zoom_in.png"), tr("Larger"), QKeySequence(), false, false);
-        d->actualSize = VL_CreateImageToolButton(
-            this, QStringLiteral("loupe_zoom_actual.png"), QString(), QKeySequence(), false, false);
         // The glyphs take the ink of the ground the row lies on.
-        VL_InkImageButtonStyleSheet(d->smaller, QStringLiteral("loupe_zoom_out.png"), false);
-        VL_InkImageButtonStyleSheet(d->larger, QStringLiteral("loupe_zoom_in.png"), false);
-        VL_InkImageButtonStyleSheet(d->actualSize, QStringLiteral("loupe_zoom_actual.png"), false);
+        d->smaller = VL_CreateInkImageToolButton(this, QStringLiteral("loupe_zoom_out.png"),
+            tr("Smaller"), QKeySequence(), false, false);
+        d->larger = VL_CreateInkImageToolButton(
+            this, QStringLiteral("loupe_zoom_in.png"), tr("Larger"), QKeySequence(), false, false);
+        d->actualSize = VL_CreateInkImageToolButton(
+            this, QStringLiteral("loupe_zoom_actual.png"), QString(), QKeySequence(), false, false);
     }
 
     auto* sliderRow = tightBox<QHBoxLayout>();

@@ -12,9 +12,22 @@ namespace VL {
 
 namespace {
 
+    int g_sheetsSet = 0;
+
     QPixmap imagePixmap(const QString& name)
     {
         return VL_LoadCachedPixmap(QStringLiteral(":/images/") + name);
+    }
+
+    /// What an image button is besides its sheet: auto-raised, fixed in size.
+    void setupButton(QToolButton* button, const QString& toolTip, const QKeySequence& shortcut,
+        bool checkable)
+    {
+        button->setAutoRaise(true);
+        button->setCheckable(checkable);
+        button->setToolTip(toolTip);
+        button->setShortcut(shortcut);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
 } // namespace
@@ -36,14 +49,19 @@ QToolButton* VL_CreateImageToolButton(QWidget* parent, const QString& imageName,
         new QToolButton(parent), imageName, toolTip, shortcut, checkable, checkedOffset);
 }
 
+QToolButton* VL_CreateInkImageToolButton(QWidget* parent, const QString& imageName,
+    const QString& toolTip, const QKeySequence& shortcut, bool checkable, bool checkedOffset)
+{
+    auto* button = new QToolButton(parent);
+    setupButton(button, toolTip, shortcut, checkable);
+    VL_InkImageButtonStyleSheet(button, imageName, checkedOffset);
+    return button;
+}
+
 QToolButton* VL_SetupImageToolButton(QToolButton* button, const QString& imageName,
     const QString& toolTip, const QKeySequence& shortcut, bool checkable, bool checkedOffset)
 {
-    button->setAutoRaise(true);
-    button->setCheckable(checkable);
-    button->setToolTip(toolTip);
-    button->setShortcut(shortcut);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setupButton(button, toolTip, shortcut, checkable);
     const ImageVariantNames variants = VL_ImageVariantNames(imageName);
     VL_SetImageButtonStyleSheet(
         button, imageName, variants.hover, variants.pressed, variants.disabled, checkedOffset);
@@ -60,6 +78,7 @@ void VL_SetImageButtonStyleSheet(QToolButton* button, const QString& normal, con
         return QString::fromLatin1(text).arg(
             QString::number(pixmap.width()), QString::number(pixmap.height()), name);
     };
+    ++g_sheetsSet;
     button->setIconSize(imagePixmap(normal).size());
     QString sheet = rule("QToolButton { width: %1px; height: %2px; padding: 0;"
                          "background-color: none; image: url(:/images/%3); }",
@@ -78,6 +97,8 @@ void VL_SetImageButtonStyleSheet(QToolButton* button, const QString& normal, con
         sheet += QStringLiteral("QToolButton:checked { padding-top: 1.5px; }");
     button->setStyleSheet(sheet);
 }
+
+int VL_ImageButtonSheetsSet() { return g_sheetsSet; }
 
 void VL_InkImageButtonStyleSheet(QToolButton* button, const QString& imageName, bool checkedOffset)
 {

@@ -41,9 +41,18 @@ QToolButton* VL_SetupImageToolButton(QToolButton* button, const QString& imageNa
 void VL_SetImageButtonStyleSheet(QToolButton* button, const QString& normal, const QString& hover,
     const QString& pressed, const QString& disabled, bool checkedOffset);
 
+/// How many image style sheets `VL_SetImageButtonStyleSheet` has set since the program started.
+int VL_ImageButtonSheetsSet();
+
 /// The image style sheet of `imageName` in the ink of the button's ground (its "_dark" copy
 /// on a light ground), set now and again whenever that ink changes.
 void VL_InkImageButtonStyleSheet(QToolButton* button, const QString& imageName, bool checkedOffset);
+
+/// A new image button under `parent`, in no layout, whose sheet follows the ink of its ground
+/// (`VL_InkImageButtonStyleSheet`): the sheet is set once for the ground it starts on, not
+/// first in the drawn ink and again in the ground's.
+QToolButton* VL_CreateInkImageToolButton(QWidget* parent, const QString& imageName,
+    const QString& toolTip, const QKeySequence& shortcut, bool checkable, bool checkedOffset);
 
 /// A new icon button under `parent`, appended to its row (`VL_AddIconButton`); null when
 /// refused.

@@ -29,17 +29,15 @@ struct StyledLocker::Private {
 
 StyledLocker::StyledLocker(QWidget* parent)
     : QWidget(parent)
-    , d(new Private { VL_CreateImageToolButton(this, QStringLiteral("lock.png"),
+    // Light padlocks on the dark sheet, dark ones on a light ground.
+    , d(new Private { VL_CreateInkImageToolButton(this, QStringLiteral("lock.png"),
                           tr("Click to unlock controls"), QKeySequence(), false, false),
-          VL_CreateImageToolButton(this, QStringLiteral("unlock.png"), tr("Click to lock controls"),
-              QKeySequence(), false, false),
+          VL_CreateInkImageToolButton(this, QStringLiteral("unlock.png"),
+              tr("Click to lock controls"), QKeySequence(), false, false),
           new QStackedWidget(this) })
 {
     d->lockButton->setObjectName(QStringLiteral("lockButton"));
     d->unlockButton->setObjectName(QStringLiteral("unlockButton"));
-    // Light padlocks on the dark sheet, dark ones on a light ground.
-    VL_InkImageButtonStyleSheet(d->lockButton, QStringLiteral("lock.png"), false);
-    VL_InkImageButtonStyleSheet(d->unlockButton, QStringLiteral("unlock.png"), false);
     d->buttonStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     d->buttonStack->insertWidget(kLockedPage, d->lockButton);
     d->buttonStack->insertWidget(kUnlockedPage, d->unlockButton);

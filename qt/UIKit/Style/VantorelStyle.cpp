@@ -1,6 +1,8 @@
 #include "VantorelStyle.h"
 
 #include "EmbeddedResourceTree.h"
+#include "EmbossedText.h"
+#include "SolidGround.h"
 #include "StyleAnimation.h"
 #include "StyledTextWidget.h"
 
@@ -145,7 +147,7 @@ void VantorelStyle::polish(QWidget* widget)
     if (onWindowBackground(widget))
         widget->setBackgroundRole(QPalette::Window);
     if (qobject_cast<QProgressBar*>(widget) || qobject_cast<QPushButton*>(widget)
-        || qobject_cast<QToolButton*>(widget))
+        || qobject_cast<QToolButton*>(widget) || VL_IsPlainContainer(widget))
         widget->installEventFilter(this);
 }
 
@@ -156,8 +158,9 @@ void VantorelStyle::unpolish(QWidget* widget)
     if (onWindowBackground(widget) || qobject_cast<QToolBox*>(widget))
         widget->setBackgroundRole(QPalette::Button);
     if (qobject_cast<QProgressBar*>(widget) || qobject_cast<QPushButton*>(widget)
-        || qobject_cast<QToolButton*>(widget))
+        || qobject_cast<QToolButton*>(widget) || VL_IsPlainContainer(widget))
         widget->removeEventFilter(this);
+    VL_DropSolidGround(widget);
     if (qobject_cast<QProgressBar*>(widget))
         dropProgressBar(widget);
 }
@@ -170,24 +173,37 @@ void VantorelStyle::drawItemText(QPainter* painter, const QRect& rect, int flags
     const auto* device = dynamic_cast<const QWidget*>(painter->device());
     const auto* styled = qobject_cast<const StyledTextWidget*>(device);
     const auto* button = qobject_cast<const QPushButton*>(device);
-    if (styled || button) {
-        const bool light = !m_darkShadow || (styled && styled->lightText)
-            || (button && button->objectName() == QLatin1String("lightStyleWidget"));
-        const QPen previous = painter->pen();
-        if (light) {
-            painter->setPen(QColor(255, 255, 255, 25));
-            painter->drawText(rect.translated(0, 1), flags, text);
-            painter->drawText(rect.translated(1, 1), flags, text);
-        } else {
-            painter->setPen(QColor(0, 0, 0, 40));
-            painter->drawText(rect.translated(0, 1), flags, text);
-            painter->drawText(rect.translated(2, 1), flags, text);
-            painter->setPen(QColor(0, 0, 0, 80));
-            painter->drawText(rect.translated(1, 1), flags, text);
-        }
-        painter->setPen(previous);
+    if (!styled && !button) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
     }
-    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    const bool light = !m_darkShadow || (styled && styled->lightText)
+        || (button && button->objectName() == QLatin1String("lightStyleWidget"));
+    // The copies and the text are laid out once and kept as a picture: the look names the
+    // shadow and the colours the text takes from the palette.
+    const QColor textColour
+        = textRole != QPalette::NoRole ? palette.color(textRole) : painter->pen().color();
+    const QString look = QStringLiteral("%1|%2|%3|%4")
+                             .arg(light ? QLatin1Char('l') : QLatin1Char('d'))
+                             .arg(enabled ? 1 : 0)
+                             .arg(QString::number(textColour.rgba64(), 16),
+                                 QString::number(palette.color(QPalette::Light).rgba64(), 16));
+    VL_DrawEmbossedText(painter, rect, flags, text, look, [&](QPainter* p, const QRect& r) {
+        const QPen previous = p->pen();
+        if (light) {
+            p->setPen(QColor(255, 255, 255, 25));
+            p->drawText(r.translated(0, 1), flags, text);
+            p->drawText(r.translated(1, 1), flags, text);
+        } else {
+            p->setPen(QColor(0, 0, 0, 40));
+            p->drawText(r.translated(0, 1), flags, text);
+            p->drawText(r.translated(2, 1), flags, text);
+            p->setPen(QColor(0, 0, 0, 80));
+            p->drawText(r.translated(1, 1), flags, text);
+        }
+        p->setPen(previous);
+        QProxyStyle::drawItemText(p, r, flags, palette, enabled, text, textRole);
+    });
 }
 
 void VantorelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
@@ -667,7 +683,16 @@ void VantorelStyle::dropProgressBar(const QObject* object)
 bool VantorelStyle::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+        // A sheet sets a plain container's ground when it polishes it, before these arrive.
+        if (auto* w = qobject_cast<QWidget*>(watched); VL_IsPlainContainer(w))
+            VL_UpdateSolidGround(w);
+        break;
     case QEvent::Show:
+        if (auto* w = qobject_cast<QWidget*>(watched); VL_IsPlainContainer(w))
+            VL_UpdateSolidGround(w);
         if (auto* bar = qobject_cast<QProgressBar*>(watched)) {
             m_progressBars.append(bar);
             if (m_progressBars.size() == 1) {
@@ -684,6 +709,8 @@ bool VantorelStyle::eventFilter(QObject* watched, QEvent* event)
         if (qobject_cast<QPushButton*>(watched) || qobject_cast<QToolButton*>(watched)) {
             auto* w = static_cast<QWidget*>(watched);
             w->setMask(roundedMask(w->rect()));
+        } else if (auto* w = qobject_cast<QWidget*>(watched); VL_IsPlainContainer(w)) {
+            VL_UpdateSolidGround(w);
         }
         break;
     default:

@@ -3,7 +3,8 @@
 // framework's own layout rules (sub-element and sub-control rectangles, content sizes, hints,
 // layout spacing), a bevelled PE_Frame, hover tracking, its own highlight and link colours,
 // embossed text on styled labels and push buttons, rounded button masks, a repaint timer
-// for busy progress bars and cross-faded state transitions of indicators and frames.
+// for busy progress bars, cross-faded state transitions of indicators and frames, and plain
+// containers whose sheet ground is one colour painted as an opaque fill (SolidGround.h).
 // Making a style registers the style's resource tree (":/qss/vantorel.qss",
 // ":/qss/vantorel light.qss" and the images under ":/images/"); it stays registered.
 // GUI thread only.

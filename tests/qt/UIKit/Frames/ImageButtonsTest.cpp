@@ -8,6 +8,7 @@
 
 #include "CachedPixmap.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -106,6 +107,36 @@ namespace {
             EXPECT_EQ(button->shortcut(), QKeySequence(Qt::Key_S));
             EXPECT_EQ(button->sizePolicy(), QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
         }
+    }
+
+    TEST(ImageButtonsTest, AnInkButtonGetsItsSheetOnceAndAgainOnlyForANewInk)
+    {
+        cacheSizedImages(QStringLiteral("inked"));
+        cacheSizedImages(QStringLiteral("inked_dark"));
+        QWidget ground;
+        int before = VL_ImageButtonSheetsSet();
+        QToolButton* button = VL_CreateInkImageToolButton(&ground, QStringLiteral("inked.png"),
+            QStringLiteral("Inked"), QKeySequence(), true, false);
+        EXPECT_EQ(VL_ImageButtonSheetsSet() - before, 1);
+        EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("url(:/images/inked.png)")));
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_TRUE(button->isCheckable());
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Inked"));
+        EXPECT_EQ(button->iconSize(), QSize(10, 11));
+
+        // Moving to another ground of the same ink sets nothing; a light ground under an
+        // application sheet brings the dark copies, once.
+        QWidget other;
+        before = VL_ImageButtonSheetsSet();
+        button->setParent(&other);
+        EXPECT_EQ(VL_ImageButtonSheetsSet(), before);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: rgb(230, 230, 230); }"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return button->styleSheet().contains(QStringLiteral("inked_dark.png")); }));
+        EXPECT_EQ(VL_ImageButtonSheetsSet() - before, 1);
+        qApp->setStyleSheet(QString());
     }
 
     TEST(ImageButtonsTest, AMissingImageIsZeroSizedAndSilent)

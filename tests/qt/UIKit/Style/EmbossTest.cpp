@@ -1,6 +1,7 @@
 #include "VantorelStyle.h"
 
 #include "StyleTestSupport.h"
+#include "EmbossedText.h"
 #include "StyledTextWidget.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace VL {
@@ -171,6 +174,60 @@ namespace {
         style().updateColorRoles(false);
         prepare(button, 100);
         expectEmbossed(grabGrey(button), text, 100, kLight);
+    }
+
+    TEST_P(EmbossTest, TheCachedPictureIsDrawnAgainOnlyWhenTextSizeOrColoursChange)
+    {
+        StyledTextWidget label(kText);
+        prepare(label, 200);
+        const auto rendersFor = [&] {
+            const int before = VL_EmbossedTextRenders();
+            grabGrey(label);
+            return VL_EmbossedTextRenders() - before;
+        };
+        QPixmapCache::clear();
+        EXPECT_EQ(rendersFor(), 1) << "the first paint draws the picture";
+        EXPECT_EQ(rendersFor(), 0) << "a second paint copies it";
+
+        const struct {
+            const char* change;
+            std::function<void()> apply;
+        } cases[] = {
+            { "text", [&] { label.setText(QStringLiteral("Hy|")); } },
+            { "size", [&] { label.resize(kSize + QSize(6, 2)); } },
+            { "text colour",
+                [&] {
+                    QPalette palette = label.palette();
+                    palette.setColor(QPalette::WindowText, QColor(30, 60, 90));
+                    label.setPalette(palette);
+                } },
+            { "light copies", [&] { label.lightText = true; } },
+            { "disabled", [&] { label.setEnabled(false); } },
+            { "font",
+                [&] {
+                    QFont font = label.font();
+                    font.setPixelSize(12);
+                    label.setFont(font);
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.change);
+            c.apply();
+            EXPECT_EQ(rendersFor(), 1);
+            EXPECT_EQ(rendersFor(), 0);
+        }
+
+        // A label of the same text, size and colours shares the picture.
+        StyledTextWidget twin(label.text());
+        prepare(twin, 200);
+        twin.setFont(label.font());
+        twin.setPalette(label.palette());
+        twin.resize(label.size());
+        twin.lightText = true;
+        twin.setEnabled(false);
+        const int before = VL_EmbossedTextRenders();
+        grabGrey(twin);
+        EXPECT_EQ(VL_EmbossedTextRenders(), before);
     }
 
     INSTANTIATE_TEST_SUITE_P(
