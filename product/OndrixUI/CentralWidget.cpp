@@ -158,9 +158,10 @@ CentralWidget::CentralWidget(QWidget* parent)
 
         QBoxLayout* renderingColumn = bareLayout(QBoxLayout::TopToBottom);
         renderingColumn->addSpacing(-headerHeight);
-        renderingColumn->addWidget(panelBox(tr("Rendering settings"),
+        m_renderingBox = panelBox(tr("Rendering settings"),
             QPixmap(QStringLiteral(":/images/rendering_icon.png")), m_rendering, "Rendering",
-            QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true, false));
+            QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true, false);
+        renderingColumn->addWidget(m_renderingBox);
         renderingColumn->addWidget(logo);
         renderingColumn->addSpacing(-headerHeight);
         renderingColumn->addSpacing(1);
@@ -236,12 +237,13 @@ void CentralWidget::fitViewColumn()
     if (from->indexOf(m_workingAreaBox) >= 0) {
         from->removeWidget(m_workingAreaBox);
         to->addWidget(m_workingAreaBox);
-        // Spanning, the box lies over the logo's lower margin; below the view it lies under
-        // its neighbours, all made after it, where the columns overlap.
+        // Spanning, the box lies over the logo's lower margin; below the view it lies where
+        // the layout first put it, over the generator column and under the rendering column
+        // where the columns overlap.
         if (span)
             m_workingAreaBox->raise();
         else
-            m_workingAreaBox->lower();
+            m_workingAreaBox->stackUnder(m_renderingBox);
     }
 }
 

@@ -81,6 +81,7 @@ private:
     QBoxLayout* m_workingAreaRow = nullptr;
     QBoxLayout* m_spanRow = nullptr;
     QWidget* m_workingAreaBox = nullptr;
+    QWidget* m_renderingBox = nullptr;
 };
 
 } // namespace VL

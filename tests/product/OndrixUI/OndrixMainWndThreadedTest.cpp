@@ -503,7 +503,9 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
                 { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
                 { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
                 { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
-                { w.right() - arrows[3]->width() + 20, w.bottom() - arrows[3]->height() - 33 },
+                // Inside the window where the working-area box reaches its right end.
+                { std::min(w.right() - arrows[3]->width() + 20, window.width() - arrows[3]->width()),
+                    w.bottom() - arrows[3]->height() - 33 },
             };
             return points[i];
         };
