@@ -38,6 +38,8 @@ namespace {
     constexpr int kWorkingAreaHeight = 131;
     /// Neighbouring columns overlap by this much.
     constexpr int kColumnOverlap = 7;
+    /// The navigation header starts this far right of its column's left end.
+    constexpr int kNaviIndent = 2;
 
     /// A box layout without margins; without spacing unless `styleSpacing` keeps the style's.
     QBoxLayout* bareLayout(QBoxLayout::Direction direction, bool styleSpacing = false)
@@ -64,6 +66,7 @@ CentralWidget::CentralWidget(QWidget* parent)
 {
     VLPluginMainWndParams* params = m_window != nullptr ? &m_window->getParams() : nullptr;
     const int headerHeight = params != nullptr ? params->headerHeight : 36;
+    m_headerHeight = headerHeight;
     VLDibView* view = m_window != nullptr ? m_window->getView() : nullptr;
 
     m_banner = new BannerFrameOX(this, params);
@@ -76,7 +79,7 @@ CentralWidget::CentralWidget(QWidget* parent)
         auto* navi = new NaviHeaderOX(this);
         navi->setFixedHeight(headerHeight);
         QBoxLayout* naviRow = bareLayout(QBoxLayout::LeftToRight, true);
-        naviRow->addSpacing(2);
+        naviRow->addSpacing(kNaviIndent);
         naviRow->addWidget(navi);
         viewColumn->addLayout(naviRow);
         viewColumn->addSpacing(-4);
@@ -93,18 +96,22 @@ CentralWidget::CentralWidget(QWidget* parent)
             connect(panel, &BaseControlsDlg::controlsUpdated, this,
                 &CentralWidget::onControlsUpdated);
 
-        QBoxLayout* workingAreaRow = bareLayout(QBoxLayout::LeftToRight, true);
-        QWidget* workingAreaBox = panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
+        m_workingAreaRow = bareLayout(QBoxLayout::LeftToRight, true);
+        m_workingAreaBox = panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
             kWorkingAreaHeight, false, false);
-        workingAreaRow->addWidget(workingAreaBox);
+        m_workingAreaRow->addWidget(m_workingAreaBox);
         // A window narrower than all three columns takes the shortage from the view column
         // alone: the generator and rendering columns keep their widths, so that their
         // headers and the guide arrows stay where they belong and neighbours overlap by
-        // `kColumnOverlap` only.
+        // `kColumnOverlap` only. Where the view column gets too narrow for them, the header
+        // takes two rows and the working-area box spans the rendering column too
+        // (`fitViewColumn`).
         navi->setSizePolicy(QSizePolicy::Ignored, navi->sizePolicy().verticalPolicy());
-        workingAreaBox->setSizePolicy(
-            QSizePolicy::Ignored, workingAreaBox->sizePolicy().verticalPolicy());
-        viewColumn->addLayout(workingAreaRow);
+        m_workingAreaBox->setSizePolicy(
+            QSizePolicy::Ignored, m_workingAreaBox->sizePolicy().verticalPolicy());
+        viewColumn->addLayout(m_workingAreaRow);
+        m_navi = navi;
+        m_viewColumn = viewColumn;
 
         // The generator header sits at the right end of the generator column's top.
         auto* generatorAccessor = new DynSettingsAccessor(m_generator, "Generator");
@@ -132,23 +139,33 @@ CentralWidget::CentralWidget(QWidget* parent)
             1, 0, 1, 2);
         generatorColumn->addLayout(grid);
 
+        // The view and rendering columns over a row that is empty while the working-area
+        // box fits the view column.
+        QBoxLayout* rightColumns = bareLayout(QBoxLayout::LeftToRight, true);
+        rightColumns->addLayout(viewColumn);
+        rightColumns->addSpacing(-kColumnOverlap);
+        m_spanRow = bareLayout(QBoxLayout::LeftToRight);
+        QBoxLayout* rightBlock = bareLayout(QBoxLayout::TopToBottom, true);
+        rightBlock->addLayout(rightColumns);
+        rightBlock->addLayout(m_spanRow);
+
         middleRow->addLayout(generatorColumn);
         middleRow->addSpacing(-kColumnOverlap);
-        middleRow->addLayout(viewColumn);
-        middleRow->addSpacing(-kColumnOverlap);
+        middleRow->addLayout(rightBlock);
 
         auto* logo = new BannerLogoFrameOX(this, nullptr, headerHeight);
         logo->setFixedSize(kRightColumnWidth, logo->sizeHint().height() + headerHeight);
 
         QBoxLayout* renderingColumn = bareLayout(QBoxLayout::TopToBottom);
         renderingColumn->addSpacing(-headerHeight);
-        renderingColumn->addWidget(panelBox(tr("Rendering settings"),
+        m_renderingBox = panelBox(tr("Rendering settings"),
             QPixmap(QStringLiteral(":/images/rendering_icon.png")), m_rendering, "Rendering",
-            QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true, false));
+            QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true, false);
+        renderingColumn->addWidget(m_renderingBox);
         renderingColumn->addWidget(logo);
         renderingColumn->addSpacing(-headerHeight);
         renderingColumn->addSpacing(1);
-        middleRow->addLayout(renderingColumn);
+        rightColumns->addLayout(renderingColumn);
         middleRow->addSpacing(kSideMargin);
     } else {
         middleRow->addStretch(1);
@@ -191,6 +208,44 @@ CentralWidget::CentralWidget(QWidget* parent)
 }
 
 CentralWidget::~CentralWidget() = default;
+
+void CentralWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitViewColumn();
+}
+
+void CentralWidget::fitViewColumn()
+{
+    if (m_viewColumn == nullptr)
+        return;
+    // The layout has already given the columns their new widths; the view column's does not
+    // depend on what it holds, as the header and the box ignore their own widths.
+    const int width = m_viewColumn->geometry().width();
+    const bool twoRows = width < m_navi->singleRowWidth();
+    const bool span = width < m_workingAreaBox->minimumSizeHint().width();
+    if (twoRows == m_navi->isTwoRows() && span == (m_spanRow->indexOf(m_workingAreaBox) >= 0))
+        return;
+    m_navi->setTwoRows(twoRows);
+    m_navi->setFixedHeight(twoRows ? 2 * m_headerHeight : m_headerHeight);
+    // In two rows the controls have room to keep clear of the neighbouring columns, which
+    // overlap the header's ends.
+    m_navi->setContentsMargins(twoRows ? QMargins(kColumnOverlap - kNaviIndent, 0, kColumnOverlap, 0)
+                                       : QMargins());
+    QBoxLayout* from = span ? m_workingAreaRow : m_spanRow;
+    QBoxLayout* to = span ? m_spanRow : m_workingAreaRow;
+    if (from->indexOf(m_workingAreaBox) >= 0) {
+        from->removeWidget(m_workingAreaBox);
+        to->addWidget(m_workingAreaBox);
+        // Spanning, the box lies over the logo's lower margin; below the view it lies where
+        // the layout first put it, over the generator column and under the rendering column
+        // where the columns overlap.
+        if (span)
+            m_workingAreaBox->raise();
+        else
+            m_workingAreaBox->stackUnder(m_renderingBox);
+    }
+}
 
 void CentralWidget::onControlsUpdated()
 {

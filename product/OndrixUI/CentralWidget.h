@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QPixmap;
 class QStateMachine;
 
@@ -18,6 +19,7 @@ class Controls_OX_Generator;
 class Controls_OX_Grid;
 class Controls_OX_Rendering;
 class EffectsPanel;
+class NaviHeaderOX;
 class StatusFrameOX;
 class VLPluginMainWndBase;
 
@@ -50,7 +52,14 @@ public slots:
     /// Tells the presets tool that the panels changed the settings.
     void onControlsUpdated();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// Where the view column is too narrow for the navigation header's one row, the header
+    /// takes two; where it is too narrow for the working-area box, the box moves below the
+    /// view and rendering columns and spans both.
+    void fitViewColumn();
     /// Connects the window's reading of the settings and the panel's write-back.
     void wirePanel(BaseControlsDlg* panel);
     Controls_OX_Generator* createGeneratorPanel();
@@ -65,6 +74,14 @@ private:
     Controls_OX_Grid* m_workingArea = nullptr;
     Controls_OX_Rendering* m_rendering = nullptr;
     QStateMachine* m_machine = nullptr;
+    int m_headerHeight = 0;
+    NaviHeaderOX* m_navi = nullptr;
+    QBoxLayout* m_viewColumn = nullptr;
+    /// The working-area box's places: below the view, or below both right columns.
+    QBoxLayout* m_workingAreaRow = nullptr;
+    QBoxLayout* m_spanRow = nullptr;
+    QWidget* m_workingAreaBox = nullptr;
+    QWidget* m_renderingBox = nullptr;
 };
 
 } // namespace VL

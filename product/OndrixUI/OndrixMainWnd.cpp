@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace VL {
 
 namespace {
@@ -328,7 +330,11 @@ void OndrixMainWnd::placeGuideArrows()
     place(0, [&](int aw, int ah) { return QPoint(cx - aw / 2, g.top() - ah / 2 - 8); });
     place(1, [&](int aw, int ah) { return QPoint(cx - aw / 2, c.bottom() - ah / 2); });
     place(2, [&](int aw, int ah) { return QPoint(g.right() - aw / 2 + 12, g.bottom() - ah - 33); });
-    place(3, [&](int aw, int ah) { return QPoint(w.right() - aw + 20, w.bottom() - ah - 33); });
+    // A narrow window's working-area box reaches the window's right end: the arrow stays
+    // inside the window.
+    place(3, [&](int aw, int ah) {
+        return QPoint(std::min(w.right() - aw + 20, width() - aw), w.bottom() - ah - 33);
+    });
 }
 
 void OndrixMainWnd::processEventsFor(int milliseconds)

@@ -9,7 +9,7 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -47,6 +47,11 @@ struct NaviHeaderOX::Private {
     QActionGroup* zoomGroup = nullptr;
     QListWidget* viewMode = nullptr;
     QMenu* menu = nullptr;
+    /// The header's rows: the tool bar, picture icon and view list, then the zoom buttons;
+    /// side by side in one row, or one above the other.
+    QBoxLayout* rows = nullptr;
+    QBoxLayout* viewRow = nullptr;
+    QBoxLayout* zoomRow = nullptr;
 };
 
 NaviHeaderOX::NaviHeaderOX(QWidget* parent)
@@ -57,9 +62,21 @@ NaviHeaderOX::NaviHeaderOX(QWidget* parent)
     d->view = window ? window->getView() : nullptr;
     ToolBar_Tools* toolBar = window ? window->getToolBar() : nullptr;
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    d->rows = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    d->rows->setContentsMargins(0, 0, 0, 0);
+    d->rows->setSpacing(0);
+    d->viewRow = new QHBoxLayout;
+    d->zoomRow = new QHBoxLayout;
+    for (QBoxLayout* row : { d->viewRow, d->zoomRow }) {
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+    }
+    d->rows->addLayout(d->viewRow);
+    // In one row the zoom buttons keep their width and the view row takes the rest; in two
+    // they stay at the right end.
+    d->rows->addLayout(d->zoomRow);
+    d->rows->setAlignment(d->zoomRow, Qt::AlignRight);
+    QBoxLayout* layout = d->viewRow;
     if (toolBar) {
         toolBar->setStyleSheet(QStringLiteral("QToolBar { padding: 4px; }"));
         layout->addSpacing(3);
@@ -93,6 +110,7 @@ NaviHeaderOX::NaviHeaderOX(QWidget* parent)
     }
     layout->addStretch(2);
 
+    layout = d->zoomRow;
     const auto button
         = [this, layout](const char* image, const QString& toolTip, const QKeySequence& shortcut,
               bool checkable, const char* name, int spacingAfter) {
@@ -148,6 +166,18 @@ NaviHeaderOX::NaviHeaderOX(QWidget* parent)
 }
 
 NaviHeaderOX::~NaviHeaderOX() = default;
+
+int NaviHeaderOX::singleRowWidth() const
+{
+    return d->viewRow->minimumSize().width() + d->zoomRow->minimumSize().width();
+}
+
+bool NaviHeaderOX::isTwoRows() const { return d->rows->direction() == QBoxLayout::TopToBottom; }
+
+void NaviHeaderOX::setTwoRows(bool twoRows)
+{
+    d->rows->setDirection(twoRows ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
 
 QToolButton* NaviHeaderOX::zoomInButton() const { return d->zoomIn; }
 QToolButton* NaviHeaderOX::zoomOutButton() const { return d->zoomOut; }

@@ -16,7 +16,7 @@ class VLDibView;
 
 /// The header strip above the preview: the window's tool bar, the "Original"/"Processed"
 /// selector (keys 1 and 2 anywhere in the window) and the zoom buttons with the zoom-levels
-/// menu. It drives the current main window's preview view, taken when the header is made;
+/// menu, in one row or, where that row does not fit, two. It drives the current main window's preview view, taken when the header is made;
 /// without a view every control stays disabled and the zoom slots do nothing. The style
 /// sheets address the header by its class name. GUI thread only.
 class NaviHeaderOX : public QFrame {
@@ -40,6 +40,13 @@ public:
     /// One checkable action per zoom level, in menu order; exclusive.
     QActionGroup* zoomActions() const;
     QListWidget* viewModeList() const;
+
+    /// The least width that shows every control in one row.
+    int singleRowWidth() const;
+    /// Two rows put the zoom buttons below the tool bar and the view list, for a header
+    /// narrower than `singleRowWidth`; its owner gives it the height of two. One at first.
+    void setTwoRows(bool twoRows);
+    bool isTwoRows() const;
 
 public slots:
     /// Rebuilds every enabled and checked state from `view`; a view without an original

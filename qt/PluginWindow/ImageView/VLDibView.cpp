@@ -198,7 +198,7 @@ void VLDibView::updateScrollBars()
         viewport()->repaint();
     else
         viewport()->update();
-    updateCursor();
+    updateCursorAtPointer();
     if (clamped) {
         // The centre cannot be reached: keep what is shown as the new centre.
         updateViewRects();

@@ -73,7 +73,11 @@ public:
     virtual bool canZoomOut() const;
     /// A viewport point on a picture in document coordinates; (-1, -1) elsewhere.
     virtual QPointF mapToDocument(const QPointF& point) const;
-    virtual void updateCursor();
+    /// The cursor and the overlay controls' hover for the pointer where the window system
+    /// has it now (a round trip to the display server; pointer events use `updateCursorAt`).
+    void updateCursor();
+    /// The same for the pointer at `pos` in viewport coordinates.
+    virtual void updateCursorAt(const QPoint& pos);
     virtual void paintControls(QPainter* painter, const QRect& exposed);
     virtual void paintDocuments(QPainter* painter, const QRect& exposed);
     virtual void drawDocument(const QRectF& target, const QRectF& source, VLDibDocument* document,
@@ -186,6 +190,10 @@ protected:
     /// The lock a paint holds from start to end; a subclass painting over the pictures takes
     /// it after the inherited paint released it.
     QMutex& paintingMutex();
+    /// `updateCursorAt` the place of the last pointer event over the viewport, or nowhere
+    /// over it once the pointer has left: for changes under a pointer that did not move
+    /// (zoom, scrolling), without asking the display server.
+    void updateCursorAtPointer();
 
 private:
     struct Private;

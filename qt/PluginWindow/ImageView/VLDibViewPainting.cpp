@@ -183,13 +183,15 @@ void VLDibView::mousePressEvent(QMouseEvent* event)
             repaintPictures();
         }
     }
-    updateCursor();
+    d->pointer = pos;
+    updateCursorAt(pos);
     event->ignore();
 }
 
 void VLDibView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    d->pointer = pos;
     if (d->area1.united(d->area2).contains(pos))
         fadeControls(true);
     bool pushed = false;
@@ -213,7 +215,7 @@ void VLDibView::mouseMoveEvent(QMouseEvent* event)
         emit dibAreaViewed();
         return;
     }
-    updateCursor();
+    updateCursorAt(pos);
     emit mouseMoved(this, pos);
     event->ignore();
 }
@@ -221,11 +223,12 @@ void VLDibView::mouseMoveEvent(QMouseEvent* event)
 void VLDibView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    d->pointer = pos;
     d->dragging = false;
     for (FadeControl* control : std::as_const(d->controls))
         if (control->mouseRelease(pos))
             viewport()->update(control->bounds());
-    updateCursor();
+    updateCursorAt(pos);
     if (d->tool == ToolPan && event->button() == Qt::LeftButton) {
         d->pressed = false;
         repaintPictures();
@@ -248,11 +251,23 @@ void VLDibView::wheelEvent(QWheelEvent* event)
 
 void VLDibView::keyPressEvent(QKeyEvent* event) { QAbstractScrollArea::keyPressEvent(event); }
 
-void VLDibView::leaveEvent(QEvent*) { updateCursor(); }
-
-void VLDibView::updateCursor()
+void VLDibView::leaveEvent(QEvent*)
 {
-    const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+    d->pointer.reset();
+    updateCursor();
+}
+
+void VLDibView::updateCursor() { updateCursorAt(viewport()->mapFromGlobal(QCursor::pos())); }
+
+void VLDibView::updateCursorAtPointer()
+{
+    // Far outside any viewport: no control, no picture.
+    constexpr QPoint kNowhere(-100000, -100000);
+    updateCursorAt(d->pointer.value_or(kNowhere));
+}
+
+void VLDibView::updateCursorAt(const QPoint& pos)
+{
     const QCursor* offered = nullptr;
     for (FadeControl* control : std::as_const(d->controls)) {
         if (const QCursor* cursor = control->cursorAt(pos))

@@ -14,6 +14,8 @@
 #include <QPropertyAnimation>
 #include <QString>
 
+#include <optional>
+
 class QShortcut;
 class QTimer;
 
@@ -78,6 +80,8 @@ struct VLDibView::Private {
     bool busy = false;
     bool dragging = false;
     bool pressed = false;
+    /// Where the last pointer event over the viewport was; none since the pointer left.
+    std::optional<QPoint> pointer;
     /// The picture `drawDocument` is painting, whole, while it paints an exposed part of it.
     VLDibDocument* pictureDocument = nullptr;
     QRectF pictureTarget;

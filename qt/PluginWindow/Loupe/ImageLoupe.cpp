@@ -159,7 +159,8 @@ void ImageLoupe::setViewedArea(const QRectF& area)
     fitSide(x, w, r.x(), r.width());
     fitSide(y, h, r.y(), r.height());
     d->frame = QRectF(x, y, w, h);
-    updateCursor();
+    // Called while the main view scrolls, as often as the pointer moves there.
+    updateCursorAtPointer();
 }
 
 QRectF ImageLoupe::mainViewedArea() const { return d->mainViewed; }
@@ -180,13 +181,12 @@ QPointF ImageLoupe::mapToDocument(const QPointF& point) const
 
 // ---- pointer --------------------------------------------------------------------------
 
-void ImageLoupe::updateCursor()
+void ImageLoupe::updateCursorAt(const QPoint& pos)
 {
     if (d->loupeMode == Loupe) {
-        VLDibView::updateCursor();
+        VLDibView::updateCursorAt(pos);
         return;
     }
-    const QPointF pos = viewport()->mapFromGlobal(QCursor::pos());
     const VLDibDocument* original = getDocument(true);
     const bool wholeImage
         = original && d->mainViewed == QRectF(QPointF(0, 0), original->documentRect().size());
@@ -206,8 +206,8 @@ void ImageLoupe::mousePressEvent(QMouseEvent* event)
     if (d->loupeMode != ViewFinder)
         return;
     d->dragging = true;
-    updateCursor();
     const QPoint pos = event->position().toPoint();
+    updateCursorAt(pos);
     if (!d->frame.contains(pos)) {
         d->dragOffset = QPoint();
         // Without a picture there is no document point to jump to.
@@ -225,14 +225,14 @@ void ImageLoupe::mouseMoveEvent(QMouseEvent* event)
     VLDibView::mouseMoveEvent(event);
     if (d->loupeMode != ViewFinder)
         return;
-    updateCursor();
+    updateCursorAt(event->position().toPoint());
     if (!d->dragging)
         return;
     // A release outside the window never reached the loupe: a move without buttons ends the
     // drag.
     if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton))) {
         d->dragging = false;
-        updateCursor();
+        updateCursorAt(event->position().toPoint());
         return;
     }
     if (!pictureRect(1).isEmpty())
@@ -246,7 +246,7 @@ void ImageLoupe::mouseReleaseEvent(QMouseEvent* event)
     if (d->loupeMode != ViewFinder)
         return;
     d->dragging = false;
-    updateCursor();
+    updateCursorAt(event->position().toPoint());
 }
 
 void ImageLoupe::wheelEvent(QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); }

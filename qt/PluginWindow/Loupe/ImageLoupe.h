@@ -60,7 +60,7 @@ public:
     int cacheBuilds() const;
 
     QPointF mapToDocument(const QPointF& point) const override;
-    void updateCursor() override;
+    void updateCursorAt(const QPoint& pos) override;
     void drawDocumentPart(QPainter* painter, VLDibDocument* document, const QRectF& target,
         const QRectF& source) override;
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPainter>
+#include <QPalette>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -18,6 +19,9 @@ namespace {
     constexpr int kBracketInset = 15;
     // The open bracket's break, in pixels.
     constexpr int kBreak = 11;
+    // The bracket's share of the text colour against the ground's: clearly drawn, lighter
+    // than the labels beside it.
+    constexpr float kBracketInk = 0.65F;
 
 } // namespace
 
@@ -62,6 +66,15 @@ void StyledLocker::setLockToolTip(const QString& text) { d->lockButton->setToolT
 
 void StyledLocker::setUnlockToolTip(const QString& text) { d->unlockButton->setToolTip(text); }
 
+QColor StyledLocker::bracketColor() const
+{
+    const QColor ink = palette().color(QPalette::WindowText).toRgb();
+    const QColor ground = palette().color(QPalette::Window).toRgb();
+    const auto mix = [](float a, float b) { return b + (a - b) * kBracketInk; };
+    return QColor::fromRgbF(mix(ink.redF(), ground.redF()), mix(ink.greenF(), ground.greenF()),
+        mix(ink.blueF(), ground.blueF()));
+}
+
 void StyledLocker::lock() { setLocked(true); }
 
 void StyledLocker::unlock() { setLocked(false); }
@@ -76,7 +89,7 @@ void StyledLocker::setLocked(bool locked)
 void StyledLocker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(Qt::gray);
+    painter.setPen(bracketColor());
     painter.setBrush(Qt::NoBrush);
     const QRect r = contentsRect();
     const int l = r.left();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,9 @@ public:
     bool isLocked() const;
     void setLockToolTip(const QString& text);
     void setUnlockToolTip(const QString& text);
+    /// The bracket's colour: most of the way from the ground (the palette's window colour)
+    /// to the text on it, so that it reads on a light ground as on a dark one.
+    QColor bracketColor() const;
 
 signals:
     /// True when locked; sent by every state setter, also when the state stays.

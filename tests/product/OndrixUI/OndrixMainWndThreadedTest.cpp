@@ -23,10 +23,12 @@
 #include "GenericPresetModel.h"
 #include "GroupWidget.h"
 #include "GuidePointerWidget.h"
+#include "NaviHeaderOX.h"
 #include "OndrixCmdContext.h"
 #include "OpacityAnimation.h"
 #include "Parameter.h"
 #include "PopupSliderCombo.h"
+#include "PresetView.h"
 #include "SegmentedButton.h"
 #include "Settings.h"
 #include "SpinBoxCombo.h"
@@ -40,8 +42,10 @@
 #include "VantorelStyle.h"
 #include "VLDibView.h"
 #include "VLPresetManager.h"
+#include "WidgetPixels.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -55,6 +59,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <QPointer>
@@ -118,22 +123,39 @@ namespace {
         EXPECT_TRUE(widget.grab().save(screenshotPath(name)));
     }
 
-    /// The relative luminance of an sRGB colour, as contrast ratios use it.
-    double luminance(const QColor& colour)
+    /// True when the presets strips show at least one card and every card they show has
+    /// its thumbnail: the thumbnails render on the preview worker, below normal priority.
+    bool presetThumbnailsShown(QWidget& window)
     {
-        const auto linear = [](double channel) {
-            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-            + 0.0722 * linear(colour.blueF());
+        int cards = 0;
+        for (PresetView* view : window.findChildren<PresetView*>()) {
+            const auto* model = qobject_cast<GenericPresetModel*>(view->model());
+            if (!view->isVisibleTo(&window) || model == nullptr)
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (!view->visualRect(index).intersects(view->viewport()->rect()))
+                    continue;
+                ++cards;
+                const GenericPreset* preset = model->preset(index);
+                if (preset == nullptr || preset->preview() == nullptr)
+                    return false;
+            }
+        }
+        return cards > 0;
     }
 
-    double contrastRatio(const QColor& a, const QColor& b)
+    /// Writes the window's picture once the presets strip shows its thumbnails.
+    void saveWindowScreenshot(QWidget& window, const QString& name)
     {
-        const double la = luminance(a);
-        const double lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 20000))
+            << "the preset cards of " << name.toStdString() << " got their thumbnails";
+        saveScreenshot(window, name);
     }
+
+    /// The relative luminance of an sRGB colour plus 0.05 (its contrast with black scaled),
+    /// which orders colours as their luminance does.
+    double luminance(const QColor& colour) { return contrastRatio(colour, Qt::black) * 0.05; }
 
     /// The ground behind a line of text in `rect` of `image`: the median, by luminance, of
     /// the pixels on the rectangle's edge, which the text rarely touches (a header's
@@ -236,8 +258,7 @@ TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtThe
     ASSERT_TRUE(waitForIdle()) << "the preview renders";
     window.resize(1280, 860);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1280; }));
-    QTest::qWait(0);
-    saveScreenshot(window, QStringLiteral("ondrix-main-window.png"));
+    saveWindowScreenshot(window, QStringLiteral("ondrix-main-window.png"));
 
     CentralWidget* central = window.centralPanel();
     ASSERT_NE(central, nullptr);
@@ -482,7 +503,9 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
                 { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
                 { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
                 { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
-                { w.right() - arrows[3]->width() + 20, w.bottom() - arrows[3]->height() - 33 },
+                // Inside the window where the working-area box reaches its right end.
+                { std::min(w.right() - arrows[3]->width() + 20, window.width() - arrows[3]->width()),
+                    w.bottom() - arrows[3]->height() - 33 },
             };
             return points[i];
         };
@@ -549,12 +572,111 @@ TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepT
     }
 }
 
+TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsWhole)
+{
+    // The runner's window on a screen 1024 pixels wide: its frame that wide, at the least
+    // size the window takes.
+    const VLPluginMainWndParams params = productParams();
+    OndrixMainWnd& window = open(params);
+    ASSERT_TRUE(waitForIdle()) << "the preview renders";
+    const QSize client = params.size.shrunkBy(params.frameMargins);
+    ASSERT_EQ(params.size.width(), 1024);
+    ASSERT_EQ(window.size(), client);
+    CentralWidget* central = window.centralPanel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveWindowScreenshot(window, QStringLiteral("ondrix-main-window-1024.png"));
+
+    auto* navi = central->findChild<NaviHeaderOX*>();
+    ASSERT_NE(navi, nullptr);
+    QWidget* generatorBox = boxOf(central->generatorPanel(), central);
+    QWidget* renderingBox = boxOf(central->renderingPanel(), central);
+    QWidget* workingAreaBox = boxOf(central->workingAreaPanel(), central);
+    auto* logo = central->findChild<BannerLogoFrameOX*>();
+    ASSERT_TRUE(generatorBox && renderingBox && workingAreaBox && logo);
+    std::vector<std::pair<std::string, QRect>> others;
+    for (ControlsHeaderOX* header : central->findChildren<ControlsHeaderOX*>())
+        others.emplace_back("a panel header", inWindow(header, central));
+    others.emplace_back("the generator box", inWindow(generatorBox, central));
+    others.emplace_back("the rendering box", inWindow(renderingBox, central));
+
+    // The header's controls: the tool bar's tools, the picture icon, the view list and the
+    // zoom buttons, each whole inside the header, none on another or under a neighbour.
+    std::vector<std::pair<std::string, QRect>> controls;
+    for (QWidget* child : navi->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
+        if (auto* bar = qobject_cast<QToolBar*>(child)) {
+            for (QAction* action : bar->actions()) {
+                QWidget* tool = action->isSeparator() ? nullptr : bar->widgetForAction(action);
+                if (tool == nullptr)
+                    continue;
+                EXPECT_TRUE(tool->isVisible()) << "the tool " << action->text().toStdString();
+                controls.emplace_back("the tool " + action->text().toStdString(),
+                    inWindow(tool, central));
+            }
+            continue;
+        }
+        controls.emplace_back(
+            child->metaObject()->className() + (" " + child->objectName().toStdString()),
+            inWindow(child, central));
+    }
+    ASSERT_GE(controls.size(), 10u) << "tools, icon, list and seven zoom buttons";
+    const QRect header = inWindow(navi, central);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const auto& [name, rect] = controls[i];
+        EXPECT_TRUE(header.contains(rect)) << name << " lies outside the header";
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(rect.intersects(controls[j].second))
+                << name << " and " << controls[j].first << " overlap";
+        for (const auto& [other, otherRect] : others)
+            EXPECT_FALSE(rect.intersects(otherRect)) << name << " under " << other;
+    }
+
+    // Every box is at least as wide as its content asks, inside the window, and shows every
+    // widget of its content that holds no other whole, but for what scrolls inside a scroll
+    // area.
+    struct Box {
+        const char* what;
+        QWidget* widget;
+    };
+    for (const Box& box : { Box { "generator box", generatorBox },
+             Box { "rendering box", renderingBox }, Box { "working-area box", workingAreaBox },
+             Box { "logo", logo } }) {
+        SCOPED_TRACE(box.what);
+        EXPECT_TRUE(box.widget->isVisible());
+        EXPECT_GE(box.widget->width(), box.widget->minimumSizeHint().width());
+        const QRect rect = inWindow(box.widget, central);
+        EXPECT_TRUE(central->rect().contains(rect));
+        for (QWidget* part : box.widget->findChildren<QWidget*>()) {
+            if (!part->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+                continue; // a container: what it holds counts
+            bool scrolled = false;
+            for (QWidget* up = part->parentWidget(); up != box.widget && !scrolled;
+                up = up->parentWidget())
+                scrolled = qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+            if (scrolled || !part->isVisibleTo(&window))
+                continue;
+            EXPECT_TRUE(rect.contains(inWindow(part, central)))
+                << part->metaObject()->className() << " " << part->objectName().toStdString()
+                << " at " << inWindow(part, central).x() << ", " << inWindow(part, central).y()
+                << " to " << inWindow(part, central).right() << ", "
+                << inWindow(part, central).bottom();
+        }
+    }
+    // The working-area box keeps clear of the rendering box and of the preview.
+    const QRect workingArea = inWindow(workingAreaBox, central);
+    EXPECT_FALSE(workingArea.intersects(inWindow(renderingBox, central)));
+    EXPECT_FALSE(workingArea.intersects(inWindow(window.getView(), central)));
+    EXPECT_GT(window.getView()->viewport()->height(), 100) << "the preview keeps a place";
+}
+
 TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
 {
     VLPluginMainWndParams params = productParams();
     params.showGuidingArrows = true;
     make(params);
     m_window->initWindow();
+    m_window->initPresetPreviews();
     QSignalSpy novice(m_window.get(), &OndrixMainWnd::noviceModeUpdated);
     m_window->show();
     ASSERT_GE(novice.count(), 1);
@@ -567,7 +689,7 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
             return a->isVisible() && a->animation() != nullptr && a->animation()->opacity() > 0.99;
         });
     }));
-    saveScreenshot(*m_window, QStringLiteral("ondrix-main-window-novice.png"));
+    saveWindowScreenshot(*m_window, QStringLiteral("ondrix-main-window-novice.png"));
 
     // The status frame's button follows the mode, and switching it off fades the arrows out.
     QToolButton* guideButton = m_window->centralPanel()->statusFrame()->guideArrowsButton();
@@ -743,7 +865,7 @@ TEST_F(OndrixMainWndThreadedTest, ASecondWindowStartsWithModelsOfItsOwn)
     ASSERT_NE(secondModel, nullptr);
     EXPECT_EQ(secondModel->rowCount(), galleries) << "reloaded";
     EXPECT_EQ(second.centralPanel()->generatorPanel()->window(), &second);
-    saveScreenshot(second, QStringLiteral("ondrix-main-window-second.png"));
+    saveWindowScreenshot(second, QStringLiteral("ondrix-main-window-second.png"));
 }
 
 TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontalScrollBar)
@@ -752,6 +874,8 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
     ASSERT_TRUE(waitForIdle()) << "the preview renders";
     window.resize(1280, 860);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1280; }));
+    // The pictures show the preset cards with their thumbnails.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 20000));
     StyleSheetEditor* editor = window.getStyleSheetEditor();
     ASSERT_NE(editor, nullptr);
     // Under a sheet the application answers Qt's sheet style; the window's own is its child.

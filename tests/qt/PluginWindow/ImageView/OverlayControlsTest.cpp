@@ -272,8 +272,11 @@ namespace {
         ASSERT_TRUE(QTest::qWaitFor([&] { return v.view.fadeControlsOpacity() == 0.0; }));
         EXPECT_DOUBLE_EQ(v.button()->opacity(), 0.0);
 
-        // A move over the pictures brings them back; a hovered control keeps them.
-        const QPoint onPicture = v.view.pictureRect(1).center().toPoint();
+        // A move over the pictures, beside the controls, brings them back; a hovered control
+        // keeps them.
+        const QPoint onPicture = v.view.pictureRect(1).topLeft().toPoint() + QPoint(10, 10);
+        for (const FadeControl* control : v.view.overlayControls())
+            ASSERT_FALSE(control->bounds().contains(onPicture));
         VL::Test::move(v.view.viewport(), onPicture);
         ASSERT_TRUE(QTest::qWaitFor([&] { return v.view.fadeControlsOpacity() == 1.0; }));
         v.strip(1)->setHover(true);

@@ -385,6 +385,37 @@ namespace {
         EXPECT_EQ(cursorAt(rb.view, onSmall), Qt::ArrowCursor);
     }
 
+    TEST(VLDibViewPaintingTest, PointerEventsAndZoomsUnderAStillPointerPlaceTheCursor)
+    {
+        RedBlue rb(QSize(1000, 300), VLDibView::SplitCombinedSideBySide, true);
+        ASSERT_TRUE(showView(rb.view, QSize(525, 400)));
+        QWidget* viewport = rb.view.viewport();
+        FadeControl* button = rb.view.overlayControls().at(0);
+        const QPoint onButton = button->bounds().center();
+        const QPoint onPicture = rb.view.pictureRect(1).topLeft().toPoint() + QPoint(30, 30);
+        // The window system's pointer lies far from the view: only the events tell where
+        // the pointer is.
+        QCursor::setPos(-5000, -5000);
+        QCoreApplication::processEvents();
+
+        rb.view.setTool_Pan();
+        VL::Test::move(viewport, onButton);
+        EXPECT_TRUE(button->hover());
+        EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+        VL::Test::move(viewport, onPicture);
+        EXPECT_FALSE(button->hover());
+        // A zoom under the pointer that stays there: still over a picture that scrolls.
+        rb.view.setZoom(2.0);
+        ASSERT_TRUE(rb.view.pictureRect(1).contains(onPicture));
+        EXPECT_EQ(viewport->cursor().shape(), Qt::OpenHandCursor);
+
+        // Once it has left, the pointer is over nothing of the view.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&rb.view, &leave);
+        rb.view.setZoom(3.0);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+    }
+
 } // namespace
 
 } // namespace VL

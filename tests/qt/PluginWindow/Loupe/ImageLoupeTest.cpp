@@ -411,6 +411,38 @@ namespace {
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, onFrame + QPoint(10, 10));
     }
 
+    TEST(ImageLoupeTest, MovesAndTheMainViewsScrollingUnderAStillPointerPlaceTheCursor)
+    {
+        ShownLoupe on;
+        ImageLoupe& loupe = *on.loupe;
+        QWidget* viewport = on.viewport();
+        const QRectF centre(400, 300, 200, 160);
+        const QRectF corner(0, 0, 200, 160);
+        loupe.setViewedArea(centre);
+        const QPoint onFrame = on.frameCentre();
+        // The window system's pointer lies far from the loupe: only the events tell where
+        // the pointer is.
+        QCursor::setPos(-5000, -5000);
+        QCoreApplication::processEvents();
+
+        moveWith(viewport, QPoint(20, 20), Qt::NoButton);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+        moveWith(viewport, onFrame, Qt::NoButton);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::OpenHandCursor);
+        // The main view scrolls the frame away from the pointer that stays, and back.
+        loupe.setViewedArea(corner);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+        loupe.setViewedArea(centre);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::OpenHandCursor);
+
+        // Once it has left, the pointer is over no frame.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&loupe, &leave);
+        loupe.setViewedArea(corner);
+        loupe.setViewedArea(centre);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+    }
+
     TEST(ImageLoupeTest, TheWheelScrollsAndNeverZooms)
     {
         ShownLoupe on;

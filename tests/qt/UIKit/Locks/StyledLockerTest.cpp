@@ -5,8 +5,10 @@
 
 #include "LocksTestSupport.h"
 #include "VantorelStyle.h"
+#include "WidgetPixels.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace VL {
 namespace {
@@ -36,17 +39,17 @@ namespace {
         return locker.findChild<QToolButton*>(QStringLiteral("unlockButton"));
     }
 
-    bool isBracket(const QImage& image, int x, int y)
+    bool isBracket(const QImage& image, const StyledLocker& locker, int x, int y)
     {
-        return image.pixel(x, y) == QColor(Qt::gray).rgb();
+        return image.pixel(x, y) == locker.bracketColor().rgb();
     }
 
     /// The rows of the stroke column that show the bracket.
-    QList<int> strokeRows(const QImage& image)
+    QList<int> strokeRows(const QImage& image, const StyledLocker& locker)
     {
         QList<int> rows;
         for (int y = 0; y < image.height(); ++y) {
-            if (isBracket(image, kStroke, y))
+            if (isBracket(image, locker, kStroke, y))
                 rows.append(y);
         }
         return rows;
@@ -60,14 +63,14 @@ namespace {
         return rows;
     }
 
-    void expectEnds(const QImage& image)
+    void expectEnds(const QImage& image, const StyledLocker& locker)
     {
         for (int x = 0; x <= kStroke; ++x) {
-            EXPECT_TRUE(isBracket(image, x, kTop)) << x;
-            EXPECT_TRUE(isBracket(image, x, kBottom)) << x;
+            EXPECT_TRUE(isBracket(image, locker, x, kTop)) << x;
+            EXPECT_TRUE(isBracket(image, locker, x, kBottom)) << x;
         }
         for (int y = kTop + 1; y < kBottom; ++y)
-            EXPECT_FALSE(isBracket(image, 1, y)) << y;
+            EXPECT_FALSE(isBracket(image, locker, 1, y)) << y;
     }
 
     TEST(StyledLockerTest, StartsLockedWithTheClosedBracket)
@@ -88,8 +91,8 @@ namespace {
         EXPECT_TRUE(lockButton(locker)->autoRaise());
 
         const QImage image = locker.grab().toImage();
-        EXPECT_EQ(strokeRows(image), range(kTop, kBottom));
-        expectEnds(image);
+        EXPECT_EQ(strokeRows(image, locker), range(kTop, kBottom));
+        expectEnds(image, locker);
         // The button stack lies right of the bracket.
         EXPECT_GE(locker.findChild<QStackedWidget*>()->geometry().left(), kStroke + 1);
     }
@@ -113,13 +116,13 @@ namespace {
         // Two strokes of (49 - 31 - 11) / 2 = 3 pixels below and above the ends, and 11
         // empty rows between them.
         const QImage image = locker.grab().toImage();
-        EXPECT_EQ(strokeRows(image), range(kTop, kTop + 3) + range(kBottom - 3, kBottom));
-        expectEnds(image);
+        EXPECT_EQ(strokeRows(image, locker), range(kTop, kTop + 3) + range(kBottom - 3, kBottom));
+        expectEnds(image, locker);
 
         QTest::mouseClick(unlockButton(locker), Qt::LeftButton);
         ASSERT_EQ(toggled.size(), 2);
         EXPECT_TRUE(toggled.at(1).at(0).toBool());
-        EXPECT_EQ(strokeRows(locker.grab().toImage()), range(kTop, kBottom));
+        EXPECT_EQ(strokeRows(locker.grab().toImage(), locker), range(kTop, kBottom));
     }
 
     TEST(StyledLockerTest, EverySetterEmitsAlsoWithoutAChange)
@@ -160,6 +163,44 @@ namespace {
         EXPECT_EQ(unlockButton(locker)->toolTip(), QStringLiteral("Click to lock frequency ratio"));
     }
 
+    TEST(StyledLockerTest, TheBracketStandsOutOnLightAndDarkGrounds)
+    {
+        struct Ground {
+            const char* name;
+            QColor window; // invalid: the dark sheet's
+            QColor text;
+        };
+        const Ground grounds[] = {
+            { "light panel", QColor(0xdc, 0xdc, 0xdc), QColor(0x1e, 0x1e, 0x1e) },
+            { "pale panel", QColor(0xf0, 0xf0, 0xf0), QColor(0x40, 0x40, 0x40) },
+            { "dark panel", QColor(0x3a, 0x3a, 0x3a), QColor(0xda, 0xda, 0xda) },
+            { "dark sheet", QColor(), QColor() },
+        };
+        for (const Ground& g : grounds) {
+            SCOPED_TRACE(g.name);
+            std::unique_ptr<VL::Test::DarkSheetScope> sheet;
+            if (!g.window.isValid())
+                sheet = std::make_unique<VL::Test::DarkSheetScope>(new VantorelStyle);
+            StyledLocker locker;
+            if (g.window.isValid()) {
+                QPalette palette = locker.palette();
+                palette.setColor(QPalette::Window, g.window);
+                palette.setColor(QPalette::WindowText, g.text);
+                locker.setPalette(palette);
+            }
+            locker.setFixedSize(kLockerSize);
+            locker.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&locker));
+            const QImage image = locker.grab().toImage();
+            ASSERT_EQ(strokeRows(image, locker), range(kTop, kBottom));
+            // Inside the closed bracket lies the ground.
+            const QColor ground = image.pixelColor(1, (kTop + kBottom) / 2);
+            EXPECT_GE(VL::Test::contrastRatio(image.pixelColor(kStroke, kTop + 2), ground), 3.0)
+                << locker.bracketColor().name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+    }
+
     TEST(StyledLockerTest, ScreenshotsOfBothStatesUnderTheDarkSheet)
     {
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
@@ -174,7 +215,7 @@ namespace {
                 locked ? QStringLiteral("locker-locked.png") : QStringLiteral("locker-unlocked.png"));
             EXPECT_TRUE(image.save(path)) << path.toStdString();
             // The sheet's background does not hide the bracket.
-            EXPECT_EQ(strokeRows(image).size(), locked ? kBottom - kTop + 1 : 8);
+            EXPECT_EQ(strokeRows(image, locker).size(), locked ? kBottom - kTop + 1 : 8);
         }
     }
 
