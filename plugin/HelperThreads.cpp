@@ -1,8 +1,11 @@
 #include "HelperThreads.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -216,20 +219,56 @@ private:
 };
 
 namespace {
-    /// The helpers of the calling thread's runs, while an `OXHelperThreads` of it lives.
+    /// The helpers of the calling thread's runs, while an `OXHelperThreads` of it lives or
+    /// it uses an `OXKeptHelpers`.
     thread_local OXHelperThreads::HelperPool* t_pool = nullptr;
+
+    /// The calling thread's nice value, which the threads it makes inherit.
+    int ownNice()
+    {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+        return errno == 0 ? nice : 0;
+    }
 } // namespace
 
 OXHelperThreads::OXHelperThreads()
-    : m_pool(std::make_unique<HelperPool>())
-    , m_outer(t_pool)
+    : m_outer(t_pool)
 {
-    t_pool = m_pool.get();
+    if (m_outer == nullptr) {
+        m_pool = std::make_unique<HelperPool>();
+        t_pool = m_pool.get();
+    }
 }
 
 OXHelperThreads::~OXHelperThreads() { t_pool = m_outer; }
 
-void OXHelperThreads::endWithNextRun() { m_pool->endWithNextRun(); }
+void OXHelperThreads::endWithNextRun()
+{
+    if (m_pool != nullptr)
+        m_pool->endWithNextRun();
+}
+
+OXKeptHelpers::OXKeptHelpers() = default;
+
+OXKeptHelpers::~OXKeptHelpers() = default;
+
+void OXKeptHelpers::release() { m_pool.reset(); }
+
+OXKeptHelpers::Use::Use(OXKeptHelpers& kept)
+    : m_outer(t_pool)
+{
+    const int nice = ownNice();
+    if (kept.m_pool != nullptr && kept.m_nice != nice)
+        kept.m_pool.reset(); // helpers of another priority
+    if (kept.m_pool == nullptr) {
+        kept.m_pool = std::make_unique<OXHelperThreads::HelperPool>();
+        kept.m_nice = nice;
+    }
+    t_pool = kept.m_pool.get();
+}
+
+OXKeptHelpers::Use::~Use() { t_pool = m_outer; }
 
 void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& task)
 {

@@ -19,9 +19,10 @@ void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& ta
 
 /// Helper threads that the calling thread's `runOnThreads` keep while this lives (one
 /// render's stages, or one host run's tiles), so that a stage neither makes threads nor waits
-/// for new ones to be scheduled. Its helpers have ended when it is destroyed: nothing of them outlives
-/// the scope, which a module that may be unloaded right after a render needs. Lives on one
-/// thread; scopes nest.
+/// for new ones to be scheduled. Its helpers have ended when it is destroyed: nothing of them
+/// outlives the scope, which a module that may be unloaded right after a render needs. Lives
+/// on one thread. A scope made while the thread already has helpers (an outer scope's, or
+/// `OXKeptHelpers` in use) makes none of its own: its runs draw those, which outlive it.
 class OXHelperThreads {
 public:
     OXHelperThreads();
@@ -31,14 +32,51 @@ public:
 
     /// The next run of this scope's helpers is its last (a render's conversion, say): they end
     /// as they leave it, while they still have their processors, so that the scope's end
-    /// does not wait for each to be woken. A run after it makes helpers anew.
+    /// does not wait for each to be woken. A run after it makes helpers anew. Nothing for a
+    /// scope that draws helpers it does not own.
     void endWithNextRun();
 
     class HelperPool;
 
 private:
+    /// Null for a scope that draws the helpers the thread already had.
     std::unique_ptr<HelperPool> m_pool;
     HelperPool* m_outer;
+};
+
+/// Helper threads kept from one use to the next for as long as this lives, for whichever thread
+/// has it in use: a window's previews, each rendered by a new run of the window's worker,
+/// keep their helpers from one render to the next instead of making them for each. Helpers
+/// share the nice value of the thread that made them, so a use from a thread of another nice
+/// value (a final render after the previews) ends them and makes new ones. Used by one thread
+/// at a time; `release` and the destructor, which end the helpers, only while none uses it.
+class OXKeptHelpers {
+public:
+    OXKeptHelpers();
+    OXKeptHelpers(const OXKeptHelpers&) = delete;
+    OXKeptHelpers& operator=(const OXKeptHelpers&) = delete;
+    ~OXKeptHelpers();
+
+    /// Ends the helpers now; a later use makes new ones.
+    void release();
+
+    /// While it lives, the calling thread's `runOnThreads`, and its `OXHelperThreads` scopes,
+    /// draw the kept helpers.
+    class Use {
+    public:
+        explicit Use(OXKeptHelpers& kept);
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        ~Use();
+
+    private:
+        OXHelperThreads::HelperPool* m_outer;
+    };
+
+private:
+    std::unique_ptr<OXHelperThreads::HelperPool> m_pool;
+    /// The nice value of the thread that made the pool.
+    int m_nice = 0;
 };
 
 /// The processors the calling thread may run on (its affinity mask, which the process's

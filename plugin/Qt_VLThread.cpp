@@ -51,7 +51,12 @@ namespace {
 #endif
     }
 
+    /// The priority of the calling thread's run, on a run's own thread.
+    thread_local VLE_THREAD_PRIORITY t_runPriority = VLT_PRIORITY_INHERIT;
+
 } // namespace
+
+VLE_THREAD_PRIORITY Qt_VLThread::runPriority() { return t_runPriority; }
 
 Qt_VLThread::~Qt_VLThread()
 {
@@ -86,6 +91,7 @@ void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
     if (ownThread && priority >= VLT_PRIORITY_IDLE && priority < VLT_PRIORITY_INHERIT) {
         QThread::currentThread()->setPriority(QThread::Priority(priority));
         lowerOwnPriority(priority);
+        t_runPriority = priority;
     }
     ThreadContext* runnable = nullptr;
     ProgressWatch* watch = nullptr;
@@ -96,6 +102,7 @@ void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
     }
     if (runnable != nullptr)
         runnable->run(watch);
+    t_runPriority = VLT_PRIORITY_INHERIT;
     m_runThread.store(std::thread::id());
     m_running.store(false);
 }

@@ -38,6 +38,10 @@ public:
     bool wait() override;
     VLE_ERROR_CODE cleanup() override;
 
+    /// The priority the calling thread's run was started with, on the thread of a run of its
+    /// own; VLT_PRIORITY_INHERIT on any other thread (a run on its caller's thread included).
+    static VLE_THREAD_PRIORITY runPriority();
+
 private:
     /// The run, on its own thread or, when none could be made, on the caller's.
     void run(VLE_THREAD_PRIORITY priority, bool ownThread);

@@ -8,6 +8,7 @@
 #include "OXCancelPoll_p.h"
 #include "OXRowSharing.h"
 #include "ParamLimits_p.h"
+#include "Qt_VLThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,10 +96,6 @@ namespace {
             hook(stage, watch);
     }
 
-    /// Threads for the grid, rasterisation and conversion: one per processor the process may
-    /// run on.
-    int32_t renderThreads() { return std::clamp(availableProcessors(), 1, 256); }
-
     template <typename Job>
     bool runSampler(const Job& xJob, const Job& yJob, const MasterParams& params,
         SamplerTarget& target, OXProgress* watch)
@@ -109,8 +106,9 @@ namespace {
             return false;
         }
         const RenderingParams& rp = params.rendering;
-        const int32_t threads = renderThreads();
-        // The stages share one set of helpers, ended before the run returns.
+        const int32_t threads = renderThreadCount();
+        // The stages share one set of helpers, ended before the run returns unless the thread
+        // keeps them for its next render.
         OXHelperThreads helpers;
         bool rasterised = false;
         // The grid only serves the rasterisation: a buffer from the cache needs none.
@@ -209,6 +207,13 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions)
     f.offsetX = (width - f.extentX - 1) / 2;
     f.offsetY = (height - f.extentY - 1) / 2;
     return f;
+}
+
+int32_t renderThreadCount()
+{
+    const int32_t processors = availableProcessors();
+    const bool preview = Qt_VLThread::runPriority() < VLT_PRIORITY_NORMAL;
+    return std::clamp(preview ? processors - 1 : processors, 1, 256);
 }
 
 int32_t gridPointCount(int32_t quality) { return 192 * (ParamLimits::clampInt(quality, 0, 4) + 1); }

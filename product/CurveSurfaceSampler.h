@@ -34,6 +34,12 @@ struct FigureFrame {
 /// below and above 1, 1, 6 and others: square).
 FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions);
 
+/// The threads (the calling thread included) that a render on the calling thread shares its
+/// grid, rasterisation and conversion among: one per processor the thread may run on, but for
+/// a preview (a worker run below normal priority) one fewer, at least one, which leaves a
+/// processor to the window's GUI thread and the display server.
+int32_t renderThreadCount();
+
 /// Grid points per side inside the margins: 192 * (quality + 1), quality limited to 0..4.
 int32_t gridPointCount(int32_t quality);
 

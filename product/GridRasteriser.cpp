@@ -7,6 +7,7 @@
 #include "OXCancelPoll_p.h"
 #include "OXProgress.h"
 #include "OXRowSharing.h"
+#include "OXScratchBlocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -452,9 +453,10 @@ namespace {
             , m_height(buffer.height())
             , m_buckets(m_height / kOrderRows + 1)
             // Every entry is written before it is read, so the arrays are not cleared first:
-            // their pages are first touched by the threads that fill them.
-            , m_cells(std::make_unique_for_overwrite<CellRows[]>(size_t(m_cols) * size_t(m_rows)))
-            , m_cellWork(std::make_unique_for_overwrite<float[]>(size_t(m_cols) * size_t(m_rows)))
+            // their pages are first touched by the threads that fill them, or kept from a
+            // render before.
+            , m_cells(size_t(m_cols) * size_t(m_rows))
+            , m_cellWork(size_t(m_cols) * size_t(m_rows))
         {
             const float w = float(buffer.width());
             const float h = float(buffer.height());
@@ -467,8 +469,7 @@ namespace {
             std::vector<Tally> tallies(static_cast<size_t>(threads));
             // Per row of cells, how many of its cells start in each stretch of kOrderRows rows;
             // later the place in the order of the first of them.
-            const auto places = std::make_unique_for_overwrite<uint32_t[]>(
-                size_t(m_rows) * size_t(m_buckets));
+            const OXScratchArray<uint32_t> places(size_t(m_rows) * size_t(m_buckets));
             const auto placesOf = [&](int32_t k) {
                 return places.get() + size_t(k - 3) * size_t(m_buckets);
             };
@@ -530,8 +531,8 @@ namespace {
                 }
             }
             m_size = int32_t(cells);
-            m_order = std::make_unique_for_overwrite<uint32_t[]>(cells);
-            m_sorted = std::make_unique_for_overwrite<CellRows[]>(cells);
+            m_order = OXScratchArray<uint32_t>(cells);
+            m_sorted = OXScratchArray<CellRows>(cells);
             std::vector<int32_t> tallest(static_cast<size_t>(threads), 0);
             nextRow.store(3, std::memory_order_relaxed);
             runOnThreads(threads, [&](int32_t thread) {
@@ -746,15 +747,15 @@ namespace {
         /// Stretches of kOrderRows rows, one more where the height is a multiple of it.
         int32_t m_buckets;
         /// By row of cells, then column.
-        std::unique_ptr<CellRows[]> m_cells;
+        OXScratchArray<CellRows> m_cells;
         /// The estimated work of each visible cell.
-        std::unique_ptr<float[]> m_cellWork;
+        OXScratchArray<float> m_cellWork;
         /// How many cells are visible.
         int32_t m_size = 0;
         /// The visible cells, as row of cells times columns plus column, in that order.
-        std::unique_ptr<uint32_t[]> m_order;
+        OXScratchArray<uint32_t> m_order;
         /// The rows of the cells in that order.
-        std::unique_ptr<CellRows[]> m_sorted;
+        OXScratchArray<CellRows> m_sorted;
         /// Per stretch of kOrderRows rows, the place in the order of its first cell.
         std::vector<uint32_t> m_firstAt;
         /// The most rows below its first that a cell reaches.

@@ -2,6 +2,8 @@
 
 #include "AxisJobs.h"
 #include "CurveSurfaceSampler.h"
+#include "HelperThreads.h"
+#include "OXScratchBlocks.h"
 #include "OXWatchProgress.h"
 #include "OndrixCmdContext.h"
 #include "OndrixRenderCache.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace VL {
 
@@ -115,6 +118,11 @@ namespace {
 
 } // namespace
 
+struct OndrixCmd::Kept {
+    OXKeptHelpers helpers;
+    OXScratchBlocks scratch;
+};
+
 OndrixCmd::OndrixCmd() = default;
 
 OndrixCmd::~OndrixCmd() = default;
@@ -124,6 +132,9 @@ VLE_ERROR_CODE OndrixCmd::cleanup()
     {
         MutexLocker lock(m_mutex);
         m_context = nullptr;
+        // Nothing of a run may outlive its owner's use of the command: the module may be
+        // unloaded once the host's run is over.
+        m_kept.reset();
     }
     return VLBaseCommand::cleanup();
 }
@@ -182,6 +193,15 @@ VLE_ERROR_CODE OndrixCmd::run(ProgressWatch* watch)
     if (input == nullptr || output == nullptr)
         return VLE_NOT_READY;
 
+    // A caching context renders again at every change: its helpers and blocks are kept.
+    std::optional<OXKeptHelpers::Use> keptHelpers;
+    std::optional<OXScratchBlocks::Use> keptScratch;
+    if (m_context->isCaching()) {
+        if (m_kept == nullptr)
+            m_kept = std::make_unique<Kept>();
+        keptHelpers.emplace(m_kept->helpers);
+        keptScratch.emplace(m_kept->scratch);
+    }
     RenderJob job(*output, m_context->isCaching());
     if (job.buffer() == nullptr)
         return VLE_ALLOC_ERROR;

@@ -6,12 +6,14 @@
 #include "W_Mutex.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace VL {
 
 class OndrixCmdContext;
 
 /// Made by `TBaseFactory<OndrixCmd,21,1,0>` and run by a command processor on its worker.
+/// Runs for a caching context keep their helper threads and scratch blocks until `cleanup`.
 /// Accepts contexts of `OndrixCmdContext` over one RGB input and one output of the same
 /// format (mode 2 or 3, 8 or 16 bits, alpha not premultiplied).
 ///
@@ -25,7 +27,7 @@ public:
     OndrixCmd();
     ~OndrixCmd() override;
 
-    /// Waits for a run, then unbinds the context; 0.
+    /// Waits for a run, then unbinds the context and ends the kept helper threads; 0.
     VLE_ERROR_CODE cleanup() override;
     VLE_ERROR_CODE run(ProgressWatch* watch) override;
     uint32_t getCmdID() const override;
@@ -41,6 +43,11 @@ private:
     // this command has none of; it keeps its own.
     W_Mutex m_mutex;
     OndrixCmdContext* m_context = nullptr;
+    /// The helper threads and scratch blocks of runs for a caching context (a window's
+    /// previews, rendered again at every change), kept from one run to the next; guarded by
+    /// the mutex.
+    struct Kept;
+    std::unique_ptr<Kept> m_kept;
 };
 
 } // namespace VL

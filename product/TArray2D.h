@@ -2,6 +2,10 @@
 // A 2-D array of rows over one block. The block is allocated without throwing: an array
 // whose block could not be had is empty (isValid false), so callers that make large
 // arrays (a rendering buffer of a big image) report the failure instead of unwinding.
+// An uninitialised array of trivially copied elements that are not numbers (a render's point
+// grid) is a render's own scratch: its block comes from `OXScratchBlocks`.
+
+#include "OXScratchBlocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,11 +101,12 @@ protected:
             m_data = Block(static_cast<T*>(block), Release { Release::Freed });
         } else if (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>
             && !initialise) {
-            // Such elements begin their life in the raw block and need no destructor.
-            void* block = n <= SIZE_MAX / sizeof(T)
-                ? ::operator new[](n * sizeof(T), std::nothrow)
-                : nullptr;
-            m_data = Block(static_cast<T*>(block), Release { Release::Raw });
+            // Such elements begin their life in the raw block and need no destructor. A thread
+            // that renders again and again keeps the block for its next render.
+            OXScratchBlocks* from = nullptr;
+            void* block = n <= SIZE_MAX / sizeof(T) ? OXScratchBlocks::take(n * sizeof(T), from)
+                                                    : nullptr;
+            m_data = Block(static_cast<T*>(block), Release { Release::Scratch, from });
         } else {
             m_data = Block(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n],
                 Release { Release::Elements });
@@ -133,16 +138,17 @@ private:
         return k < 0 ? k + n : k;
     }
 
-    /// Frees the block the way it was had: from malloc, as raw storage of operator new[], or
-    /// as an array of elements.
+    /// Frees the block the way it was had: from malloc, as a scratch block, or as an array of
+    /// elements.
     struct Release {
-        enum Kind { Freed, Raw, Elements } kind = Elements;
+        enum Kind { Freed, Scratch, Elements } kind = Elements;
+        OXScratchBlocks* from = nullptr;
         void operator()(T* p) const
         {
             if (kind == Freed)
                 std::free(p);
-            else if (kind == Raw)
-                ::operator delete[](static_cast<void*>(p));
+            else if (kind == Scratch)
+                OXScratchBlocks::giveBack(p, from);
             else
                 delete[] p;
         }

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -184,6 +188,112 @@ TEST(HelperThreadsThreadedTest, HelpersOfALastRunEndAsTheyLeaveIt)
     EXPECT_EQ(runJoinedBy(3), 3);
     EXPECT_TRUE(threadsReach(before)) << "the last run's helpers ended within the scope";
     EXPECT_GE(runJoinedBy(1), 1) << "a later run has a helper";
+}
+
+/// The calling thread's kernel id and nice value.
+struct ThreadInfo {
+    pid_t tid = 0;
+    int nice = 0;
+};
+ThreadInfo thisThread() { return { gettid(), getpriority(PRIO_PROCESS, id_t(gettid())) }; }
+
+/// The helpers that joined a run of `threads` on the calling thread. Every call stays in the
+/// run until all helpers have joined (or 10 s have passed), so that each is a thread of its own.
+std::vector<ThreadInfo> helpersOfRun(int threads)
+{
+    std::mutex mutex;
+    std::vector<ThreadInfo> helpers;
+    std::atomic<int> joined { 0 };
+    runOnThreads(threads, [&](int32_t thread) {
+        if (thread != 0) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            helpers.push_back(thisThread());
+            joined.fetch_add(1);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (joined.load() < threads - 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    return helpers;
+}
+
+std::set<pid_t> idsOf(const std::vector<ThreadInfo>& helpers)
+{
+    std::set<pid_t> ids;
+    for (const ThreadInfo& h : helpers)
+        ids.insert(h.tid);
+    return ids;
+}
+
+/// Runs `body` on a new thread, as a command processor runs each command on a new worker,
+/// raising that thread's nice value by `niceStep` first.
+template <typename Body> void onNewThread(int niceStep, const Body& body)
+{
+    std::thread([&] {
+        if (niceStep > 0)
+            setpriority(PRIO_PROCESS, id_t(gettid()), thisThread().nice + niceStep);
+        body();
+    }).join();
+}
+
+TEST(HelperThreadsThreadedTest, KeptHelpersServeTheUsesOfEveryThreadAndEndWithTheirOwner)
+{
+    // A window's previews run on a new worker each: the same helpers must serve them all,
+    // a render's own scope inside a use must neither make helpers nor end the kept ones, and
+    // nothing may outlive the owner.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    std::optional<OXKeptHelpers> kept;
+    kept.emplace();
+    std::set<pid_t> first;
+    onNewThread(0, [&] {
+        const OXKeptHelpers::Use use(*kept);
+        first = idsOf(helpersOfRun(4));
+    });
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_TRUE(threadsReach(before + 3)) << "three helpers kept after the use";
+    onNewThread(0, [&] {
+        const OXKeptHelpers::Use use(*kept);
+        OXHelperThreads scope;
+        scope.endWithNextRun(); // the kept helpers are not the scope's to end
+        EXPECT_EQ(idsOf(helpersOfRun(4)), first) << "the helpers of the first use";
+        EXPECT_EQ(idsOf(helpersOfRun(3)).size(), 2u);
+    });
+    EXPECT_EQ(liveThreads(), before + 3) << "no helper made or ended by a later use";
+    kept->release();
+    EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of a release";
+    onNewThread(0, [&] {
+        const OXKeptHelpers::Use use(*kept);
+        EXPECT_EQ(helpersOfRun(2).size(), 1u) << "a use after a release has helpers";
+    });
+    EXPECT_TRUE(threadsReach(before + 1));
+    kept.reset();
+    EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the owner";
+}
+
+TEST(HelperThreadsThreadedTest, KeptHelpersRunAtTheNiceValueOfTheirUse)
+{
+    // Helpers made for a preview at a raised nice value cannot lower it again: a final render
+    // at the normal value after the previews must get helpers of its own value.
+    const int base = thisThread().nice;
+    if (base + 5 > 19)
+        GTEST_SKIP() << "already at the lowest priority";
+    OXKeptHelpers kept;
+    struct Case {
+        const char* name;
+        int niceStep;
+    };
+    for (const Case& c : { Case { "normal", 0 }, Case { "preview", 5 }, Case { "preview again", 5 },
+             Case { "final", 0 } }) {
+        SCOPED_TRACE(c.name);
+        onNewThread(c.niceStep, [&] {
+            const OXKeptHelpers::Use use(kept);
+            const std::vector<ThreadInfo> helpers = helpersOfRun(3);
+            ASSERT_EQ(helpers.size(), 2u);
+            for (const ThreadInfo& h : helpers)
+                EXPECT_EQ(h.nice, base + c.niceStep);
+        });
+    }
 }
 
 } // namespace

@@ -143,11 +143,18 @@ namespace {
         VLE_ERROR_CODE run(ProgressWatch*) override
         {
             own = ownNice();
-            std::thread([this] { made = ownNice(); }).join();
+            priority = Qt_VLThread::runPriority();
+            std::thread([this] {
+                made = ownNice();
+                madePriority = Qt_VLThread::runPriority();
+            }).join();
             return VLE_SUCCESS;
         }
         int own = 0;
         int made = 0;
+        /// What the run's thread, and a thread it makes, tell of their run's priority.
+        VLE_THREAD_PRIORITY priority = VLT_PRIORITY_INHERIT;
+        VLE_THREAD_PRIORITY madePriority = VLT_PRIORITY_NORMAL;
     };
 
     TEST(Qt_VLThreadTest, APriorityBelowNormalRaisesTheNiceValueOfTheRunAndItsThreads)
@@ -169,8 +176,12 @@ namespace {
             ASSERT_TRUE(thread.wait());
             EXPECT_EQ(context.own, std::min(base + c.step, 19));
             EXPECT_EQ(context.made, context.own);
+            // A render tells a preview from its run's priority (the inherited one is none).
+            EXPECT_EQ(context.priority, c.priority);
+            EXPECT_EQ(context.madePriority, VLT_PRIORITY_INHERIT) << "only the run's thread";
         }
         EXPECT_EQ(ownNice(), base) << "the caller keeps its priority";
+        EXPECT_EQ(Qt_VLThread::runPriority(), VLT_PRIORITY_INHERIT) << "not a run's thread";
     }
 #endif
 

@@ -3,14 +3,19 @@
 #include "CurveSignal.h"
 #include "DG_RenderingBuffer.h"
 #include "DIBitmap.h"
+#include "HelperThreads.h"
 #include "OXWatchProgress.h"
 #include "PixelFormat.h"
 #include "ProductTestImages.h"
 #include "ProgressWatch.h"
+#include "Qt_VLThread.h"
 #include "SysCompAutoPtr.h"
+#include "ThreadContext.h"
 #include "VLCreate.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +84,65 @@ TEST(CurveSurfaceSamplerTest, SineExtremesLandOnThePixelCentresOfTheFrame)
     // 31.5 + 31.5 * 0.5 and 23.5 - 23.5 * 0.5.
     EXPECT_NEAR(grid.at(7, 9).target.x(), 47.25f, 1e-4f);
     EXPECT_NEAR(grid.at(7, 9).target.y(), 11.75f, 1e-4f);
+}
+
+/// The render threads a run of a worker thread started at `priority` is given.
+int32_t renderThreadsAt(VLE_THREAD_PRIORITY priority)
+{
+    class Count : public ThreadContext {
+    public:
+        VLE_SYS_COMPONENT id() const override { return VLC_THREAD_CONTEXT; }
+        VLE_ERROR_CODE run(ProgressWatch*) override
+        {
+            threads = renderThreadCount();
+            return VLE_SUCCESS;
+        }
+        int32_t threads = 0;
+    } count;
+    Qt_VLThread worker;
+    worker.setThreadContext(count);
+    worker.start(priority, nullptr);
+    EXPECT_TRUE(worker.wait());
+    return count.threads;
+}
+
+TEST(CurveSurfaceSamplerTest, PreviewsLeaveAProcessorToTheWindow)
+{
+    // Previews run below normal priority: one processor fewer, so that the GUI thread and the
+    // display server find one free; final renders (normal priority, or a host's own thread)
+    // take every processor. On one processor a preview still has its own thread.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    const int32_t all = availableProcessors();
+    struct Case {
+        const char* name;
+        VLE_THREAD_PRIORITY priority;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        { "low", VLT_PRIORITY_LOW, std::max(all - 1, 1) },
+        { "idle", VLT_PRIORITY_IDLE, std::max(all - 1, 1) },
+        { "normal", VLT_PRIORITY_NORMAL, all },
+        { "inherited", VLT_PRIORITY_INHERIT, all },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(renderThreadsAt(c.priority), c.expected);
+    }
+    EXPECT_EQ(renderThreadCount(), all) << "the calling thread renders as a final render";
+
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int32_t lowOnOne = renderThreadsAt(VLT_PRIORITY_LOW);
+    const int32_t normalOnOne = renderThreadsAt(VLT_PRIORITY_NORMAL);
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(lowOnOne, 1);
+    EXPECT_EQ(normalOnOne, 1);
 }
 
 TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)

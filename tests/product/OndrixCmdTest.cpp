@@ -17,9 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace VL {
@@ -456,6 +462,126 @@ namespace {
         EXPECT_EQ(command.run(&watch), VLE_SUCCESS);
         EXPECT_EQ(concurrent, VLE_NOT_READY);
         EXPECT_EQ(command.setContext(context), VLE_SUCCESS) << "free again after the run";
+        command.cleanup();
+    }
+
+    // ---- runs for a caching context keep their helpers and blocks -------------------------
+
+    /// The kernel ids of the process's threads.
+    std::set<std::string> threadIds()
+    {
+        std::set<std::string> ids;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ids.insert(task.path().filename().string());
+        return ids;
+    }
+
+    /// Whether, within 10 s, exactly `count` of the process's threads are not among `before`
+    /// (threads that end leave the kernel's list a moment after their join).
+    bool newThreadsSoon(const std::set<std::string>& before, size_t count)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const std::set<std::string> now = threadIds();
+            const size_t added = size_t(std::count_if(now.begin(), now.end(),
+                [&before](const std::string& id) { return before.count(id) == 0; }));
+            if (added == count)
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    /// Binds and runs the command on a new thread, as a processor runs each command on a new
+    /// run of its worker, and waits until that thread has left the kernel's list.
+    VLE_ERROR_CODE runOnNewThread(OndrixCmd& command, OndrixCmdContext& context)
+    {
+        VLE_ERROR_CODE result = VLE_NOT_READY;
+        pid_t worker = 0;
+        std::thread([&] {
+            worker = gettid();
+            result = command.setContext(context);
+            if (result == VLE_SUCCESS)
+                result = command.run(nullptr);
+        }).join();
+        const std::string task = "/proc/self/task/" + std::to_string(worker);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::filesystem::exists(task) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return result;
+    }
+
+    TEST(OndrixCmdThreadedTest, CachingRunsKeepTheirHelpersUntilCleanup)
+    {
+        // A window's previews render again at every change: the helpers of one run serve the
+        // next, and none is left once the command is given back, since the module may be
+        // unloaded after the host's run.
+        const int32_t helpers = renderThreadCount() - 1;
+        if (helpers < 1)
+            GTEST_SKIP() << "one processor: no helpers";
+        OndrixCmdContext context;
+        BoundImages images(context, kW, kH);
+        setTestParams(context);
+        // A first run lets a sanitizer start the thread it keeps once any thread has been made.
+        ASSERT_EQ(runCommand(context), VLE_SUCCESS);
+        const std::set<std::string> before = threadIds();
+
+        context.setCaching(true);
+        OndrixCmd command;
+        ASSERT_EQ(runOnNewThread(command, context), VLE_SUCCESS);
+        ASSERT_TRUE(newThreadsSoon(before, size_t(helpers))) << "one helper per render thread";
+        const std::set<std::string> kept = threadIds();
+        for (int run = 0; run < 3; ++run) {
+            // Quality and colours change: the render rasterises again or only converts.
+            editParams(context, [run](MasterParams& p) {
+                p.rendering.quality = run % 2;
+                p.rendering.colorBoost = 0.1 * run;
+            });
+            ASSERT_EQ(runOnNewThread(command, context), VLE_SUCCESS);
+            EXPECT_TRUE(newThreadsSoon(kept, 0)) << "run " << run << " made helpers";
+            const std::set<std::string> now = threadIds();
+            EXPECT_TRUE(std::includes(now.begin(), now.end(), kept.begin(), kept.end()))
+                << "run " << run << " ended helpers";
+        }
+        command.cleanup();
+        EXPECT_TRUE(newThreadsSoon(before, 0)) << "helpers left after the cleanup";
+
+        // Runs for a context that does not cache keep nothing.
+        context.setCaching(false);
+        ASSERT_EQ(runOnNewThread(command, context), VLE_SUCCESS);
+        EXPECT_TRUE(newThreadsSoon(before, 0)) << "helpers left after a run that keeps none";
+        command.cleanup();
+    }
+
+    TEST(OndrixCmdThreadedTest, KeptBlocksRenderAsFreshOnes)
+    {
+        // The grid's and the rasteriser's blocks of one render hold its values when the next
+        // takes them: a render after one at another quality (bigger blocks, then smaller, then
+        // bigger again) must equal the same render made from fresh blocks.
+        constexpr int kWide = 160;
+        constexpr int kHigh = 120;
+        OndrixCmdContext context;
+        BoundImages images(context, kWide, kHigh);
+        setTestParams(context);
+        context.setCaching(true);
+        OndrixCmd command;
+        for (const int32_t quality : { 3, 1, 4, 0, 1, 2 }) {
+            SCOPED_TRACE(quality);
+            const auto change = [quality](MasterParams& p) {
+                p.rendering.quality = quality;
+                p.rendering.intensity = 40 + 5 * quality;
+            };
+            editParams(context, change);
+            ASSERT_EQ(runOnNewThread(command, context), VLE_SUCCESS);
+
+            OndrixCmdContext fresh;
+            BoundImages freshImages(fresh, kWide, kHigh);
+            setTestParams(fresh);
+            editParams(fresh, change);
+            ASSERT_EQ(runCommand(fresh), VLE_SUCCESS);
+            EXPECT_EQ(pixelBytes(*images.output), pixelBytes(*freshImages.output));
+        }
         command.cleanup();
     }
 

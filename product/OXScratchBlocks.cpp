@@ -1,0 +1,137 @@
+#include "OXScratchBlocks.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <new>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
+namespace VL {
+
+namespace {
+    /// The store the calling thread's renders use, while an `OXScratchBlocks::Use` lives.
+    thread_local OXScratchBlocks* t_store = nullptr;
+
+    /// Blocks come from the non-throwing array allocation, as the product's other large arrays
+    /// do: the callers answer a refusal with their own code.
+    void* allocate(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
+    void deallocate(void* block) { ::operator delete[](block); }
+} // namespace
+
+OXScratchBlocks::~OXScratchBlocks()
+{
+    assert(m_out.empty());
+    release();
+}
+
+void OXScratchBlocks::release()
+{
+    std::vector<Block> kept;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        kept.swap(m_kept);
+    }
+    for (const Block& b : kept) {
+        ASAN_UNPOISON_MEMORY_REGION(b.data, b.bytes);
+        deallocate(b.data);
+    }
+}
+
+size_t OXScratchBlocks::keptBytes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    size_t bytes = 0;
+    for (const Block& b : m_kept)
+        bytes += b.bytes;
+    return bytes;
+}
+
+OXScratchBlocks::Use::Use(OXScratchBlocks& store)
+    : m_outer(std::exchange(t_store, &store))
+{
+}
+
+OXScratchBlocks::Use::~Use() { t_store = m_outer; }
+
+void* OXScratchBlocks::take(size_t bytes, OXScratchBlocks*& from)
+{
+    from = nullptr;
+    if (t_store != nullptr && bytes >= kMinBytes) {
+        from = t_store;
+        return from->takeKept(bytes);
+    }
+    return allocate(bytes);
+}
+
+void OXScratchBlocks::giveBack(void* block, OXScratchBlocks* from)
+{
+    if (from != nullptr)
+        from->keep(block);
+    else
+        deallocate(block);
+}
+
+void* OXScratchBlocks::takeKept(size_t bytes)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        // The smallest kept block that holds it.
+        auto best = m_kept.end();
+        for (auto b = m_kept.begin(); b != m_kept.end(); ++b)
+            if (b->bytes >= bytes && (best == m_kept.end() || b->bytes < best->bytes))
+                best = b;
+        if (best != m_kept.end()) {
+            const Block block = *best;
+            m_kept.erase(best);
+            m_out.push_back(block);
+            ASAN_UNPOISON_MEMORY_REGION(block.data, block.bytes);
+#if defined(__SANITIZE_ADDRESS__)
+            // Not the zeros of fresh pages: a user that reads before it writes shows.
+            std::memset(block.data, 0xff, block.bytes);
+#endif
+            return block.data;
+        }
+    }
+    void* data = allocate(bytes);
+    if (data == nullptr)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_out.push_back(Block { data, bytes });
+    return data;
+}
+
+void OXScratchBlocks::keep(void* data)
+{
+    void* freed = data;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto out = std::find_if(
+            m_out.begin(), m_out.end(), [data](const Block& b) { return b.data == data; });
+        assert(out != m_out.end());
+        if (out != m_out.end()) {
+            const Block block = *out;
+            m_out.erase(out);
+            ASAN_POISON_MEMORY_REGION(block.data, block.bytes);
+            m_kept.insert(m_kept.begin(), block);
+            freed = nullptr;
+            // Sizes no longer asked for go, the least recently given back first.
+            if (m_kept.size() > kMaxBlocks) {
+                freed = m_kept.back().data;
+                ASAN_UNPOISON_MEMORY_REGION(freed, m_kept.back().bytes);
+                m_kept.pop_back();
+            }
+        }
+    }
+    deallocate(freed);
+}
+
+} // namespace VL
