@@ -16,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace VL {
 
@@ -331,7 +330,9 @@ namespace {
         // The pool hands the node given back last out again, at the same address. Its store
         // lock taken after another tree's lock, and after the reuse before it (writing as a
         // child of that tree), must count as two locks: as one, ThreadSanitizer reports a
-        // lock-order inversion no run can reach.
+        // lock-order inversion no run can reach. (ThreadSanitizer keeps one lock order for all
+        // threads; the writes stay on this thread, as QSettings on a thread Qt did not make
+        // leaves that thread's data behind.)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
@@ -341,14 +342,12 @@ namespace {
         Settings* first = VL_CreateSettings();
         ASSERT_NE(dynamic_cast<Qt_VLSettings*>(first), nullptr);
         first->setKey("First");
-        std::thread([&] {
-            tree.withTreeLock([&] { EXPECT_EQ(first->write(true), VLE_SUCCESS); });
-        }).join();
+        tree.withTreeLock([&] { EXPECT_EQ(first->write(true), VLE_SUCCESS); });
         VL_DisposeComponent(first);
         Settings* second = VL_CreateSettings();
         ASSERT_EQ(second, first) << "the pool made a new node instead of reusing one";
         ASSERT_EQ(tree.addChild(0, "Second", second), VLE_SUCCESS);
-        std::thread([&] { EXPECT_EQ(second->write(true), VLE_SUCCESS); }).join();
+        EXPECT_EQ(second->write(true), VLE_SUCCESS);
     }
 
 } // namespace
