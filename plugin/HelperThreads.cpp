@@ -24,7 +24,12 @@ namespace VL {
 /// affinity mask. The helpers end with the pool, or as they leave a run marked as the last.
 class OXHelperThreads::HelperPool {
 public:
-    HelperPool() = default;
+    /// `kept`: the pool serves one render after another (`OXKeptHelpers`), so a cancel leaves
+    /// its helpers parked for the next render instead of ending them.
+    explicit HelperPool(bool kept = false)
+        : m_kept(kept)
+    {
+    }
     HelperPool(const HelperPool&) = delete;
     HelperPool& operator=(const HelperPool&) = delete;
     ~HelperPool()
@@ -44,6 +49,16 @@ public:
     /// The next run is the last: its helpers end as they leave it, instead of waiting to be
     /// woken for the end, and the pool's end only joins them.
     void endWithNextRun() { m_endWithNextRun = true; }
+
+    /// The helpers of the run the calling thread is in end as they leave it, also those that
+    /// join it from now on; outside a run or in a kept pool, nothing.
+    static void endRunOfThisThread()
+    {
+        if (t_inRun.pool == nullptr || t_inRun.pool->m_kept)
+            return;
+        const std::lock_guard<std::mutex> lock(t_inRun.pool->m_mutex);
+        t_inRun.run->last = true;
+    }
 
     void run(int32_t threads, const std::function<void(int32_t thread)>& task)
     {
@@ -73,10 +88,29 @@ public:
             Run& run;
             ~Closer() { pool.close(run); }
         } closer { *this, run };
+        const InRunScope inRun(*this, run);
         task(0);
     }
 
 private:
+    struct Run;
+    /// The run a thread is in, while it runs the run's task.
+    struct InRun {
+        HelperPool* pool = nullptr;
+        Run* run = nullptr;
+    };
+    static thread_local InRun t_inRun;
+
+    /// Sets the calling thread's run while it lives.
+    struct InRunScope {
+        InRunScope(HelperPool& pool, Run& run)
+            : saved(std::exchange(t_inRun, InRun { &pool, &run }))
+        {
+        }
+        ~InRunScope() { t_inRun = saved; }
+        InRun saved;
+    };
+
     struct Run {
         const std::function<void(int32_t)>* task = nullptr;
         /// Helpers it may still take.
@@ -86,7 +120,8 @@ private:
         int32_t running = 0;
         cpu_set_t cpus;
         bool pinned = false;
-        /// Its helpers end as they leave it.
+        /// Its helpers end as they leave it (guarded by the mutex: a cancel may set it while
+        /// the run goes on).
         bool last = false;
     };
 
@@ -173,13 +208,16 @@ private:
             const int32_t thread = ++run.joined;
             const cpu_set_t cpus = run.cpus;
             const bool pinned = run.pinned;
-            const bool last = run.last;
             lock.unlock();
             if (pinned && !CPU_EQUAL(&cpus, &mine)
                 && sched_setaffinity(0, sizeof cpus, &cpus) == 0)
                 mine = cpus;
-            (*run.task)(thread);
+            {
+                const InRunScope inRun(*this, run);
+                (*run.task)(thread);
+            }
             lock.lock();
+            const bool last = run.last;
             if (--run.running == 0)
                 m_done.notify_all();
             if (last) {
@@ -216,7 +254,10 @@ private:
     bool m_quit = false;
     /// The caller's alone.
     bool m_endWithNextRun = false;
+    const bool m_kept;
 };
+
+thread_local OXHelperThreads::HelperPool::InRun OXHelperThreads::HelperPool::t_inRun;
 
 namespace {
     /// The helpers of the calling thread's runs, while an `OXHelperThreads` of it lives or
@@ -262,7 +303,7 @@ OXKeptHelpers::Use::Use(OXKeptHelpers& kept)
     if (kept.m_pool != nullptr && kept.m_nice != nice)
         kept.m_pool.reset(); // helpers of another priority
     if (kept.m_pool == nullptr) {
-        kept.m_pool = std::make_unique<OXHelperThreads::HelperPool>();
+        kept.m_pool = std::make_unique<OXHelperThreads::HelperPool>(true);
         kept.m_nice = nice;
     }
     t_pool = kept.m_pool.get();
@@ -284,6 +325,8 @@ void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& ta
     OXHelperThreads::HelperPool pool;
     pool.run(std::min(threads, 256), task);
 }
+
+void endHelpersWithThisRun() { OXHelperThreads::HelperPool::endRunOfThisThread(); }
 
 int32_t availableProcessors()
 {

@@ -17,6 +17,13 @@ namespace VL {
 /// their numbers.
 void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& task);
 
+/// Called inside a task of `runOnThreads` (on any of its threads) when the work stops early
+/// for a cancel and nothing follows: the run's helpers end as they leave it, while they still
+/// have their processors, instead of waiting to be woken for the end of their scope. A run
+/// after it makes helpers anew. Outside a run, or in helpers an `OXKeptHelpers` keeps for the
+/// next render, nothing.
+void endHelpersWithThisRun();
+
 /// Helper threads that the calling thread's `runOnThreads` keep while this lives (one
 /// render's stages, or one host run's tiles), so that a stage neither makes threads nor waits
 /// for new ones to be scheduled. Its helpers have ended when it is destroyed: nothing of them

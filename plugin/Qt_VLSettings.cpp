@@ -1,6 +1,7 @@
 #include "Qt_VLSettings.h"
 
 #include "Parameter.h"
+#include "TsanQMutex_p.h"
 #include "VLBaseApp.h"
 #include "VLColorTypes.h"
 #include "VLCreate.h"
@@ -218,6 +219,19 @@ private:
 };
 
 Qt_VLSettings::Qt_VLSettings() = default;
+
+VLE_ERROR_CODE Qt_VLSettings::create(const ComponentCreationParams& params)
+{
+    VL_TsanMutexCreated(m_storeLock);
+    return VLBaseSettings::create(params);
+}
+
+VLE_ERROR_CODE Qt_VLSettings::cleanup()
+{
+    const VLE_ERROR_CODE result = VLBaseSettings::cleanup();
+    VL_TsanMutexDestroyed(m_storeLock);
+    return result;
+}
 
 Qt_VLSettings::~Qt_VLSettings() = default;
 

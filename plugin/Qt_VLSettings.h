@@ -32,6 +32,12 @@ public:
     Qt_VLSettings();
     ~Qt_VLSettings() override;
 
+    /// Run on every hand-out from the pool and every give-back. The pool hands the same node
+    /// out again for unrelated trees; under ThreadSanitizer each hand-out makes the store's
+    /// lock a new mutex, so that the lock orders of an earlier node are not laid on the next.
+    VLE_ERROR_CODE create(const ComponentCreationParams& params) override;
+    VLE_ERROR_CODE cleanup() override;
+
     /// Loads the enabled flags and values of this subtree (per-user store when `user`, the
     /// machine-wide one otherwise). A value missing from the store resets its parameter to its
     /// default and an enabled flag to its default; repeated children are added (clones of the

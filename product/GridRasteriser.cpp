@@ -537,8 +537,8 @@ namespace {
             nextRow.store(3, std::memory_order_relaxed);
             runOnThreads(threads, [&](int32_t thread) {
                 int32_t& mine = tallest[size_t(thread)];
-                for (int32_t k;
-                     (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
+                for (int32_t k; !poll.stopRequested()
+                     && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
                     uint32_t* place = placesOf(k);
                     const uint32_t first = uint32_t(k - 3) * uint32_t(m_cols);
                     for (uint32_t c = first; c < first + uint32_t(m_cols); ++c) {
@@ -552,6 +552,8 @@ namespace {
                     }
                 }
             });
+            if (poll.stopped())
+                return;
             m_tallest = *std::max_element(tallest.begin(), tallest.end());
             cutBands(std::clamp(threads, 1, std::max(m_height, 1)));
         }
@@ -768,21 +770,37 @@ namespace {
         /// The band of each row.
         std::vector<int32_t> m_bandOfRow;
     };
-    /// Cells between two polls for a cancel: a cell can take a fraction of a millisecond (long
-    /// thin ones are split thousands of times), a poll a few nanoseconds.
-    constexpr int32_t kCellsPerPoll = 32;
+    /// Cells a thread passes between two looks at what the others need (a cut, the progress).
+    /// A cancel is asked for before every cell drawn: a cell can take a fraction of a millisecond
+    /// (long thin ones are split thousands of times), a poll a few nanoseconds, and a block
+    /// of cells on a thread that shares its processor with others takes several times as long
+    /// as its work.
+    constexpr int32_t kCellsPerBlock = 32;
+
+    /// Rows of the buffer cleared between two polls for a cancel.
+    constexpr int32_t kClearRowsPerPoll = 16;
 
     /// Calls `cell`(j) for the columns 0..cols - 1 of a row of cells, asking the poll before
-    /// every block of them; false when it stopped the row.
+    /// each; false when it stopped the row.
     template <typename CellCall>
     bool forCellsOfRow(int32_t cols, OXCancelPoll& poll, const CellCall& cell)
     {
-        for (int32_t j0 = 0; j0 < cols; j0 += kCellsPerPoll) {
+        for (int32_t j = 0; j < cols; ++j) {
             if (poll.stopRequested())
                 return false;
-            const int32_t end = std::min(cols, j0 + kCellsPerPoll);
-            for (int32_t j = j0; j < end; ++j)
-                cell(j);
+            cell(j);
+        }
+        return true;
+    }
+
+    /// Clears the rows first..end - 1 of the buffer, asking the poll between stretches of
+    /// them; false when it stopped the clearing.
+    bool clearRowsPolled(DG_RenderingBuffer& buffer, int32_t first, int32_t end, OXCancelPoll& poll)
+    {
+        for (int32_t y = first; y < end; y += kClearRowsPerPoll) {
+            if (poll.stopRequested())
+                return false;
+            buffer.clearRows(y, std::min(end, y + kClearRowsPerPoll));
         }
         return true;
     }
@@ -1042,8 +1060,10 @@ namespace {
                 if (reports)
                     report();
             })) {
-                if (piece.clear)
-                    buffer.clearRows(piece.first, piece.end);
+                if (piece.clear && !clearRowsPolled(buffer, piece.first, piece.end, poll)) {
+                    pieces.finished(thread);
+                    break;
+                }
                 const int32_t first = piece.first;
                 int32_t end = piece.end;
                 std::optional<Splatter<Ramp>> splatter;
@@ -1057,10 +1077,8 @@ namespace {
                 // The cells come by their first rows: the piece ends at the first that starts
                 // below it.
                 bool below = false;
-                while (at < cells.size() && !below) {
-                    if (poll.stopRequested())
-                        break;
-                    const int32_t blockEnd = std::min(at + kCellsPerPoll, cells.size());
+                while (at < cells.size() && !below && !poll.stopped()) {
+                    const int32_t blockEnd = std::min(at + kCellsPerBlock, cells.size());
                     const int32_t blockBegin = at;
                     for (; at < blockEnd; ++at) {
                         const CellRows& r = cells.rowsOf(at);
@@ -1070,6 +1088,8 @@ namespace {
                         }
                         if (r.first >= end || r.last < first || cells.crosses(r) != piece.crossing)
                             continue;
+                        if (poll.stopRequested())
+                            break;
                         const auto [k, j] = cells.cell(at);
                         if (r.first >= first)
                             splatter->splat(cellAt(grid, k, j), energy);
@@ -1079,6 +1099,8 @@ namespace {
                     finished.fetch_add(
                         int64_t(at - blockBegin) * (end - first), std::memory_order_relaxed);
                     me.at.store(at, std::memory_order_relaxed);
+                    if (poll.stopped())
+                        break;
                     if (!below && me.cutAsked.load(std::memory_order_acquire)) {
                         // The rows handed over get no more deposits from this thread.
                         splatter->flush();

@@ -51,10 +51,10 @@ std::unique_ptr<AbstractIntensityRamp> makeIntensityRamp(
 /// Adds the grid's light to the buffer. Holds the grid's lock for the run. False at once for
 /// an invalid grid or a missing or invalid buffer; false after the current row of cells when
 /// the watch reports a cancel (with several threads, after the blocks of cells they draw), and
-/// within a block of cells on every thread once its `cancelRequested` answers true (the watch
-/// has then taken the cancel); true otherwise. The watch reports on the calling thread only, one
-/// step per finished row of cells (with several threads, per row of cells' worth of cells that
-/// the threads have passed, over all rows of the buffer on average).
+/// before the next cell (or stretch of rows cleared) on every thread once its `cancelRequested`
+/// answers true (the watch has then taken the cancel); true otherwise. The watch reports on the
+/// calling thread only, one step per finished row of cells (with several threads, per row of cells'
+/// worth of cells that the threads have passed, over all rows of the buffer on average).
 bool rasteriseGrid(DG_Grid2D& grid, const RasterParams& params);
 
 } // namespace VL

@@ -1,5 +1,6 @@
 #include "OXRowSharing.h"
 
+#include "OXCancelPoll_p.h"
 #include "OXProgress.h"
 
 #include <algorithm>
@@ -23,9 +24,12 @@ bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
     std::atomic<int32_t> nextRow { first };
     std::atomic<int32_t> finishedRows { 0 };
     std::atomic<bool> stop { false };
+    // Every thread asks for a cancel before each row: a helper must not go on drawing rows
+    // while the calling thread, which reports, waits for a processor.
+    OXCancelPoll poll(watch);
     // Draws rows until none is left or the run stops; `afterRow` runs after each one.
     const auto work = [&](int32_t thread, const auto& afterRow) {
-        while (!stop.load(std::memory_order_relaxed)) {
+        while (!stop.load(std::memory_order_relaxed) && !poll.stopRequested()) {
             const int32_t row = nextRow.fetch_add(1, std::memory_order_relaxed);
             if (row > last)
                 break;
@@ -36,15 +40,11 @@ bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
     };
 
     int32_t reported = 0;
-    bool cancelled = false;
     const auto report = [&] {
         const int32_t finished = finishedRows.load(std::memory_order_relaxed);
-        for (; reported < finished && !cancelled; ++reported) {
-            if (watch->progressRelative(1) != 0) {
-                cancelled = true;
-                stop.store(true, std::memory_order_relaxed);
-            }
-        }
+        for (; reported < finished && !poll.stopped(); ++reported)
+            if (watch->progressRelative(1) != 0)
+                poll.reportedStop();
     };
     runOnThreads(std::min(threads, rows), [&](int32_t thread) {
         if (thread != 0) {
@@ -61,9 +61,9 @@ bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
         else
             work(0, [] {});
     });
-    if (watch != nullptr)
+    if (watch != nullptr && !poll.stopped())
         report();
-    return !cancelled;
+    return !poll.finish();
 }
 
 } // namespace VL

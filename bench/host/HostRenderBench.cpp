@@ -14,6 +14,7 @@
 // The phases are told apart by the host's clock: the read ends with the last input tile
 // served, the write starts with the first output tile served and ends when Start returns.
 
+#include "BusyThreads.h"
 #include "OXHost.h"
 
 #include <benchmark/benchmark.h>
@@ -236,7 +237,8 @@ constexpr int kSweepSpanMs = 4000;
 /// from 10 % to 90 % (in the read, the grid, the rasterisation and the conversion alike) and the
 /// latency of each run is measured; one more run is aborted when the rasterisation has reported
 /// its last step, in the conversion.
-/// Counters: the mean and the largest latency, the time swept, and the conversion's latency.
+/// Counters: the mean, the median and the largest latency, the time swept, and the
+/// conversion's latency. VL_BENCH_LOAD=N runs N busy threads beside the host meanwhile.
 void BM_AbortLatencySweep(benchmark::State& state, OXHostMode mode, int depth)
 {
     const int width = int(state.range(0));
@@ -244,6 +246,7 @@ void BM_AbortLatencySweep(benchmark::State& state, OXHostMode mode, int depth)
     std::unique_ptr<OXHost> host = makeHost(state, mode, depth, width, height);
     if (!host)
         return;
+    const VL::Bench::BusyThreads load(VL::Bench::BusyThreads::fromEnvironment());
     const OXHostDocument original = host->document();
     host->options().abortAfterMs = kSweepSpanMs;
     const int16_t whole = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
@@ -253,8 +256,7 @@ void BM_AbortLatencySweep(benchmark::State& state, OXHostMode mode, int depth)
     }
     const double span
         = whole == 0 ? msBetween(host->startBegan(), host->startEnded()) : double(kSweepSpanMs);
-    double sum = 0, largest = 0;
-    int aborted = 0;
+    std::vector<double> latencies;
     for (auto _ : state) {
         for (int tenth = 1; tenth <= 9; ++tenth) {
             host->setDocument(original);
@@ -262,19 +264,22 @@ void BM_AbortLatencySweep(benchmark::State& state, OXHostMode mode, int depth)
             const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
             if (result != OX_RESULT_USER_CANCELLED)
                 continue; // this run ended before the abort was asked for
-            const double latency = msBetween(host->abortAnswered(), host->startEnded());
-            sum += latency;
-            largest = std::max(largest, latency);
-            ++aborted;
+            latencies.push_back(msBetween(host->abortAnswered(), host->startEnded()));
         }
     }
-    if (aborted == 0) {
+    if (latencies.empty()) {
         state.SkipWithError("every run ended before its abort");
         return;
     }
-    state.counters["aborted_runs"] = aborted;
-    state.counters["mean_latency_ms"] = sum / aborted;
-    state.counters["max_latency_ms"] = largest;
+    std::sort(latencies.begin(), latencies.end());
+    double sum = 0;
+    for (const double latency : latencies)
+        sum += latency;
+    state.counters["aborted_runs"] = double(latencies.size());
+    state.counters["mean_latency_ms"] = sum / double(latencies.size());
+    state.counters["median_latency_ms"] = latencies[latencies.size() / 2];
+    state.counters["max_latency_ms"] = latencies.back();
+    state.counters["load"] = VL::Bench::BusyThreads::fromEnvironment();
     state.counters["swept_ms"] = span;
 
     // Once more, aborted as soon as the host sees the rasterisation's last step: then the

@@ -259,7 +259,7 @@ TEST(HelperThreadsThreadedTest, KeptHelpersServeTheUsesOfEveryThreadAndEndWithTh
         EXPECT_EQ(idsOf(helpersOfRun(4)), first) << "the helpers of the first use";
         EXPECT_EQ(idsOf(helpersOfRun(3)).size(), 2u);
     });
-    EXPECT_EQ(liveThreads(), before + 3) << "no helper made or ended by a later use";
+    EXPECT_TRUE(threadsReach(before + 3)) << "no helper made or ended by a later use";
     kept->release();
     EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of a release";
     onNewThread(0, [&] {
@@ -269,6 +269,36 @@ TEST(HelperThreadsThreadedTest, KeptHelpersServeTheUsesOfEveryThreadAndEndWithTh
     EXPECT_TRUE(threadsReach(before + 1));
     kept.reset();
     EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the owner";
+}
+
+TEST(HelperThreadsThreadedTest, ACancelLeavesKeptHelpersForTheNextRender)
+{
+    // A preview cancelled by the next change must not cost the next preview its helpers.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    OXKeptHelpers kept;
+    std::set<pid_t> first;
+    onNewThread(0, [&] {
+        const OXKeptHelpers::Use use(kept);
+        first = idsOf(helpersOfRun(3));
+        // All three in the run before the calling thread hears the cancel.
+        std::atomic<int> joined { 0 };
+        runOnThreads(3, [&](int32_t thread) {
+            joined.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (joined.load() < 3 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (thread == 0)
+                endHelpersWithThisRun();
+        });
+        EXPECT_EQ(joined.load(), 3);
+    });
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(threadsReach(before + 2)) << "the cancelled run's helpers stay";
+    onNewThread(0, [&] {
+        const OXKeptHelpers::Use use(kept);
+        EXPECT_EQ(idsOf(helpersOfRun(3)), first) << "the next render has the same helpers";
+    });
 }
 
 TEST(HelperThreadsThreadedTest, KeptHelpersRunAtTheNiceValueOfTheirUse)
@@ -294,6 +324,55 @@ TEST(HelperThreadsThreadedTest, KeptHelpersRunAtTheNiceValueOfTheirUse)
                 EXPECT_EQ(h.nice, base + c.niceStep);
         });
     }
+}
+
+TEST(HelperThreadsThreadedTest, HelpersOfARunStoppedForACancelEndAsTheyLeaveIt)
+{
+    // Whichever thread of a run hears a cancel ends the run's helpers with it: the scope's end
+    // then has no helper to wake. Outside a run the call changes nothing.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    struct Case {
+        const char* name;
+        int32_t stopper; // the thread that ends the run's helpers
+    };
+    for (const Case c : { Case { "by the calling thread", 0 }, Case { "by a helper", 2 } }) {
+        SCOPED_TRACE(c.name);
+        OXHelperThreads helpers;
+        endHelpersWithThisRun();
+        runOnThreads(4, [](int32_t) {});
+        ASSERT_TRUE(threadsReach(before + 3)) << "three helpers made and kept";
+        // All four in the run; the others leave it once the stopper has heard the cancel, as
+        // a stage's threads leave once its poll has.
+        std::atomic<int> joined { 0 };
+        std::atomic<bool> stopped { false };
+        runOnThreads(4, [&](int32_t thread) {
+            joined.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (joined.load() < 4 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (thread == c.stopper) {
+                endHelpersWithThisRun();
+                stopped.store(true);
+            }
+            while (!stopped.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+        EXPECT_EQ(joined.load(), 4);
+        EXPECT_TRUE(threadsReach(before)) << "the helpers ended within the scope";
+        std::atomic<int> later { 0 };
+        runOnThreads(2, [&](int32_t thread) {
+            if (thread != 0) {
+                later.fetch_add(1);
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (later.load() < 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+        EXPECT_EQ(later.load(), 1) << "a later run has a helper, made anew";
+    }
+    EXPECT_TRUE(VL::Test::threadsAtMost(before));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "Qt_VLSettings.h"
 
 #include "Parameter.h"
+#include "QtSystemFactories.h"
 #include "VLCreate.h"
+#include "VLTestApp.h"
 
 #include <QColor>
 #include <QFile>
@@ -315,6 +317,37 @@ namespace {
         tree.setKey("Tree");
         tree.addParameter(0, "Scale", makeParameter(2.0, 1.0));
         EXPECT_EQ(tree.write(true), VLE_NOT_READY);
+    }
+
+    /// A node whose tree lock a test can hold.
+    class HoldableSettings : public Qt_VLSettings {
+    public:
+        using VLBaseSettings::withTreeLock;
+    };
+
+    TEST(Qt_VLSettingsThreadedTest, ANodeHandedOutAgainHasANewStoreLockToTheLockOrder)
+    {
+        // The pool hands the node given back last out again, at the same address. Its store
+        // lock taken after another tree's lock, and after the reuse before it (writing as a
+        // child of that tree), must count as two locks: as one, ThreadSanitizer reports a
+        // lock-order inversion no run can reach. (ThreadSanitizer keeps one lock order for all
+        // threads; the writes stay on this thread, as QSettings on a thread Qt did not make
+        // leaves that thread's data behind.)
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        VL_RegisterQtFactories(VL::Test::testApp());
+        HoldableSettings tree;
+        tree.setKey("Tree");
+        Settings* first = VL_CreateSettings();
+        ASSERT_NE(dynamic_cast<Qt_VLSettings*>(first), nullptr);
+        first->setKey("First");
+        tree.withTreeLock([&] { EXPECT_EQ(first->write(true), VLE_SUCCESS); });
+        VL_DisposeComponent(first);
+        Settings* second = VL_CreateSettings();
+        ASSERT_EQ(second, first) << "the pool made a new node instead of reusing one";
+        ASSERT_EQ(tree.addChild(0, "Second", second), VLE_SUCCESS);
+        EXPECT_EQ(second->write(true), VLE_SUCCESS);
     }
 
 } // namespace

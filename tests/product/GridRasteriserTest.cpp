@@ -546,7 +546,8 @@ TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
 {
     // Every thread polls, so the bands stop long before the cells are done, and the request is
     // taken once, by the calling thread. The request comes after the polls of the bands'
-    // planning (one per row of cells), a hundred blocks of cells into the drawing.
+    // planning (one per row of cells in each of its two passes), about a hundred cells into
+    // the drawing.
     PointGrid grid = curveGrid(40, 30);
     const auto render = [&](PollingProgress& watch, uint64_t& deposits) {
         RasterRun r(40, 30, 0, 0.5f);
@@ -561,7 +562,7 @@ TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
     EXPECT_EQ(never.taken, 0);
 
     PollingProgress watch;
-    watch.requestAfterPolls = gridPointCount(0) + 100;
+    watch.requestAfterPolls = 2 * gridPointCount(0) + 100;
     uint64_t deposits = 0;
     EXPECT_FALSE(render(watch, deposits));
     EXPECT_GT(deposits, 0u);

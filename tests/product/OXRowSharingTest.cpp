@@ -1,10 +1,13 @@
 #include "OXRowSharing.h"
 
 #include "OXProgress.h"
+#include "ProductTestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +70,40 @@ TEST(OXRowSharingThreadedTest, SharedRowsEachRunOnceAndStopOnACancel)
             }
         }
     }
+}
+
+TEST(OXRowSharingThreadedTest, HelpersStopOnACancelWhileTheReportingThreadIsBusy)
+{
+    // The calling thread, which alone reports, is held in its first row once the cancel is
+    // asked for: the helpers must hear it from their own polls, not go on through the rows.
+    constexpr int kRows = 2000;
+    std::vector<std::atomic<int>> runs(kRows);
+    std::atomic<int> inRow { 0 };
+    PollingProgress watch;
+    const bool whole = shareRows(0, kRows - 1, 4, &watch, [&](int32_t thread, int32_t row) {
+        inRow.fetch_add(1);
+        runs[size_t(row)].fetch_add(1);
+        if (thread == 0 && !watch.cancelRequested()) {
+            watch.request();
+            // Until the helpers have left their rows: those that poll stop there.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (inRow.load() > 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        } else {
+            // A row's work: long enough that the helpers cannot pass every row at once.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            while (std::chrono::steady_clock::now() < until) { }
+        }
+        inRow.fetch_sub(1);
+    });
+    int ran = 0;
+    for (const std::atomic<int>& r : runs) {
+        EXPECT_LE(r.load(), 1);
+        ran += r.load();
+    }
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(watch.taken, 1) << "one report took the cancel";
+    EXPECT_LT(ran, kRows / 2) << "the helpers stopped at their next row";
 }
 
 } // namespace

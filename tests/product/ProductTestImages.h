@@ -125,8 +125,10 @@ public:
         return 1;
     }
     void request() { m_requested.store(true); }
+    /// Shows the request from the `polls`-th poll after this call on.
+    void requestAfterMorePolls(int32_t polls) { requestAfterPolls = m_polls.load() + polls; }
 
-    int32_t requestAfterPolls = -1;
+    std::atomic<int32_t> requestAfterPolls { -1 };
     int32_t taken = 0;
 
 private:
