@@ -108,7 +108,13 @@ VLBaseSettings::VLBaseSettings()
 
 VLBaseSettings::~VLBaseSettings() { VLBaseSettings::cleanup(); }
 
-VLE_ERROR_CODE VLBaseSettings::create(const ComponentCreationParams&) { return VLE_SUCCESS; }
+VLE_ERROR_CODE VLBaseSettings::create(const ComponentCreationParams&)
+{
+    // A node handed out again by its pool gets a new tree lock: the lock orders of its last
+    // life say nothing of this one.
+    m_lock.release();
+    return VLE_SUCCESS;
+}
 
 VLE_ERROR_CODE VLBaseSettings::cleanup()
 {

@@ -81,6 +81,8 @@ void W_Mutex::unlock()
 
 Mutex* W_Mutex::getMutex() const { return m_mutex.load(std::memory_order_acquire); }
 
+void W_Mutex::release() { giveBack(m_mutex.exchange(nullptr, std::memory_order_acq_rel)); }
+
 // ---- MutexLocker
 
 MutexLocker::MutexLocker(W_Mutex& mutex)

@@ -25,6 +25,9 @@ public:
     void unlock();
     /// The component, or null when none was made yet.
     Mutex* getMutex() const;
+    /// Gives the component back; the next lock makes a new one. For an owner that starts a
+    /// new life (a pooled object handed out again) while no thread uses the handle.
+    void release();
 
 protected:
     /// Asks the application for a component when there is none; stays null otherwise.

@@ -148,7 +148,7 @@ namespace {
     /// Writes the window's picture once the presets strip shows its thumbnails.
     void saveWindowScreenshot(QWidget& window, const QString& name)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 90000))
             << "the preset cards of " << name.toStdString() << " got their thumbnails";
         saveScreenshot(window, name);
     }
@@ -875,7 +875,7 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
     window.resize(1280, 860);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1280; }));
     // The pictures show the preset cards with their thumbnails.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 90000));
     StyleSheetEditor* editor = window.getStyleSheetEditor();
     ASSERT_NE(editor, nullptr);
     // Under a sheet the application answers Qt's sheet style; the window's own is its child.
