@@ -1,6 +1,7 @@
 #include "HelperThreads.h"
 
 #include "LiveThreads.h"
+#include "OneProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -103,17 +104,12 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
     // Helpers are kept between runs: one made while the caller could use every processor must
     // still keep to the processor the caller is pinned to now, or a render limited to some
     // processors would spread over all of them.
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
     const OXHelperThreads helpers;
     runOnThreads(4, [](int32_t) {}); // helpers made with the whole mask
-    int first = 0;
-    while (!CPU_ISSET(first, &saved))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::optional<VL::Test::OneProcessor> pin;
+    pin.emplace();
+    ASSERT_TRUE(pin->pinned());
+    const cpu_set_t one = pin->mask();
     EXPECT_EQ(availableProcessors(), 1);
 
     std::atomic<bool> helperCalled { false };
@@ -132,7 +128,7 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
         while (!helperCalled.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     });
-    sched_setaffinity(0, sizeof saved, &saved);
+    pin.reset();
     EXPECT_TRUE(helperCalled.load()) << "no helper joined within 10 s";
     EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
 }

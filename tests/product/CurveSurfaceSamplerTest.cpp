@@ -5,6 +5,7 @@
 #include "DIBitmap.h"
 #include "HelperThreads.h"
 #include "OXWatchProgress.h"
+#include "OneProcessor.h"
 #include "PixelFormat.h"
 #include "ProductTestImages.h"
 #include "ProgressWatch.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -111,8 +111,6 @@ TEST(CurveSurfaceSamplerTest, PreviewsLeaveAProcessorToTheWindow)
     // Previews run below normal priority: one processor fewer, so that the GUI thread and the
     // display server find one free; final renders (normal priority, or a host's own thread)
     // take every processor. On one processor a preview still has its own thread.
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
     const int32_t all = availableProcessors();
     struct Case {
         const char* name;
@@ -131,18 +129,10 @@ TEST(CurveSurfaceSamplerTest, PreviewsLeaveAProcessorToTheWindow)
     }
     EXPECT_EQ(renderThreadCount(), all) << "the calling thread renders as a final render";
 
-    int first = 0;
-    while (!CPU_ISSET(first, &saved))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int32_t lowOnOne = renderThreadsAt(VLT_PRIORITY_LOW);
-    const int32_t normalOnOne = renderThreadsAt(VLT_PRIORITY_NORMAL);
-    sched_setaffinity(0, sizeof saved, &saved);
-    EXPECT_EQ(lowOnOne, 1);
-    EXPECT_EQ(normalOnOne, 1);
+    const VL::Test::OneProcessor pin;
+    ASSERT_TRUE(pin.pinned());
+    EXPECT_EQ(renderThreadsAt(VLT_PRIORITY_LOW), 1);
+    EXPECT_EQ(renderThreadsAt(VLT_PRIORITY_NORMAL), 1);
 }
 
 TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)
