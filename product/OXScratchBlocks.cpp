@@ -1,5 +1,7 @@
 #include "OXScratchBlocks.h"
 
+#include "OXLargeBlocks.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -21,10 +23,21 @@ namespace {
     /// The store the calling thread's renders use, while an `OXScratchBlocks::Use` lives.
     thread_local OXScratchBlocks* t_store = nullptr;
 
-    /// Blocks come from the non-throwing array allocation, as the product's other large arrays
-    /// do: the callers answer a refusal with their own code.
-    void* allocate(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
-    void deallocate(void* block) { ::operator delete[](block); }
+    /// Blocks come mapped with huge pages or from the non-throwing array allocation, as the
+    /// product's other large arrays do: the callers answer a refusal with their own code.
+    void* allocate(size_t bytes)
+    {
+        if (OXLargeBlocks::mapped(bytes))
+            return OXLargeBlocks::map(bytes);
+        return ::operator new[](bytes, std::nothrow);
+    }
+    void deallocate(void* block, size_t bytes)
+    {
+        if (OXLargeBlocks::mapped(bytes))
+            OXLargeBlocks::unmap(block, bytes);
+        else
+            ::operator delete[](block);
+    }
 } // namespace
 
 OXScratchBlocks::~OXScratchBlocks()
@@ -42,7 +55,7 @@ void OXScratchBlocks::release()
     }
     for (const Block& b : kept) {
         ASAN_UNPOISON_MEMORY_REGION(b.data, b.bytes);
-        deallocate(b.data);
+        deallocate(b.data, b.bytes);
     }
 }
 
@@ -72,12 +85,12 @@ void* OXScratchBlocks::take(size_t bytes, OXScratchBlocks*& from)
     return allocate(bytes);
 }
 
-void OXScratchBlocks::giveBack(void* block, OXScratchBlocks* from)
+void OXScratchBlocks::giveBack(void* block, size_t bytes, OXScratchBlocks* from)
 {
     if (from != nullptr)
-        from->keep(block);
+        from->keep(block, bytes);
     else
-        deallocate(block);
+        deallocate(block, bytes);
 }
 
 void* OXScratchBlocks::takeKept(size_t bytes)
@@ -109,9 +122,10 @@ void* OXScratchBlocks::takeKept(size_t bytes)
     return data;
 }
 
-void OXScratchBlocks::keep(void* data)
+void OXScratchBlocks::keep(void* data, size_t bytes)
 {
-    void* freed = data;
+    // The block itself when it is not one of the store's.
+    Block freed { data, bytes };
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         const auto out = std::find_if(
@@ -122,16 +136,17 @@ void OXScratchBlocks::keep(void* data)
             m_out.erase(out);
             ASAN_POISON_MEMORY_REGION(block.data, block.bytes);
             m_kept.insert(m_kept.begin(), block);
-            freed = nullptr;
+            freed = Block { nullptr, 0 };
             // Sizes no longer asked for go, the least recently given back first.
             if (m_kept.size() > kMaxBlocks) {
-                freed = m_kept.back().data;
-                ASAN_UNPOISON_MEMORY_REGION(freed, m_kept.back().bytes);
+                freed = m_kept.back();
+                ASAN_UNPOISON_MEMORY_REGION(freed.data, freed.bytes);
                 m_kept.pop_back();
             }
         }
     }
-    deallocate(freed);
+    if (freed.data != nullptr)
+        deallocate(freed.data, freed.bytes);
 }
 
 } // namespace VL

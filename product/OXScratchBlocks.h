@@ -49,9 +49,10 @@ public:
 
     /// A block of at least `bytes` bytes, not initialised: from the store the calling thread
     /// uses, which `from` receives, or from the allocator (`from` null). Null when none can be
-    /// had. Goes back with `giveBack` and the same `from`.
+    /// had. Goes back with `giveBack`, the same `bytes` and the same `from`. Blocks from
+    /// `OXLargeBlocks::kMappedFrom` bytes on are mapped with huge pages.
     static void* take(size_t bytes, OXScratchBlocks*& from);
-    static void giveBack(void* block, OXScratchBlocks* from);
+    static void giveBack(void* block, size_t bytes, OXScratchBlocks* from);
 
 private:
     struct Block {
@@ -59,7 +60,7 @@ private:
         size_t bytes;
     };
     void* takeKept(size_t bytes);
-    void keep(void* block);
+    void keep(void* block, size_t bytes);
 
     mutable std::mutex m_mutex;
     std::vector<Block> m_kept;
@@ -78,12 +79,14 @@ public:
     {
         if (count > size_t(-1) / sizeof(T))
             throw std::bad_alloc();
-        m_data = static_cast<T*>(OXScratchBlocks::take(count * sizeof(T), m_from));
+        m_bytes = count * sizeof(T);
+        m_data = static_cast<T*>(OXScratchBlocks::take(m_bytes, m_from));
         if (m_data == nullptr && count > 0)
             throw std::bad_alloc();
     }
     OXScratchArray(OXScratchArray&& other) noexcept
         : m_data(std::exchange(other.m_data, nullptr))
+        , m_bytes(std::exchange(other.m_bytes, 0))
         , m_from(std::exchange(other.m_from, nullptr))
     {
     }
@@ -92,6 +95,7 @@ public:
         if (this != &other) {
             reset();
             m_data = std::exchange(other.m_data, nullptr);
+            m_bytes = std::exchange(other.m_bytes, 0);
             m_from = std::exchange(other.m_from, nullptr);
         }
         return *this;
@@ -107,12 +111,14 @@ private:
     void reset()
     {
         if (m_data != nullptr)
-            OXScratchBlocks::giveBack(m_data, m_from);
+            OXScratchBlocks::giveBack(m_data, m_bytes, m_from);
         m_data = nullptr;
+        m_bytes = 0;
         m_from = nullptr;
     }
 
     T* m_data = nullptr;
+    size_t m_bytes = 0;
     OXScratchBlocks* m_from = nullptr;
 };
 

@@ -3,8 +3,10 @@
 // whose block could not be had is empty (isValid false), so callers that make large
 // arrays (a rendering buffer of a big image) report the failure instead of unwinding.
 // An uninitialised array of trivially copied elements that are not numbers (a render's point
-// grid) is a render's own scratch: its block comes from `OXScratchBlocks`.
+// grid) is a render's own scratch: its block comes from `OXScratchBlocks`. A big block of numbers
+// (a rendering buffer) is mapped on its own, with huge pages (`OXLargeBlocks`).
 
+#include "OXLargeBlocks.h"
 #include "OXScratchBlocks.h"
 
 #include <cstddef>
@@ -91,22 +93,28 @@ protected:
         if (width <= 0 || height <= 0)
             return;
         const size_t n = size_t(width) * size_t(height);
+        // 0 for more bytes than any address space holds.
+        const size_t bytes = n <= SIZE_MAX / sizeof(T) ? n * sizeof(T) : 0;
         if constexpr (std::is_arithmetic_v<T>) {
-            // Zeroed by calloc, which takes a large block as fresh pages that are zero already:
+            // Zeroed as fresh pages, mapped or from calloc, which takes a large block as such:
             // the pages are only touched, and so paid for, by whoever first writes them (a
             // render's worker), not by the thread that makes the array.
-            void* block = nullptr;
-            if (n <= SIZE_MAX / sizeof(T))
-                block = initialise ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
-            m_data = Block(static_cast<T*>(block), Release { Release::Freed });
+            if (OXLargeBlocks::mapped(bytes)) {
+                m_data = Block(static_cast<T*>(OXLargeBlocks::map(bytes)),
+                    Release { Release::Mapped, nullptr, bytes });
+            } else {
+                void* block = nullptr;
+                if (bytes != 0)
+                    block = initialise ? std::calloc(n, sizeof(T)) : std::malloc(bytes);
+                m_data = Block(static_cast<T*>(block), Release { Release::Freed });
+            }
         } else if (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>
             && !initialise) {
             // Such elements begin their life in the raw block and need no destructor. A thread
             // that renders again and again keeps the block for its next render.
             OXScratchBlocks* from = nullptr;
-            void* block = n <= SIZE_MAX / sizeof(T) ? OXScratchBlocks::take(n * sizeof(T), from)
-                                                    : nullptr;
-            m_data = Block(static_cast<T*>(block), Release { Release::Scratch, from });
+            void* block = bytes != 0 ? OXScratchBlocks::take(bytes, from) : nullptr;
+            m_data = Block(static_cast<T*>(block), Release { Release::Scratch, from, bytes });
         } else {
             m_data = Block(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n],
                 Release { Release::Elements });
@@ -138,17 +146,21 @@ private:
         return k < 0 ? k + n : k;
     }
 
-    /// Frees the block the way it was had: from malloc, as a scratch block, or as an array of
-    /// elements.
+    /// Frees the block the way it was had: from malloc, mapped, as a scratch block, or as an
+    /// array of elements.
     struct Release {
-        enum Kind { Freed, Scratch, Elements } kind = Elements;
+        enum Kind { Freed, Mapped, Scratch, Elements } kind = Elements;
         OXScratchBlocks* from = nullptr;
+        /// The block's bytes, for a mapped or scratch block.
+        size_t bytes = 0;
         void operator()(T* p) const
         {
             if (kind == Freed)
                 std::free(p);
+            else if (kind == Mapped)
+                OXLargeBlocks::unmap(p, bytes);
             else if (kind == Scratch)
-                OXScratchBlocks::giveBack(p, from);
+                OXScratchBlocks::giveBack(p, bytes, from);
             else
                 delete[] p;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // Allocations that fail on demand, for tests of running out of memory. The test programs
 // replace the global `operator new[](size_t, nothrow_t)`, through which the product makes its
-// large arrays (rendering buffers, point grids); it fails while a `FailingAllocations` lives
-// and otherwise allocates as usual.
+// scratch arrays below 2 MiB (the point grids of small renders; bigger blocks are mapped); it
+// fails while a `FailingAllocations` lives and otherwise allocates as usual.
 
 #include <cstddef>
 
