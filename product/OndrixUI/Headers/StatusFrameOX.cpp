@@ -129,7 +129,8 @@ bool StatusFrameOX::eventFilter(QObject* watched, QEvent* event)
     if (shown == info->text())
         return false; // whole: the label paints it, and shows its own tool tip
     if (event->type() == QEvent::ToolTip) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), info->text().trimmed(), info);
+        QToolTip::showText(
+            static_cast<QHelpEvent*>(event)->globalPos(), info->text().trimmed(), info);
         return true;
     }
     // As the label paints its text, through the style (which embosses it), shortened.
