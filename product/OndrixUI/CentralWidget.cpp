@@ -8,7 +8,9 @@
 #include "ControlsHeaderOX.h"
 #include "DynSettingsAccessor.h"
 #include "EffectsPanel.h"
+#include "GroupWidget.h"
 #include "NaviHeaderOX.h"
+#include "OXControlRows_p.h"
 #include "Settings.h"
 #include "StatusFrameOX.h"
 #include "VLDibView.h"
@@ -310,6 +312,9 @@ QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon,
         scroll->setWidget(panel);
         scroll->setWidgetResizable(true);
         scroll->setObjectName(QStringLiteral("transparentWidget"));
+        // A window too low for the panel scrolls it; the panel keeps its width beside the bar.
+        VL_SideMarginsGiveWayToVerticalBar(
+            scroll, panel->findChildren<GroupWidget*>(QString(), Qt::FindDirectChildrenOnly));
         bodyLayout->addWidget(scroll);
     } else {
         QBoxLayout* row = bareLayout(QBoxLayout::LeftToRight);

@@ -121,6 +121,16 @@ void OndrixMainWnd::initWindow()
 
     m_generator = m_central->generatorPanel();
     m_workingArea = m_central->workingAreaPanel();
+    if (m_generator != nullptr && m_workingArea != nullptr) {
+        for (QWidget* panel : { static_cast<QWidget*>(m_generator->curvePanel(true)),
+                 static_cast<QWidget*>(m_workingArea) }) {
+            for (QWidget* widget = panel; widget != nullptr && widget != this;
+                widget = widget->parentWidget()) {
+                widget->installEventFilter(this);
+                m_arrowAnchors.append(widget);
+            }
+        }
+    }
 }
 
 PreferencePageList OndrixMainWnd::preferencePages()
@@ -288,6 +298,14 @@ void OndrixMainWnd::resizeEvent(QResizeEvent* event)
     QMetaObject::invokeMethod(this, "placeGuideArrows", Qt::QueuedConnection);
 }
 
+bool OndrixMainWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && m_arrowAnchors.contains(watched))
+        placeGuideArrows();
+    return VLPluginMainWnd::eventFilter(watched, event);
+}
+
 void OndrixMainWnd::showEvent(QShowEvent* event)
 {
     VLPluginMainWnd::showEvent(event);
@@ -314,13 +332,25 @@ QRect OndrixMainWnd::rectInWindow(const QWidget* widget)
     return { window->mapFromGlobal(topLeft), window->mapFromGlobal(bottomRight) };
 }
 
+QRect OndrixMainWnd::shownRectInWindow(const QWidget* widget, const QWidget* holder)
+{
+    QRect shown = rectInWindow(widget);
+    for (const QWidget* up = widget->parentWidget(); up != nullptr && up != holder;
+        up = up->parentWidget())
+        shown &= rectInWindow(up);
+    return shown;
+}
+
 void OndrixMainWnd::placeGuideArrows()
 {
     if (m_generator == nullptr || m_workingArea == nullptr || m_arrows.size() < 4)
         return;
     const QRect g = rectInWindow(m_generator);
+    // The curve panel as far as it shows: in a window too low for the curves their scroll
+    // area hides the panel's lower part, and the arrow points at the area's bottom, where the
+    // mixing controls begin.
     const QWidget* curve = m_generator->curvePanel(true);
-    const QRect c = rectInWindow(curve != nullptr ? curve : m_generator);
+    const QRect c = curve != nullptr ? shownRectInWindow(curve, m_generator) : g;
     const QRect w = rectInWindow(m_workingArea);
     const int cx = (g.left() + g.right()) / 2;
     const auto place = [this](int index, auto position) {

@@ -78,10 +78,16 @@ protected:
     /// While the nested event loop runs, a close cancels the render and waits until the loop
     /// has returned: the window is never destroyed inside its own loop.
     void closeEvent(QCloseEvent* event) override;
+    /// The panels the arrows point at, and what holds them, moved or resized without the
+    /// window (a new style sheet, a scrolled curve panel): the arrows follow.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// The widget's rectangle (inclusive corners) in the current main window's coordinates.
     static QRect rectInWindow(const QWidget* widget);
+    /// The part of `widget` that shows inside its ancestor `holder`: cut by every widget
+    /// between them (a scroll area's viewport among them), in the window's coordinates.
+    static QRect shownRectInWindow(const QWidget* widget, const QWidget* holder);
     Q_INVOKABLE void placeGuideArrows();
     /// Processes events for `milliseconds`.
     static void processEventsFor(int milliseconds);
@@ -91,6 +97,8 @@ private:
     bool m_preparing = false;
     bool m_closeRequested = false;
     QList<GuidePointerWidget*> m_arrows;
+    /// The first curve panel, the working-area panel and the widgets that hold them.
+    QList<QObject*> m_arrowAnchors;
     ToolBar_Tools* m_toolBar = nullptr;
     CentralWidget* m_central = nullptr;
     Controls_OX_Generator* m_generator = nullptr;

@@ -26,9 +26,10 @@ namespace {
     /// Two zoom factors name the same menu level when their percentages differ by less.
     constexpr double kZoomLevelTolerance = 1e-6;
 
+    /// The two 16-pixel rows fill the 32-pixel list: their texts keep off its left edge.
     const char* const kViewModeSheet
         = "QListWidget::item, QListWidget::item:hover, QListWidget::item:hover:selected, "
-          "QListWidget::item:selected { height: 16px; border-radius: 1px; }"
+          "QListWidget::item:selected { height: 16px; border-radius: 1px; padding-left: 4px; }"
           "QListWidget::item:selected { background-color: qlineargradient(x1: 0, y1: 0, x2: 0, "
           "y2: 1, stop: 0 #a0a2a2, stop: 1 #909292); border-radius: 1px;}"
           "QListWidget { border: none; margin: 0; padding: 0; border-radius: 1px; }";

@@ -3,13 +3,18 @@
 #include "CachedPixmap.h"
 #include "ImageButtons.h"
 #include "Preferences_General.h"
+#include "StyledTextWidget.h"
 #include "VLDibView.h"
 #include "VLPluginMainWndBase.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QMetaMethod>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace VL {
 
@@ -83,6 +88,11 @@ StatusFrameOX::StatusFrameOX(QWidget* parent, VLDibView* view, VLPluginMainWndPa
     middle->addStretch(1);
     middle->addStretch(3);
     middle->addLayout(createInfoArea());
+    // The description gives way to the buttons in a narrow window: the label may become as
+    // narrow as a few characters and then paints its text shortened.
+    StyledTextWidget* info = infoLabel();
+    info->setMinimumWidth(info->fontMetrics().horizontalAdvance(QStringLiteral("0 x 0\u2026")));
+    info->installEventFilter(this);
     VL_AddSeparatorLine(Qt::Vertical, middle, 10);
 
     QHBoxLayout* right = cellRow();
@@ -100,5 +110,37 @@ StatusFrameOX::StatusFrameOX(QWidget* parent, VLDibView* view, VLPluginMainWndPa
 StatusFrameOX::~StatusFrameOX() = default;
 
 void StatusFrameOX::showGuidePointers(bool on) { Preferences_General::setShowGuidingArrows(on); }
+
+QString StatusFrameOX::shownInfoText() const
+{
+    const StyledTextWidget* info = infoLabel();
+    if (info == nullptr)
+        return {};
+    const int room = info->contentsRect().width() - 2 * info->margin();
+    return info->fontMetrics().elidedText(info->text(), Qt::ElideMiddle, room);
+}
+
+bool StatusFrameOX::eventFilter(QObject* watched, QEvent* event)
+{
+    StyledTextWidget* info = infoLabel();
+    if (watched != info || (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip))
+        return StatusFrame::eventFilter(watched, event);
+    const QString shown = shownInfoText();
+    if (shown == info->text())
+        return false; // whole: the label paints it, and shows its own tool tip
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(
+            static_cast<QHelpEvent*>(event)->globalPos(), info->text().trimmed(), info);
+        return true;
+    }
+    // As the label paints its text, through the style (which embosses it), shortened.
+    QPainter painter(info);
+    const int margin = info->margin();
+    info->style()->drawItemText(&painter,
+        info->contentsRect().adjusted(margin, margin, -margin, -margin),
+        QStyle::visualAlignment(info->layoutDirection(), info->alignment()), info->palette(),
+        info->isEnabled(), shown, info->foregroundRole());
+    return true;
+}
 
 } // namespace VL

@@ -13,7 +13,8 @@ class VLDibView;
 /// guide-arrows button (G), the image and zoom read-outs, OK and CANCEL. The guide-arrows
 /// button follows the current main window's `noviceModeUpdated(bool)` when the window has that
 /// signal; pressing it stores the "Show guiding arrows" preference and switches the window's
-/// novice mode. GUI thread only.
+/// novice mode. A frame narrower than its read-outs shortens the image description rather
+/// than cutting it off; the label's tool tip then gives it whole. GUI thread only.
 class StatusFrameOX : public StatusFrame {
     Q_OBJECT
 
@@ -23,11 +24,17 @@ public:
     ~StatusFrameOX() override;
 
     QToolButton* guideArrowsButton() const { return m_guideArrows; }
+    /// The image description as the information label shows it: whole where the label is
+    /// wide enough, else shortened in the middle, so that the size and the megapixels stay.
+    QString shownInfoText() const;
 
 public slots:
     /// Stores the preference in the record and the per-user store, then switches the main
     /// window's novice mode.
     void showGuidePointers(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* m_guideArrows = nullptr;

@@ -180,6 +180,8 @@ QWidget* Controls_OX_Generator::buildCurvesRow()
     scroll->setWidgetResizable(true);
     scroll->setObjectName(QStringLiteral("transparentWidget"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea {padding: 0; margin: 0; }"));
+    // A window too low for the curves scrolls them; the curves keep their width beside the bar.
+    VL_SideMarginsGiveWayToVerticalBar(scroll, { d->curve1->group(), d->curve2->group() });
     return scroll;
 }
 

@@ -4,9 +4,12 @@
 // (`XSlider` and its subclasses are widgets, not QAbstractSliders). Layouts and widgets are
 // made without a parent, for the caller's layout to take.
 
+#include <QList>
+
 class QFrame;
 class QHBoxLayout;
 class QLayout;
+class QScrollArea;
 class QSpinBox;
 class QString;
 class QVBoxLayout;
@@ -14,6 +17,7 @@ class QVBoxLayout;
 namespace VL {
 
 class BaseControlsDlg;
+class GroupWidget;
 class XSlider;
 
 /// A horizontal box without margins; a negative `spacing` keeps the style's.
@@ -29,5 +33,11 @@ QFrame* VL_HorizontalLine();
 /// `layoutControlRow` with label gap 0.
 QLayout* VL_SpinXSliderRow(BaseControlsDlg* panel, QSpinBox* spinBox, XSlider* slider, int minimum,
     int maximum, int arrangement, const QString& labelText);
+
+/// While `area`'s vertical scroll bar shows, the content frames of `groups` (inside the area)
+/// give up their side margins: the bar takes their room, and what the area scrolls keeps the
+/// width it has without the bar, whole beside it. The top and bottom margins stay, so that
+/// the content's height, and with it the need for the bar, does not change.
+void VL_SideMarginsGiveWayToVerticalBar(QScrollArea* area, const QList<GroupWidget*>& groups);
 
 } // namespace VL

@@ -35,6 +35,7 @@
 #include "StatusFrame.h"
 #include "StatusFrameOX.h"
 #include "StyleSheetEditor.h"
+#include "StyledTextWidget.h"
 #include "SysCompAutoPtr.h"
 #include "TestScreenshots.h"
 #include "UndoRedoCtrl.h"
@@ -65,6 +66,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <cmath>
@@ -248,6 +250,55 @@ namespace {
             if (widget->inherits("VL::PaddingWidget") && widget->height() > 34)
                 add(QStringLiteral("grip"), widget, QSize(8, 26));
         return glyphs;
+    }
+
+    /// The part of `widget` that shows in `window`: its rectangle cut by those of all its
+    /// ancestors (a scroll area's viewport among them).
+    QRect visibleInWindow(const QWidget* widget, const QWidget* window)
+    {
+        QRect visible = inWindow(widget, window);
+        for (const QWidget* up = widget->parentWidget(); up != nullptr && up != window;
+            up = up->parentWidget())
+            visible &= inWindow(up, window);
+        return visible;
+    }
+
+    /// A label's or button's text as drawn: mnemonic marks taken out, "&&" shown as "&".
+    QString drawnText(const QString& text)
+    {
+        QString drawn;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+                ++i;
+            drawn += text[i];
+        }
+        return drawn;
+    }
+
+    /// Where the window's four guide arrows belong: on the generator panel's top edge, on the
+    /// bottom edge of the first curve panel as far as its scroll area shows it, on the
+    /// generator panel's right edge, and beside the working-area panel, inside the window.
+    std::array<QPoint, 4> arrowPlaces(OndrixMainWnd& window)
+    {
+        Controls_OX_Generator* generator = window.centralPanel()->generatorPanel();
+        const QWidget* curvePanel = generator->curvePanel(true);
+        const QWidget* workingArea = window.centralPanel()->workingAreaPanel();
+        const QList<GuidePointerWidget*>& arrows = window.guideArrows();
+        const QRect g = inWindow(generator, &window);
+        QRect c = inWindow(curvePanel, &window);
+        for (const QWidget* up = curvePanel->parentWidget(); up != generator;
+            up = up->parentWidget())
+            c &= inWindow(up, &window);
+        const QRect w = inWindow(workingArea, &window);
+        const int cx = (g.left() + g.right()) / 2;
+        return { {
+            { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
+            { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
+            { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
+            // Inside the window where the working-area box reaches its right end.
+            { std::min(w.right() - arrows[3]->width() + 20, window.width() - arrows[3]->width()),
+                w.bottom() - arrows[3]->height() - 33 },
+        } };
     }
 
 } // namespace
@@ -486,29 +537,12 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
         EXPECT_EQ(window.guideArrows()[i]->parentWidget(), &window);
     }
 
-    Controls_OX_Generator* generator = window.centralPanel()->generatorPanel();
-    Controls_OX_Grid* workingArea = window.centralPanel()->workingAreaPanel();
     for (const QSize size : { QSize(1100, 760), QSize(1400, 900) }) {
         SCOPED_TRACE(size.width());
         window.resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
         const QList<GuidePointerWidget*>& arrows = window.guideArrows();
-        const auto expected = [&](int i) {
-            const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
-            const QWidget* curvePanel = generator->curvePanel(true);
-            const QRect c(curvePanel->mapTo(&window, QPoint(0, 0)), curvePanel->size());
-            const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
-            const int cx = (g.left() + g.right()) / 2;
-            const QPoint points[] = {
-                { cx - arrows[0]->width() / 2, g.top() - arrows[0]->height() / 2 - 8 },
-                { cx - arrows[1]->width() / 2, c.bottom() - arrows[1]->height() / 2 },
-                { g.right() - arrows[2]->width() / 2 + 12, g.bottom() - arrows[2]->height() - 33 },
-                // Inside the window where the working-area box reaches its right end.
-                { std::min(w.right() - arrows[3]->width() + 20, window.width() - arrows[3]->width()),
-                    w.bottom() - arrows[3]->height() - 33 },
-            };
-            return points[i];
-        };
+        const auto expected = [&](int i) { return arrowPlaces(window)[i]; };
         // The layout follows the size on the event loop's next passes; the arrows with it.
         EXPECT_TRUE(QTest::qWaitFor([&] {
             for (int i = 0; i < 4; ++i)
@@ -570,6 +604,15 @@ TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepT
             << (shape & text).boundingRect().width() << " pixels across";
         EXPECT_FALSE(shape.intersects(list)) << "arrow " << i + 1 << " on the view list";
     }
+    // The curves scroll at this height: the second arrow points at their scroll area's
+    // bottom, on the generator panel, not past it at the side panel.
+    const std::array<QPoint, 4> places = arrowPlaces(window);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(window.guideArrows()[i]->pos(), places[i]) << "arrow " << i + 1;
+    GuidePointerWidget* second = window.guideArrows()[1];
+    EXPECT_TRUE(inWindow(generator, &window).contains(inWindow(second, &window)))
+        << "arrow 2 from " << second->y() << " to " << second->y() + second->height()
+        << ", the generator panel to " << inWindow(generator, &window).bottom();
 }
 
 TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsWhole)
@@ -668,6 +711,76 @@ TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsW
     EXPECT_FALSE(workingArea.intersects(inWindow(renderingBox, central)));
     EXPECT_FALSE(workingArea.intersects(inWindow(window.getView(), central)));
     EXPECT_GT(window.getView()->viewport()->height(), 100) << "the preview keeps a place";
+
+    // Too low for the curves and the rendering panel, the window scrolls them up and down
+    // only: each keeps its whole width beside the vertical bar.
+    int scrolledDown = 0;
+    for (QScrollArea* area : central->findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(&window))
+            continue;
+        scrolledDown += area->verticalScrollBar()->isVisible() ? 1 : 0;
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+            << "the scroll area of " << area->widget()->metaObject()->className() << " is "
+            << area->viewport()->width() << " wide for "
+            << area->widget()->minimumSizeHint().width();
+    }
+    EXPECT_EQ(scrolledDown, 2) << "the curves and the rendering panel scroll at this height";
+
+    // Every text of a label, check box or button shows whole across: inside its widget and
+    // inside what its scroll area, box and column leave of it. A label scrolled partly out of
+    // sight up or down counts as hidden there; a word-wrapped one has the height it needs.
+    StatusFrameOX* status = central->statusFrame();
+    int texts = 0;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const QString text = drawnText(plainText(widget));
+        if (text.trimmed().isEmpty() || !widget->isVisibleTo(&window)
+            || widget == status->infoLabel())
+            continue;
+        const QRect whole = inWindow(widget, &window);
+        const QRect visible = visibleInWindow(widget, &window);
+        if (visible.top() > whole.top() || visible.bottom() < whole.bottom())
+            continue;
+        ++texts;
+        const std::string name = std::string(widget->metaObject()->className()) + " \""
+            + text.toStdString() + "\"";
+        auto* label = qobject_cast<QLabel*>(widget);
+        QRect drawn = whole;
+        if (label != nullptr && label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        } else if (label != nullptr) {
+            // The ink of the line, placed where the label's alignment puts its advance.
+            const QFontMetrics metrics = label->fontMetrics();
+            const int margin = label->margin();
+            const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+            const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                metrics.size(Qt::TextSingleLine, text), room);
+            // Glyph bounds are fractional; rounded outwards they may overreach by a pixel.
+            const QRect ink = metrics.tightBoundingRect(text).adjusted(1, 0, -1, 0);
+            drawn = QRect(line.left() + ink.left(), line.top(), ink.width(), line.height());
+            EXPECT_TRUE(drawn.left() >= room.left() && drawn.right() <= room.right())
+                << name << " drawn from " << drawn.left() << " to " << drawn.right() << " in "
+                << room.left() << " to " << room.right();
+            drawn.translate(whole.topLeft());
+        } else {
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << name;
+        }
+        EXPECT_GE(drawn.left(), visible.left()) << name << " cut at the left";
+        EXPECT_LE(drawn.right(), visible.right())
+            << name << " cut at the right: " << drawn.right() - visible.right() << " pixels";
+    }
+    EXPECT_GT(texts, 40) << "the window's labels, check boxes and buttons were found";
+
+    // The status line's image description is shown whole or shortened in its middle, never
+    // cut off: its size and its megapixels stay in sight.
+    StyledTextWidget* info = status->infoLabel();
+    const QString description = info->text();
+    ASSERT_TRUE(description.endsWith(QLatin1String("MP)"))) << description.toStdString();
+    const QString shown = status->shownInfoText();
+    EXPECT_LE(info->fontMetrics().horizontalAdvance(shown), info->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith(description.left(description.indexOf(QLatin1String(" x ")) + 3)))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QLatin1String("MP)"))) << shown.toStdString();
+    EXPECT_TRUE(visibleInWindow(info, &window).contains(inWindow(info, &window)));
 }
 
 TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
@@ -901,6 +1014,11 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
         QCoreApplication::processEvents();
         const QImage shot = window.grab().toImage();
         EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(theme.screenshot))));
+
+        // The sheet moved the panels, not the window: the guide arrows followed them.
+        const std::array<QPoint, 4> places = arrowPlaces(window);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(window.guideArrows()[i]->pos(), places[i]) << "arrow " << i + 1;
 
         // Every panel fits its box across: no scroll area shows a horizontal bar.
         for (QScrollArea* area : window.centralPanel()->findChildren<QScrollArea*>()) {
