@@ -69,8 +69,11 @@ QImage PresetDelegate::thumbnail(
     const QRect source = document->documentRect();
     quint64 generation = 0;
     // The same scaling as the document's own smooth painting at `size`.
-    const QImage image = document->scaledImage(QRect(QPoint(0, 0), size),
+    QImage image = document->scaledImage(QRect(QPoint(0, 0), size),
         QRectF(0, 0, source.width(), source.height()), &generation, nullptr);
+    // Kept premultiplied, as painting wants it: the conversion is made once, not per paint.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         m_thumbnails.remove(preset);
         return image;
