@@ -279,6 +279,13 @@ void ImageLoupe::wheelEvent(QWheelEvent* event) { QAbstractScrollArea::wheelEven
 
 // ---- the reduced copy -----------------------------------------------------------------
 
+void ImageLoupe::updateDibArea(QRect area, bool direct)
+{
+    if (d->loupeMode == ViewFinder && d->cache)
+        return;
+    VLDibView::updateDibArea(area, direct);
+}
+
 void ImageLoupe::updateCache() { updateCache(true); }
 
 void ImageLoupe::updateCache(bool force)

@@ -70,6 +70,9 @@ public slots:
     /// Centres the loupe on the document point under `position` of `view`; only in loupe
     /// mode and when the point lies on one of the view's pictures.
     void onMouseMoved(VL::VLDibView* view, QPoint position);
+    /// New pixels of the processed document: repainted unless the viewfinder shows its
+    /// reduced copy, which only a new copy changes.
+    void updateDibArea(QRect area, bool direct) override;
     /// Rebuilds the reduced copy even when its size is right.
     void updateCache();
     /// Rebuilds the reduced copy when forced or when the picture's size changed; nothing

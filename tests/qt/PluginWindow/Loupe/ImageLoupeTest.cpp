@@ -567,6 +567,35 @@ namespace {
         loupe.setDocuments(on.document.get(), nullptr);
     }
 
+    TEST(ImageLoupeTest, NewPixelsRepaintTheLoupeButNotTheViewfindersCopy)
+    {
+        // The viewfinder shows its reduced copy, which new pixels of the document do not
+        // change before the finished render brings a new copy: they repaint nothing there.
+        ShownLoupe on;
+        ImageLoupe& loupe = *on.loupe;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.cache() != nullptr; }));
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } count;
+        on.viewport()->installEventFilter(&count);
+        const QRect area(400, 300, 200, 100);
+
+        loupe.updateDibArea(area, true);
+        EXPECT_EQ(count.paints, 0) << "the viewfinder's copy";
+
+        loupe.setLoupeMode(ImageLoupe::Loupe);
+        QApplication::processEvents();
+        count.paints = 0;
+        loupe.updateDibArea(QRectF(loupe.viewedArea()).toRect(), true);
+        EXPECT_GE(count.paints, 1) << "the loupe shows the document itself";
+        on.viewport()->removeEventFilter(&count);
+    }
+
 } // namespace
 
 } // namespace VL
