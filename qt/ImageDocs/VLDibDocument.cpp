@@ -251,6 +251,14 @@ void VLDibDocument::drawScaled(QPainter* painter, const QRect& target, const QIm
         painter->setOpacity(previousOpacity);
 }
 
+QImage VLDibDocument::forPainting(QImage image)
+{
+    // RGB888 stays: as RGB32 it would blend otherwise at part opacity.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
 void VLDibDocument::resampleTile(
     const QRect& tile, const QRect& target, const QRectF& source, int method, int quickFlags)
 {

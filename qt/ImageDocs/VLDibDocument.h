@@ -72,6 +72,10 @@ public:
         const std::atomic<bool>* cancel);
     /// Draws an image of `scaledImage` at `target` with the opacity `render` paints with.
     void drawScaled(QPainter* painter, const QRect& target, const QImage& image);
+    /// An image of `scaledImage` in the format painting draws without converting it at every
+    /// paint, looking the same: straight alpha premultiplied; other formats as they are. For
+    /// a worker, or for an image kept over many paints.
+    static QImage forPainting(QImage image);
     /// Counts the changes of the composite's pixels (layers added or refreshed, the composite
     /// rebuilt): an image made at one generation shows the document while it stays.
     quint64 contentGeneration() const { return m_generation.load(std::memory_order_acquire); }
