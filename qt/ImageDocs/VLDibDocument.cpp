@@ -178,9 +178,14 @@ QImage VLDibDocument::scaledImage(
 {
     if (target.isEmpty() || !(source.width() > 0) || !(source.height() > 0))
         return QImage();
-    // The same tiles, areas and method as render's smooth painting of `target`.
+    // The same tiles, areas and method as render's smooth painting of `target`, through a
+    // resampler and a tile of its own: the document's lock is held only to look at the
+    // composite, and the composite is kept in place (not its pixels, which the pixel gate
+    // guards) while a tile is read, so that painting never waits for a tile of scaling.
     QImage result;
     quint64 shown = 0;
+    DibResampler resampler;
+    SharedImage tile;
     try {
         for (int y = target.top(); y <= target.bottom(); y += kTileSide) {
             for (int x = target.left(); x <= target.right(); x += kTileSide) {
@@ -191,24 +196,33 @@ QImage VLDibDocument::scaledImage(
                     rebuildComposite();
                 if (!m_composite.isValid() || !m_tile.isValid())
                     return QImage();
-                const QImage& tile = *m_tile.image();
+                const QImage::Format format = m_tile.image()->format();
                 if (result.isNull()) {
                     shown = contentGeneration();
-                    result = QImage(target.size(), tile.format());
-                    if (tile.format() == QImage::Format_Indexed8)
-                        result.setColorTable(tile.colorTable());
+                    result = QImage(target.size(), format);
+                    if (format == QImage::Format_Indexed8)
+                        result.setColorTable(m_tile.image()->colorTable());
                     if (result.isNull())
                         return QImage();
-                } else if (contentGeneration() != shown || result.format() != tile.format()) {
+                } else if (contentGeneration() != shown || result.format() != format) {
                     return QImage();
                 }
+                if (!tile.isValid() || tile.image()->format() != format) {
+                    tile.create(QSize(kTileSide, kTileSide), format);
+                    if (!tile.isValid())
+                        return QImage();
+                }
+                std::shared_lock<std::shared_mutex> kept(m_compositeInUse);
+                const DIBitmap& pixels = *m_composite.bitmap();
+                locker.unlock();
                 const QRect t = QRect(x, y, kTileSide, kTileSide) & target;
-                resampleTile(t, target, source, 6, 0);
-                const int bytes = t.width() * tile.depth() / 8;
-                const int offset = (t.left() - target.left()) * tile.depth() / 8;
+                resampleTileInto(resampler, pixels, *tile.bitmap(), t, target, source, 6, 0);
+                const QImage& scaled = *tile.image();
+                const int bytes = t.width() * scaled.depth() / 8;
+                const int offset = (t.left() - target.left()) * scaled.depth() / 8;
                 for (int row = 0; row < t.height(); ++row)
                     std::memcpy(result.scanLine(t.top() - target.top() + row) + offset,
-                        tile.constScanLine(row), size_t(bytes));
+                        scaled.constScanLine(row), size_t(bytes));
             }
         }
     } catch (const VLSysException& e) {
@@ -237,19 +251,34 @@ void VLDibDocument::drawScaled(QPainter* painter, const QRect& target, const QIm
         painter->setOpacity(previousOpacity);
 }
 
+QImage VLDibDocument::forPainting(QImage image)
+{
+    // RGB888 stays: as RGB32 it would blend otherwise at part opacity.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
 void VLDibDocument::resampleTile(
     const QRect& tile, const QRect& target, const QRectF& source, int method, int quickFlags)
+{
+    resampleTileInto(*m_resampler, *m_composite.bitmap(), *m_tile.bitmap(), tile, target, source,
+        method, quickFlags);
+}
+
+void VLDibDocument::resampleTileInto(DibResampler& resampler, const DIBitmap& composite,
+    DIBitmap& scratch, const QRect& tile, const QRect& target, const QRectF& source, int method,
+    int quickFlags)
 {
     const double scaleX = source.width() / target.width();
     const double scaleY = source.height() / target.height();
     const double left = source.x() + (tile.left() - target.left()) * scaleX;
     const double top = source.y() + (tile.top() - target.top()) * scaleY;
-    m_resampler->setup(
-        RectR(left, top, left + tile.width() * scaleX, top + tile.height() * scaleY),
+    resampler.setup(RectR(left, top, left + tile.width() * scaleX, top + tile.height() * scaleY),
         Rect(0, 0, tile.width(), tile.height()), method, quickFlags);
     // A render may be writing rows of the composite's pixels.
     PixelAccessGate::ReadLocker reading;
-    m_resampler->resample(*m_composite.bitmap(), *m_tile.bitmap());
+    resampler.resample(composite, scratch);
 }
 
 int VLDibDocument::paintOpacity() const
@@ -396,13 +425,17 @@ void VLDibDocument::activateSmartRendering(bool activate)
 
 void VLDibDocument::rebuildComposite()
 {
-    m_composite.release();
-    if (m_layers.isEmpty())
-        return;
-    if (m_layers.size() == 1)
-        m_composite.setImage(m_layers.first()->getImage(), true);
-    else
-        m_composite.create(m_documentRect.size(), QImage::Format_ARGB32);
+    {
+        // A scaling worker reading a tile keeps the composite until it is done.
+        std::unique_lock<std::shared_mutex> replacing(m_compositeInUse);
+        m_composite.release();
+        if (m_layers.isEmpty())
+            return;
+        if (m_layers.size() == 1)
+            m_composite.setImage(m_layers.first()->getImage(), true);
+        else
+            m_composite.create(m_documentRect.size(), QImage::Format_ARGB32);
+    }
     if (!m_composite.isValid())
         return;
     if (!m_tile.isValid() || m_tile.image()->format() != m_composite.image()->format())
@@ -422,6 +455,7 @@ void VLDibDocument::updateComposite(const QRect& rect)
     }
     if (m_composite.borrowed())
         return;
+    std::unique_lock<std::shared_mutex> painting(m_compositeInUse);
     PixelAccessGate::ReadLocker reading;
     QPainter painter(m_composite.image());
     painter.setBrush(Qt::NoBrush);

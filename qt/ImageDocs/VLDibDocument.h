@@ -3,12 +3,13 @@
 // image for display, a selection mask, scaled painting in tiles and a scaled copy.
 //
 // Threads: addLayer, setMask, render, scaledCopy, fromDib's set-up and the four slots take
-// the document's non-recursive lock for their whole length (scaledImage and drawScaled take
-// it a tile at a time) and emit their signals while holding it, so receivers must not call
-// back into this document's locked operations: GUI-thread receivers connect queued, since
-// refreshes run on a command's worker thread. activeLayer, describeImage and the read
-// accessors take no lock. Every read of the pixels (scaling, copying, compositing) holds the
-// pixel gate (PixelAccessGate) for its tile or strip, so it never meets a render writing them.
+// the document's non-recursive lock for their whole length (scaledImage takes it briefly
+// before each tile, drawScaled once) and emit their signals while holding it, so receivers
+// must not call back into this document's locked operations: GUI-thread receivers connect
+// queued, since refreshes run on a command's worker thread. activeLayer, describeImage and
+// the read accessors take no lock. Every read of the pixels (scaling, copying, compositing)
+// holds the pixel gate (PixelAccessGate) for its tile or strip, so it never meets a render
+// writing them.
 
 #include "SharedImage.h"
 
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <memory>
+#include <shared_mutex>
 
 class QPainter;
 class QRectF;
@@ -61,14 +63,19 @@ public:
     void render(QPainter* painter, const QRectF& target, const QRectF& source, int quickFlags);
     /// `render`'s smooth painting of `target` made into an image instead, for a worker: the
     /// image has `target`'s size and the composite's format, and `drawScaled` paints it at
-    /// `target` as `render` paints there. The document's lock is held for one tile at a time,
-    /// so painting on another thread waits at most for a tile. Null when there is nothing to
-    /// scale, when `cancel` is set or when the document changes meanwhile; `generation`
-    /// receives the content generation the image shows.
+    /// `target` as `render` paints there. The document's lock is held only to look at the
+    /// composite before each tile, which is scaled with a resampler and scratch tile of the
+    /// call's own, so painting on another thread never waits for the scaling. Null when
+    /// there is nothing to scale, when `cancel` is set or when the document changes
+    /// meanwhile; `generation` receives the content generation the image shows.
     QImage scaledImage(const QRect& target, const QRectF& source, quint64* generation,
         const std::atomic<bool>* cancel);
     /// Draws an image of `scaledImage` at `target` with the opacity `render` paints with.
     void drawScaled(QPainter* painter, const QRect& target, const QImage& image);
+    /// An image of `scaledImage` in the format painting draws without converting it at every
+    /// paint, looking the same: straight alpha premultiplied; other formats as they are. For
+    /// a worker, or for an image kept over many paints.
+    static QImage forPainting(QImage image);
     /// Counts the changes of the composite's pixels (layers added or refreshed, the composite
     /// rebuilt): an image made at one generation shows the document while it stays.
     quint64 contentGeneration() const { return m_generation.load(std::memory_order_acquire); }
@@ -129,6 +136,10 @@ private:
     /// the document's lock.
     void resampleTile(const QRect& tile, const QRect& target, const QRectF& source, int method,
         int quickFlags);
+    /// The same with a given resampler, composite and scratch tile; no lock of the document.
+    static void resampleTileInto(DibResampler& resampler, const DIBitmap& composite,
+        DIBitmap& scratch, const QRect& tile, const QRect& target, const QRectF& source, int method,
+        int quickFlags);
 
     QList<VLDibLayer*> m_layers;
     DIBitmap* m_mask = nullptr;
@@ -136,6 +147,9 @@ private:
     SharedImage m_tile;
     std::unique_ptr<DibResampler> m_resampler;
     QMutex m_lock;
+    /// Held shared by a scaling worker while it reads a tile of the composite without the
+    /// lock, and exclusively (under the lock) to replace or paint the composite.
+    std::shared_mutex m_compositeInUse;
     std::atomic<quint64> m_generation { 0 };
     int m_activeIndex = -1;
     QRect m_documentRect;

@@ -31,6 +31,10 @@ namespace {
 struct OndrixPreview::Private {
     /// The drop shadow and the empty picture area, at the contents size; made at paints.
     QImage frameImage;
+    /// The frame image and the shown picture premultiplied, as painting wants them: converted
+    /// once per new frame or picture, not at every paint.
+    QImage framePainted;
+    QImage shownPainted;
     QRect previewRect;
     SharedImage background;
     SharedImage shown;
@@ -44,6 +48,8 @@ struct OndrixPreview::Private {
     QMutex workMutex;
     /// Set when a render ended with success and its picture was not taken yet.
     bool resultReady = false;
+    /// How often the shown picture was converted for painting.
+    int conversions = 0;
 };
 
 OndrixPreview::OndrixPreview(QWidget* parent)
@@ -117,6 +123,7 @@ void OndrixPreview::takeFinishedImage()
             d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr);
         d->resultReady = false;
     }
+    d->shownPainted = QImage();
     repaint();
 }
 
@@ -140,6 +147,7 @@ bool OndrixPreview::remakeImages()
     d->background.image()->fill(VL_CurvePreviewColors(this, true).fill);
     d->shown.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr);
     d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr);
+    d->shownPainted = QImage();
     lock.unlock();
     // The command reads the background and writes the work image; never the shown one.
     return d->manager->setImages(d->background.bitmap(), d->work.bitmap(), nullptr);
@@ -177,6 +185,7 @@ void OndrixPreview::prepareFrameImage()
     if (d->frameImage.size() != size)
         d->frameImage = QImage(size, QImage::Format_ARGB32);
     d->frameImage.fill(Qt::transparent);
+    d->framePainted = QImage();
     const int w = size.width();
     const int h = size.height();
     d->previewRect = QRect(
@@ -190,7 +199,11 @@ void OndrixPreview::prepareFrameImage()
     VL_DrawImageShadow(&painter, QRect(QPoint(7, 7), QPoint(w - 10, h - 10)), cell);
     if (d->previewRect.isValid())
         painter.fillRect(d->previewRect, VL_CurvePreviewColors(this, true).fill);
+    painter.end();
+    d->framePainted = d->frameImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
+
+int OndrixPreview::paintedConversions() const { return d->conversions; }
 
 void OndrixPreview::paintEvent(QPaintEvent* event)
 {
@@ -204,10 +217,14 @@ void OndrixPreview::paintEvent(QPaintEvent* event)
         return;
     }
     const QPoint origin = contentsRect().topLeft();
-    if (!d->frameImage.isNull())
-        painter.drawImage(origin, d->frameImage);
+    if (!d->framePainted.isNull())
+        painter.drawImage(origin, d->framePainted);
+    if (d->shownPainted.isNull()) {
+        d->shownPainted = d->shown.image()->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ++d->conversions;
+    }
     const QRect picture = d->previewRect.translated(origin);
-    painter.drawImage(picture, *d->shown.image());
+    painter.drawImage(picture, d->shownPainted);
     if (!isEnabled())
         painter.fillRect(picture, kDisabledVeil);
 }

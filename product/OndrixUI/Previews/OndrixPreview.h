@@ -45,6 +45,9 @@ public:
     /// The record last rendered, or kept for the first render.
     const MasterParams& storedParams() const;
     CmdExecutionManager* executionManager() const;
+    /// How often a shown picture was converted into its painting form: once per new picture
+    /// or size, never per paint (for tests).
+    int paintedConversions() const;
 
     QRectF viewedArea() const override;
 

@@ -46,6 +46,8 @@ VLDibView::VLDibView(
     connect(this, &VLDibView::documentsUpdated, this, &VLDibView::updateToolButtons);
     connect(this, &VLDibView::documentsUpdated, this, &VLDibView::updateLayout);
     connect(this, &VLDibView::documentsUpdated, this, &VLDibView::resetFadeTimer);
+    // The smooth pictures are painted many times: converted once, on the worker.
+    d->scaler.setForPainting(true);
     connect(&d->scaler, &ViewScaler::ready, this, &VLDibView::repaintPictures);
 
     setFrameShape(QFrame::NoFrame);

@@ -146,7 +146,7 @@ public slots:
     void zoomFit(VL::VLDibView::ZoomFitMode mode, bool remember);
     void toggleFullScreen();
     /// `area` (document pixels) of the processed document has new pixels.
-    void updateDibArea(QRect area, bool direct);
+    virtual void updateDibArea(QRect area, bool direct);
     void updateToolButtons();
     void setSplit_ShowOrig();
     void setSplit_ShowProc();

@@ -109,6 +109,8 @@ void ViewScaler::work()
         lock.unlock();
         quint64 shown = 0;
         job.image = job.document->scaledImage(job.target, job.source, &shown, &m_cancel);
+        if (m_forPainting)
+            job.image = VLDibDocument::forPainting(std::move(job.image));
         job.generation = shown;
         lock.lock();
         m_busy = false;

@@ -50,6 +50,9 @@ public:
     void forget();
     /// Requests queued, running or not yet taken back.
     bool pending() const;
+    /// Images are handed back in the format painting draws without converting them
+    /// (`VLDibDocument::forPainting`), converted on the worker; off by default.
+    void setForPainting(bool on) { m_forPainting = on; }
 
 signals:
     /// New images are there; the view repaints.
@@ -83,6 +86,7 @@ private:
     Job m_running;
     bool m_busy = false;
     bool m_stop = false;
+    std::atomic<bool> m_forPainting { false };
     std::atomic<bool> m_cancel { false };
     std::thread m_thread;
     /// The images at hand (GUI thread only), newest last.

@@ -1,8 +1,10 @@
 #include "ImageLoupe.h"
 
 #include "VLDibDocument.h"
+#include "VLDibLayer.h"
 #include "VLGeometry.h"
 #include "VLPluginMainWndBase.h"
+#include "ViewScaler.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -23,6 +25,17 @@ namespace {
     constexpr double kMinFrameSide = 30.0;
     /// Length of the ticks at the frame's corners, along each edge.
     constexpr int kTickLength = 5;
+
+    /// A one-layer document holding `image`'s pixels.
+    std::unique_ptr<VLDibDocument> documentOf(const QImage& image)
+    {
+        auto document = std::make_unique<VLDibDocument>();
+        if (!document->addLayer(new VLDibLayer(image, VLDibDocument::tr("Background"), QPoint(0, 0),
+                                    255, document.get()),
+                true))
+            return nullptr;
+        return document;
+    }
 
     /// `side` widened to at least the minimum around the same centre, then moved (and shrunk
     /// when larger) to lie within [low, low + room].
@@ -45,6 +58,11 @@ struct ImageLoupe::Private {
     QRectF frame;
     std::unique_ptr<VLDibDocument> cache;
     int cacheBuilds = 0;
+    /// Scales a large picture's reduced copy off the GUI thread.
+    ViewScaler copier;
+    /// The copy the worker is asked for: its source and size; no source when none is.
+    VLDibDocument* wantedSource = nullptr;
+    QSize wantedSize;
     bool dragging = false;
     QPoint dragOffset;
     QSize lastSize { -1, -1 };
@@ -61,6 +79,14 @@ ImageLoupe::ImageLoupe(VLDibDocument* original, VLDibDocument* processed, QWidge
     emit loupeModeChanged(ViewFinder);
     setAllFitMargins(0);
 
+    connect(&d->copier, &ViewScaler::ready, this, &ImageLoupe::takeCopy);
+    // The old documents may go once they are replaced: the worker leaves them first. Their
+    // copy goes too; until the new one is there the view paints the document itself.
+    connect(this, &VLDibView::documentsUpdated, this, [this] {
+        d->copier.forget();
+        d->wantedSource = nullptr;
+        d->cache.reset();
+    });
     connect(this, &VLDibView::documentsUpdated, this, qOverload<>(&ImageLoupe::updateCache));
     if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
         connect(window, &VLPluginMainWndBase::commandFinished, this,
@@ -253,6 +279,13 @@ void ImageLoupe::wheelEvent(QWheelEvent* event) { QAbstractScrollArea::wheelEven
 
 // ---- the reduced copy -----------------------------------------------------------------
 
+void ImageLoupe::updateDibArea(QRect area, bool direct)
+{
+    if (d->loupeMode == ViewFinder && d->cache)
+        return;
+    VLDibView::updateDibArea(area, direct);
+}
+
 void ImageLoupe::updateCache() { updateCache(true); }
 
 void ImageLoupe::updateCache(bool force)
@@ -266,11 +299,42 @@ void ImageLoupe::updateCache(bool force)
         return;
     if (!force && d->cache && d->cache->documentRect().size() == wanted)
         return;
+    const QRect whole = source->documentRect();
+    if (ViewScaler::worthAWorker(QRect(QPoint(0, 0), wanted), QRectF(whole))) {
+        // The area average of a large picture runs on the worker, which takes the document's
+        // lock a tile at a time; the copy in hand is shown until the new one is there.
+        d->wantedSource = source;
+        d->wantedSize = wanted;
+        takeCopy();
+        return;
+    }
+    d->wantedSource = nullptr;
     d->cache.reset();
     d->cache.reset(source->scaledCopy(Size(wanted.width(), wanted.height()), false));
     ++d->cacheBuilds;
     viewport()->update();
 }
+
+void ImageLoupe::takeCopy()
+{
+    VLDibDocument* source = d->wantedSource;
+    if (!source)
+        return;
+    const QImage* image = d->copier.scaled(
+        source, QRect(QPoint(0, 0), d->wantedSize), QRectF(source->documentRect()));
+    // Not there yet, or made of pixels the document no longer holds: asked of the worker.
+    if (!image)
+        return;
+    std::unique_ptr<VLDibDocument> copy = documentOf(*image);
+    if (!copy)
+        return;
+    d->wantedSource = nullptr;
+    d->cache = std::move(copy);
+    ++d->cacheBuilds;
+    viewport()->update();
+}
+
+bool ImageLoupe::copyPending() const { return d->wantedSource != nullptr; }
 
 const VLDibDocument* ImageLoupe::cache() const { return d->cache.get(); }
 

@@ -58,6 +58,8 @@ public:
     const VLDibDocument* cache() const;
     /// How many copies were made so far.
     int cacheBuilds() const;
+    /// A copy of a large picture is being made on the worker; the one in hand shows meanwhile.
+    bool copyPending() const;
 
     QPointF mapToDocument(const QPointF& point) const override;
     void updateCursorAt(const QPoint& pos) override;
@@ -68,10 +70,15 @@ public slots:
     /// Centres the loupe on the document point under `position` of `view`; only in loupe
     /// mode and when the point lies on one of the view's pictures.
     void onMouseMoved(VL::VLDibView* view, QPoint position);
+    /// New pixels of the processed document: repainted unless the viewfinder shows its
+    /// reduced copy, which only a new copy changes.
+    void updateDibArea(QRect area, bool direct) override;
     /// Rebuilds the reduced copy even when its size is right.
     void updateCache();
     /// Rebuilds the reduced copy when forced or when the picture's size changed; nothing
-    /// before the loupe first had a size.
+    /// before the loupe first had a size. A large picture's copy is made on a worker (the
+    /// area average of the whole document, as the main view's smooth painting scales) and
+    /// taken when it is there.
     void updateCache(bool force);
 
 signals:
@@ -94,6 +101,8 @@ private:
 
     /// Fits the whole picture now and after every resize.
     void fitWholePicture();
+    /// Takes the worker's copy once it shows the document as it is now.
+    void takeCopy();
     void paintFrame(QPainter* painter);
 
     std::unique_ptr<Private> d;

@@ -69,8 +69,9 @@ QImage PresetDelegate::thumbnail(
     const QRect source = document->documentRect();
     quint64 generation = 0;
     // The same scaling as the document's own smooth painting at `size`.
-    const QImage image = document->scaledImage(QRect(QPoint(0, 0), size),
-        QRectF(0, 0, source.width(), source.height()), &generation, nullptr);
+    // Kept in the format painting wants: the conversion is made once, not per paint.
+    const QImage image = VLDibDocument::forPainting(document->scaledImage(QRect(QPoint(0, 0), size),
+        QRectF(0, 0, source.width(), source.height()), &generation, nullptr));
     if (image.isNull()) {
         m_thumbnails.remove(preset);
         return image;

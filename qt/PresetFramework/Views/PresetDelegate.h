@@ -31,8 +31,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    /// A preset's thumbnail as last scaled for painting: kept while the preset shows the same
-    /// document, with the same pixels, at the same size, so that a paint only draws it.
+    /// A preset's thumbnail as last scaled, in the format painting wants: kept while the preset
+    /// shows the same document, with the same pixels, at the same size, so that a paint only
+    /// draws it.
     struct Thumbnail {
         QPointer<VLDibDocument> document;
         quint64 generation = 0;

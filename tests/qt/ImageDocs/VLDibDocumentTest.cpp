@@ -413,6 +413,45 @@ namespace {
         EXPECT_EQ(&VLDibDocument::saveFormats(), &first);
     }
 
+    TEST(VLDibDocumentTest, AnImageForPaintingLooksTheSameInTheFormatPaintingDraws)
+    {
+        // Straight alpha with every alpha step is premultiplied, other formats are kept: drawn
+        // over a ground at full and half opacity, the image for painting paints the same
+        // pixels. (RGB888 as RGB32 would blend otherwise at half opacity.)
+        QImage straight(256, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < straight.height(); ++y)
+            for (int x = 0; x < straight.width(); ++x)
+                straight.setPixel(x, y, qRgba((x * 7) & 255, (y * 37) & 255, (x + y) & 255, x));
+        const QImage opaque = straight.convertToFormat(QImage::Format_RGB888);
+        struct Case {
+            const char* what;
+            QImage image;
+            QImage::Format painted;
+        };
+        const Case cases[] = {
+            { "straight alpha", straight, QImage::Format_ARGB32_Premultiplied },
+            { "RGB888", opaque, QImage::Format_RGB888 },
+            { "already premultiplied", straight.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                QImage::Format_ARGB32_Premultiplied },
+        };
+        const auto drawn = [](const QImage& image, qreal opacity) {
+            QImage ground(image.size(), QImage::Format_ARGB32_Premultiplied);
+            ground.fill(QColor(40, 90, 160));
+            QPainter painter(&ground);
+            painter.setOpacity(opacity);
+            painter.drawImage(QPoint(0, 0), image);
+            painter.end();
+            return ground;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QImage converted = VLDibDocument::forPainting(c.image);
+            EXPECT_EQ(converted.format(), c.painted);
+            for (const qreal opacity : { 1.0, 0.5 })
+                EXPECT_EQ(drawn(converted, opacity), drawn(c.image, opacity)) << opacity;
+        }
+    }
+
 } // namespace
 
 } // namespace VL

@@ -6,7 +6,9 @@
 #include "OndrixPreview.h"
 
 #include "CmdExecutionManager.h"
+#include "CurvePreviewColors.h"
 #include "DefaultPresetValues.h"
+#include "ImageViewPainting.h"
 #include "OndrixCmd.h"
 #include "OndrixCmdContext.h"
 #include "TestScreenshots.h"
@@ -19,6 +21,7 @@
 
 #include <QMetaObject>
 #include <QMetaType>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -204,6 +207,57 @@ namespace {
         // The shadow follows the new size, right of and below the picture.
         EXPECT_NE(frame.pixel(155, 70), frame.pixel(158, 70));
         EXPECT_NE(frame.pixel(80, 135), frame.pixel(80, 138));
+    }
+
+    /// The widget as painting it from the straight-alpha frame and picture showed it: the
+    /// ground, the drop shadow and the picture area drawn into a transparent ARGB32 image,
+    /// then the shown picture, each drawn as they are.
+    QImage straightAlphaPaint(const OndrixPreview& widget)
+    {
+        const QSize size = widget.contentsRect().size();
+        QImage frame(size, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+        {
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            VL_DrawImageShadow(&painter,
+                QRect(QPoint(7, 7), QPoint(size.width() - 10, size.height() - 10)),
+                QRect(QPoint(0, 0), size));
+            painter.fillRect(widget.previewRect(), VL_CurvePreviewColors(&widget, true).fill);
+        }
+        QImage expected(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(widget.palette().color(widget.backgroundRole()));
+        QPainter painter(&expected);
+        const QPoint origin = widget.contentsRect().topLeft();
+        painter.drawImage(origin, frame);
+        painter.drawImage(widget.previewRect().translated(origin), widget.shownImage());
+        return expected;
+    }
+
+    TEST(OndrixPreviewThreaded, ThePictureIsConvertedForPaintingOncePerNewPictureAndLooksTheSame)
+    {
+        Preview p(QSize(150, 130));
+        p.show();
+        ASSERT_TRUE(p.waitForRenders(1));
+        const int afterFirst = p.widget.paintedConversions();
+        EXPECT_GE(afterFirst, 1);
+        for (int i = 0; i < 3; ++i)
+            p.widget.repaint();
+        EXPECT_EQ(p.widget.paintedConversions(), afterFirst) << "a repaint converts nothing";
+        const auto grabbed = [&] {
+            return p.widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        EXPECT_EQ(grabbed(), straightAlphaPaint(p.widget));
+
+        p.widget.updateControl(withFrequency(5.5));
+        ASSERT_TRUE(p.waitForRenders(2));
+        EXPECT_EQ(p.widget.paintedConversions(), afterFirst + 1) << "a new picture, once";
+        EXPECT_EQ(grabbed(), straightAlphaPaint(p.widget));
+
+        p.widget.resize(170, 120);
+        ASSERT_TRUE(p.waitForRenders(3));
+        p.widget.repaint();
+        EXPECT_EQ(grabbed(), straightAlphaPaint(p.widget)) << "the frame follows the new size";
     }
 
     TEST(OndrixPreviewThreaded, ContentsSmallerThan13PixelsOnlyKeepTheRecord)

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace VL {
 
@@ -478,11 +480,16 @@ namespace {
         loupe.updateCache();
         EXPECT_EQ(loupe.cacheBuilds(), 0) << "nothing before the loupe has a size";
         EXPECT_EQ(loupe.cache(), nullptr);
+        // The 1000 x 800 document is large: its copies come from the worker.
+        const auto builtTo = [&](int builds) {
+            return QTest::qWaitFor([&] { return loupe.cacheBuilds() >= builds; })
+                && loupe.cacheBuilds() == builds && !loupe.copyPending();
+        };
 
         ASSERT_TRUE(showView(loupe, kLoupeViewport));
         const auto cacheSize = [&] { return loupe.cache()->documentRect().size(); };
         const auto pictureSize = [&] { return loupe.pictureRect(1).size().toSize(); };
-        EXPECT_EQ(loupe.cacheBuilds(), 1);
+        EXPECT_TRUE(builtTo(1));
         ASSERT_NE(loupe.cache(), nullptr);
         EXPECT_EQ(cacheSize(), pictureSize());
 
@@ -493,7 +500,7 @@ namespace {
 
         loupe.resize(302, 242);
         ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.viewport()->size() == QSize(302, 242); }));
-        EXPECT_EQ(loupe.cacheBuilds(), 2);
+        EXPECT_TRUE(builtTo(2));
         EXPECT_EQ(cacheSize(), pictureSize());
 
         // Wider only: the height limits the picture, whose size stays.
@@ -502,18 +509,91 @@ namespace {
         ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.viewport()->size() == QSize(402, 242); }));
         ASSERT_EQ(pictureSize(), kept);
         EXPECT_EQ(loupe.cacheBuilds(), 2);
+        EXPECT_FALSE(loupe.copyPending());
 
         // New documents and every finished render: a new copy even at the same size.
         auto other = VL::Test::solidDocument(QSize(1000, 800), Qt::green);
         loupe.setDocuments(other.get(), nullptr);
-        EXPECT_EQ(loupe.cacheBuilds(), 3);
+        EXPECT_TRUE(builtTo(3));
         emit on.window.commandFinished(false);
         emit on.window.commandFinished(true);
-        EXPECT_EQ(loupe.cacheBuilds(), 5);
+        EXPECT_TRUE(builtTo(5));
         EXPECT_EQ(
             loupe.viewport()->grab().toImage().pixelColor(loupe.pictureRect(1).center().toPoint()),
             QColor(Qt::green));
         loupe.setDocuments(on.document.get(), nullptr);
+    }
+
+    TEST(ImageLoupeTest, ALargePicturesCopyIsMadeOnTheWorkerASmallOnesAtOnce)
+    {
+        // The area average of a large document would hold the GUI thread: the copy in hand
+        // stays until the worker's is there. A small one costs less than a hand-over.
+        LoupeOnDocument on;
+        ImageLoupe& loupe = *on.loupe;
+        ASSERT_TRUE(showView(loupe, kLoupeViewport));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.cacheBuilds() == 1; }));
+        ASSERT_NE(loupe.cache(), nullptr);
+
+        struct Case {
+            const char* what;
+            QSize size;
+            QColor colour;
+            bool onTheWorker;
+        };
+        const Case cases[] = {
+            { "large", QSize(1600, 1200), QColor(20, 160, 60), true },
+            { "small", QSize(300, 200), QColor(200, 40, 30), false },
+        };
+        std::vector<std::unique_ptr<VLDibDocument>> documents;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            documents.push_back(VL::Test::solidDocument(c.size, c.colour));
+            const int builds = loupe.cacheBuilds();
+            loupe.setDocuments(documents.back().get(), nullptr);
+            EXPECT_EQ(loupe.copyPending(), c.onTheWorker);
+            EXPECT_EQ(loupe.cacheBuilds(), c.onTheWorker ? builds : builds + 1);
+            if (c.onTheWorker) {
+                EXPECT_EQ(loupe.cache(), nullptr) << "the old document's copy is gone";
+                // A finished render meanwhile asks for the same copy, not a second one.
+                emit on.window.commandFinished(true);
+                EXPECT_TRUE(loupe.copyPending());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.cacheBuilds() == builds + 1; }));
+            EXPECT_FALSE(loupe.copyPending());
+            EXPECT_EQ(loupe.cache()->documentRect().size(), loupe.pictureRect(1).size().toSize());
+            const QImage shown = loupe.viewport()->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(loupe.pictureRect(1).center().toPoint()), c.colour);
+        }
+        loupe.setDocuments(on.document.get(), nullptr);
+    }
+
+    TEST(ImageLoupeTest, NewPixelsRepaintTheLoupeButNotTheViewfindersCopy)
+    {
+        // The viewfinder shows its reduced copy, which new pixels of the document do not
+        // change before the finished render brings a new copy: they repaint nothing there.
+        ShownLoupe on;
+        ImageLoupe& loupe = *on.loupe;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.cache() != nullptr; }));
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } count;
+        on.viewport()->installEventFilter(&count);
+        const QRect area(400, 300, 200, 100);
+
+        loupe.updateDibArea(area, true);
+        EXPECT_EQ(count.paints, 0) << "the viewfinder's copy";
+
+        loupe.setLoupeMode(ImageLoupe::Loupe);
+        QApplication::processEvents();
+        count.paints = 0;
+        loupe.updateDibArea(QRectF(loupe.viewedArea()).toRect(), true);
+        EXPECT_GE(count.paints, 1) << "the loupe shows the document itself";
+        on.viewport()->removeEventFilter(&count);
     }
 
 } // namespace
