@@ -21,7 +21,8 @@ namespace VL {
 /// threads nor waits for new ones to be scheduled. A run takes helpers until its calling
 /// thread is done with its own call; a helper that had not joined it by then stays out, and
 /// the caller waits only for those that joined. A helper in a run keeps to the caller's
-/// affinity mask. The helpers end with the pool, or as they leave a run marked as the last.
+/// affinity mask. The helpers end with the pool, or as they leave a run marked as the last;
+/// after a cancel, those outside the run end at once.
 class OXHelperThreads::HelperPool {
 public:
     /// `kept`: the pool serves one render after another (`OXKeptHelpers`), so a cancel leaves
@@ -50,14 +51,24 @@ public:
     /// woken for the end, and the pool's end only joins them.
     void endWithNextRun() { m_endWithNextRun = true; }
 
-    /// The helpers of the run the calling thread is in end as they leave it, also those that
-    /// join it from now on; outside a run or in a kept pool, nothing.
+    /// The helpers of the run the calling thread is in end as they leave it, and the pool's
+    /// others end at once, also those still being made; outside a run or in a kept pool,
+    /// nothing.
     static void endRunOfThisThread()
     {
-        if (t_inRun.pool == nullptr || t_inRun.pool->m_kept)
+        HelperPool* pool = t_inRun.pool;
+        if (pool == nullptr || pool->m_kept)
             return;
-        const std::lock_guard<std::mutex> lock(t_inRun.pool->m_mutex);
-        t_inRun.run->last = true;
+        {
+            const std::lock_guard<std::mutex> lock(pool->m_mutex);
+            t_inRun.run->last = true;
+            // The helpers outside the run end too, and none is made any more: each must be
+            // scheduled once to end, and under load that wait runs alongside the run's own
+            // instead of after it, when the scope's end wakes them.
+            pool->m_ending = true;
+            pool->m_wanted = pool->m_made;
+        }
+        pool->m_wake.notify_all();
     }
 
     void run(int32_t threads, const std::function<void(int32_t thread)>& task)
@@ -70,6 +81,8 @@ public:
         bool startGrowing = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
+            // A run after a cancel has the helpers that are left, and makes the others anew.
+            m_ending = false;
             m_wanted = std::max(m_wanted, threads - 1);
             startGrowing = !m_growing && m_made < m_wanted;
             if (startGrowing) {
@@ -146,7 +159,7 @@ private:
     void grow()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_quit && m_made < m_wanted) {
+        while (!m_quit && !m_ending && m_made < m_wanted) {
             ++m_made;
             lock.unlock();
             const bool made = makeHelper([this] { work(); });
@@ -199,9 +212,15 @@ private:
         sched_getaffinity(0, sizeof mine, &mine);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_quit || openRun() != nullptr; });
+            m_wake.wait(lock, [this] { return m_quit || m_ending || openRun() != nullptr; });
             if (m_quit)
                 return;
+            if (m_ending) {
+                // Parked, or started after a cancel: ends at once.
+                --m_made;
+                --m_wanted;
+                return;
+            }
             Run& run = *openRun();
             --run.slots;
             ++run.running;
@@ -251,6 +270,9 @@ private:
     int32_t m_made = 0;
     bool m_growing = false;
     std::condition_variable m_grown;
+    /// A run was stopped for a cancel: helpers not in a run end, and none is made, until the
+    /// next run.
+    bool m_ending = false;
     bool m_quit = false;
     /// The caller's alone.
     bool m_endWithNextRun = false;

@@ -19,8 +19,9 @@ void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& ta
 
 /// Called inside a task of `runOnThreads` (on any of its threads) when the work stops early
 /// for a cancel and nothing follows: the run's helpers end as they leave it, while they still
-/// have their processors, instead of waiting to be woken for the end of their scope. A run
-/// after it makes helpers anew. Outside a run, or in helpers an `OXKeptHelpers` keeps for the
+/// have their processors, instead of waiting to be woken for the end of their scope; the
+/// scope's other helpers (waiting, or still being made) end at once, and no more are made. A
+/// run after it makes helpers anew. Outside a run, or in helpers an `OXKeptHelpers` keeps for the
 /// next render, nothing.
 void endHelpersWithThisRun();
 

@@ -11,6 +11,9 @@
 // the benchmark, so that the render's threads must share the cores (load 12 on 8 cores gives
 // a load average of about 20 with the render's own threads).
 //
+// Each case runs twice: with helpers made for each render (as a host's run renders) and with
+// helpers kept from one render to the next (as a window's previews render, `kept`:1).
+//
 // Counters: the median and the largest latency over the repetitions (median_ms, max_ms), how
 // many of them stayed over 100 ms (over_100ms), the repetitions whose render ended before the
 // cancel (missed), and the stage's length in the uncancelled run (stage_ms). The repetitions
@@ -20,6 +23,7 @@
 #include "CurveSurfaceSampler.h"
 #include "DG_RenderingBuffer.h"
 #include "DefaultJobs_p.h"
+#include "HelperThreads.h"
 #include "OXWatchProgress.h"
 #include "ProgressWatch.h"
 #include "SysCompAutoPtr.h"
@@ -161,11 +165,16 @@ RenderOutcome renderOnce(
     return r;
 }
 
-/// Arguments: stage (0 grid, 1 rasterisation, 2 conversion), bits per channel, busy threads.
+/// Arguments: stage (0 grid, 1 rasterisation, 2 conversion), bits per channel, busy threads,
+/// kept helpers (0 or 1).
 void BM_AbortInStage(benchmark::State& state)
 {
     const auto stage = RenderStage(state.range(0));
     const int depth = int(state.range(1));
+    OXKeptHelpers kept;
+    std::optional<OXKeptHelpers::Use> keptUse;
+    if (state.range(3) != 0)
+        keptUse.emplace(kept);
     const Test::DefaultJobs jobs;
     const RenderStageHook previous = setRenderStageHook(&StageTimes::hook);
     const Bench::BusyThreads load(int(state.range(2)));
@@ -202,14 +211,15 @@ void BM_AbortInStage(benchmark::State& state)
 
 void abortCases(benchmark::internal::Benchmark* b)
 {
-    for (int load : { 0, 12 })
-        for (int depth : { 8, 16 })
-            for (int stage = 0; stage < 3; ++stage)
-                b->Args({ stage, depth, load });
+    for (int kept : { 0, 1 })
+        for (int load : { 0, 12 })
+            for (int depth : { 8, 16 })
+                for (int stage = 0; stage < 3; ++stage)
+                    b->Args({ stage, depth, load, kept });
 }
 BENCHMARK(BM_AbortInStage)
     ->Apply(abortCases)
-    ->ArgNames({ "stage", "bits", "load" })
+    ->ArgNames({ "stage", "bits", "load", "kept" })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

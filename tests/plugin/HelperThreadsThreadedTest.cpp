@@ -50,6 +50,23 @@ struct DrawnRun {
     std::vector<int> numbers;
 };
 
+/// A run of `helpersWanted` + 1 threads whose caller stays in it until that many helpers have
+/// joined (or 10 s have passed); how many joined.
+int runJoinedBy(int helpersWanted)
+{
+    std::atomic<int> joined { 0 };
+    runOnThreads(helpersWanted + 1, [&](int32_t thread) {
+        if (thread != 0) {
+            joined.fetch_add(1);
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (joined.load() < helpersWanted && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    return joined.load();
+}
+
 TEST(HelperThreadsThreadedTest, EveryCallEndsBeforeTheRunAndNumbersItsThreadsOnce)
 {
     // Many short runs back to back: helpers of one run must not spill into the next, nor be
@@ -166,20 +183,6 @@ TEST(HelperThreadsThreadedTest, HelpersOfALastRunEndAsTheyLeaveIt)
     OXHelperThreads helpers;
     runOnThreads(4, [](int32_t) {});
     ASSERT_TRUE(threadsReach(before + 3)) << "three helpers made";
-    // Each run waits until all its helpers have joined it.
-    const auto runJoinedBy = [](int helpersWanted) {
-        std::atomic<int> joined { 0 };
-        runOnThreads(helpersWanted + 1, [&](int32_t thread) {
-            if (thread != 0) {
-                joined.fetch_add(1);
-                return;
-            }
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (joined.load() < helpersWanted && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-        });
-        return joined.load();
-    };
     helpers.endWithNextRun();
     EXPECT_EQ(runJoinedBy(3), 3);
     EXPECT_TRUE(threadsReach(before)) << "the last run's helpers ended within the scope";
@@ -356,17 +359,32 @@ TEST(HelperThreadsThreadedTest, HelpersOfARunStoppedForACancelEndAsTheyLeaveIt)
         });
         EXPECT_EQ(joined.load(), 4);
         EXPECT_TRUE(threadsReach(before)) << "the helpers ended within the scope";
-        std::atomic<int> later { 0 };
-        runOnThreads(2, [&](int32_t thread) {
-            if (thread != 0) {
-                later.fetch_add(1);
-                return;
-            }
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (later.load() < 1 && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+        EXPECT_EQ(runJoinedBy(1), 1) << "a later run has a helper, made anew";
+    }
+    EXPECT_TRUE(VL::Test::threadsAtMost(before));
+}
+
+TEST(HelperThreadsThreadedTest, ACancelEndsTheHelpersOutsideTheRunToo)
+{
+    // A cancel heard while the helpers are still being made: the caller's run closes before
+    // most of them join it. Those, and any made after, must end with the cancel rather than
+    // wait parked for the scope's end, which would then wait for each to be scheduled again.
+    // On one processor the helpers are made while the caller goes on, so that few or none join.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    const VL::Test::OneProcessor pin;
+    ASSERT_TRUE(pin.pinned());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        OXHelperThreads helpers;
+        runOnThreads(8, [](int32_t thread) {
+            if (thread == 0)
+                endHelpersWithThisRun();
         });
-        EXPECT_EQ(later.load(), 1) << "a later run has a helper, made anew";
+        EXPECT_TRUE(VL::Test::threadsAtMost(before))
+            << "helpers left after the cancel, while the scope lives";
+        EXPECT_EQ(runJoinedBy(2), 2)
+            << "the scope still serves a later run, with helpers made anew";
     }
     EXPECT_TRUE(VL::Test::threadsAtMost(before));
 }
