@@ -10,6 +10,7 @@
 #include "BannerFrameOX.h"
 #include "BannerLogoFrameOX.h"
 #include "CentralWidget.h"
+#include "EventCounter.h"
 #include "CmdExecutionManager.h"
 #include "CmdProgressDlg.h"
 #include "CollapsibleWidget.h"
@@ -818,14 +819,7 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
 
     // Switched on and off within 700 ms: both are announced at once, in order, and the
     // second switch does not drop the first one's fade-in.
-    struct ShowCounter : QObject {
-        int shows = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            shows += event->type() == QEvent::Show ? 1 : 0;
-            return false;
-        }
-    } counter;
+    VL::Test::EventCounter counter(QEvent::Show);
     arrows[0]->installEventFilter(&counter);
     novice.clear();
     m_window->enableNoviceMode(true);
@@ -834,7 +828,7 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
     ASSERT_GE(novice.count(), 2);
     EXPECT_TRUE(novice.first().at(0).toBool());
     EXPECT_FALSE(novice.last().at(0).toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.shows > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.total() > 0; }));
     arrows[0]->removeEventFilter(&counter);
     ASSERT_TRUE(waitForIdle());
 }
@@ -1132,35 +1126,27 @@ TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsOnlyTheLinksOnce)
     plain->show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
-    struct PaintCounter : QObject {
-        std::map<QObject*, int> paints;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints[watched];
-            return false;
-        }
-    } counter;
+    VL::Test::EventCounter counter(QEvent::Paint);
     // Active to begin with, whatever the display did so far.
     QApplication::setActiveWindow(&window);
     for (const bool activate : { false, true }) {
         SCOPED_TRACE(activate ? "activated" : "deactivated");
         // Paints already asked for are done first; then the change's paint alone, at once.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        counter.paints.clear();
+        counter.counts.clear();
         qApp->installEventFilter(&counter);
         QApplication::setActiveWindow(activate ? &window : nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         qApp->removeEventFilter(&counter);
 
-        EXPECT_EQ(counter.paints[link], 1);
-        EXPECT_EQ(counter.paints[plain], 0);
+        EXPECT_EQ(counter.of(link), 1);
+        EXPECT_EQ(counter.of(plain), 0);
         // Away from the link (and from the view, which takes the focus), nothing is painted.
-        EXPECT_EQ(counter.paints[window.centralPanel()->generatorPanel()], 0);
+        EXPECT_EQ(counter.of(window.centralPanel()->generatorPanel()), 0);
         EXPECT_TRUE(window.updatesEnabled());
         EXPECT_TRUE(window.centralPanel()->updatesEnabled()) << "the held updates come back";
         std::string paintedAgain;
-        for (const auto& [widget, paints] : counter.paints)
+        for (const auto& [widget, paints] : counter.counts)
             if (paints > 1)
                 paintedAgain += std::string(" ") + widget->metaObject()->className();
         EXPECT_TRUE(paintedAgain.empty()) << "painted more than once:" << paintedAgain;

@@ -2,6 +2,7 @@
 // view's pointer, the viewfinder frame and its painting, the mouse on the frame, the wheel and
 // when the reduced copy is made.
 
+#include "EventCounter.h"
 #include "ImageLoupe.h"
 
 #include "LoupeTestSupport.h"
@@ -574,25 +575,18 @@ namespace {
         ShownLoupe on;
         ImageLoupe& loupe = *on.loupe;
         ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.cache() != nullptr; }));
-        struct PaintCount : QObject {
-            int paints = 0;
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                paints += event->type() == QEvent::Paint ? 1 : 0;
-                return false;
-            }
-        } count;
+        VL::Test::EventCounter count(QEvent::Paint);
         on.viewport()->installEventFilter(&count);
         const QRect area(400, 300, 200, 100);
 
         loupe.updateDibArea(area, true);
-        EXPECT_EQ(count.paints, 0) << "the viewfinder's copy";
+        EXPECT_EQ(count.total(), 0) << "the viewfinder's copy";
 
         loupe.setLoupeMode(ImageLoupe::Loupe);
         QApplication::processEvents();
-        count.paints = 0;
+        count.counts.clear();
         loupe.updateDibArea(QRectF(loupe.viewedArea()).toRect(), true);
-        EXPECT_GE(count.paints, 1) << "the loupe shows the document itself";
+        EXPECT_GE(count.total(), 1) << "the loupe shows the document itself";
         on.viewport()->removeEventFilter(&count);
     }
 

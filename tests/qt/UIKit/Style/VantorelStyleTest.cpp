@@ -1,6 +1,7 @@
 #include "VantorelStyle.h"
 
 #include "CachedPixmap.h"
+#include "EventCounter.h"
 #include "StyleAnimation.h"
 #include "StyleTestSupport.h"
 
@@ -404,26 +405,14 @@ namespace {
     {
         QProgressBar bar;
         bar.setRange(0, 0);
-        int paints = 0;
-        struct PaintCounter : QObject {
-            int* count;
-            explicit PaintCounter(int* c)
-                : count(c)
-            {
-            }
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                *count += event->type() == QEvent::Paint;
-                return false;
-            }
-        } counter(&paints);
+        VL::Test::EventCounter counter(QEvent::Paint);
         bar.installEventFilter(&counter);
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
         EXPECT_TRUE(style().busyTimerRunning());
         EXPECT_EQ(style().watchedProgressBarCount(), 1);
-        const int before = paints;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paints >= before + 2; }));
+        const int before = counter.total();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.total() >= before + 2; }));
         bar.hide();
         EXPECT_FALSE(style().busyTimerRunning()) << "hiding the only busy bar stops the timer";
         EXPECT_EQ(style().watchedProgressBarCount(), 0);
