@@ -105,8 +105,10 @@ namespace {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             const Tile& t = m_tiles[size_t(tile % PSTileWorkers::kSlots)];
+            // Leaving bands out may have been this thread's own doing: the count is looked at
+            // again before waiting.
             while (t.pending > 0)
-                if (!convertOne(lock))
+                if (!convertOne(lock) && t.pending > 0)
                     m_changed.wait(lock);
             return m_failCode;
         }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -704,6 +705,78 @@ TEST(PixelInterpolatorTest, RowsEqualPixelByPixelCalls)
             checkRowEqualsPixels<uint8_t>(c, pixels, seed++);
             checkRowEqualsPixels<uint16_t>(c, pixels, seed++);
         }
+}
+
+TEST(PixelInterpolatorTest, SixteenBitThreeChannelRowsEqualPixelCallsAtEdgeValues)
+{
+    // The 16-bit rows of three channels into three run eight pixels at a time where the
+    // processor allows: every row length around that, channels at the nodes, just beside
+    // them, equal to each other (ties in the simplex order), at and above full scale.
+    struct Case {
+        const char* name;
+        VLE_DIB_MODE inMode;
+        const Ids* inIds;
+        VLE_DIB_MODE outMode;
+        const Ids* outIds;
+        VLE_DIB_MODE callerIn;
+        VLE_DIB_MODE callerOut;
+        bool alpha;
+        int32_t samples;
+    };
+    const Case cases[] = {
+        { "RGB to Lab, 21 nodes", VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB, &kLabIds,
+            VLE_DIB_MODE_RGB, VLE_DIB_MODE_LAB, false, 21 },
+        { "Lab to RGB, caller BGR with alpha, 2 nodes", VLE_DIB_MODE_LAB, &kLabIds,
+            VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB, VLE_DIB_MODE_BGR, true, 2 },
+        { "RGB to Lab, caller BGR, 33 nodes", VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB,
+            &kLabIds, VLE_DIB_MODE_BGR, VLE_DIB_MODE_LAB, false, 33 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Direct<uint16_t> d(c.inMode, c.outMode);
+        MapFunctor f(*c.inIds, *c.outIds, 32768.0, curved);
+        ASSERT_EQ(d.create(c.samples, f), VLE_SUCCESS);
+        std::vector<unsigned> values = { 0, 1, 16383, 16384, 16385, 32767, 32768, 32769, 65535 };
+        for (int32_t i = 1; i < c.samples - 1; ++i) {
+            const unsigned node = unsigned((int64_t(i) * 32768 + (c.samples - 1) / 2) / (c.samples - 1));
+            values.insert(values.end(), { node - 1, node, node + 1 });
+        }
+        // Pixels: every value on all three channels, then pairs with the third channel apart.
+        std::vector<std::array<unsigned, 3>> pixels;
+        for (const unsigned v : values)
+            pixels.push_back({ v, v, v });
+        for (size_t a = 0; a < values.size(); ++a)
+            for (size_t b = 0; b < values.size(); b += 3) {
+                pixels.push_back({ values[a], values[a], values[b] });
+                pixels.push_back({ values[b], values[a], values[a] });
+                pixels.push_back({ values[a], values[b], values[(a + b) % values.size()] });
+            }
+        for (const size_t length : { size_t(1), size_t(7), size_t(8), size_t(9), size_t(15),
+                 size_t(16), size_t(17), pixels.size() }) {
+            SCOPED_TRACE(testing::Message() << length << " pixels");
+            Row<uint16_t> src(c.callerIn, c.alpha, length);
+            Row<uint16_t> byRow(c.callerOut, c.alpha, length);
+            Row<uint16_t> byPixel(c.callerOut, c.alpha, length);
+            std::fill(byRow.data.begin(), byRow.data.end(), uint16_t(77));
+            std::fill(byPixel.data.begin(), byPixel.data.end(), uint16_t(77));
+            // The row starts at a different pixel of the list each time.
+            for (size_t p = 0; p < length; ++p) {
+                src.at(p);
+                const std::array<unsigned, 3>& px = pixels[(p + length) % pixels.size()];
+                for (int i = 0; i < 3; ++i)
+                    src.setRaw((*c.inIds)[size_t(i)], px[size_t(i)]);
+            }
+            src.at(0);
+            ASSERT_EQ(
+                d.interp.transformRow(*src.cursor, *byRow.cursor, uint32_t(length)), VLE_SUCCESS);
+            for (size_t p = 0; p < length; ++p) {
+                src.at(p);
+                byPixel.at(p);
+                ASSERT_EQ(d.interp.transformPixel(*src.cursor, *byPixel.cursor), VLE_SUCCESS);
+            }
+            ASSERT_EQ(byRow.data, byPixel.data);
+        }
+    }
 }
 
 TEST(PixelInterpolatorTest, EmptyRowIsRefusedWithoutMovingCursors)
