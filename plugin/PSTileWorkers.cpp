@@ -203,7 +203,7 @@ VLE_ERROR_CODE PSTileWorkers::run(int32_t rows, const Convert& convert)
 {
     if (rows <= 0)
         return VLE_SUCCESS;
-    const int32_t bands = d->threads == 1 ? 1 : std::clamp(rows / kMinBandRows, 1, kMaxBands);
+    const int32_t bands = bandsFor(d->threads, rows);
     if (bands == 1)
         return convertBand(convert, rows, 1, 0);
 
