@@ -498,16 +498,17 @@ void OXHost::commitOutput()
             const uint8_t* from = row + size_t(left - rect.left) * size_t(planes) * 2;
             uint8_t* to = doc.storage().data()
                 + (size_t(y) * size_t(doc.width()) + size_t(left)) * size_t(planes) * 2;
-            // Without a branch per sample, so that the row is copied at memory speed.
-            bool rowOverScale = false;
+            // Without a branch per sample, so that the row is copied at memory speed: the
+            // largest sample and the clipped ones are vector operations.
+            uint16_t largest = 0;
             for (size_t i = 0; i < count; ++i) {
                 uint16_t v;
                 std::memcpy(&v, from + 2 * i, sizeof v);
-                rowOverScale |= v > full;
+                largest = std::max(largest, v);
                 v = std::min(v, full);
                 std::memcpy(to + 2 * i, &v, sizeof v);
             }
-            overScale = overScale || rowOverScale;
+            overScale = overScale || largest > full;
             continue;
         }
         for (int x = left; x < right; ++x)

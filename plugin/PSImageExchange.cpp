@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace VL {
 
@@ -25,14 +26,15 @@ namespace {
 
     bool rowHasOverScale(const uint8_t* row, size_t samples)
     {
-        // Without a branch per sample: almost every row has none, and the loop runs in vectors.
-        bool over = false;
+        // The row's largest sample, without a branch per sample: almost every row has none
+        // above full scale, and a maximum runs in vectors.
+        uint16_t largest = 0;
         for (size_t i = 0; i < samples; ++i) {
             uint16_t v;
             std::memcpy(&v, row + 2 * i, sizeof v);
-            over |= v > kFullScale16;
+            largest = std::max(largest, v);
         }
-        return over;
+        return largest > kFullScale16;
     }
 
     template <typename T>
@@ -261,16 +263,57 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
     if (const VLE_ERROR_CODE code = converted->copy(result, &area, nullptr, nullptr);
         code != VLE_SUCCESS)
         return code;
+    return keepUnchangedInHostTile(
+        result, source, mask, area, *converted, tileFormat, data, rowBytes);
+}
+
+bool rowReplacedWhole(
+    const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask, const Rect& area, int32_t y)
+{
+    const int32_t row = area.top() + y;
+    const uint8_t* res = result.pixelAddress(row, area.left());
+    const uint8_t* src = source.pixelAddress(row, area.left());
+    const uint8_t* m = mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr;
+    const size_t bytes = size_t(result.bitsPerPixel()) / 8;
+    const auto changed = [&](auto pixelBytes) {
+        constexpr size_t kBytes = decltype(pixelBytes)::value;
+        for (int32_t x = 0; x < area.width(); ++x)
+            if ((m != nullptr && m[x] != 255)
+                || samePixel<kBytes>(res + size_t(x) * bytes, src + size_t(x) * bytes, bytes))
+                return false;
+        return true;
+    };
+    switch (bytes) {
+    case 6:
+        return changed(std::integral_constant<size_t, 6>());
+    case 8:
+        return changed(std::integral_constant<size_t, 8>());
+    default:
+        return changed(std::integral_constant<size_t, 0>());
+    }
+}
+
+VLE_ERROR_CODE keepUnchangedInHostTile(const DIBitmap& result, const DIBitmap& source,
+    const DIBitmap* mask, const Rect& area, const DIBitmap& converted,
+    const PixelFormat& tileFormat, void* data, int32_t rowBytes, const bool* wholeRows)
+{
+    const Size size = area.size();
+    if (converted.width() < size.cx() || converted.height() < size.cy())
+        return VLE_BAD_ARGUMENT;
     const KeptRow keep { size_t(result.bitsPerPixel()) / 8, size_t(tileFormat.bitsPP()) / 8,
         tileFormat.planesNum(), tileFormat.bitDepth() == 16, size.cx() };
     auto* out = static_cast<uint8_t*>(data);
     for (int32_t y = 0; y < size.cy(); ++y) {
+        const uint8_t* from = converted.pixelAddress(y, 0);
+        uint8_t* to = out + size_t(y) * size_t(rowBytes);
+        if (wholeRows != nullptr && wholeRows[y]) {
+            std::memcpy(to, from, size_t(size.cx()) * keep.tileBytes);
+            continue;
+        }
         const int32_t row = area.top() + y;
         const uint8_t* res = result.pixelAddress(row, area.left());
         const uint8_t* src = source.pixelAddress(row, area.left());
         const uint8_t* m = mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr;
-        const uint8_t* from = converted->pixelAddress(y, 0);
-        uint8_t* to = out + size_t(y) * size_t(rowBytes);
         // The processing formats of the other colour models: 16-bit RGB, with or without alpha.
         switch (keep.resultBytes) {
         case 6:

@@ -76,6 +76,22 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
     const Rect& area, bool keepUnchanged, const PixelFormat& tileFormat, void* data,
     int32_t rowBytes);
 
+/// Whether every pixel of row `y` of `area` of `result` differs from `source` and is fully
+/// selected by `mask` (may be null): a write-back that keeps unchanged samples then copies the
+/// whole converted row.
+bool rowReplacedWhole(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,
+    const Rect& area, int32_t y);
+
+/// The second half of `copyHostTileOut` with `keepUnchanged`, for a caller that converted
+/// `area` of `result` into `converted` (the tile format, the area's pixels from its top-left
+/// corner) beforehand: writes the converted pixels into the host's buffer as `copyHostTileOut`
+/// does. `wholeRows` (may be null) tells per row of the area what `rowReplacedWhole` answers,
+/// so that such rows are copied without comparing their pixels again.
+VLE_ERROR_CODE keepUnchangedInHostTile(const DIBitmap& result, const DIBitmap& source,
+    const DIBitmap* mask, const Rect& area, const DIBitmap& converted,
+    const PixelFormat& tileFormat, void* data, int32_t rowBytes,
+    const bool* wholeRows = nullptr);
+
 /// result = (source * (255 - m) + result * m) / 255 per channel, rounded, where the 8-bit mask
 /// sample m is below 255; alpha included. All three bitmaps have the same view size; source
 /// and result share one pixel format of 8 or 16 bits per channel. VLE_BAD_ARGUMENT otherwise.

@@ -37,6 +37,28 @@ public:
     VLE_ERROR_CODE run(
         int32_t rows, const std::function<VLE_ERROR_CODE(int32_t top, int32_t bottom)>& convert);
 
+    /// Tiles 0 .. `tiles` - 1 in order, up to `kSlots` of them in flight, so that the helpers
+    /// convert while this thread talks to the host: `prepare`(tile, slot) on this thread (the
+    /// host's tile copied into the slot, say) answers the tile's rows, then its bands are
+    /// converted by `convert`(tile, slot, top, bottom) on any thread, as `run` would band
+    /// them, then `finish`(tile, slot) runs on this thread (the slot handed to the host,
+    /// say). A slot is prepared again only after the finish of its previous tile. A prepare
+    /// that answers a negative number, or a finish that answers false, stops the run: no
+    /// more tile is prepared or finished and bands not yet begun are left out; the run
+    /// answers VLE_CANCELLED. A band that fails (or throws, as in `run`) stops it the same way
+    /// and its code is the answer (the topmost failing band of the first tile with one); the
+    /// tile with the failing band is not finished. An exception of `prepare` or `finish` stops
+    /// the run and leaves it once every band begun has returned. With one thread each tile is
+    /// prepared, converted and finished before the next.
+    VLE_ERROR_CODE runAhead(int32_t tiles,
+        const std::function<int32_t(int32_t tile, int32_t slot)>& prepare,
+        const std::function<VLE_ERROR_CODE(int32_t tile, int32_t slot, int32_t top, int32_t bottom)>&
+            convert,
+        const std::function<bool(int32_t tile, int32_t slot)>& finish);
+
+    /// The tiles `runAhead` holds at once.
+    static constexpr int32_t kSlots = 3;
+
     /// Below this many rows a band costs more to hand out than to convert.
     static constexpr int32_t kMinBandRows = 8;
     static constexpr int32_t kMaxBands = 64;

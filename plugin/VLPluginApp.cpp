@@ -26,6 +26,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace VL {
 
@@ -90,6 +91,17 @@ namespace {
             || int64_t(stride) < int64_t(tile.width()) * (format.bitsPP() / 8))
             return fail(OX_RESULT_BAD_PARAMETERS);
         return true;
+    }
+
+    /// The tiles of `area` in the host's order.
+    std::vector<Rect> hostTiles(const Rect& area)
+    {
+        std::vector<Rect> tiles;
+        forEachHostTile(area, [&](const Rect& tile) {
+            tiles.push_back(tile);
+            return true;
+        });
+        return tiles;
     }
 
     /// Asks the host whether the user cancelled; a cancel becomes the host result. Polled once
@@ -541,27 +553,51 @@ bool VLPluginApp::readSourceImage()
         setOutRect(PSHostRect {});
         // The conversions may make the framework's module-wide tables, which outlive this call.
         PSMemAllocator::HeapOnlyScope heapOnly;
-        PSTileWorkers workers(tileThreads(otherModel));
-        const bool read = forEachHostTile(m_imageRect, [&](const Rect& tile) {
+        // 16-bit samples are also checked for values above full scale, and the fresh bitmaps'
+        // pages are first touched here: helpers pay, even in the host's own model.
+        PSTileWorkers workers(tileThreads(otherModel || tileFormat->bitDepth() == 16));
+        const std::vector<Rect> tiles = hostTiles(m_imageRect);
+        // With helpers, each tile is copied out of the host's buffer, which the next request
+        // replaces, so that the helpers convert it while the host serves the next ones.
+        const bool staged = workers.threads() > 1;
+        std::vector<uint8_t> copies[PSTileWorkers::kSlots];
+        const uint8_t* rows[PSTileWorkers::kSlots] = {};
+        int32_t rowBytes[PSTileWorkers::kSlots] = {};
+        bool stopped = false;
+        const auto prepare = [&](int32_t index, int32_t slot) {
+            const Rect& tile = tiles[size_t(index)];
             if (hostCancelled(*record)
                 || !serveTile(*record, &setInRect, tile, &FilterRecord::inData,
-                    &FilterRecord::inRowBytes, *tileFormat))
-                return false;
-            const auto* rows = static_cast<const uint8_t*>(record->inData);
-            const int32_t rowBytes = record->inRowBytes;
+                    &FilterRecord::inRowBytes, *tileFormat)) {
+                stopped = true;
+                return -1;
+            }
+            rowBytes[slot] = record->inRowBytes;
+            rows[slot] = static_cast<const uint8_t*>(record->inData);
+            if (staged) {
+                const size_t bytes = size_t(rowBytes[slot]) * size_t(tile.height() - 1)
+                    + size_t(tile.width()) * (tileFormat->bitsPP() / 8);
+                copies[slot].resize(bytes);
+                std::memcpy(copies[slot].data(), rows[slot], bytes);
+                rows[slot] = copies[slot].data();
+            }
+            return tile.height();
+        };
+        const auto convert = [&](int32_t index, int32_t slot, int32_t top, int32_t bottom) {
+            const Rect& tile = tiles[size_t(index)];
             const Point at(tile.left() - m_imageRect.left(), tile.top() - m_imageRect.top());
-            const VLE_ERROR_CODE code = workers.run(tile.height(), [&](int32_t top, int32_t bottom) {
-                const Rect band(at.x(), at.y() + top, at.x() + tile.width(), at.y() + bottom);
-                const VLE_ERROR_CODE converted
-                    = copyHostTileIn(rows + size_t(top) * size_t(rowBytes), rowBytes, band.size(),
-                        *tileFormat, *m_sourceBitmap, band.topLeft());
-                // The result starts as a copy of the source, taken while the band is at hand.
-                if (converted != VLE_SUCCESS || inPlace)
-                    return converted;
-                return copyIntoArea(*m_resultBitmap, band, *m_sourceBitmap, &band);
-            });
-            return code == VLE_SUCCESS || fail(hostResultFor(code));
-        });
+            const Rect band(at.x(), at.y() + top, at.x() + tile.width(), at.y() + bottom);
+            const VLE_ERROR_CODE converted
+                = copyHostTileIn(rows[slot] + size_t(top) * size_t(rowBytes[slot]),
+                    rowBytes[slot], band.size(), *tileFormat, *m_sourceBitmap, band.topLeft());
+            // The result starts as a copy of the source, taken while the band is at hand.
+            if (converted != VLE_SUCCESS || inPlace)
+                return converted;
+            return copyIntoArea(*m_resultBitmap, band, *m_sourceBitmap, &band);
+        };
+        const VLE_ERROR_CODE code = workers.runAhead(
+            int32_t(tiles.size()), prepare, convert, [](int32_t, int32_t) { return true; });
+        const bool read = code == VLE_SUCCESS || (!stopped && fail(hostResultFor(code)));
         setInRect(PSHostRect {});
         return read;
     });
@@ -689,22 +725,76 @@ bool VLPluginApp::writeBack()
     PSTileWorkers workers(tileThreads(keepUnchanged));
     // A cancel between tiles leaves tiles written: the host puts the document back as it was
     // before Start when Start fails, so the cancel answers the user-cancel result like any other.
-    const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
+    if (!keepUnchanged) {
+        // The host's own format: the result is converted straight into the host's buffer.
+        const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
+            if (hostCancelled(*record)
+                || !serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
+                    &FilterRecord::outRowBytes, *tileFormat))
+                return false;
+            auto* rows = static_cast<uint8_t*>(record->outData);
+            const int32_t rowBytes = record->outRowBytes;
+            Rect area = tile;
+            area.offset(-m_resultRect.left(), -m_resultRect.top());
+            const VLE_ERROR_CODE code = workers.run(area.height(), [&](int32_t top, int32_t bottom) {
+                const Rect band(area.left(), area.top() + top, area.right(), area.top() + bottom);
+                return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band, false,
+                    *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
+            });
+            return code == VLE_SUCCESS || fail(hostResultFor(code));
+        });
+        return written;
+    }
+
+    // Another model or depth: the helpers convert tiles ahead into slots of the host's format
+    // while this thread hands the converted ones to the host, keeping its unchanged samples.
+    const std::vector<Rect> tiles = hostTiles(m_imageRect);
+    SysCompAutoPtr<DIBitmap> converted[PSTileWorkers::kSlots];
+    for (SysCompAutoPtr<DIBitmap>& slot : converted) {
+        slot = newOwnBitmap(Size(kHostTileSide, kHostTileSide), *tileFormat);
+        if (slot.isNull())
+            return fail(OX_RESULT_MEMORY);
+    }
+    const auto areaOf = [&](int32_t index) {
+        Rect area = tiles[size_t(index)];
+        area.offset(-m_resultRect.left(), -m_resultRect.top());
+        return area;
+    };
+    // Rows whose every pixel the render replaced are found ahead too: this thread then only
+    // copies them into the host's buffer.
+    bool wholeRows[PSTileWorkers::kSlots][kHostTileSide] = {};
+    bool stopped = false;
+    const auto convert = [&](int32_t index, int32_t slot, int32_t top, int32_t bottom) {
+        const Rect area = areaOf(index);
+        const Rect band(area.left(), area.top() + top, area.right(), area.top() + bottom);
+        const VLE_ERROR_CODE code = copyIntoArea(
+            *converted[slot], Rect(0, top, area.width(), bottom), *m_resultBitmap, &band);
+        for (int32_t y = top; y < bottom && code == VLE_SUCCESS; ++y)
+            wholeRows[slot][y]
+                = rowReplacedWhole(*m_resultBitmap, *m_sourceBitmap, tileMask, area, y);
+        return code;
+    };
+    const auto finish = [&](int32_t index, int32_t slot) {
+        const Rect& tile = tiles[size_t(index)];
         if (hostCancelled(*record)
             || !serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
-                &FilterRecord::outRowBytes, *tileFormat))
+                &FilterRecord::outRowBytes, *tileFormat)) {
+            stopped = true;
             return false;
-        auto* rows = static_cast<uint8_t*>(record->outData);
-        const int32_t rowBytes = record->outRowBytes;
-        Rect area = tile;
-        area.offset(-m_resultRect.left(), -m_resultRect.top());
-        const VLE_ERROR_CODE code = workers.run(area.height(), [&](int32_t top, int32_t bottom) {
-            const Rect band(area.left(), area.top() + top, area.right(), area.top() + bottom);
-            return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band, keepUnchanged,
-                *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
-        });
-        return code == VLE_SUCCESS || fail(hostResultFor(code));
-    });
+        }
+        const VLE_ERROR_CODE code = keepUnchangedInHostTile(*m_resultBitmap, *m_sourceBitmap,
+            tileMask, areaOf(index), *converted[slot], *tileFormat, record->outData,
+            record->outRowBytes, wholeRows[slot]);
+        if (code != VLE_SUCCESS) {
+            stopped = true;
+            return fail(hostResultFor(code));
+        }
+        return true;
+    };
+    const VLE_ERROR_CODE code = workers.runAhead(
+        int32_t(tiles.size()), [&](int32_t index, int32_t) { return areaOf(index).height(); },
+        convert, finish);
+    const bool written = code == VLE_SUCCESS || (!stopped && fail(hostResultFor(code)));
     return written;
 }
 

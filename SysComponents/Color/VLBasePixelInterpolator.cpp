@@ -12,6 +12,11 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define VL_HAVE_AVX2_SIMPLEX 1
+#endif
+
 namespace VL {
 
 namespace {
@@ -63,6 +68,131 @@ namespace {
             break;
         }
     }
+
+#ifdef VL_HAVE_AVX2_SIMPLEX
+    /// What the vector path of the 16-bit three-in, three-out interpolator reads: the table
+    /// (one element of padding at its end), the cells packed as index << 16 | weight, the
+    /// grid and the vertex offsets, all as the scalar path has them.
+    struct Simplex33 {
+        const uint16_t* table;
+        const uint32_t* cells;
+        int32_t n;
+        int32_t fullScale;
+        int32_t weightScale;
+        int32_t shift;
+        int32_t half;
+        int32_t along0, along1, along2, along01, along02, along12, far;
+    };
+
+    bool haveAvx2()
+    {
+        static const bool have = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") != 0;
+        }();
+        return have;
+    }
+
+    /// Output `at` of the eight vertices at `index` (16-bit elements), times `weight`.
+    __attribute__((target("avx2"))) inline __m256i weighted(
+        const int* table, __m256i index, __m256i at, __m256i weight)
+    {
+        const __m256i element = _mm256_and_si256(
+            _mm256_i32gather_epi32(table, _mm256_add_epi32(index, at), 2),
+            _mm256_set1_epi32(0xFFFF));
+        return _mm256_mullo_epi32(weight, element);
+    }
+
+    /// The scalar path's interpolation eight pixels at a time, in the same integer arithmetic:
+    /// the cells and weights are looked up, the simplex picked by comparing the weights and
+    /// its four vertices gathered. Ties may pick another vertex than the scalar path does,
+    /// but a tie gives that vertex the weight 0, so every sum is the same. Answers the pixels
+    /// done (a multiple of 8), from the row's start.
+    __attribute__((target("avx2"))) uint32_t simplex33Avx2(const Simplex33& s,
+        const uint16_t* source, int32_t inStep, const int32_t* in, uint16_t* target,
+        int32_t outStep, const int32_t* out, uint32_t count)
+    {
+        const __m256i full = _mm256_set1_epi32(s.fullScale);
+        const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+        const __m256i ones = _mm256_set1_epi32(-1);
+        const __m256i n = _mm256_set1_epi32(s.n);
+        const __m256i three = _mm256_set1_epi32(3);
+        const __m256i scale = _mm256_set1_epi32(s.weightScale);
+        const __m256i half = _mm256_set1_epi32(s.half);
+        const __m128i shift = _mm_cvtsi32_si128(s.shift);
+        const __m256i along0 = _mm256_set1_epi32(s.along0);
+        const __m256i along1 = _mm256_set1_epi32(s.along1);
+        const __m256i along2 = _mm256_set1_epi32(s.along2);
+        const __m256i along01 = _mm256_set1_epi32(s.along01);
+        const __m256i along02 = _mm256_set1_epi32(s.along02);
+        const __m256i along12 = _mm256_set1_epi32(s.along12);
+        const __m256i far = _mm256_set1_epi32(s.far);
+        const auto* table = reinterpret_cast<const int*>(s.table);
+        const auto* cells = reinterpret_cast<const int*>(s.cells);
+        uint32_t done = 0;
+        for (; done + 8 <= count; done += 8) {
+            alignas(32) int32_t x[3][8];
+            const uint16_t* pixel = source + size_t(done) * size_t(inStep);
+            for (int l = 0; l < 8; ++l, pixel += inStep)
+                for (int i = 0; i < 3; ++i)
+                    x[i][l] = pixel[in[i]];
+            __m256i w[3], cell[3];
+            for (int i = 0; i < 3; ++i) {
+                const __m256i v = _mm256_min_epu32(
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(x[i])), full);
+                const __m256i packed = _mm256_i32gather_epi32(cells, v, 4);
+                w[i] = _mm256_and_si256(packed, low16);
+                cell[i] = _mm256_srli_epi32(packed, 16);
+            }
+            const __m256i base = _mm256_mullo_epi32(
+                _mm256_add_epi32(
+                    _mm256_mullo_epi32(
+                        _mm256_add_epi32(_mm256_mullo_epi32(cell[2], n), cell[1]), n),
+                    cell[0]),
+                three);
+            // The scalar path's tree of w0 >= w1, w1 >= w2 and w0 >= w2, as lane masks of
+            // their negations.
+            const __m256i not01 = _mm256_cmpgt_epi32(w[1], w[0]);
+            const __m256i not12 = _mm256_cmpgt_epi32(w[2], w[1]);
+            const __m256i not02 = _mm256_cmpgt_epi32(w[2], w[0]);
+            const __m256i max2 = _mm256_and_si256(not12, not02);
+            const __m256i max0 = _mm256_andnot_si256(not01, _mm256_xor_si256(max2, ones));
+            const __m256i min1 = _mm256_andnot_si256(not01, not12);
+            const __m256i min0 = _mm256_and_si256(not01, not02);
+            const __m256i first = _mm256_blendv_epi8(
+                _mm256_blendv_epi8(along1, along0, max0), along2, max2);
+            const __m256i second = _mm256_blendv_epi8(
+                _mm256_blendv_epi8(along01, along02, min1), along12, min0);
+            const __m256i high = _mm256_max_epi32(_mm256_max_epi32(w[0], w[1]), w[2]);
+            const __m256i low = _mm256_min_epi32(_mm256_min_epi32(w[0], w[1]), w[2]);
+            const __m256i middle = _mm256_sub_epi32(
+                _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(w[0], w[1]), w[2]), high),
+                low);
+            const __m256i o0 = _mm256_sub_epi32(scale, high);
+            const __m256i o1 = _mm256_sub_epi32(high, middle);
+            const __m256i o2 = _mm256_sub_epi32(middle, low);
+            const __m256i& o3 = low;
+            const __m256i a = _mm256_add_epi32(base, first);
+            const __m256i b = _mm256_add_epi32(base, second);
+            const __m256i c = _mm256_add_epi32(base, far);
+            alignas(32) int32_t result[3][8];
+            for (int o = 0; o < 3; ++o) {
+                const __m256i at = _mm256_set1_epi32(o);
+                __m256i sum = _mm256_add_epi32(half, weighted(table, base, at, o0));
+                sum = _mm256_add_epi32(sum, weighted(table, a, at, o1));
+                sum = _mm256_add_epi32(sum, weighted(table, b, at, o2));
+                sum = _mm256_add_epi32(sum, weighted(table, c, at, o3));
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(result[o]), _mm256_sra_epi32(sum, shift));
+            }
+            uint16_t* to = target + size_t(done) * size_t(outStep);
+            for (int l = 0; l < 8; ++l, to += outStep)
+                for (int o = 0; o < 3; ++o)
+                    to[out[o]] = uint16_t(unsigned(result[o][l]));
+        }
+        return done;
+    }
+#endif
 
 } // namespace
 
@@ -221,6 +351,8 @@ void TPixInterpolator<T, FullScale, WeightScale>::freeTables()
     VL_MemFree(m_table);
     VL_MemFree(m_cellIndex);
     VL_MemFree(m_cellWeight);
+    VL_MemFree(m_cellPacked);
+    m_cellPacked = nullptr;
     m_table = nullptr;
     m_cellIndex = nullptr;
     m_cellWeight = nullptr;
@@ -293,10 +425,18 @@ VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::prepareTables()
         // Full scale sits at the far end of the last cell.
         m_cellIndex[FullScale] = uint8_t(n - 2);
         m_cellWeight[FullScale] = uint16_t(WeightScale);
+        if constexpr (kVectorSimplex) {
+            m_cellPacked = VL_MemAlloc<uint32_t>(FullScale + 1);
+            if (!m_cellPacked)
+                return VLE_ALLOCATOR_FAILED;
+            for (int32_t v = 0; v <= FullScale; ++v)
+                m_cellPacked[v] = uint32_t(m_cellIndex[v]) << 16 | m_cellWeight[v];
+        }
     }
 
     computeVertexOffsets(n);
-    m_table = VL_MemAlloc<T>(elements);
+    // The vector path reads each element as the low half of 32 bits: one element of padding.
+    m_table = VL_MemAlloc<T>(elements + (kVectorSimplex ? 1 : 0));
     if (!m_table)
         return VLE_ALLOCATOR_FAILED;
     return updateLUT();
@@ -465,7 +605,20 @@ void TPixInterpolator<T, FullScale, WeightScale>::transformElements33(
         const int32_t along2 = m_vertexOffset[3], along01 = m_vertexOffset[2];
         const int32_t along02 = m_vertexOffset[4], along12 = m_vertexOffset[5];
         const int32_t far = m_vertexOffset[6];
-        for (uint32_t p = 0; p < count; ++p, source += in.step, target += out.step) {
+        uint32_t p = 0;
+#ifdef VL_HAVE_AVX2_SIMPLEX
+        if constexpr (kVectorSimplex) {
+            if (haveAvx2()) {
+                const Simplex33 simplex { m_table, m_cellPacked, n, FullScale, WeightScale, shift,
+                    half, along0, along1, along2, along01, along02, along12, far };
+                p = simplex33Avx2(simplex, source, in.step, in.offsets, target, out.step,
+                    out.offsets, count);
+                source += size_t(p) * size_t(in.step);
+                target += size_t(p) * size_t(out.step);
+            }
+        }
+#endif
+        for (; p < count; ++p, source += in.step, target += out.step) {
             const unsigned int x0 = std::min(unsigned(source[i0]), unsigned(FullScale));
             const unsigned int x1 = std::min(unsigned(source[i1]), unsigned(FullScale));
             const unsigned int x2 = std::min(unsigned(source[i2]), unsigned(FullScale));

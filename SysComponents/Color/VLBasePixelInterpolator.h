@@ -102,6 +102,10 @@ class TPixInterpolator final : public VLBasePixelInterpolator {
 public:
     static constexpr bool kRealInput = FullScale == 1;
     static constexpr uint8_t kDepth = 8 * sizeof(T);
+    /// The 16-bit instance converts rows of three channels into three with vectors where the
+    /// processor has them.
+    static constexpr bool kVectorSimplex
+        = std::is_same_v<T, unsigned short> && FullScale == 32768 && WeightScale == 32768;
 
     TPixInterpolator();
     TPixInterpolator(const TPixInterpolator&) = delete;
@@ -158,6 +162,8 @@ private:
     /// channel since all channels have the same nodes.
     uint8_t* m_cellIndex = nullptr;
     uint16_t* m_cellWeight = nullptr;
+    /// The vector instance: cell << 16 | weight per input value, one look-up for both.
+    uint32_t* m_cellPacked = nullptr;
     int32_t m_weightShift = 1;
     int32_t m_weightHalf = 0;
 };

@@ -283,6 +283,21 @@ TEST(PSImageExchangeTest, ChangedPixelsSideBySideAreWrittenWholeUpToEveryOtherPi
         }
         EXPECT_EQ(row.sample(host.data(), samples), c.hostDepth == 8 ? 0xEE : 0xEEEE)
             << "padding untouched";
+
+        // Converted ahead: the row is told whole only when every pixel is changed and fully
+        // selected, and writing it so gives the same bytes.
+        const Rect area(0, 0, width, 1);
+        const bool whole = std::string(c.pixels).find_first_not_of('c') == std::string::npos;
+        EXPECT_EQ(rowReplacedWhole(*result, *source, mask, area, 0), whole);
+        EXPECT_EQ(rowReplacedWhole(*result, *source, nullptr, area, 0),
+            std::string(c.pixels).find('u') == std::string::npos)
+            << "without a mask every pixel counts as selected";
+        std::vector<uint8_t> ahead = original;
+        const bool wholeRows[1] = { rowReplacedWhole(*result, *source, mask, area, 0) };
+        ASSERT_EQ(keepUnchangedInHostTile(*result, *source, mask, area, *converted, *tileFormat,
+                      ahead.data(), int32_t(ahead.size()), wholeRows),
+            VLE_SUCCESS);
+        EXPECT_EQ(ahead, host);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -653,22 +654,12 @@ struct RowCase {
     bool callerAlpha;
 };
 
-/// A row gives every pixel what the pixel call gives it, whatever the caller's channel
-/// order, alpha and row length; 16-bit inputs run past full scale too.
-template <typename T> void checkRowEqualsPixels(const RowCase& c, size_t pixels, unsigned seed)
+/// The row call over `src` (`pixels` long) gives every pixel what the pixel call gives it.
+template <typename T>
+void expectRowAsPixels(const Direct<T>& d, const RowCase& c, Row<T>& src, size_t pixels)
 {
-    SCOPED_TRACE(testing::Message()
-        << c.name << ", " << int(depthOf<T>()) << " bits, " << pixels << " pixels");
-    Direct<T> d(c.inMode, c.outMode);
-    MapFunctor f(*c.inIds, *c.outIds, fullScaleOf<T>(), curved);
-    ASSERT_EQ(d.create(11, f), VLE_SUCCESS);
-    Row<T> src(c.callerIn, c.callerAlpha, pixels);
     Row<T> byRow(c.callerOut, c.callerAlpha, pixels);
     Row<T> byPixel(c.callerOut, c.callerAlpha, pixels);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<unsigned> value(0, std::is_same_v<T, uint8_t> ? 255 : 65535);
-    for (T& v : src.data)
-        v = T(value(random));
     std::fill(byRow.data.begin(), byRow.data.end(), T(77));
     std::fill(byPixel.data.begin(), byPixel.data.end(), T(77));
     src.at(0);
@@ -682,6 +673,23 @@ template <typename T> void checkRowEqualsPixels(const RowCase& c, size_t pixels,
     }
     // Alpha elements are not the interpolator's: both keep the fill.
     EXPECT_EQ(byRow.data, byPixel.data);
+}
+
+/// A row gives every pixel what the pixel call gives it, whatever the caller's channel
+/// order, alpha and row length; 16-bit inputs run past full scale too.
+template <typename T> void checkRowEqualsPixels(const RowCase& c, size_t pixels, unsigned seed)
+{
+    SCOPED_TRACE(testing::Message()
+        << c.name << ", " << int(depthOf<T>()) << " bits, " << pixels << " pixels");
+    Direct<T> d(c.inMode, c.outMode);
+    MapFunctor f(*c.inIds, *c.outIds, fullScaleOf<T>(), curved);
+    ASSERT_EQ(d.create(11, f), VLE_SUCCESS);
+    Row<T> src(c.callerIn, c.callerAlpha, pixels);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<unsigned> value(0, std::is_same_v<T, uint8_t> ? 255 : 65535);
+    for (T& v : src.data)
+        v = T(value(random));
+    expectRowAsPixels(d, c, src, pixels);
 }
 
 TEST(PixelInterpolatorTest, RowsEqualPixelByPixelCalls)
@@ -704,6 +712,65 @@ TEST(PixelInterpolatorTest, RowsEqualPixelByPixelCalls)
             checkRowEqualsPixels<uint8_t>(c, pixels, seed++);
             checkRowEqualsPixels<uint16_t>(c, pixels, seed++);
         }
+}
+
+TEST(PixelInterpolatorTest, SixteenBitThreeChannelRowsEqualPixelCallsAtEdgeValues)
+{
+    // The 16-bit rows of three channels into three run eight pixels at a time where the
+    // processor allows: every row length around that, channels at the nodes, just beside
+    // them, equal to each other (ties in the simplex order), at and above full scale.
+    struct Case {
+        RowCase row;
+        int32_t samples;
+    };
+    const Case cases[] = {
+        { { "RGB to Lab, 21 nodes", VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB, &kLabIds,
+              VLE_DIB_MODE_RGB, VLE_DIB_MODE_LAB, false },
+            21 },
+        { { "Lab to RGB, caller BGR with alpha, 2 nodes", VLE_DIB_MODE_LAB, &kLabIds,
+              VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB, VLE_DIB_MODE_BGR, true },
+            2 },
+        { { "RGB to Lab, caller BGR, 33 nodes", VLE_DIB_MODE_RGB, &kRgbIds, VLE_DIB_MODE_LAB,
+              &kLabIds, VLE_DIB_MODE_BGR, VLE_DIB_MODE_LAB, false },
+            33 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.name);
+        Direct<uint16_t> d(c.row.inMode, c.row.outMode);
+        MapFunctor f(*c.row.inIds, *c.row.outIds, 32768.0, curved);
+        ASSERT_EQ(d.create(c.samples, f), VLE_SUCCESS);
+        std::vector<unsigned> values = { 0, 1, 16383, 16384, 16385, 32767, 32768, 32769, 65535 };
+        for (int32_t i = 1; i < c.samples - 1; ++i) {
+            const auto node
+                = unsigned((int64_t(i) * 32768 + (c.samples - 1) / 2) / (c.samples - 1));
+            values.insert(values.end(), { node - 1, node, node + 1 });
+        }
+        // Pixels: every value on all three channels, then pairs with the third channel apart.
+        std::vector<std::array<unsigned, 3>> pixels;
+        for (const unsigned v : values)
+            pixels.push_back({ v, v, v });
+        for (size_t a = 0; a < values.size(); ++a)
+            for (size_t b = 0; b < values.size(); b += 3) {
+                pixels.push_back({ values[a], values[a], values[b] });
+                pixels.push_back({ values[b], values[a], values[a] });
+                pixels.push_back({ values[a], values[b], values[(a + b) % values.size()] });
+            }
+        for (const size_t length : { size_t(1), size_t(7), size_t(8), size_t(9), size_t(15),
+                 size_t(16), size_t(17), pixels.size() }) {
+            SCOPED_TRACE(testing::Message() << length << " pixels");
+            Row<uint16_t> src(c.row.callerIn, c.row.callerAlpha, length);
+            // The row starts at a different pixel of the list each time.
+            for (size_t p = 0; p < length; ++p) {
+                src.at(p);
+                const std::array<unsigned, 3>& px = pixels[(p + length) % pixels.size()];
+                for (size_t i = 0; i < 3; ++i)
+                    src.setRaw((*c.row.inIds)[i], px[i]);
+            }
+            expectRowAsPixels(d, c.row, src, length);
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }
 
 TEST(PixelInterpolatorTest, EmptyRowIsRefusedWithoutMovingCursors)
