@@ -3,8 +3,9 @@
 // whose block could not be had is empty (isValid false), so callers that make large
 // arrays (a rendering buffer of a big image) report the failure instead of unwinding.
 // An uninitialised array of trivially copied elements that are not numbers (a render's point
-// grid) is a render's own scratch: its block comes from `OXScratchBlocks`. A big block of numbers
-// (a rendering buffer) is mapped on its own, with huge pages (`OXLargeBlocks`).
+// grid) is a render's own scratch: its block comes from `OXScratchBlocks`, with small pages. A
+// big block of numbers (a rendering buffer) is mapped on its own, with huge pages
+// (`OXLargeBlocks`).
 
 #include "OXLargeBlocks.h"
 #include "OXScratchBlocks.h"
@@ -111,9 +112,12 @@ protected:
         } else if (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>
             && !initialise) {
             // Such elements begin their life in the raw block and need no destructor. A thread
-            // that renders again and again keeps the block for its next render.
+            // that renders again and again keeps the block for its next render. Small pages:
+            // the sampler's threads write the rows from the top at once.
             OXScratchBlocks* from = nullptr;
-            void* block = bytes != 0 ? OXScratchBlocks::take(bytes, from) : nullptr;
+            void* block = bytes != 0
+                ? OXScratchBlocks::take(bytes, from, OXLargeBlocks::Pages::Small)
+                : nullptr;
             m_data = Block(static_cast<T*>(block), Release { Release::Scratch, from, bytes });
         } else {
             m_data = Block(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n],
