@@ -113,6 +113,8 @@ namespace {
         bool rasterised = false;
         // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {
+            // The helpers are made while the grid is laid out.
+            helpers.prepare(threads);
             const int32_t n = gridPointCount(rp.quality);
             PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset);
             const FigureFrame frame
