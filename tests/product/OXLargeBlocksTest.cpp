@@ -188,6 +188,12 @@ TEST(OXLargeBlocksTest, BigArraysAreMappedAndSmallOnesAreNot)
     const std::optional<Mapping> gridMapping = mappingOf(grid.data());
     ASSERT_TRUE(gridMapping.has_value());
     EXPECT_FALSE(gridMapping->hugeEligible);
+    // A grid sampled by one thread alone keeps huge pages, which spare it faults.
+    const PointGrid alone(964, 964, 16, PointGrid::Points::Unset, OXLargeBlocks::Pages::Huge);
+    ASSERT_TRUE(alone.isValid());
+    const std::optional<Mapping> aloneMapping = mappingOf(alone.data());
+    ASSERT_TRUE(aloneMapping.has_value());
+    EXPECT_EQ(aloneMapping->hugeEligible, hugePagesOffered());
 }
 
 TEST(OXLargeBlocksTest, KeptMappedBlocksAreReusedAndPoisonedWhileKept)
