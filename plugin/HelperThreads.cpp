@@ -1,5 +1,6 @@
 #include "HelperThreads.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <list>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -42,9 +42,9 @@ public:
             m_grown.wait(lock, [this] { return !m_growing; });
         }
         m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            if (t.joinable())
-                t.join();
+        for (const Helper& h : m_threads)
+            if (h.started)
+                pthread_join(h.id, nullptr);
     }
 
     /// The next run is the last: its helpers end as they leave it, instead of waiting to be
@@ -81,14 +81,7 @@ public:
         bool startGrowing = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            // A run after a cancel has the helpers that are left, and makes the others anew.
-            m_ending = false;
-            m_wanted = std::max(m_wanted, threads - 1);
-            startGrowing = !m_growing && m_made < m_wanted;
-            if (startGrowing) {
-                m_growing = true;
-                ++m_made;
-            }
+            startGrowing = want(threads, run.cpus, run.pinned);
             run.slots = threads - 1;
             m_open.push_back(&run);
         }
@@ -105,7 +98,39 @@ public:
         task(0);
     }
 
+    /// Begins making the helpers that a run of `threads` threads will want, unless they are
+    /// had or being made.
+    void prepare(int32_t threads)
+    {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        const bool pinned = sched_getaffinity(0, sizeof cpus, &cpus) == 0;
+        bool startGrowing = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            startGrowing = want(threads, cpus, pinned);
+        }
+        if (startGrowing)
+            startGrower();
+    }
+
 private:
+    /// Under the lock: the pool wants the helpers of a run of `threads` threads on `cpus`
+    /// (known if `pinned`); true when the caller is to start making them (`startGrower`).
+    bool want(int32_t threads, const cpu_set_t& cpus, bool pinned)
+    {
+        // A run after a cancel has the helpers that are left, and makes the others anew.
+        m_ending = false;
+        m_wanted = std::max(m_wanted, threads - 1);
+        if (m_growing || m_made >= m_wanted)
+            return false;
+        m_growing = true;
+        ++m_made;
+        m_growCpus = cpus;
+        m_growPinned = pinned;
+        return true;
+    }
+
     struct Run;
     /// The run a thread is in, while it runs the run's task.
     struct InRun {
@@ -172,29 +197,90 @@ private:
     }
 
     /// Makes a thread running `body` without holding the lock, into a place in `m_threads`
-    /// had first; false, with the helper uncounted, when the system gives none.
+    /// had first; false, with the helper uncounted, when the system gives none. The thread
+    /// starts on the processors of the run that began making helpers other than the one it is
+    /// made on, where there are others: the system tends to queue a new thread on its maker's
+    /// processor, where it waits until the maker, busy with its own share of the run (or
+    /// making more helpers), gives the processor up. It takes the whole mask of the run it
+    /// joins.
     template <typename Body> bool makeHelper(const Body& body)
     {
-        std::list<std::thread>::iterator place;
+        std::list<Helper>::iterator place;
+        cpu_set_t away;
+        bool moved = false;
         try {
             const std::lock_guard<std::mutex> lock(m_mutex);
             place = m_threads.emplace(m_threads.end());
+            moved = awayFromHere(away);
         } catch (const std::bad_alloc&) {
             const std::lock_guard<std::mutex> lock(m_mutex);
             --m_made;
             return false;
         }
-        try {
-            std::thread helper(body);
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            *place = std::move(helper);
+        pthread_t id {};
+        const bool made = startThread(body, moved ? &away : nullptr, id);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (made) {
+            *place = Helper { id, true };
             return true;
-        } catch (const std::system_error&) {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_threads.erase(place);
-            --m_made;
-            return false;
         }
+        m_threads.erase(place);
+        --m_made;
+        return false;
+    }
+
+    /// The processors of the run that began making helpers without the calling thread's own;
+    /// false when that leaves none or the mask is not known. Under the lock.
+    bool awayFromHere(cpu_set_t& away) const
+    {
+        if (!m_growPinned)
+            return false;
+        away = m_growCpus;
+        const int here = sched_getcpu();
+        if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &away))
+            return false;
+        CPU_CLR(here, &away);
+        return CPU_COUNT(&away) > 0;
+    }
+
+    /// Starts a thread running a copy of `body`, on the processors `cpus` when given and the
+    /// system takes them, otherwise on the calling thread's; false when no thread is had.
+    template <typename Body>
+    static bool startThread(const Body& body, const cpu_set_t* cpus, pthread_t& id)
+    {
+        Body* start = new (std::nothrow) Body(body);
+        if (start == nullptr)
+            return false;
+        // An exception out of a helper ends the process, as out of any thread.
+        void* (*const entry)(void*) = [](void* arg) noexcept -> void* {
+            const std::unique_ptr<Body> own(static_cast<Body*>(arg));
+            (*own)();
+            return nullptr;
+        };
+        bool made = cpus != nullptr && create(entry, start, cpus, id);
+        if (!made)
+            made = create(entry, start, nullptr, id);
+        if (!made)
+            delete start;
+        return made;
+    }
+
+    /// A helper's stack. The system's default (often 8 MiB) is far more than a helper's
+    /// calls need, and the C library keeps the stacks of ended threads for new ones only up
+    /// to 40 MiB: a render's helpers with such stacks overflow it, and each stack beyond it
+    /// is unmapped as its thread is joined, while the caller waits at the render's end.
+    static constexpr size_t kStackBytes = size_t(2) << 20;
+
+    static bool create(void* (*entry)(void*), void* arg, const cpu_set_t* cpus, pthread_t& id)
+    {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0)
+            return false;
+        const bool made = pthread_attr_setstacksize(&attr, kStackBytes) == 0
+            && (cpus == nullptr || pthread_attr_setaffinity_np(&attr, sizeof *cpus, cpus) == 0)
+            && pthread_create(&id, &attr, entry, arg) == 0;
+        pthread_attr_destroy(&attr);
+        return made;
     }
 
     Run* openRun() const
@@ -260,9 +346,18 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::vector<Run*> m_open;
+    /// A helper's thread, once it is started.
+    struct Helper {
+        pthread_t id {};
+        bool started = false;
+    };
     /// Every helper made, also those that have ended, for the pool's end to join; a list, so
     /// that a place had under the lock stays while the thread for it is made without.
-    std::list<std::thread> m_threads;
+    std::list<Helper> m_threads;
+    /// The processors of the run that began making helpers, if known: new helpers start on
+    /// them away from their maker's. Set only while no helper is being made.
+    cpu_set_t m_growCpus {};
+    bool m_growPinned = false;
     /// Helpers the runs asked for less those that ended after a last run, helpers made or
     /// being made that have not ended (never more than wanted), and whether one helper is
     /// making others (`m_grown` tells when it stops).
@@ -305,6 +400,12 @@ OXHelperThreads::OXHelperThreads()
 }
 
 OXHelperThreads::~OXHelperThreads() { t_pool = m_outer; }
+
+void OXHelperThreads::prepare(int32_t threads)
+{
+    if (threads > 1 && t_pool != nullptr)
+        t_pool->prepare(std::min(threads, 256));
+}
 
 void OXHelperThreads::endWithNextRun()
 {

@@ -38,6 +38,12 @@ public:
     OXHelperThreads& operator=(const OXHelperThreads&) = delete;
     ~OXHelperThreads();
 
+    /// Begins making the helpers that runs of `threads` threads (the calling thread included)
+    /// want, so that they are made while the caller prepares its first run instead of after
+    /// that run has begun. Acts on the helpers the scope's runs draw (its own, an outer
+    /// scope's or kept ones); nothing when they are had already.
+    void prepare(int32_t threads);
+
     /// The next run of this scope's helpers is its last (a render's conversion, say): they end
     /// as they leave it, while they still have their processors, so that the scope's end
     /// does not wait for each to be woken. A run after it makes helpers anew. Nothing for a

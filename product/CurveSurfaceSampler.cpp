@@ -65,6 +65,13 @@ namespace {
 
     constexpr int32_t kInterpolationSteps = 2048;
 
+    /// The pages of a point grid sampled on `threads` threads: small for several, which write
+    /// its rows from the top at once; huge for one, which they spare faults.
+    OXLargeBlocks::Pages gridPages(int32_t threads)
+    {
+        return threads > 1 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge;
+    }
+
     /// The watch as the conversion after a rasterisation sees it: no range and no steps, so
     /// the progress stays where the rasterisation ended it, but a row's report answers a
     /// cancel that the watch's lock-free `cancelRequested` shows, after taking it.
@@ -113,8 +120,11 @@ namespace {
         bool rasterised = false;
         // The grid only serves the rasterisation: a buffer from the cache needs none.
         if (target.cache == nullptr || needsRender(target.cache, params)) {
+            // The helpers are made while the grid is laid out.
+            helpers.prepare(threads);
             const int32_t n = gridPointCount(rp.quality);
-            PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset);
+            PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset,
+                gridPages(threads));
             const FigureFrame frame
                 = fitProportions(target.output.width, target.output.height, rp.proportions);
             stageBegins(RenderStage::Grid, watch);

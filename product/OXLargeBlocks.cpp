@@ -21,7 +21,7 @@ namespace {
     }
 } // namespace
 
-void* OXLargeBlocks::map(size_t bytes)
+void* OXLargeBlocks::map(size_t bytes, Pages pages)
 {
     const size_t length = roundUp(bytes, pageBytes());
     if (length == 0 || length > SIZE_MAX - kHugePageBytes)
@@ -41,8 +41,11 @@ void* OXLargeBlocks::map(size_t bytes)
         munmap(reinterpret_cast<void*>(end), first + span - end);
     void* block = reinterpret_cast<void*>(begin);
     // A refusal (no huge pages in this system) leaves small pages: the block works the same.
+    // Small pages are asked for too, where the system would otherwise give huge ones unasked.
     const size_t huge = length & ~(kHugePageBytes - 1);
-    if (huge > 0)
+    if (pages == Pages::Small)
+        madvise(block, length, MADV_NOHUGEPAGE);
+    else if (huge > 0)
         madvise(block, huge, MADV_HUGEPAGE);
     return block;
 }

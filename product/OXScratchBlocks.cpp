@@ -25,10 +25,10 @@ namespace {
 
     /// Blocks come mapped with huge pages or from the non-throwing array allocation, as the
     /// product's other large arrays do: the callers answer a refusal with their own code.
-    void* allocate(size_t bytes)
+    void* allocate(size_t bytes, OXLargeBlocks::Pages pages)
     {
         if (OXLargeBlocks::mapped(bytes))
-            return OXLargeBlocks::map(bytes);
+            return OXLargeBlocks::map(bytes, pages);
         return ::operator new[](bytes, std::nothrow);
     }
     void deallocate(void* block, size_t bytes)
@@ -75,14 +75,14 @@ OXScratchBlocks::Use::Use(OXScratchBlocks& store)
 
 OXScratchBlocks::Use::~Use() { t_store = m_outer; }
 
-void* OXScratchBlocks::take(size_t bytes, OXScratchBlocks*& from)
+void* OXScratchBlocks::take(size_t bytes, OXScratchBlocks*& from, OXLargeBlocks::Pages pages)
 {
     from = nullptr;
     if (t_store != nullptr && bytes >= kMinBytes) {
         from = t_store;
-        return from->takeKept(bytes);
+        return from->takeKept(bytes, pages);
     }
-    return allocate(bytes);
+    return allocate(bytes, pages);
 }
 
 void OXScratchBlocks::giveBack(void* block, size_t bytes, OXScratchBlocks* from)
@@ -93,7 +93,7 @@ void OXScratchBlocks::giveBack(void* block, size_t bytes, OXScratchBlocks* from)
         deallocate(block, bytes);
 }
 
-void* OXScratchBlocks::takeKept(size_t bytes)
+void* OXScratchBlocks::takeKept(size_t bytes, OXLargeBlocks::Pages pages)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -114,7 +114,7 @@ void* OXScratchBlocks::takeKept(size_t bytes)
             return block.data;
         }
     }
-    void* data = allocate(bytes);
+    void* data = allocate(bytes, pages);
     if (data == nullptr)
         return nullptr;
     const std::lock_guard<std::mutex> lock(m_mutex);

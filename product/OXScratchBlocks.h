@@ -5,6 +5,8 @@
 // each time. A block's contents are whatever its last user left: its users write every element
 // before they read it.
 
+#include "OXLargeBlocks.h"
+
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -50,8 +52,10 @@ public:
     /// A block of at least `bytes` bytes, not initialised: from the store the calling thread
     /// uses, which `from` receives, or from the allocator (`from` null). Null when none can be
     /// had. Goes back with `giveBack`, the same `bytes` and the same `from`. Blocks from
-    /// `OXLargeBlocks::kMappedFrom` bytes on are mapped with huge pages.
-    static void* take(size_t bytes, OXScratchBlocks*& from);
+    /// `OXLargeBlocks::kMappedFrom` bytes on are mapped, a new one with `pages` (a kept one
+    /// has whichever pages it was made with).
+    static void* take(size_t bytes, OXScratchBlocks*& from,
+        OXLargeBlocks::Pages pages = OXLargeBlocks::Pages::Huge);
     static void giveBack(void* block, size_t bytes, OXScratchBlocks* from);
 
 private:
@@ -59,7 +63,7 @@ private:
         void* data;
         size_t bytes;
     };
-    void* takeKept(size_t bytes);
+    void* takeKept(size_t bytes, OXLargeBlocks::Pages pages);
     void keep(void* block, size_t bytes);
 
     mutable std::mutex m_mutex;

@@ -31,8 +31,11 @@ public:
     /// the sampler's threads).
     enum class Points { Indexed, Unset };
 
-    PtMappingArray2D(int32_t width, int32_t height, int32_t steps, Points points = Points::Indexed)
-        : Base(width, height, steps, false)
+    /// `pages`: those of a large grid's block, small for a grid that several threads sample at
+    /// once (`OXLargeBlocks::Pages`).
+    PtMappingArray2D(int32_t width, int32_t height, int32_t steps, Points points = Points::Indexed,
+        OXLargeBlocks::Pages pages = OXLargeBlocks::Pages::Small)
+        : Base(width, height, steps, false, pages)
     {
         if (points == Points::Unset)
             return;

@@ -3,8 +3,9 @@
 // whose block could not be had is empty (isValid false), so callers that make large
 // arrays (a rendering buffer of a big image) report the failure instead of unwinding.
 // An uninitialised array of trivially copied elements that are not numbers (a render's point
-// grid) is a render's own scratch: its block comes from `OXScratchBlocks`. A big block of numbers
-// (a rendering buffer) is mapped on its own, with huge pages (`OXLargeBlocks`).
+// grid) is a render's own scratch: its block comes from `OXScratchBlocks`, with small pages
+// unless its maker asks for huge ones. A big block of numbers (a rendering buffer) is mapped on
+// its own, with huge pages (`OXLargeBlocks`).
 
 #include "OXLargeBlocks.h"
 #include "OXScratchBlocks.h"
@@ -84,8 +85,9 @@ protected:
     /// Value-initialises every element, or with `initialise` false leaves them as the
     /// allocator gives them (elements of a type with a default constructor of its own get it,
     /// unless the type is trivially copied and destroyed), which spares touching every page of
-    /// a large block.
-    void allocate(int32_t width, int32_t height, bool initialise = true)
+    /// a large block. `pages` are those of a new scratch block (see below).
+    void allocate(int32_t width, int32_t height, bool initialise = true,
+        OXLargeBlocks::Pages pages = OXLargeBlocks::Pages::Small)
     {
         m_data.reset();
         m_width = 0;
@@ -111,9 +113,11 @@ protected:
         } else if (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>
             && !initialise) {
             // Such elements begin their life in the raw block and need no destructor. A thread
-            // that renders again and again keeps the block for its next render.
+            // that renders again and again keeps the block for its next render. Small pages
+            // where several threads write the rows from the top at once (a point grid sampled
+            // on several threads); huge ones for a single writer, which they spare faults.
             OXScratchBlocks* from = nullptr;
-            void* block = bytes != 0 ? OXScratchBlocks::take(bytes, from) : nullptr;
+            void* block = bytes != 0 ? OXScratchBlocks::take(bytes, from, pages) : nullptr;
             m_data = Block(static_cast<T*>(block), Release { Release::Scratch, from, bytes });
         } else {
             m_data = Block(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n],

@@ -17,11 +17,11 @@ template <typename R> struct DGI {
     template <typename T> class TArray2D_BaseInterpolator : public TArray2D<T> {
     public:
         /// With `initialise` false the elements are left as `TArray2D::allocate` leaves them.
-        TArray2D_BaseInterpolator(
-            int32_t width, int32_t height, int32_t steps, bool initialise = true)
+        TArray2D_BaseInterpolator(int32_t width, int32_t height, int32_t steps,
+            bool initialise = true, OXLargeBlocks::Pages pages = OXLargeBlocks::Pages::Small)
             : m_steps(steps == 0 ? 256 : steps)
         {
-            this->allocate(width, height, initialise);
+            this->allocate(width, height, initialise, pages);
             for (std::vector<R>& w : m_weights)
                 w.resize(size_t(m_steps) + 1);
             m_quads.resize((size_t(m_steps) + 1) * 4);

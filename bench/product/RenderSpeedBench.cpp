@@ -217,13 +217,16 @@ Run render(int width, int height, int quality, Kept* kept = nullptr)
         keptHelpers.emplace(kept->helpers);
         keptScratch.emplace(kept->scratch);
     }
-    // The stages share one set of helpers, as the sampler's run gives them; their end counts.
+    // The stages share one set of helpers, as the sampler's run gives them, made while the
+    // grid is laid out; their end counts.
     std::optional<OXHelperThreads> helpers;
     helpers.emplace();
     const int32_t threads = availableProcessors();
+    helpers->prepare(threads);
     const int32_t n = gridPointCount(quality);
     // Unset, as the sampler makes it: sampling sets every point.
-    PointGrid grid(n + 4, n + 4, 2048, PointGrid::Points::Unset);
+    PointGrid grid(n + 4, n + 4, 2048, PointGrid::Points::Unset,
+        threads > 1 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge);
     sampleGrid(
         grid, jobs.x, jobs.y, fitProportions(width, height, rp.proportions), rp.scale, threads);
     r.grid = seconds(t0, Clock::now());

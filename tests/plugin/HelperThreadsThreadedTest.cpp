@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -150,6 +153,81 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
     EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
 }
 
+TEST(HelperThreadsThreadedTest, AHelperMadeWhileItsCallerWorksStartsOnAnotherProcessor)
+{
+    // The system tends to queue a new thread on the processor of the thread that makes it,
+    // where it waits until that thread gives the processor up: a caller busy with its own share
+    // of the run (a render's grid) would have it to itself until it is done. The helper must
+    // run on another of the caller's processors while the caller keeps working.
+    const VL::Test::FirstProcessors pin(2);
+    if (!pin.pinned())
+        GTEST_SKIP() << "fewer than two processors";
+    // Where the system puts a new thread depends on how busy it thinks each processor is:
+    // several runs, the caller busier with each.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> callerOn { -1 };
+        std::atomic<int> callerWhenHelperRan { -1 };
+        std::atomic<int> helperOn { -1 };
+        runOnThreads(2, [&](int32_t thread) {
+            if (thread != 0) {
+                callerWhenHelperRan.store(callerOn.load());
+                helperOn.store(sched_getcpu());
+                return;
+            }
+            // Busy without a pause, as a caller sampling its rows.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (helperOn.load() < 0 && std::chrono::steady_clock::now() < until)
+                callerOn.store(sched_getcpu());
+        });
+        ASSERT_GE(helperOn.load(), 0) << "no helper joined within 10 s";
+        EXPECT_NE(helperOn.load(), callerWhenHelperRan.load())
+            << "the helper ran only when the caller left its processor";
+    }
+}
+
+TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptForTheNextOnes)
+{
+    // A render's end waits for its helpers to be joined. The C library keeps the stacks of
+    // joined threads for new ones, but only up to a limit (40 MiB), and unmaps each stack past
+    // it as its thread is joined, which the caller then waits for: the helpers of a machine with
+    // many processors must stay under it.
+    constexpr int kHelpers = 15;
+    std::mutex mutex;
+    std::vector<std::pair<uintptr_t, size_t>> stacks;
+    std::atomic<int> joined { 0 };
+    runOnThreads(kHelpers + 1, [&](int32_t thread) {
+        if (thread != 0) {
+            pthread_attr_t attr;
+            void* base = nullptr;
+            size_t bytes = 0;
+            if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                pthread_attr_getstack(&attr, &base, &bytes);
+                pthread_attr_destroy(&attr);
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            stacks.emplace_back(reinterpret_cast<uintptr_t>(base), bytes);
+            joined.fetch_add(1);
+        }
+        // Every helper a thread of its own.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (joined.load() < kHelpers && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    ASSERT_EQ(int(stacks.size()), kHelpers) << "not every helper joined within 10 s";
+    // The run's helpers are joined: their stacks are still mapped, kept for the next threads.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    int unmapped = 0;
+    for (const auto& [base, bytes] : stacks) {
+        ASSERT_GT(bytes, page);
+        unsigned char resident = 0;
+        void* top = reinterpret_cast<void*>((base + bytes - 1) & ~uintptr_t(page - 1));
+        if (mincore(top, page, &resident) != 0 && errno == ENOMEM)
+            ++unmapped;
+    }
+    EXPECT_EQ(unmapped, 0);
+}
+
 using VL::Test::liveThreads;
 
 using VL::Test::threadsReach;
@@ -172,6 +250,27 @@ TEST(HelperThreadsThreadedTest, KeptHelpersEndWithTheirScope)
         EXPECT_EQ(liveThreads(), before + 3) << "three helpers kept between the runs";
     }
     EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the scope";
+}
+
+TEST(HelperThreadsThreadedTest, PreparedHelpersAreMadeBeforeTheFirstRun)
+{
+    // A render begins making its helpers before it lays out its grid: they are made while it
+    // does, the first run draws them, and a scope that never runs still ends them.
+    runOnThreads(2, [](int32_t) {});
+    const int before = liveThreads();
+    {
+        OXHelperThreads helpers;
+        helpers.prepare(4);
+        EXPECT_TRUE(threadsReach(before + 3)) << "three helpers made before any run";
+        EXPECT_EQ(runJoinedBy(3), 3) << "the first run draws them";
+        EXPECT_EQ(liveThreads(), before + 3) << "none made again";
+    }
+    EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the scope";
+    {
+        OXHelperThreads helpers;
+        helpers.prepare(4);
+    }
+    EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of a scope without a run";
 }
 
 TEST(HelperThreadsThreadedTest, HelpersOfALastRunEndAsTheyLeaveIt)

@@ -179,10 +179,21 @@ TEST(OXLargeBlocksTest, BigArraysAreMappedAndSmallOnesAreNot)
             buffer.at(c.height - 1, c.width - 1) = 7u;
         }
     }
-    // A point grid of a quality-4 render (964 x 964 points) is a mapped scratch block.
+    // A point grid of a quality-4 render (964 x 964 points) is a mapped scratch block, with
+    // small pages: the sampler's threads write its rows from the top at once, and a huge page
+    // would keep them all waiting while the first of them zeroes it.
     const PointGrid grid(964, 964, 16, PointGrid::Points::Unset);
     ASSERT_TRUE(grid.isValid());
     EXPECT_TRUE(onHugePage(grid.data()));
+    const std::optional<Mapping> gridMapping = mappingOf(grid.data());
+    ASSERT_TRUE(gridMapping.has_value());
+    EXPECT_FALSE(gridMapping->hugeEligible);
+    // A grid sampled by one thread alone keeps huge pages, which spare it faults.
+    const PointGrid alone(964, 964, 16, PointGrid::Points::Unset, OXLargeBlocks::Pages::Huge);
+    ASSERT_TRUE(alone.isValid());
+    const std::optional<Mapping> aloneMapping = mappingOf(alone.data());
+    ASSERT_TRUE(aloneMapping.has_value());
+    EXPECT_EQ(aloneMapping->hugeEligible, hugePagesOffered());
 }
 
 TEST(OXLargeBlocksTest, KeptMappedBlocksAreReusedAndPoisonedWhileKept)
