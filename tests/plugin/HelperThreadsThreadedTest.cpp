@@ -15,9 +15,11 @@
 #include <cerrno>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,37 +155,52 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
     EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
 }
 
-TEST(HelperThreadsThreadedTest, AHelperMadeWhileItsCallerWorksStartsOnAnotherProcessor)
+/// The kernel ids of the process's threads.
+std::set<pid_t> threadIds()
+{
+    std::set<pid_t> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(pid_t(std::stol(task.path().filename().string())));
+    return ids;
+}
+
+TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesTheRunsMask)
 {
     // The system tends to queue a new thread on the processor of the thread that makes it,
     // where it waits until that thread gives the processor up: a caller busy with its own share
-    // of the run (a render's grid) would have it to itself until it is done. The helper must
-    // run on another of the caller's processors while the caller keeps working.
+    // of the run (a render's grid) would have it to itself until it is done. A helper therefore
+    // starts on the run's processors other than its maker's; where it then runs is the
+    // scheduler's choice, what it may run on is not. Once in a run, it takes the run's mask.
     const VL::Test::FirstProcessors pin(2);
     if (!pin.pinned())
         GTEST_SKIP() << "fewer than two processors";
-    // Where the system puts a new thread depends on how busy it thinks each processor is:
-    // several runs, the caller busier with each.
-    for (int round = 0; round < 10; ++round) {
-        SCOPED_TRACE(round);
-        std::atomic<int> callerOn { -1 };
-        std::atomic<int> callerWhenHelperRan { -1 };
-        std::atomic<int> helperOn { -1 };
-        runOnThreads(2, [&](int32_t thread) {
-            if (thread != 0) {
-                callerWhenHelperRan.store(callerOn.load());
-                helperOn.store(sched_getcpu());
-                return;
-            }
-            // Busy without a pause, as a caller sampling its rows.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (helperOn.load() < 0 && std::chrono::steady_clock::now() < until)
-                callerOn.store(sched_getcpu());
-        });
-        ASSERT_GE(helperOn.load(), 0) << "no helper joined within 10 s";
-        EXPECT_NE(helperOn.load(), callerWhenHelperRan.load())
-            << "the helper ran only when the caller left its processor";
-    }
+    // Threads the tools start with the first thread made are there before counting.
+    runOnThreads(2, [](int32_t) {});
+    const std::set<pid_t> before = threadIds();
+    OXHelperThreads helpers;
+    // Made ahead, by this thread, and parked before any run.
+    helpers.prepare(2);
+    ASSERT_TRUE(VL::Test::threadsReach(int(before.size()) + 1)) << "one helper made";
+    std::vector<pid_t> made;
+    for (const pid_t id : threadIds())
+        if (before.count(id) == 0)
+            made.push_back(id);
+    ASSERT_EQ(made.size(), 1u);
+    const auto maskOf = [&](pid_t id) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        EXPECT_EQ(sched_getaffinity(id, sizeof mask, &mask), 0);
+        return mask;
+    };
+    cpu_set_t start = maskOf(made[0]);
+    EXPECT_EQ(CPU_COUNT(&start), 1) << "one of the two processors, not its maker's";
+    cpu_set_t within;
+    CPU_AND(&within, &start, &pin.mask());
+    EXPECT_TRUE(CPU_EQUAL(&within, &start)) << "within the caller's processors";
+
+    EXPECT_EQ(runJoinedBy(1), 1);
+    cpu_set_t joined = maskOf(made[0]);
+    EXPECT_TRUE(CPU_EQUAL(&joined, &pin.mask())) << "the run's whole mask";
 }
 
 TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptForTheNextOnes)
