@@ -65,13 +65,6 @@ namespace {
 
     constexpr int32_t kInterpolationSteps = 2048;
 
-    /// The pages of a point grid sampled on `threads` threads: small for several, which write
-    /// its rows from the top at once; huge for one, which they spare faults.
-    OXLargeBlocks::Pages gridPages(int32_t threads)
-    {
-        return threads > 1 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge;
-    }
-
     /// The watch as the conversion after a rasterisation sees it: no range and no steps, so
     /// the progress stays where the rasterisation ended it, but a row's report answers a
     /// cancel that the watch's lock-free `cancelRequested` shows, after taking it.
@@ -124,7 +117,7 @@ namespace {
             helpers.prepare(threads);
             const int32_t n = gridPointCount(rp.quality);
             PointGrid grid(n + 4, n + 4, kInterpolationSteps, PointGrid::Points::Unset,
-                gridPages(threads));
+                pointGridPages(threads));
             const FigureFrame frame
                 = fitProportions(target.output.width, target.output.height, rp.proportions);
             stageBegins(RenderStage::Grid, watch);
@@ -224,6 +217,11 @@ int32_t renderThreadCount()
     const int32_t processors = availableProcessors();
     const bool preview = Qt_VLThread::runPriority() < VLT_PRIORITY_NORMAL;
     return std::clamp(preview ? processors - 1 : processors, 1, 256);
+}
+
+OXLargeBlocks::Pages pointGridPages(int32_t threads)
+{
+    return threads > 1 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge;
 }
 
 int32_t gridPointCount(int32_t quality) { return 192 * (ParamLimits::clampInt(quality, 0, 4) + 1); }

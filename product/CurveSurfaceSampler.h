@@ -43,6 +43,10 @@ int32_t renderThreadCount();
 /// Grid points per side inside the margins: 192 * (quality + 1), quality limited to 0..4.
 int32_t gridPointCount(int32_t quality);
 
+/// The pages of a point grid sampled on `threads` threads: small for several, which write its
+/// rows from the top at once; huge for one, which they spare faults.
+OXLargeBlocks::Pages pointGridPages(int32_t threads);
+
 /// Sets every point of a grid of (n + 4) x (n + 4) points (n = width - 4) whole: its source to
 /// its own column and row index, its target from the x and y jobs, with s and t running over
 /// 0..1 on the points 2..n + 1; rows a cancel stopped are left as they were. `threads`

@@ -225,8 +225,7 @@ Run render(int width, int height, int quality, Kept* kept = nullptr)
     helpers->prepare(threads);
     const int32_t n = gridPointCount(quality);
     // Unset, as the sampler makes it: sampling sets every point.
-    PointGrid grid(n + 4, n + 4, 2048, PointGrid::Points::Unset,
-        threads > 1 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge);
+    PointGrid grid(n + 4, n + 4, 2048, PointGrid::Points::Unset, pointGridPages(threads));
     sampleGrid(
         grid, jobs.x, jobs.y, fitProportions(width, height, rp.proportions), rp.scale, threads);
     r.grid = seconds(t0, Clock::now());
