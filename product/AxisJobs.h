@@ -5,9 +5,10 @@
 //
 // `values` gives f along a row of the grid, the same to the bit as `value` at each point: the
 // same operations in the same order, the arithmetic of the whole row side by side (which the
-// compiler vectorises) and only the sines one at a time.
+// compiler vectorises) and the sines several at a time where the machine allows.
 
 #include "CurveSignal.h"
+#include "VLSines.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,8 +28,7 @@ struct AxisVector {
         const float rowPart = t * pt;
         for (int32_t j = 0; j < count; ++j)
             out[j] = s * ps[j] + phase + rowPart;
-        for (int32_t j = 0; j < count; ++j)
-            out[j] = std::sin(out[j]);
+        VL_SinInPlace(out, count);
     }
     float lo() const { return -1.0f; }
     float hi() const { return 1.0f; }
