@@ -1,6 +1,7 @@
 #include "OXToneCurve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace VL {
@@ -38,12 +39,26 @@ OXToneCurve::OXToneCurve()
             ++l;
         m_small[c] = uint8_t(l);
     }
+    static_assert(kMaxLevel < 65536, "bucket levels are 16-bit");
+    for (int32_t b = 0; b < kBuckets; ++b) {
+        const int32_t octave = kFirstOctave + (b >> kBucketBits);
+        const uint32_t start = uint32_t((1 << kBucketBits) | (b & ((1 << kBucketBits) - 1)))
+            << (octave - kBucketBits);
+        const auto at = std::upper_bound(m_thresholds, m_thresholds + kMaxLevel + 1, start);
+        m_bucketLevel[b] = uint16_t(at - m_thresholds - 1);
+    }
+    m_bucketLevel[kBuckets] = uint16_t(kMaxLevel);
 }
 
 int32_t OXToneCurve::largeLevel(uint32_t count) const
 {
-    const uint32_t* first = m_thresholds + kClipLevel;
-    const uint32_t* last = m_thresholds + kMaxLevel + 1;
+    // The level l with thresholds[l] <= count < thresholds[l + 1], searched between the levels
+    // at the start of the count's bucket and of the next one.
+    const int32_t octave = 31 - std::countl_zero(count);
+    const int32_t bucket = ((octave - kFirstOctave) << kBucketBits)
+        | int32_t((count >> (octave - kBucketBits)) & ((1u << kBucketBits) - 1));
+    const uint32_t* first = m_thresholds + m_bucketLevel[bucket] + 1;
+    const uint32_t* last = m_thresholds + m_bucketLevel[bucket + 1] + 1;
     return int32_t(std::upper_bound(first, last, count) - m_thresholds) - 1;
 }
 

@@ -34,9 +34,18 @@ private:
     OXToneCurve();
     int32_t largeLevel(uint32_t count) const;
 
+    /// Clipped counts fall in buckets of 1/128 of an octave from 2^15 up (their top eight
+    /// bits), in which the level changes by little: the search for one runs between the levels
+    /// at its bucket's start and at the next bucket's.
+    static constexpr int32_t kBucketBits = 7;
+    static constexpr int32_t kFirstOctave = 15;
+    static constexpr int32_t kBuckets = (32 - kFirstOctave) << kBucketBits;
+
     uint32_t m_thresholds[kMaxLevel + 1];
     uint32_t m_clipCount; ///< threshold of level 256: counts below it index m_small
     std::vector<uint8_t> m_small;
+    /// The level at each bucket's first count, and kMaxLevel after the last bucket.
+    uint16_t m_bucketLevel[kBuckets + 1];
 };
 
 } // namespace VL
