@@ -470,9 +470,8 @@ namespace {
             // Per row of cells, how many of its cells start in each stretch of kOrderRows rows;
             // later the place in the order of the first of them.
             const OXScratchArray<uint32_t> places(size_t(m_rows) * size_t(m_buckets));
-            const auto placesOf = [&](int32_t k) {
-                return places.get() + size_t(k - 3) * size_t(m_buckets);
-            };
+            const auto placesOf
+                = [&](int32_t k) { return places.get() + size_t(k - 3) * size_t(m_buckets); };
             std::atomic<int32_t> nextRow { 3 };
             runOnThreads(threads, [&](int32_t thread) {
                 Tally& t = tallies[size_t(thread)];
@@ -536,21 +535,28 @@ namespace {
             std::vector<int32_t> tallest(static_cast<size_t>(threads), 0);
             nextRow.store(3, std::memory_order_relaxed);
             runOnThreads(threads, [&](int32_t thread) {
-                int32_t& mine = tallest[size_t(thread)];
+                // Locals, written back once: the threads' entries of `tallest` share a cache
+                // line, and the stores into the order would otherwise reload the arrays.
+                int32_t mine = 0;
+                const CellRows* cellRows = m_cells.get();
+                uint32_t* order = m_order.get();
+                CellRows* sorted = m_sorted.get();
+                const uint32_t cols = uint32_t(m_cols);
                 for (int32_t k; !poll.stopRequested()
                      && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
                     uint32_t* place = placesOf(k);
-                    const uint32_t first = uint32_t(k - 3) * uint32_t(m_cols);
-                    for (uint32_t c = first; c < first + uint32_t(m_cols); ++c) {
-                        const CellRows& r = m_cells[c];
+                    const uint32_t first = uint32_t(k - 3) * cols;
+                    for (uint32_t c = first; c < first + cols; ++c) {
+                        const CellRows r = cellRows[c];
                         if (r.first == CellRows::none().first)
                             continue;
                         const uint32_t at = place[r.first / kOrderRows]++;
-                        m_order[at] = c;
-                        m_sorted[at] = r;
+                        order[at] = c;
+                        sorted[at] = r;
                         mine = std::max(mine, r.last - r.first);
                     }
                 }
+                tallest[size_t(thread)] = mine;
             });
             if (poll.stopped())
                 return;
