@@ -94,6 +94,19 @@ namespace {
         int32_t curve[3];
         int32_t background[3];
         int32_t at[3];
+        /// On the background without alpha, a pixel below the clip level depends on its level
+        /// alone: its channels per level, worked out once by the same blend.
+        T unclipped[OXToneCurve::kClipLevel][3];
+
+        /// Fills `unclipped`; called once the colours are set.
+        void tabulateUnclipped()
+        {
+            for (int32_t level = 0; level < OXToneCurve::kClipLevel; ++level)
+                for (int32_t c = 0; c < 3; ++c)
+                    unclipped[level][c] = level == 0
+                        ? T(background[c])
+                        : T(D::blend(D::coverage(level), full, background[c], curve[c]));
+        }
 
         /// One row; the base kind and the alpha are template arguments so that the pixel
         /// loop carries no per-pixel tests of them.
@@ -102,6 +115,14 @@ namespace {
         {
             for (int32_t x = 0; x < width; ++x, src += lay.channels, dst += lay.channels) {
                 int32_t level = tone.levelOf(counts[x]);
+                if constexpr (B == Base::Background && !Alpha) {
+                    if (level < OXToneCurve::kClipLevel) {
+                        const T* p = unclipped[level];
+                        for (int32_t c = 0; c < 3; ++c)
+                            dst[at[c]] = p[c];
+                        continue;
+                    }
+                }
 
                 int32_t base[3];
                 for (int32_t c = 0; c < 3; ++c)
@@ -192,6 +213,7 @@ namespace {
             // Transparency needs alpha: without it the background follows the colour choice.
             k.template rows<Base::Source, false>(buffer, input, output, watch, threads);
         } else {
+            k.tabulateUnclipped();
             k.template rows<Base::Background, false>(buffer, input, output, watch, threads);
         }
     }
