@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -107,11 +109,11 @@ TEST(HelperThreadsThreadedTest, RunsFromSeveralThreadsAtOnceEachEndWhole)
             for (int round = 0; round < 100; ++round) {
                 DrawnRun run(200, 4);
                 runOnThreads(4, [&run](int32_t thread) { run.call(thread); });
-                const bool whole = std::all_of(run.marks.begin(), run.marks.end(),
-                                       [](int m) { return m == 1; })
+                const bool whole
+                    = std::all_of(run.marks.begin(), run.marks.end(), [](int m) { return m == 1; })
                     && run.numbers[0] == 1
-                    && std::all_of(run.numbers.begin(), run.numbers.end(),
-                        [](int n) { return n <= 1; });
+                    && std::all_of(
+                        run.numbers.begin(), run.numbers.end(), [](int n) { return n <= 1; });
                 if (!whole)
                     failures.fetch_add(1);
             }
@@ -203,12 +205,10 @@ TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesT
     EXPECT_TRUE(CPU_EQUAL(&joined, &pin.mask())) << "the run's whole mask";
 }
 
-TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptForTheNextOnes)
+/// Runs 15 helpers and joins them; the number of their stacks the C library unmapped as they
+/// were joined, or -1 when not every helper joined within 10 s.
+int unmappedStacksOfJoinedHelpers()
 {
-    // A render's end waits for its helpers to be joined. The C library keeps the stacks of
-    // joined threads for new ones, but only up to a limit (40 MiB), and unmaps each stack past
-    // it as its thread is joined, which the caller then waits for: the helpers of a machine with
-    // many processors must stay under it.
     constexpr int kHelpers = 15;
     std::mutex mutex;
     std::vector<std::pair<uintptr_t, size_t>> stacks;
@@ -231,18 +231,35 @@ TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptForTheNextOnes)
         while (joined.load() < kHelpers && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     });
-    ASSERT_EQ(int(stacks.size()), kHelpers) << "not every helper joined within 10 s";
+    if (int(stacks.size()) != kHelpers)
+        return -1;
     // The run's helpers are joined: their stacks are still mapped, kept for the next threads.
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     int unmapped = 0;
     for (const auto& [base, bytes] : stacks) {
-        ASSERT_GT(bytes, page);
         unsigned char resident = 0;
         void* top = reinterpret_cast<void*>((base + bytes - 1) & ~uintptr_t(page - 1));
-        if (mincore(top, page, &resident) != 0 && errno == ENOMEM)
+        if (bytes <= page || (mincore(top, page, &resident) != 0 && errno == ENOMEM))
             ++unmapped;
     }
-    EXPECT_EQ(unmapped, 0);
+    return unmapped;
+}
+
+TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptForTheNextOnes)
+{
+    // A render's end waits for its helpers to be joined. The C library keeps the stacks of
+    // joined threads for new ones, but only up to a limit (40 MiB), and unmaps each stack past
+    // it as its thread is joined, which the caller then waits for: the helpers of a machine with
+    // many processors must stay under it. Measured in a process of its own, since the stacks
+    // that other tests' threads left in that cache count against the same limit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int unmapped = unmappedStacksOfJoinedHelpers();
+            std::fprintf(stderr, "unmapped stacks: %d\n", unmapped);
+            std::exit(unmapped == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 using VL::Test::liveThreads;
