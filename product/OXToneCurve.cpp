@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 namespace VL {
@@ -40,6 +41,8 @@ OXToneCurve::OXToneCurve()
         m_small[c] = uint8_t(l);
     }
     static_assert(kMaxLevel < 65536, "bucket levels are 16-bit");
+    // Only clipped counts are looked up by bucket, and the buckets start at 2^15.
+    assert(m_clipCount >= (1u << kFirstOctave));
     for (int32_t b = 0; b < kBuckets; ++b) {
         const int32_t octave = kFirstOctave + (b >> kBucketBits);
         const uint32_t start = uint32_t((1 << kBucketBits) | (b & ((1 << kBucketBits) - 1)))
