@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
+#include <vector>
 
 namespace VL {
 
@@ -26,9 +28,18 @@ namespace {
         /// x / 255, rounded.
         static int32_t m(int32_t x) { return (x + (x >> 8) + 128) >> 8; }
         static int32_t coverage(int32_t level) { return level; }
+        /// The blend's two terms: of the base sample and of the curve channel.
+        static int32_t sourcePart(int32_t a, int32_t ab, int32_t cb)
+        {
+            return m(m((255 - a) * ab) * cb);
+        }
+        static int32_t curvePart(int32_t a, int32_t ab, int32_t cc)
+        {
+            return m((m(ab * a) - ab + 255) * cc);
+        }
         static int32_t blend(int32_t a, int32_t ab, int32_t cb, int32_t cc)
         {
-            return m(m((255 - a) * ab) * cb) + m((m(ab * a) - ab + 255) * cc);
+            return sourcePart(a, ab, cb) + curvePart(a, ab, cc);
         }
         static int32_t alpha(int32_t a, int32_t ab)
         {
@@ -98,6 +109,26 @@ namespace {
         /// alone: its channels per level, worked out once by the same blend.
         T unclipped[OXToneCurve::kClipLevel][3];
 
+        /// On the source without alpha at 8 bits, the two terms of the blend of a pixel below
+        /// the clip level: of its coverage with each source sample, and with each curve channel.
+        std::vector<uint8_t> sourceTerm;
+        int32_t curveTerm[OXToneCurve::kClipLevel][3];
+
+        /// Fills `sourceTerm` and `curveTerm` from the blend's terms, with full alpha.
+        void tabulateSourceTerms()
+        {
+            static_assert(std::is_same_v<T, uint8_t>);
+            sourceTerm.resize(size_t(OXToneCurve::kClipLevel) * 256);
+            for (int32_t level = 0; level < OXToneCurve::kClipLevel; ++level) {
+                const int32_t a = D::coverage(level);
+                for (int32_t cb = 0; cb < 256; ++cb)
+                    sourceTerm[size_t(level) * 256 + size_t(cb)]
+                        = uint8_t(D::sourcePart(a, full, cb));
+                for (int32_t c = 0; c < 3; ++c)
+                    curveTerm[level][c] = D::curvePart(a, full, curve[c]);
+            }
+        }
+
         /// Fills `unclipped`; called once the colours are set.
         void tabulateUnclipped()
         {
@@ -120,6 +151,15 @@ namespace {
                         const T* p = unclipped[level];
                         for (int32_t c = 0; c < 3; ++c)
                             dst[at[c]] = p[c];
+                        continue;
+                    }
+                }
+                if constexpr (B == Base::Source && !Alpha && std::is_same_v<T, uint8_t>) {
+                    if (level < OXToneCurve::kClipLevel) {
+                        // Level 0 gives the source itself: coverage 0 keeps the whole sample.
+                        const uint8_t* terms = sourceTerm.data() + size_t(level) * 256;
+                        for (int32_t c = 0; c < 3; ++c)
+                            dst[at[c]] = T(terms[src[at[c]]] + curveTerm[level][c]);
                         continue;
                     }
                 }
@@ -211,6 +251,8 @@ namespace {
                 k.template rows<Base::Background, true>(buffer, input, output, watch, threads);
         } else if (colors.useSource) {
             // Transparency needs alpha: without it the background follows the colour choice.
+            if constexpr (std::is_same_v<T, uint8_t>)
+                k.tabulateSourceTerms();
             k.template rows<Base::Source, false>(buffer, input, output, watch, threads);
         } else {
             k.tabulateUnclipped();

@@ -5,6 +5,7 @@
 #include "BufferRenderer.h"
 
 #include "DG_RenderingBuffer.h"
+#include "OXToneCurve.h"
 #include "ProductTestImages.h"
 
 #include <gtest/gtest.h>
@@ -84,21 +85,11 @@ void referenceConvert(const DG_RenderingBuffer& buffer, const TestImage& in, Tes
         }
 }
 
-TEST(BufferRendererReferenceTest, KernelsMatchTheLiteralFormulas)
+/// Every layout, boost and base over `buffer`, each against the reference.
+void expectKernelsMatchReference(const DG_RenderingBuffer& buffer)
 {
-    constexpr int kW = 37;
-    constexpr int kH = 23;
-    // Counts from 0 through the clip level up to the top, spread over the image.
-    DG_RenderingBuffer buffer(kW, kH);
-    uint32_t c = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const int i = y * kW + x;
-            buffer.at(y, x) = i % 5 == 0 ? 0u : c;
-            c = i < 400 ? c * 3 / 2 + 7 : c + 9000000u;
-        }
-    buffer.at(0, 1) = 4294967295u;
-
+    const int kW = buffer.width();
+    const int kH = buffer.height();
     struct Layout {
         bool redFirst, alpha, trailing;
     };
@@ -136,6 +127,37 @@ TEST(BufferRendererReferenceTest, KernelsMatchTheLiteralFormulas)
                         renderBuffer16(buffer, source.view(), got.view(), colors, nullptr);
                     ASSERT_EQ(got.bytes, expected.bytes);
                 }
+}
+
+TEST(BufferRendererReferenceTest, KernelsMatchTheLiteralFormulas)
+{
+    constexpr int kW = 37;
+    constexpr int kH = 23;
+    // Counts from 0 through the clip level up to the top, spread over the image.
+    DG_RenderingBuffer buffer(kW, kH);
+    uint32_t c = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int i = y * kW + x;
+            buffer.at(y, x) = i % 5 == 0 ? 0u : c;
+            c = i < 400 ? c * 3 / 2 + 7 : c + 9000000u;
+        }
+    buffer.at(0, 1) = 4294967295u;
+    expectKernelsMatchReference(buffer);
+}
+
+TEST(BufferRendererReferenceTest, EveryLevelBelowTheClipMatchesTheLiteralFormulas)
+{
+    // Each level's first count and the count before it, and the first clipped ones: the
+    // kernels that work unclipped pixels out per level must agree at every level.
+    constexpr int kLevels = OXToneCurve::kClipLevel + 4;
+    DG_RenderingBuffer buffer(kLevels, 2);
+    for (int level = 0; level < kLevels; ++level) {
+        const uint32_t first = level == 0 ? 0u : OXToneCurve::threshold(level);
+        buffer.at(0, level) = first;
+        buffer.at(1, level) = first > 0 ? first - 1 : 0u;
+    }
+    expectKernelsMatchReference(buffer);
 }
 
 } // namespace
