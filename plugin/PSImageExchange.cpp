@@ -142,6 +142,36 @@ namespace {
         flush(k.width);
     }
 
+    /// `f`(the pixel size as a compile-time constant): 6 and 8 bytes, the processing formats of
+    /// the other colour models (16-bit RGB, with or without alpha), else 0 (`bytes` at run time).
+    template <typename F> auto byPixelBytes(size_t bytes, const F& f)
+    {
+        switch (bytes) {
+        case 6:
+            return f(std::integral_constant<size_t, 6>());
+        case 8:
+            return f(std::integral_constant<size_t, 8>());
+        default:
+            return f(std::integral_constant<size_t, 0>());
+        }
+    }
+
+    /// Row `y` of `area` in the result, the source and the mask (null without one).
+    struct AreaRow {
+        const uint8_t* result;
+        const uint8_t* source;
+        const uint8_t* mask;
+    };
+
+    AreaRow areaRow(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,
+        const Rect& area, int32_t y)
+    {
+        const int32_t row = area.top() + y;
+        return AreaRow { result.pixelAddress(row, area.left()),
+            source.pixelAddress(row, area.left()),
+            mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr };
+    }
+
 } // namespace
 
 DIBitmap* newOwnBitmap(const Size& size, const PixelFormat& format)
@@ -267,30 +297,20 @@ VLE_ERROR_CODE copyHostTileOut(const DIBitmap& result, const DIBitmap& source, c
         result, source, mask, area, *converted, tileFormat, data, rowBytes);
 }
 
-bool rowReplacedWhole(
-    const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask, const Rect& area, int32_t y)
+bool rowReplacedWhole(const DIBitmap& result, const DIBitmap& source, const DIBitmap* mask,
+    const Rect& area, int32_t y)
 {
-    const int32_t row = area.top() + y;
-    const uint8_t* res = result.pixelAddress(row, area.left());
-    const uint8_t* src = source.pixelAddress(row, area.left());
-    const uint8_t* m = mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr;
+    const AreaRow r = areaRow(result, source, mask, area, y);
     const size_t bytes = size_t(result.bitsPerPixel()) / 8;
-    const auto changed = [&](auto pixelBytes) {
+    return byPixelBytes(bytes, [&](auto pixelBytes) {
         constexpr size_t kBytes = decltype(pixelBytes)::value;
         for (int32_t x = 0; x < area.width(); ++x)
-            if ((m != nullptr && m[x] != 255)
-                || samePixel<kBytes>(res + size_t(x) * bytes, src + size_t(x) * bytes, bytes))
+            if ((r.mask != nullptr && r.mask[x] != 255)
+                || samePixel<kBytes>(
+                    r.result + size_t(x) * bytes, r.source + size_t(x) * bytes, bytes))
                 return false;
         return true;
-    };
-    switch (bytes) {
-    case 6:
-        return changed(std::integral_constant<size_t, 6>());
-    case 8:
-        return changed(std::integral_constant<size_t, 8>());
-    default:
-        return changed(std::integral_constant<size_t, 0>());
-    }
+    });
 }
 
 VLE_ERROR_CODE keepUnchangedInHostTile(const DIBitmap& result, const DIBitmap& source,
@@ -310,22 +330,11 @@ VLE_ERROR_CODE keepUnchangedInHostTile(const DIBitmap& result, const DIBitmap& s
             std::memcpy(to, from, size_t(size.cx()) * keep.tileBytes);
             continue;
         }
-        const int32_t row = area.top() + y;
-        const uint8_t* res = result.pixelAddress(row, area.left());
-        const uint8_t* src = source.pixelAddress(row, area.left());
-        const uint8_t* m = mask != nullptr ? mask->pixelAddress(row, area.left()) : nullptr;
-        // The processing formats of the other colour models: 16-bit RGB, with or without alpha.
-        switch (keep.resultBytes) {
-        case 6:
-            keepUnchangedRow<6>(keep, res, src, m, from, to);
-            break;
-        case 8:
-            keepUnchangedRow<8>(keep, res, src, m, from, to);
-            break;
-        default:
-            keepUnchangedRow<0>(keep, res, src, m, from, to);
-            break;
-        }
+        const AreaRow r = areaRow(result, source, mask, area, y);
+        byPixelBytes(keep.resultBytes, [&](auto pixelBytes) {
+            keepUnchangedRow<decltype(pixelBytes)::value>(
+                keep, r.result, r.source, r.mask, from, to);
+        });
     }
     return VLE_SUCCESS;
 }

@@ -47,8 +47,7 @@ namespace {
     /// conversion's set-up.
     constexpr int32_t kAheadBandScale = 4;
 
-    using TileConvert
-        = std::function<VLE_ERROR_CODE(int32_t tile, int32_t slot, int32_t top, int32_t bottom)>;
+    using TileConvert = PSTileWorkers::TileConvert;
 
     /// The tiles in flight of one `runAhead`: the bands are handed out oldest tile first,
     /// under one lock (a band is tens of microseconds of work, the lock far less).
@@ -272,9 +271,6 @@ VLE_ERROR_CODE PSTileWorkers::runAhead(int32_t tiles,
     return result;
 }
 
-int32_t PSTileWorkers::availableThreads()
-{
-    return std::min(availableProcessors(), kMaxThreads);
-}
+int32_t PSTileWorkers::availableThreads() { return std::min(availableProcessors(), kMaxThreads); }
 
 } // namespace VL

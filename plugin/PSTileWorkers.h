@@ -31,11 +31,15 @@ public:
     /// overlapping (bottom exclusive), on this thread and the helpers; returns when every call
     /// has returned. Without helpers the rows are one band; with them, `rows` / `kMinBandRows`
     /// bands (at least 1, at most `kMaxBands`), more than threads, so that a thread the machine
-    /// leaves waiting holds only a small band up. Answers VLE_SUCCESS or the code of the topmost band that failed;
-    /// a band that throws fails with the exception's code (VLE_ALLOC_ERROR when out of memory).
-    /// `convert` must be safe to call on different bands at once.
+    /// leaves waiting holds only a small band up. Answers VLE_SUCCESS or the code of the topmost
+    /// band that failed; a band that throws fails with the exception's code (VLE_ALLOC_ERROR when
+    /// out of memory). `convert` must be safe to call on different bands at once.
     VLE_ERROR_CODE run(
         int32_t rows, const std::function<VLE_ERROR_CODE(int32_t top, int32_t bottom)>& convert);
+
+    /// Converts the rows top..bottom - 1 of the tile in `slot` (see `runAhead`).
+    using TileConvert
+        = std::function<VLE_ERROR_CODE(int32_t tile, int32_t slot, int32_t top, int32_t bottom)>;
 
     /// Tiles 0 .. `tiles` - 1 in order, up to `kSlots` of them in flight, so that the helpers
     /// convert while this thread talks to the host: `prepare`(tile, slot) on this thread (the
@@ -52,9 +56,7 @@ public:
     /// prepared, converted and finished before the next.
     VLE_ERROR_CODE runAhead(int32_t tiles,
         const std::function<int32_t(int32_t tile, int32_t slot)>& prepare,
-        const std::function<VLE_ERROR_CODE(int32_t tile, int32_t slot, int32_t top, int32_t bottom)>&
-            convert,
-        const std::function<bool(int32_t tile, int32_t slot)>& finish);
+        const TileConvert& convert, const std::function<bool(int32_t tile, int32_t slot)>& finish);
 
     /// The tiles `runAhead` holds at once.
     static constexpr int32_t kSlots = 3;

@@ -588,8 +588,8 @@ bool VLPluginApp::readSourceImage()
             const Point at(tile.left() - m_imageRect.left(), tile.top() - m_imageRect.top());
             const Rect band(at.x(), at.y() + top, at.x() + tile.width(), at.y() + bottom);
             const VLE_ERROR_CODE converted
-                = copyHostTileIn(rows[slot] + size_t(top) * size_t(rowBytes[slot]),
-                    rowBytes[slot], band.size(), *tileFormat, *m_sourceBitmap, band.topLeft());
+                = copyHostTileIn(rows[slot] + size_t(top) * size_t(rowBytes[slot]), rowBytes[slot],
+                    band.size(), *tileFormat, *m_sourceBitmap, band.topLeft());
             // The result starts as a copy of the source, taken while the band is at hand.
             if (converted != VLE_SUCCESS || inPlace)
                 return converted;
@@ -725,25 +725,29 @@ bool VLPluginApp::writeBack()
     PSTileWorkers workers(tileThreads(keepUnchanged));
     // A cancel between tiles leaves tiles written: the host puts the document back as it was
     // before Start when Start fails, so the cancel answers the user-cancel result like any other.
+    const auto serveOut = [&](const Rect& tile) {
+        return !hostCancelled(*record)
+            && serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
+                &FilterRecord::outRowBytes, *tileFormat);
+    };
     if (!keepUnchanged) {
         // The host's own format: the result is converted straight into the host's buffer.
-        const bool written = forEachHostTile(m_imageRect, [&](const Rect& tile) {
-            if (hostCancelled(*record)
-                || !serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
-                    &FilterRecord::outRowBytes, *tileFormat))
+        return forEachHostTile(m_imageRect, [&](const Rect& tile) {
+            if (!serveOut(tile))
                 return false;
             auto* rows = static_cast<uint8_t*>(record->outData);
             const int32_t rowBytes = record->outRowBytes;
             Rect area = tile;
             area.offset(-m_resultRect.left(), -m_resultRect.top());
-            const VLE_ERROR_CODE code = workers.run(area.height(), [&](int32_t top, int32_t bottom) {
-                const Rect band(area.left(), area.top() + top, area.right(), area.top() + bottom);
-                return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band, false,
-                    *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
-            });
+            const VLE_ERROR_CODE code
+                = workers.run(area.height(), [&](int32_t top, int32_t bottom) {
+                      const Rect band(
+                          area.left(), area.top() + top, area.right(), area.top() + bottom);
+                      return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band,
+                          false, *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
+                  });
             return code == VLE_SUCCESS || fail(hostResultFor(code));
         });
-        return written;
     }
 
     // Another model or depth: the helpers convert tiles ahead into slots of the host's format
@@ -775,10 +779,7 @@ bool VLPluginApp::writeBack()
         return code;
     };
     const auto finish = [&](int32_t index, int32_t slot) {
-        const Rect& tile = tiles[size_t(index)];
-        if (hostCancelled(*record)
-            || !serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
-                &FilterRecord::outRowBytes, *tileFormat)) {
+        if (!serveOut(tiles[size_t(index)])) {
             stopped = true;
             return false;
         }
@@ -794,8 +795,7 @@ bool VLPluginApp::writeBack()
     const VLE_ERROR_CODE code = workers.runAhead(
         int32_t(tiles.size()), [&](int32_t index, int32_t) { return areaOf(index).height(); },
         convert, finish);
-    const bool written = code == VLE_SUCCESS || (!stopped && fail(hostResultFor(code)));
-    return written;
+    return code == VLE_SUCCESS || (!stopped && fail(hostResultFor(code)));
 }
 
 // ---- listener of the background render (the processor's worker)

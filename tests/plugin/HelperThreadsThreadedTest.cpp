@@ -17,11 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -157,15 +155,6 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
     EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
 }
 
-/// The kernel ids of the process's threads.
-std::set<pid_t> threadIds()
-{
-    std::set<pid_t> ids;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ids.insert(pid_t(std::stol(task.path().filename().string())));
-    return ids;
-}
-
 TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesTheRunsMask)
 {
     // The system tends to queue a new thread on the processor of the thread that makes it,
@@ -178,13 +167,13 @@ TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesT
         GTEST_SKIP() << "fewer than two processors";
     // Threads the tools start with the first thread made are there before counting.
     runOnThreads(2, [](int32_t) {});
-    const std::set<pid_t> before = threadIds();
+    const std::set<pid_t> before = VL::Test::threadIds();
     OXHelperThreads helpers;
     // Made ahead, by this thread, and parked before any run.
     helpers.prepare(2);
     ASSERT_TRUE(VL::Test::threadsReach(int(before.size()) + 1)) << "one helper made";
     std::vector<pid_t> made;
-    for (const pid_t id : threadIds())
+    for (const pid_t id : VL::Test::threadIds())
         if (before.count(id) == 0)
             made.push_back(id);
     ASSERT_EQ(made.size(), 1u);

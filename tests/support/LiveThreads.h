@@ -1,20 +1,27 @@
 #pragma once
-// Counting the process's threads, for tests that no helper thread outlives its owner.
+// Listing and counting the process's threads, for tests that no helper thread outlives its owner.
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace VL::Test {
 
-/// Threads of this process, as the kernel lists them.
-inline int liveThreads()
+/// The kernel ids of this process's threads.
+inline std::set<pid_t> threadIds()
 {
-    int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+    std::set<pid_t> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(pid_t(std::stol(task.path().filename().string())));
+    return ids;
 }
+
+/// Threads of this process, as the kernel lists them.
+inline int liveThreads() { return int(threadIds().size()); }
 
 /// Whether the process's thread count satisfies `ok` within 10 s.
 template <typename Ok> bool threadsSoon(const Ok& ok)
