@@ -1,12 +1,16 @@
 #include "HelperThreads.h"
 
+#include <immintrin.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -16,6 +20,85 @@
 #include <vector>
 
 namespace VL {
+
+namespace {
+    /// Stacks for helper threads, kept in the process from one helper to the next. A stack
+    /// the C library makes is emptied as its thread ends (its pages handed back, for which
+    /// every processor the process runs on drops its address translations) while the
+    /// render's end waits to join that thread; the next thread on it then faults its pages
+    /// in again.
+    class HelperStacks {
+    public:
+        /// A helper's stack, above a guard page. The system's default (often 8 MiB) is far
+        /// more than a helper's calls need.
+        static constexpr size_t kBytes = size_t(2) << 20;
+
+        /// A stack of `kBytes` (its lowest address), or null when the system gives none.
+        void* take()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_count > 0)
+                    return m_kept[--m_count];
+            }
+            const size_t guard = size_t(sysconf(_SC_PAGESIZE));
+            void* block = mmap(nullptr, kBytes + guard, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+            if (block == MAP_FAILED)
+                return nullptr;
+            if (mprotect(block, guard, PROT_NONE) != 0) {
+                munmap(block, kBytes + guard);
+                return nullptr;
+            }
+            return static_cast<char*>(block) + guard;
+        }
+
+        /// Gives back a stack from `take` whose thread has been joined or never started.
+        void give(void* stack)
+        {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_closed && m_count < kKept) {
+                    m_kept[m_count++] = stack;
+                    return;
+                }
+            }
+            unmap(stack);
+        }
+
+        /// Unmaps the kept stacks, as the module is unloaded or the process ends; stacks given
+        /// back after it are unmapped at once.
+        void close()
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+            while (m_count > 0)
+                unmap(m_kept[--m_count]);
+        }
+
+    private:
+        static void unmap(void* stack)
+        {
+            const size_t guard = size_t(sysconf(_SC_PAGESIZE));
+            munmap(static_cast<char*>(stack) - guard, kBytes + guard);
+        }
+
+        /// Enough for the helpers of several pools at once on a large machine.
+        static constexpr int32_t kKept = 64;
+        std::mutex m_mutex;
+        void* m_kept[kKept] {};
+        int32_t m_count = 0;
+        bool m_closed = false;
+    };
+
+    /// Constant-initialised and trivially destroyed, so that it serves every helper that any
+    /// static object's end joins.
+    constinit HelperStacks s_stacks;
+
+    struct HelperStacksEnd {
+        ~HelperStacksEnd() { s_stacks.close(); }
+    } s_stacksEnd;
+} // namespace
 
 /// Helper threads kept from one run to the next, so that a stage of a render neither makes
 /// threads nor waits for new ones to be scheduled. A run takes helpers until its calling
@@ -43,8 +126,10 @@ public:
         }
         m_wake.notify_all();
         for (const Helper& h : m_threads)
-            if (h.started)
+            if (h.started) {
                 pthread_join(h.id, nullptr);
+                s_stacks.give(h.stack);
+            }
     }
 
     /// The next run is the last: its helpers end as they leave it, instead of waiting to be
@@ -122,12 +207,22 @@ private:
         // A run after a cancel has the helpers that are left, and makes the others anew.
         m_ending = false;
         m_wanted = std::max(m_wanted, threads - 1);
+        // Their places, had here so that the thread making them allocates nothing.
+        try {
+            while (int32_t(m_spare.size()) < m_wanted - m_made)
+                m_spare.emplace_back();
+        } catch (const std::bad_alloc&) {
+            // The maker allocates the others.
+        }
         if (m_growing || m_made >= m_wanted)
             return false;
         m_growing = true;
         ++m_made;
         m_growCpus = cpus;
         m_growPinned = pinned;
+        // The caller goes on with its own share where it is.
+        CPU_ZERO(&m_taken);
+        takeThisProcessor();
         return true;
     }
 
@@ -155,7 +250,8 @@ private:
         int32_t slots = 0;
         /// Helpers that joined it, and those of them still in its task.
         int32_t joined = 0;
-        int32_t running = 0;
+        /// Changed under the lock; read without it by a caller that waits awake for its end.
+        std::atomic<int32_t> running { 0 };
         cpu_set_t cpus;
         bool pinned = false;
         /// Its helpers end as they leave it (guarded by the mutex: a cancel may set it while
@@ -168,10 +264,7 @@ private:
     /// while the others are made. Called with `m_growing` set and the helper counted.
     void startGrower()
     {
-        if (!makeHelper([this] {
-                grow();
-                work();
-            })) {
+        if (!makeHelper(&HelperPool::growerMain)) {
             // No helpers: runs are drawn by the callers.
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_growing = false;
@@ -184,10 +277,11 @@ private:
     void grow()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        takeThisProcessor();
         while (!m_quit && !m_ending && m_made < m_wanted) {
             ++m_made;
             lock.unlock();
-            const bool made = makeHelper([this] { work(); });
+            const bool made = makeHelper(&HelperPool::helperMain);
             lock.lock();
             if (!made)
                 break;
@@ -196,21 +290,41 @@ private:
         m_grown.notify_all();
     }
 
-    /// Makes a thread running `body` without holding the lock, into a place in `m_threads`
-    /// had first; false, with the helper uncounted, when the system gives none. The thread
-    /// starts on the processors of the run that began making helpers other than the one it is
-    /// made on, where there are others: the system tends to queue a new thread on its maker's
-    /// processor, where it waits until the maker, busy with its own share of the run (or
-    /// making more helpers), gives the processor up. It takes the whole mask of the run it
-    /// joins.
-    template <typename Body> bool makeHelper(const Body& body)
+    /// A helper's thread that makes the pool's other helpers before it joins the runs.
+    static void* growerMain(void* pool) noexcept
+    {
+        static_cast<HelperPool*>(pool)->grow();
+        static_cast<HelperPool*>(pool)->work();
+        return nullptr;
+    }
+
+    /// A helper's thread. An exception out of a helper ends the process, as out of any thread.
+    static void* helperMain(void* pool) noexcept
+    {
+        static_cast<HelperPool*>(pool)->work();
+        return nullptr;
+    }
+
+    /// Makes a thread running `main` on the pool without holding the lock, into a place in
+    /// `m_threads` had first; false, with the helper uncounted, when the system gives none.
+    /// The thread starts on the processors of the run that began making helpers other than
+    /// the one it is made on, where there are others: the system tends to queue a new thread
+    /// on its maker's processor, where it waits until the maker, busy with its own share of
+    /// the run (or making more helpers), gives the processor up. It takes the whole mask of
+    /// the run it joins.
+    bool makeHelper(void* (*main)(void*))
     {
         std::list<Helper>::iterator place;
         cpu_set_t away;
         bool moved = false;
         try {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            place = m_threads.emplace(m_threads.end());
+            if (m_spare.empty()) {
+                place = m_threads.emplace(m_threads.end());
+            } else {
+                place = m_spare.begin();
+                m_threads.splice(m_threads.end(), m_spare, place);
+            }
             moved = awayFromHere(away);
         } catch (const std::bad_alloc&) {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -218,10 +332,11 @@ private:
             return false;
         }
         pthread_t id {};
-        const bool made = startThread(body, moved ? &away : nullptr, id);
+        void* stack = nullptr;
+        const bool made = startThread(main, this, moved ? &away : nullptr, id, stack);
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (made) {
-            *place = Helper { id, true };
+            *place = Helper { id, stack, true };
             return true;
         }
         m_threads.erase(place);
@@ -229,8 +344,9 @@ private:
         return false;
     }
 
-    /// The processors of the run that began making helpers without the calling thread's own;
-    /// false when that leaves none or the mask is not known. Under the lock.
+    /// The processors of the run that began making helpers without the calling thread's own
+    /// and, where that leaves any, without those the caller and the helpers made since were
+    /// seen on; false when none is left or the mask is not known. Under the lock.
     bool awayFromHere(cpu_set_t& away) const
     {
         if (!m_growPinned)
@@ -240,43 +356,50 @@ private:
         if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &away))
             return false;
         CPU_CLR(here, &away);
+        cpu_set_t free;
+        CPU_XOR(&free, &away, &m_taken);
+        CPU_AND(&free, &free, &away);
+        if (CPU_COUNT(&free) > 0)
+            away = free;
         return CPU_COUNT(&away) > 0;
     }
 
-    /// Starts a thread running a copy of `body`, on the processors `cpus` when given and the
-    /// system takes them, otherwise on the calling thread's; false when no thread is had.
-    template <typename Body>
-    static bool startThread(const Body& body, const cpu_set_t* cpus, pthread_t& id)
+    /// Under the lock: the calling thread's processor is taken by a thread of the pool,
+    /// which new helpers keep off while helpers are being made. A new thread placed on the
+    /// processor of one that is busy with its share of a run would take it over until it
+    /// sleeps, while other processors idle: the stage then waits for the one that was put
+    /// aside.
+    void takeThisProcessor()
     {
-        Body* start = new (std::nothrow) Body(body);
-        if (start == nullptr)
+        const int here = sched_getcpu();
+        if (here >= 0 && here < CPU_SETSIZE)
+            CPU_SET(here, &m_taken);
+    }
+
+    /// Starts a thread running `main`(`arg`) on a stack it takes, on the processors `cpus`
+    /// when given and the system takes them, otherwise on the calling thread's; false when
+    /// no thread is had.
+    static bool startThread(
+        void* (*main)(void*), void* arg, const cpu_set_t* cpus, pthread_t& id, void*& stack)
+    {
+        stack = s_stacks.take();
+        if (stack == nullptr)
             return false;
-        // An exception out of a helper ends the process, as out of any thread.
-        void* (*const entry)(void*) = [](void* arg) noexcept -> void* {
-            const std::unique_ptr<Body> own(static_cast<Body*>(arg));
-            (*own)();
-            return nullptr;
-        };
-        bool made = cpus != nullptr && create(entry, start, cpus, id);
+        bool made = cpus != nullptr && create(main, arg, cpus, stack, id);
         if (!made)
-            made = create(entry, start, nullptr, id);
+            made = create(main, arg, nullptr, stack, id);
         if (!made)
-            delete start;
+            s_stacks.give(stack);
         return made;
     }
 
-    /// A helper's stack. The system's default (often 8 MiB) is far more than a helper's
-    /// calls need, and the C library keeps the stacks of ended threads for new ones only up
-    /// to 40 MiB: a render's helpers with such stacks overflow it, and each stack beyond it
-    /// is unmapped as its thread is joined, while the caller waits at the render's end.
-    static constexpr size_t kStackBytes = size_t(2) << 20;
-
-    static bool create(void* (*entry)(void*), void* arg, const cpu_set_t* cpus, pthread_t& id)
+    static bool create(
+        void* (*entry)(void*), void* arg, const cpu_set_t* cpus, void* stack, pthread_t& id)
     {
         pthread_attr_t attr;
         if (pthread_attr_init(&attr) != 0)
             return false;
-        const bool made = pthread_attr_setstacksize(&attr, kStackBytes) == 0
+        const bool made = pthread_attr_setstack(&attr, stack, HelperStacks::kBytes) == 0
             && (cpus == nullptr || pthread_attr_setaffinity_np(&attr, sizeof *cpus, cpus) == 0)
             && pthread_create(&id, &attr, entry, arg) == 0;
         pthread_attr_destroy(&attr);
@@ -297,6 +420,8 @@ private:
         CPU_ZERO(&mine);
         sched_getaffinity(0, sizeof mine, &mine);
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_growing)
+            takeThisProcessor();
         for (;;) {
             m_wake.wait(lock, [this] { return m_quit || m_ending || openRun() != nullptr; });
             if (m_quit)
@@ -314,14 +439,13 @@ private:
             const cpu_set_t cpus = run.cpus;
             const bool pinned = run.pinned;
             lock.unlock();
-            if (pinned && !CPU_EQUAL(&cpus, &mine)
-                && sched_setaffinity(0, sizeof cpus, &cpus) == 0)
+            if (pinned && !CPU_EQUAL(&cpus, &mine) && sched_setaffinity(0, sizeof cpus, &cpus) == 0)
                 mine = cpus;
             {
                 const InRunScope inRun(*this, run);
                 (*run.task)(thread);
             }
-            lock.lock();
+            lockSoon(lock);
             const bool last = run.last;
             if (--run.running == 0)
                 m_done.notify_all();
@@ -337,9 +461,48 @@ private:
 
     void close(Run& run)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+        lockSoon(lock);
         m_open.erase(std::find(m_open.begin(), m_open.end(), &run));
-        m_done.wait(lock, [&run] { return run.running == 0; });
+        if (run.running.load(std::memory_order_relaxed) == 0)
+            return;
+        // The helpers' shares end within microseconds of the caller's, as they draw their
+        // work: the caller waits for them awake, and sleeps only for one held up.
+        lock.unlock();
+        if (spinFor([&run] { return run.running.load(std::memory_order_acquire) == 0; }))
+            return;
+        lock.lock();
+        m_done.wait(lock, [&run] { return run.running.load(std::memory_order_relaxed) == 0; });
+    }
+
+    /// How long a thread polls before it sleeps, for the lock or for a run's end. The pool's
+    /// threads hold the lock for a few instructions, and the threads of a run end together:
+    /// a thread that sleeps for either is woken only after the other's wake-up has gone
+    /// through the system, which takes tens of microseconds, and the threads that want the
+    /// lock at a run's end would get it one wake-up after another.
+    static constexpr std::chrono::microseconds kPoll { 50 };
+
+    /// Polls `done` for up to `kPoll`; whether it came true.
+    template <typename Done> static bool spinFor(const Done& done)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until = Clock::now() + kPoll;
+        for (;;) {
+            for (int i = 0; i < 32; ++i) {
+                if (done())
+                    return true;
+                _mm_pause();
+            }
+            if (Clock::now() >= until)
+                return done();
+        }
+    }
+
+    /// Takes the lock of `lock`, which holds the pool's mutex unlocked.
+    static void lockSoon(std::unique_lock<std::mutex>& lock)
+    {
+        if (!spinFor([&lock] { return lock.try_lock(); }))
+            lock.lock();
     }
 
     std::mutex m_mutex;
@@ -349,15 +512,20 @@ private:
     /// A helper's thread, once it is started.
     struct Helper {
         pthread_t id {};
+        void* stack = nullptr;
         bool started = false;
     };
     /// Every helper made, also those that have ended, for the pool's end to join; a list, so
     /// that a place had under the lock stays while the thread for it is made without.
     std::list<Helper> m_threads;
+    /// Places for helpers still to be made.
+    std::list<Helper> m_spare;
     /// The processors of the run that began making helpers, if known: new helpers start on
     /// them away from their maker's. Set only while no helper is being made.
     cpu_set_t m_growCpus {};
     bool m_growPinned = false;
+    /// The processors the pool's threads were seen on since the making of helpers began.
+    cpu_set_t m_taken {};
     /// Helpers the runs asked for less those that ended after a last run, helpers made or
     /// being made that have not ended (never more than wanted), and whether one helper is
     /// making others (`m_grown` tells when it stops).

@@ -241,17 +241,21 @@ bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureF
     std::atomic<int32_t> nextRow { 0 };
     OXCancelPoll poll(watch);
     runOnThreads(std::min(threads, grid.height()), [&](int32_t) {
-        std::vector<float> fx(size_t(grid.width()));
-        std::vector<float> fy(size_t(grid.width()));
-        std::vector<float> scratch(size_t(grid.width()));
+        constexpr int32_t kChunk = 256;
+        float fx[kChunk];
+        float fy[kChunk];
+        float scratch[kChunk];
         for (int32_t i; !poll.stopRequested()
              && (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
-            xJob.values(s.data(), t[size_t(i)], fx.data(), scratch.data(), grid.width());
-            yJob.values(s.data(), t[size_t(i)], fy.data(), scratch.data(), grid.width());
             PointMapping* row = grid.rowPtr(i);
-            for (int32_t j = 0; j < grid.width(); ++j)
-                row[j] = PointMapping { map(fx[size_t(j)], fy[size_t(j)]),
-                    TPoint2D<float>(float(j), float(i)) };
+            for (int32_t j0 = 0; j0 < grid.width(); j0 += kChunk) {
+                const int32_t count = std::min(kChunk, grid.width() - j0);
+                xJob.values(s.data() + j0, t[size_t(i)], fx, scratch, count);
+                yJob.values(s.data() + j0, t[size_t(i)], fy, scratch, count);
+                for (int32_t j = 0; j < count; ++j)
+                    row[j0 + j] = PointMapping { map(fx[j], fy[j]),
+                        TPoint2D<float>(float(j0 + j), float(i)) };
+            }
         }
     });
     return !poll.finish();

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,25 @@ TEST(HelperThreadsThreadedTest, HelpersRunOnTheCallersProcessors)
     EXPECT_EQ(std::count(onOther.begin(), onOther.end(), 1), 0);
 }
 
+/// The threads of the process that are not in `before`.
+std::vector<pid_t> threadsMadeSince(const std::set<pid_t>& before)
+{
+    std::vector<pid_t> made;
+    for (const pid_t id : VL::Test::threadIds())
+        if (before.count(id) == 0)
+            made.push_back(id);
+    return made;
+}
+
+/// The processors thread `id` may run on.
+cpu_set_t maskOf(pid_t id)
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    EXPECT_EQ(sched_getaffinity(id, sizeof mask, &mask), 0);
+    return mask;
+}
+
 TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesTheRunsMask)
 {
     // The system tends to queue a new thread on the processor of the thread that makes it,
@@ -172,17 +192,8 @@ TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesT
     // Made ahead, by this thread, and parked before any run.
     helpers.prepare(2);
     ASSERT_TRUE(VL::Test::threadsReach(int(before.size()) + 1)) << "one helper made";
-    std::vector<pid_t> made;
-    for (const pid_t id : VL::Test::threadIds())
-        if (before.count(id) == 0)
-            made.push_back(id);
+    const std::vector<pid_t> made = threadsMadeSince(before);
     ASSERT_EQ(made.size(), 1u);
-    const auto maskOf = [&](pid_t id) {
-        cpu_set_t mask;
-        CPU_ZERO(&mask);
-        EXPECT_EQ(sched_getaffinity(id, sizeof mask, &mask), 0);
-        return mask;
-    };
     cpu_set_t start = maskOf(made[0]);
     EXPECT_EQ(CPU_COUNT(&start), 1) << "one of the two processors, not its maker's";
     cpu_set_t within;
@@ -194,16 +205,60 @@ TEST(HelperThreadsThreadedTest, AHelperStartsAwayFromItsMakersProcessorAndTakesT
     EXPECT_TRUE(CPU_EQUAL(&joined, &pin.mask())) << "the run's whole mask";
 }
 
-/// Runs 15 helpers and joins them; the number of their stacks the C library unmapped as they
-/// were joined, or -1 when not every helper joined within 10 s.
-int unmappedStacksOfJoinedHelpers()
+TEST(HelperThreadsThreadedTest, HelpersMadeTogetherStartAwayFromTheCallersProcessor)
+{
+    // A new thread that the system places on the processor of the caller, busy with its own
+    // share of the run, takes that processor over while others idle, and the run then waits
+    // for the caller's share: every helper made for it, also those its first helper makes,
+    // starts away from the caller's processor.
+    const VL::Test::FirstProcessors pin(3);
+    if (!pin.pinned())
+        GTEST_SKIP() << "fewer than three processors";
+    runOnThreads(2, [](int32_t) {});
+    const std::set<pid_t> before = VL::Test::threadIds();
+    OXHelperThreads helpers;
+    const int callerBefore = sched_getcpu();
+    helpers.prepare(3);
+    const int callerAfter = sched_getcpu();
+    ASSERT_TRUE(VL::Test::threadsReach(int(before.size()) + 2)) << "two helpers made";
+    if (callerBefore != callerAfter)
+        GTEST_SKIP() << "the caller moved to another processor";
+    const std::vector<pid_t> made = threadsMadeSince(before);
+    EXPECT_EQ(made.size(), 2u);
+    for (const pid_t id : made) {
+        const cpu_set_t mask = maskOf(id);
+        EXPECT_FALSE(CPU_ISSET(callerBefore, &mask)) << "helper " << id;
+        EXPECT_GT(CPU_COUNT(&mask), 0);
+    }
+}
+
+/// A helper's stack (lowest address, bytes) and a page deep in it that its call wrote.
+struct HelperStack {
+    uintptr_t base = 0;
+    size_t bytes = 0;
+    uintptr_t deep = 0;
+    auto operator<=>(const HelperStack&) const = default;
+};
+
+/// Writes a page 64 KiB below the caller's frame; its address.
+[[gnu::noinline]] uintptr_t writeDeepInTheStack()
+{
+    volatile char deep[64 * 1024];
+    deep[0] = 1;
+    return reinterpret_cast<uintptr_t>(&deep[0]);
+}
+
+/// The stacks of the helpers of a run of 15 helpers, once they are joined, in order; empty
+/// when not every helper joined within 10 s.
+std::vector<HelperStack> stacksOfJoinedHelpers()
 {
     constexpr int kHelpers = 15;
     std::mutex mutex;
-    std::vector<std::pair<uintptr_t, size_t>> stacks;
+    std::vector<HelperStack> stacks;
     std::atomic<int> joined { 0 };
     runOnThreads(kHelpers + 1, [&](int32_t thread) {
         if (thread != 0) {
+            const uintptr_t deep = writeDeepInTheStack();
             pthread_attr_t attr;
             void* base = nullptr;
             size_t bytes = 0;
@@ -212,7 +267,7 @@ int unmappedStacksOfJoinedHelpers()
                 pthread_attr_destroy(&attr);
             }
             const std::lock_guard<std::mutex> lock(mutex);
-            stacks.emplace_back(reinterpret_cast<uintptr_t>(base), bytes);
+            stacks.push_back({ reinterpret_cast<uintptr_t>(base), bytes, deep });
             joined.fetch_add(1);
         }
         // Every helper a thread of its own.
@@ -221,32 +276,76 @@ int unmappedStacksOfJoinedHelpers()
             std::this_thread::yield();
     });
     if (int(stacks.size()) != kHelpers)
-        return -1;
-    // The run's helpers are joined: their stacks are still mapped, kept for the next threads.
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    int unmapped = 0;
-    for (const auto& [base, bytes] : stacks) {
-        unsigned char resident = 0;
-        void* top = reinterpret_cast<void*>((base + bytes - 1) & ~uintptr_t(page - 1));
-        if (bytes <= page || (mincore(top, page, &resident) != 0 && errno == ENOMEM))
-            ++unmapped;
-    }
-    return unmapped;
+        stacks.clear();
+    std::sort(stacks.begin(), stacks.end());
+    return stacks;
 }
 
-TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptForTheNextOnes)
+/// The protection ("rw-p", "---p", ...) of the mapping that holds `address`, empty if none.
+std::string protectionAt(uintptr_t address)
 {
-    // A render's end waits for its helpers to be joined. The C library keeps the stacks of
-    // joined threads for new ones, but only up to a limit (40 MiB), and unmaps each stack past
-    // it as its thread is joined, which the caller then waits for: the helpers of a machine with
-    // many processors must stay under it. Measured in a process of its own, since the stacks
-    // that other tests' threads left in that cache count against the same limit.
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return {};
+    std::string found;
+    unsigned long from = 0;
+    unsigned long to = 0;
+    char perms[8] = {};
+    char line[512];
+    while (std::fgets(line, sizeof line, maps) != nullptr)
+        if (std::sscanf(line, "%lx-%lx %7s", &from, &to, perms) == 3 && address >= from
+            && address < to) {
+            found = perms;
+            break;
+        }
+    std::fclose(maps);
+    return found;
+}
+
+/// What is wrong with the stacks of joined helpers, and with those of the next helpers; empty
+/// when nothing is.
+std::string faultsOfKeptStacks()
+{
+    const std::vector<HelperStack> first = stacksOfJoinedHelpers();
+    if (first.empty())
+        return "not every helper joined within 10 s";
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    for (const HelperStack& stack : first) {
+        // Still mapped with the pages its thread used, also deep below where it ended.
+        unsigned char resident = 0;
+        void* deep = reinterpret_cast<void*>(stack.deep & ~uintptr_t(page - 1));
+        if (stack.deep < stack.base || stack.deep >= stack.base + stack.bytes
+            || mincore(deep, page, &resident) != 0)
+            return "a joined helper's stack was unmapped";
+        if ((resident & 1) == 0)
+            return "a joined helper's stack was emptied";
+        // An overflow stops at a page that cannot be touched, not in the memory below.
+        if (protectionAt(stack.base - page).rfind("---", 0) != 0)
+            return "no guard page below a helper's stack";
+    }
+    // The next helpers run on the same stacks: none mapped anew, none left unused.
+    std::vector<HelperStack> next = stacksOfJoinedHelpers();
+    const auto place = [](const HelperStack& s) { return std::pair(s.base, s.bytes); };
+    if (next.size() != first.size()
+        || !std::equal(first.begin(), first.end(), next.begin(),
+            [&](const HelperStack& a, const HelperStack& b) { return place(a) == place(b); }))
+        return "the next helpers did not run on the kept stacks";
+    return {};
+}
+
+TEST(HelperThreadsThreadedTest, TheStacksOfEndedHelpersAreKeptWholeForTheNextOnes)
+{
+    // A render's end waits for its helpers to be joined. A stack the C library makes is
+    // emptied as its thread ends, which has every processor of the process drop its address
+    // translations while the caller waits, and it keeps only 40 MiB of stacks, unmapping each
+    // one past it as its thread is joined: the helpers' stacks are kept, with their pages,
+    // for the next helpers. Measured in a process of its own, whose helpers are the only ones.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const int unmapped = unmappedStacksOfJoinedHelpers();
-            std::fprintf(stderr, "unmapped stacks: %d\n", unmapped);
-            std::exit(unmapped == 0 ? 0 : 1);
+            const std::string faults = faultsOfKeptStacks();
+            std::fprintf(stderr, "%s\n", faults.c_str());
+            std::exit(faults.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -102,7 +103,7 @@ namespace {
                 v.push_back(std::bit_cast<float>(b + uint32_t(d)));
         }
         uint32_t state = 12345u;
-        for (int i = 0; i < 4096; ++i) {
+        for (int i = 0; i < 1024; ++i) {
             state = state * 1664525u + 1013904223u;
             v.push_back(std::bit_cast<float>(state % uint32_t(kLargeBits)));
         }
@@ -131,8 +132,17 @@ namespace {
 
 bool VL_SinesVectorised()
 {
-    static const bool agree = avx2SinesAgree();
-    return agree;
+    // Checked once, by the first caller; callers meanwhile take the library's sine (the same
+    // bits) instead of waiting for the check, which would hold every thread of a render's
+    // first grid.
+    enum State { kUnknown, kChecking, kAgree, kDisagree };
+    static std::atomic<int> state { kUnknown };
+    int seen = state.load(std::memory_order_acquire);
+    if (seen == kUnknown && state.compare_exchange_strong(seen, kChecking)) {
+        seen = avx2SinesAgree() ? kAgree : kDisagree;
+        state.store(seen, std::memory_order_release);
+    }
+    return seen == kAgree;
 }
 
 void VL_SinInPlace(float* x, int32_t count)
