@@ -125,9 +125,11 @@ public:
             m_grown.wait(lock, [this] { return !m_growing; });
         }
         m_wake.notify_all();
+        // Helpers of a last run are ending already, each within microseconds.
         for (const Helper& h : m_threads)
             if (h.started) {
-                pthread_join(h.id, nullptr);
+                if (!spinFor([&h] { return pthread_tryjoin_np(h.id, nullptr) == 0; }))
+                    pthread_join(h.id, nullptr);
                 s_stacks.give(h.stack);
             }
     }
