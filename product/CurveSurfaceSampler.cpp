@@ -7,6 +7,7 @@
 #include "OXBitmapView.h"
 #include "OXCancelPoll_p.h"
 #include "OXRowSharing.h"
+#include "OXToneCurve.h"
 #include "ParamLimits_p.h"
 #include "Qt_VLThread.h"
 
@@ -160,6 +161,9 @@ namespace {
         // and may share its rows out; a conversion of a cached buffer keeps to row order, so
         // that a cancel leaves every row below the current one as it was.
         if (rasterised) {
+            // A process's first conversion needs the tone table, worked out by the helpers
+            // before their last run.
+            OXToneCurve::build(threads);
             // The last stage to share out: its helpers end as they leave it.
             helpers.endWithNextRun();
             CancelOnly cancel(watch);

@@ -1,9 +1,13 @@
 #include "OXToneCurve.h"
 
+#include "HelperThreads.h"
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 namespace VL {
 
@@ -12,26 +16,54 @@ int32_t OXToneCurve::exactLevel(uint32_t count)
     return int32_t(10.0 * std::pow(double(count) / 256.0, 0.6));
 }
 
+namespace {
+    std::once_flag s_built;
+    std::atomic<const OXToneCurve*> s_table { nullptr };
+} // namespace
+
 const OXToneCurve& OXToneCurve::table()
 {
-    static const OXToneCurve curve;
-    return curve;
+    if (const OXToneCurve* curve = s_table.load(std::memory_order_acquire))
+        return *curve;
+    build(1);
+    return *s_table.load(std::memory_order_acquire);
 }
 
-OXToneCurve::OXToneCurve()
+void OXToneCurve::build(int32_t threads)
 {
-    // The level rises by at most one per count, so each threshold is found by a short walk
+    if (s_table.load(std::memory_order_acquire) != nullptr)
+        return;
+    std::call_once(s_built, [threads] {
+        static const OXToneCurve curve(threads);
+        s_table.store(&curve, std::memory_order_release);
+    });
+}
+
+uint32_t OXToneCurve::thresholdOf(int32_t level)
+{
+    // The level rises by at most one per count, so the threshold is found by a short walk
     // from the inverse of the formula; the walk uses the exact formula only.
+    const double guess = 256.0 * std::pow(double(level) / 10.0, 1.0 / 0.6);
+    uint32_t c = uint32_t(std::max(guess, 1.0));
+    while (c > 0 && exactLevel(c - 1) >= level)
+        --c;
+    while (exactLevel(c) < level)
+        ++c;
+    return c;
+}
+
+OXToneCurve::OXToneCurve(int32_t threads)
+{
+    // Each level's threshold on its own, the levels drawn in blocks by the threads.
+    constexpr int32_t kBlock = 1024;
     m_thresholds[0] = 0;
-    for (int32_t l = 1; l <= kMaxLevel; ++l) {
-        const double guess = 256.0 * std::pow(double(l) / 10.0, 1.0 / 0.6);
-        uint32_t c = uint32_t(std::max(guess, 1.0));
-        while (c > 0 && exactLevel(c - 1) >= l)
-            --c;
-        while (exactLevel(c) < l)
-            ++c;
-        m_thresholds[l] = c;
-    }
+    std::atomic<int32_t> next { 1 };
+    runOnThreads(std::clamp(threads, 1, kMaxLevel / kBlock + 1), [&](int32_t) {
+        for (int32_t first;
+             (first = next.fetch_add(kBlock, std::memory_order_relaxed)) <= kMaxLevel;)
+            for (int32_t l = first, end = std::min(first + kBlock, kMaxLevel + 1); l < end; ++l)
+                m_thresholds[l] = thresholdOf(l);
+    });
     m_clipCount = m_thresholds[kClipLevel];
     m_small.resize(m_clipCount);
     int32_t l = 0;

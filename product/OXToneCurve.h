@@ -9,8 +9,8 @@
 namespace VL {
 
 /// The level of a count, exactly as the formula gives it, and a table form that answers the
-/// same levels without a pow per pixel. The table is built once, on first use, and is
-/// read-only afterwards; any thread may call both.
+/// same levels without a pow per pixel. The table is built once, by `build` or on first use,
+/// and is read-only afterwards; any thread may call both.
 class OXToneCurve {
 public:
     static constexpr int32_t kClipLevel = 256;
@@ -23,15 +23,22 @@ public:
     /// The smallest count whose level is at least `level` (1..kMaxLevel).
     static uint32_t threshold(int32_t level) { return table().m_thresholds[level]; }
 
-    /// The table, for loops that look up many counts.
+    /// The table, for loops that look up many counts; built on the calling thread alone if
+    /// `build` has not built it.
     static const OXToneCurve& table();
+    /// Builds the table unless it is built, sharing the work among `threads` threads of the
+    /// calling thread's runs (`runOnThreads`): a render's first conversion would otherwise
+    /// wait for one thread to work out its 32,767 thresholds, two or three pows each.
+    static void build(int32_t threads);
     int32_t levelOf(uint32_t count) const
     {
         return count < m_clipCount ? m_small[count] : largeLevel(count);
     }
 
 private:
-    OXToneCurve();
+    explicit OXToneCurve(int32_t threads);
+    /// The smallest count whose exact level is at least `level`.
+    static uint32_t thresholdOf(int32_t level);
     int32_t largeLevel(uint32_t count) const;
 
     /// Clipped counts fall in buckets of 1/128 of an octave from 2^15 up (their top eight

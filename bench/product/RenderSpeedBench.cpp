@@ -37,6 +37,7 @@
 #include "OXProgress.h"
 #include "OXRowSharing.h"
 #include "OXScratchBlocks.h"
+#include "OXToneCurve.h"
 
 #include <benchmark/benchmark.h>
 
@@ -256,7 +257,9 @@ Run render(int width, int height, int quality, Kept* kept = nullptr)
     }
     const Clock::time_point t2 = Clock::now();
     const RenderColors colors = jobs.colors();
-    // As the sampler: the conversion is the helpers' last stage.
+    // As the sampler: the tone table (once per process), then the conversion as the helpers'
+    // last stage.
+    OXToneCurve::build(threads);
     helpers->endWithNextRun();
     renderBuffer(buffer, in, out, colors, nullptr, threads);
     const Clock::time_point t3 = Clock::now();
@@ -439,4 +442,3 @@ void BM_FixedShare(benchmark::State& state)
 BENCHMARK(BM_FixedShare)->DenseRange(0, 4)->ArgName("q")->Iterations(1);
 
 } // namespace
-

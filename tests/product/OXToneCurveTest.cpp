@@ -1,10 +1,14 @@
 #include "OXToneCurve.h"
 
+#include "HelperThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +56,37 @@ TEST(OXToneCurveTest, TableAgreesWithTheFormulaOnEveryCountThatMatters)
     const uint32_t top = OXToneCurve::threshold(OXToneCurve::kMaxLevel);
     for (uint32_t c : { top, top + 1, top + 1000000, 4294967295u })
         EXPECT_EQ(OXToneCurve::level(c), OXToneCurve::kMaxLevel) << c;
+}
+
+/// The first level whose threshold the table has wrong (the count before it must have the
+/// level below), or 0 when none is.
+int32_t firstWrongThreshold()
+{
+    for (int32_t l = 1; l <= OXToneCurve::kMaxLevel; ++l) {
+        const uint32_t t = OXToneCurve::threshold(l);
+        if (reference(t) != l || reference(t - 1) != l - 1)
+            return l;
+    }
+    return 0;
+}
+
+TEST(OXToneCurveThreadedTest, ATableBuiltByARendersHelpersHasEveryThreshold)
+{
+    // A render builds the table with its helpers, each taking blocks of levels; in a process
+    // of its own, so that the table is not already built by another test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                VL::OXHelperThreads helpers;
+                helpers.prepare(8);
+                OXToneCurve::build(8);
+            }
+            const int32_t wrong = firstWrongThreshold();
+            std::fprintf(stderr, "first wrong threshold: %d\n", wrong);
+            std::exit(wrong == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "first wrong threshold: 0");
 }
 
 } // namespace
