@@ -358,6 +358,7 @@ private:
         if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &away))
             return false;
         CPU_CLR(here, &away);
+        // free = away less the taken ones (the set macros have no "and not").
         cpu_set_t free;
         CPU_XOR(&free, &away, &m_taken);
         CPU_AND(&free, &free, &away);

@@ -18,6 +18,7 @@ int32_t OXToneCurve::exactLevel(uint32_t count)
 
 namespace {
     std::once_flag s_built;
+    /// Set once the table is built: the lookups' check, lighter than `call_once`.
     std::atomic<const OXToneCurve*> s_table { nullptr };
 } // namespace
 
@@ -31,8 +32,6 @@ const OXToneCurve& OXToneCurve::table()
 
 void OXToneCurve::build(int32_t threads)
 {
-    if (s_table.load(std::memory_order_acquire) != nullptr)
-        return;
     std::call_once(s_built, [threads] {
         static const OXToneCurve curve(threads);
         s_table.store(&curve, std::memory_order_release);
