@@ -298,8 +298,9 @@ TEST(PSTileWorkersThreadedTest, TilesAheadStopAtACancelOrAFailedBand)
         { "a cancel before a tile is served, one thread", 1, 5, -1, -1, false, VLE_CANCELLED, 4,
             4 },
         { "a cancel as a tile is handed back", 4, -1, 4, -1, false, VLE_CANCELLED, 3, 3 },
-        // The failing tile is never finished; the tiles before it in flight may not be.
-        { "a failed band: the first tile's topmost", 4, -1, -1, 6, false, VLE_BAD_ARGUMENT, 4,
+        // The failing tile is never finished; the tiles before it in flight (4 and 5) may not
+        // be: a failed band of tile 6 can come back while a band of tile 4 is still converted.
+        { "a failed band: the first tile's topmost", 4, -1, -1, 6, false, VLE_BAD_ARGUMENT, 3,
             5 },
         { "a failed band, one thread", 1, -1, -1, 6, false, VLE_BAD_ARGUMENT, 5, 5 },
         { "an exception in prepare", 3, 3, -1, -1, true, VLE_SUCCESS, 0, 0 },
