@@ -23,9 +23,10 @@ public:
 
     void start(int32_t total) override
     {
-        // The watch's start drops a pending cancel request: it is this run's, so keep it.
+        // A pending cancel request is this run's: the stage's start keeps it. A watch that
+        // cannot keep it drops it, so it is read first too.
         const bool pending = m_watch->cancelRequested();
-        if (m_watch->start(total) != VLE_SUCCESS || pending)
+        if (m_watch->startStage(total) != VLE_SUCCESS || pending)
             m_cancelled.store(true, std::memory_order_relaxed);
     }
     int32_t progressRelative(int32_t delta) override

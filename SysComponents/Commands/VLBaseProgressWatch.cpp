@@ -64,7 +64,11 @@ void VLBaseProgressWatch::cancel()
 
 VLE_ERROR_CODE VLBaseProgressWatch::reserved2() { return VLE_SUCCESS; }
 
-VLE_ERROR_CODE VLBaseProgressWatch::start(int32_t total)
+VLE_ERROR_CODE VLBaseProgressWatch::start(int32_t total) { return begin(total, true); }
+
+VLE_ERROR_CODE VLBaseProgressWatch::startStage(int32_t total) { return begin(total, false); }
+
+VLE_ERROR_CODE VLBaseProgressWatch::begin(int32_t total, bool dropCancel)
 {
     MutexLocker lock(m_mutex);
     m_progressTimer.current();
@@ -72,7 +76,8 @@ VLE_ERROR_CODE VLBaseProgressWatch::start(int32_t total)
     m_pendingArea.clear();
     m_total = total;
     m_current = 0;
-    m_cancelled.store(false);
+    if (dropCancel)
+        m_cancelled.store(false);
     if (m_listener != nullptr && !m_listener->onRange(total))
         return VLE_CANCELLED;
     return VLE_SUCCESS;

@@ -41,11 +41,14 @@ public:
     int32_t current() const override;
     int32_t percent() const override;
     bool cancelRequested() const override;
+    VLE_ERROR_CODE startStage(int32_t total) override;
 
     /// The report interval of progress and areas, in milliseconds.
     static constexpr int32_t kReportIntervalMs = 50;
 
 private:
+    /// `start` (dropping a pending cancel request) or `startStage` (keeping it).
+    VLE_ERROR_CODE begin(int32_t total, bool dropCancel);
     /// `progress` with the mutex already held.
     VLE_ERROR_CODE progressLocked(int32_t value);
     /// True when the cancel request was pending; consumes it.

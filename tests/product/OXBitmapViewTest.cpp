@@ -8,10 +8,12 @@
 #include "PixelFormat.h"
 #include "ProgressWatch.h"
 #include "SysCompAutoPtr.h"
+#include "VLBaseProgressWatch.h"
 #include "VLCreate.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -170,6 +172,33 @@ TEST(OXBitmapViewTest, TheWatchAdapterCarriesTheCancelBack)
     EXPECT_EQ(progress.progressRelative(2), 0);
     watch->cancel();
     EXPECT_NE(progress.progressRelative(1), 0);
+}
+
+/// A framework watch that is cancelled from elsewhere right after the first time it is asked
+/// whether a cancel is pending: the moment a stage's start reads the request before it sets
+/// the range.
+class CancelledAfterAsking : public VLBaseProgressWatch {
+public:
+    bool cancelRequested() const override
+    {
+        const bool pending = VLBaseProgressWatch::cancelRequested();
+        if (!m_asked.exchange(true))
+            const_cast<CancelledAfterAsking*>(this)->cancel();
+        return pending;
+    }
+
+private:
+    mutable std::atomic<bool> m_asked { false };
+};
+
+TEST(OXBitmapViewTest, ACancelAsTheRangeIsSetIsNotLost)
+{
+    CancelledAfterAsking watch;
+    OXWatchProgress progress(&watch);
+    progress.start(7);
+    EXPECT_EQ(watch.total(), 7);
+    EXPECT_NE(progress.progressRelative(1), 0);
+    EXPECT_TRUE(progress.cancelled());
 }
 
 } // namespace

@@ -49,6 +49,11 @@ public:
     /// any thread of a running command may ask as often as once per block of work. A watch that
     /// cannot tell answers false, and the command stops at its next report.
     virtual bool cancelRequested() const { return false; }
+    /// Begins the next stage of a running command with a range of `total` steps, as `start`
+    /// does, except that a pending cancel request stays for the next report: a cancel that
+    /// lands while one stage hands over to the next is this run's and must not be lost. A
+    /// watch that cannot keep it answers with `start`.
+    virtual VLE_ERROR_CODE startStage(int32_t total) { return start(total); }
 
 protected:
     ProgressWatch() = default;

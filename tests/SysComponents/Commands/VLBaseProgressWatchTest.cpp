@@ -121,6 +121,25 @@ namespace {
         EXPECT_FALSE(m_watch->cancelRequested());
     }
 
+    TEST_F(ProgressWatchTest, AStageStartKeepsAPendingCancelForTheNextReport)
+    {
+        ASSERT_EQ(m_watch->start(10), VLE_SUCCESS);
+        ASSERT_EQ(m_watch->progress(4), VLE_SUCCESS);
+        m_watch->cancel();
+        ASSERT_EQ(m_watch->startStage(6), VLE_SUCCESS);
+        EXPECT_EQ(m_watch->total(), 6);
+        EXPECT_EQ(m_watch->current(), 0);
+        EXPECT_EQ(m_listener.ranges, (std::vector<int32_t> { 10, 6 }));
+        EXPECT_TRUE(m_watch->cancelRequested());
+        EXPECT_EQ(m_watch->progress(1), VLE_CANCELLED);
+        EXPECT_EQ(m_watch->progress(2), VLE_SUCCESS) << "taken once, as any request";
+
+        // Without a request it is a start; a listener's false still stops the run.
+        m_listener.rangeAnswer = false;
+        EXPECT_EQ(m_watch->startStage(3), VLE_CANCELLED);
+        EXPECT_FALSE(m_watch->cancelRequested());
+    }
+
     TEST_F(ProgressWatchTest, AreasWithinTheIntervalAreMergedIntoOneReport)
     {
         ASSERT_EQ(m_watch->start(60), VLE_SUCCESS);
