@@ -20,4 +20,12 @@ void DG_RenderingBuffer::clearRows(int32_t rowBegin, int32_t rowEnd)
         std::memset(rowPtr(rowBegin), 0, size_t(rowEnd - rowBegin) * size_t(width()) * 4u);
 }
 
+void DG_RenderingBuffer::addRows(const uint32_t* counts, int32_t rowBegin, int32_t rowEnd)
+{
+    uint32_t* out = rowBegin < rowEnd ? rowPtr(rowBegin) : nullptr;
+    const size_t n = size_t(rowEnd - rowBegin) * size_t(width());
+    for (size_t i = 0; i < n; ++i)
+        out[i] = saturatingSum(out[i], counts[i]);
+}
+
 } // namespace VL

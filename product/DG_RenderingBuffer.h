@@ -54,6 +54,9 @@ public:
     void clear();
     /// Sets the counts of rows rowBegin..rowEnd - 1 to 0.
     void clearRows(int32_t rowBegin, int32_t rowEnd);
+    /// Adds `counts`, (rowEnd - rowBegin) rows of this buffer's width, to the rows
+    /// rowBegin..rowEnd - 1 (0 <= rowBegin <= rowEnd <= height), saturating.
+    void addRows(const uint32_t* counts, int32_t rowBegin, int32_t rowEnd);
 
 private:
     static uint32_t saturatingSum(uint32_t count, uint32_t share)
@@ -93,8 +96,8 @@ private:
         const float t = float(int32_t(x));
         return t > x ? t - 1.0f : t;
     }
-    /// The shares of a deposit; false for one that is dropped.
-    bool sharesOf(float x, float y, float value, Shares& shares) const;
+    /// The shares of a deposit into a buffer `width` x `height`; false for one that is dropped.
+    static bool sharesOf(float x, float y, float value, float width, float height, Shares& shares);
     /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1.
     void addClipped(const Shares& shares, int32_t rowBegin, int32_t rowEnd);
 };
@@ -107,11 +110,22 @@ private:
 /// sums in any order, the counts end as the immediate deposits would leave them once
 /// `flush` (or the destructor) has added what is pending. One thread per writer; writers of
 /// disjoint rows may share a buffer.
+///
+/// A writer can add its counts to stand-in rows instead: a block of counts that stands for the
+/// buffer's rows from `origin` on, which `addRows` adds to the buffer later. Two threads can
+/// then splat into the same rows, each into a block of its own.
 class DG_RenderingBuffer::BandWriter {
 public:
     BandWriter(DG_RenderingBuffer& buffer, int32_t rowBegin, int32_t rowEnd)
-        : m_buffer(buffer)
-        , m_data(buffer.data())
+        : BandWriter(buffer, rowBegin, rowEnd, buffer.data(), 0)
+    {
+    }
+    /// Adds the counts of the rows rowBegin..rowEnd - 1 to `standIn`, rows of the buffer's
+    /// width for its rows origin..rowEnd - 1 (origin <= rowBegin).
+    BandWriter(DG_RenderingBuffer& buffer, int32_t rowBegin, int32_t rowEnd, uint32_t* standIn,
+        int32_t origin)
+        : m_data(standIn)
+        , m_origin(origin)
         , m_width(buffer.width())
         , m_rowBegin(rowBegin)
         , m_rowEnd(rowEnd)
@@ -156,7 +170,7 @@ private:
         Pending& slot = m_queue[m_next];
         m_next = (m_next + 1) % kDepth;
         add(slot);
-        uint32_t* row = m_data + ptrdiff_t(iy) * m_width + ix;
+        uint32_t* row = m_data + ptrdiff_t(iy - m_origin) * m_width + ix;
         uint32_t* next = row + m_width;
         __builtin_prefetch(row, 1);
         __builtin_prefetch(next, 1);
@@ -201,8 +215,21 @@ private:
 #endif
     }
 
-    DG_RenderingBuffer& m_buffer;
+    /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1.
+    void addClipped(const Shares& s)
+    {
+        const auto add = [&](int32_t x, int32_t y, float share) {
+            if (x >= 0 && y >= m_rowBegin && x < m_width && y < m_rowEnd)
+                addInside(m_data[ptrdiff_t(y - m_origin) * m_width + x], share);
+        };
+        add(s.ix, s.iy, s.s00);
+        add(s.ix, s.iy + 1, s.s01);
+        add(s.ix + 1, s.iy, s.s10);
+        add(s.ix + 1, s.iy + 1, s.s11);
+    }
+    /// The counts of row `m_origin`: the buffer's own or a stand-in's.
     uint32_t* m_data;
+    int32_t m_origin;
     ptrdiff_t m_width;
     int32_t m_rowBegin;
     int32_t m_rowEnd;
@@ -215,10 +242,11 @@ private:
 };
 
 // Inline: the rasteriser makes tens of millions of deposits per render.
-inline bool DG_RenderingBuffer::sharesOf(float x, float y, float value, Shares& s) const
+inline bool DG_RenderingBuffer::sharesOf(
+    float x, float y, float value, float width, float height, Shares& s)
 {
     // Written so that NaN coordinates fail the test; infinities fall outside the range.
-    if (!(x >= -1.0f && x < float(width()) && y >= -1.0f && y < float(height())))
+    if (!(x >= -1.0f && x < width && y >= -1.0f && y < height))
         return false;
     if (value != value)
         return false;
@@ -258,7 +286,7 @@ inline void DG_RenderingBuffer::deposit(
     float x, float y, float value, int32_t rowBegin, int32_t rowEnd)
 {
     Shares s;
-    if (!sharesOf(x, y, value, s))
+    if (!sharesOf(x, y, value, float(width()), float(height()), s))
         return;
     if (s.inside(width(), rowBegin, rowEnd)) {
         uint32_t* row = rowPtr(s.iy) + s.ix;
@@ -275,10 +303,10 @@ inline void DG_RenderingBuffer::deposit(
 inline void DG_RenderingBuffer::BandWriter::deposit(float x, float y, float value)
 {
     Shares s;
-    if (!m_buffer.sharesOf(x, y, value, s))
+    if (!sharesOf(x, y, value, m_widthLimit, m_heightLimit, s))
         return;
-    if (!s.inside(m_buffer.width(), m_rowBegin, m_rowEnd)) {
-        m_buffer.addClipped(s, m_rowBegin, m_rowEnd);
+    if (!s.inside(int32_t(m_width), m_rowBegin, m_rowEnd)) {
+        addClipped(s);
         return;
     }
     Pending& slot = take(s.ix, s.iy);
@@ -307,10 +335,9 @@ inline void DG_RenderingBuffer::BandWriter::deposit4(
     const __m128 minusOne = _mm_set1_ps(-1.0f);
     // sharesOf, lane by lane: the deposits kept, then their shares.
     const __m128 kept = _mm_and_ps(
-        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, minusOne),
-                       _mm_cmplt_ps(px, _mm_set1_ps(m_widthLimit))),
-            _mm_and_ps(_mm_cmpge_ps(py, minusOne),
-                _mm_cmplt_ps(py, _mm_set1_ps(m_heightLimit)))),
+        _mm_and_ps(
+            _mm_and_ps(_mm_cmpge_ps(px, minusOne), _mm_cmplt_ps(px, _mm_set1_ps(m_widthLimit))),
+            _mm_and_ps(_mm_cmpge_ps(py, minusOne), _mm_cmplt_ps(py, _mm_set1_ps(m_heightLimit)))),
         _mm_cmpord_ps(pv, pv));
     const int keptLanes = _mm_movemask_ps(kept);
     if (keptLanes == 0)
@@ -328,19 +355,19 @@ inline void DG_RenderingBuffer::BandWriter::deposit4(
     const __m128 a = _mm_mul_ps(_mm_sub_ps(px, x0), v);
     const __m128 b = _mm_mul_ps(fy, v);
     const __m128 h = _mm_mul_ps(a, fy);
-    const __m128 s00 = _mm_add_ps(
-        _mm_add_ps(_mm_sub_ps(_mm_sub_ps(v, a), b), h), _mm_set1_ps(0.5f));
+    const __m128 s00
+        = _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_sub_ps(v, a), b), h), _mm_set1_ps(0.5f));
     const __m128 s01 = _mm_sub_ps(b, h);
     const __m128 s10 = _mm_sub_ps(a, h);
     const __m128 s11 = h;
     const __m128i ix = _mm_cvttps_epi32(x0);
     const __m128i iy = _mm_cvttps_epi32(y0);
     // Shares::inside, lane by lane.
-    const __m128i inside = _mm_and_si128(
-        _mm_and_si128(_mm_cmpgt_epi32(ix, _mm_set1_epi32(-1)),
-            _mm_cmpgt_epi32(_mm_set1_epi32(m_buffer.width() - 1), ix)),
-        _mm_and_si128(_mm_cmpgt_epi32(iy, _mm_set1_epi32(m_rowBegin - 1)),
-            _mm_cmpgt_epi32(_mm_set1_epi32(m_rowEnd - 1), iy)));
+    const __m128i inside
+        = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, _mm_set1_epi32(-1)),
+                            _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(m_width) - 1), ix)),
+            _mm_and_si128(_mm_cmpgt_epi32(iy, _mm_set1_epi32(m_rowBegin - 1)),
+                _mm_cmpgt_epi32(_mm_set1_epi32(m_rowEnd - 1), iy)));
     const int insideLanes = _mm_movemask_ps(_mm_castsi128_ps(inside)) & keptLanes;
     alignas(16) int32_t ixs[4];
     alignas(16) int32_t iys[4];
@@ -381,7 +408,7 @@ inline void DG_RenderingBuffer::BandWriter::deposit4(
         if ((clippedLanes & (1 << i)) == 0)
             continue;
         const Shares s { ixs[i], iys[i], shares[0][i], shares[1][i], shares[2][i], shares[3][i] };
-        m_buffer.addClipped(s, m_rowBegin, m_rowEnd);
+        addClipped(s);
     }
 #else
     for (int i = 0; i < 4; ++i)

@@ -59,17 +59,19 @@ namespace {
         float bottom;
     };
 
-    /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer through one ramp; shares
-    /// that fall in other rows are left to whoever owns them. Splitting recurses depth first,
-    /// so the two new points of every split live in the caller's frame for exactly as long as
-    /// the halves that use them; no heap allocation per cell. Every deposit is counted, also
-    /// those that add nothing to these rows.
+    /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer (or of a block of counts
+    /// standing in for its rows from `origin` on) through one ramp; shares that fall in other
+    /// rows are left to whoever owns them. Splitting recurses depth first, so the two new points
+    /// of every split live in the caller's frame for exactly as long as the halves that use
+    /// them; no heap allocation per cell. Every deposit is counted, also those that add nothing
+    /// to these rows.
     template <typename Ramp> class Splatter {
     public:
         Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f,
-            int32_t rowBegin, int32_t rowEnd)
+            int32_t rowBegin, int32_t rowEnd, uint32_t* standIn = nullptr, int32_t origin = 0)
             : m_grid(grid)
-            , m_writer(buffer, rowBegin, rowEnd)
+            , m_writer(buffer, rowBegin, rowEnd, standIn != nullptr ? standIn : buffer.data(),
+                  standIn != nullptr ? origin : 0)
             , m_ramp(ramp)
             , m_f2(f * f)
             , m_q(f * f / 4.0f)
@@ -666,13 +668,40 @@ namespace {
             return row;
         }
 
-    private:
+        /// Where to split the cells of the kind `crossing` that a piece of the rows first..end - 1
+        /// draws from `at` up to `stop` (or the end of the piece) in two parts of about equal
+        /// work, for two threads that splat into the same rows: the place of the first cell of
+        /// the second part, at least `lead` places after `at`; 0 where the second part would
+        /// do less than `least`.
+        int32_t splitCells(int32_t first, int32_t end, int32_t at, int32_t stop, bool crossing,
+            int32_t lead, double least) const
+        {
+            const auto workAt = [&](int32_t i) {
+                const CellRows& r = rowsOf(i);
+                if (r.first >= end || r.last < first || crosses(r) != crossing)
+                    return 0.0;
+                return double(m_cellWork[m_order[size_t(i)]]);
+            };
+            stop = std::min(stop, size());
+            double whole = 0.0;
+            int32_t last = at;
+            for (; last < stop && !allFrom(rowsOf(last), end); ++last)
+                whole += workAt(last);
+            // The first part takes at least the cells up to `lead`, then half the work.
+            double part = 0.0;
+            int32_t split = at;
+            for (; split < last && (split < at + lead || part < whole / 2.0); ++split)
+                part += workAt(split);
+            return split < last && whole - part >= least ? split : 0;
+        }
+
         /// The first row that the cells from `at` on can reach.
         int32_t topLeft(int32_t at) const
         {
             return at < size() ? rowsOf(at).first / kOrderRows * kOrderRows : m_height;
         }
 
+    private:
         /// The estimated work of a cell: one, and the quarter footprints along its longer
         /// sides, across and down, which the splits and the deposits grow with.
         static double workOf(const Cell& c, float footprint)
@@ -811,6 +840,44 @@ namespace {
         return true;
     }
 
+    /// A block of counts standing in for the buffer rows first..end - 1, for a part of the cells
+    /// of the band or stretch (`crossing`) `group` that a second thread splats while another
+    /// draws the rest into those rows; added to the buffer once all of the group is drawn.
+    struct StandIn {
+        std::unique_ptr<uint32_t[]> counts;
+        int32_t first;
+        int32_t end;
+        bool crossing;
+        int32_t group;
+        size_t size() const { return size_t(end - first); }
+    };
+
+    /// Sets `count` counts of a block to 0, asking the poll between stretches of them; false
+    /// when it stopped the clearing.
+    bool clearBlockPolled(uint32_t* counts, size_t count, OXCancelPoll& poll)
+    {
+        constexpr size_t kStep = size_t(1) << 16;
+        for (size_t i = 0; i < count; i += kStep) {
+            if (poll.stopRequested())
+                return false;
+            std::memset(counts + i, 0, std::min(kStep, count - i) * sizeof *counts);
+        }
+        return true;
+    }
+
+    /// Adds a block's counts to the buffer rows it stands in for, asking the poll between
+    /// stretches of rows; false when it stopped.
+    bool addRowsPolled(DG_RenderingBuffer& buffer, const StandIn& block, OXCancelPoll& poll)
+    {
+        for (int32_t y = block.first; y < block.end; y += kClearRowsPerPoll) {
+            if (poll.stopRequested())
+                return false;
+            buffer.addRows(block.counts.get() + size_t(y - block.first) * size_t(buffer.width()), y,
+                std::min(block.end, y + kClearRowsPerPoll));
+        }
+        return true;
+    }
+
     /// The rows of cells on the calling thread alone: each row splatted whole, one progress
     /// step after it; a cancel heard by a poll stops the row.
     template <typename Ramp>
@@ -844,9 +911,10 @@ namespace {
     }
 
     /// A piece of the drawing: the buffer rows first..end - 1 for the cells from the one at
-    /// `at` in the order of `CellBands` on, cleared first when `clear` is set. The pieces of
-    /// band `group` draw the cells inside that band; those of the stretch `group` around a cut
-    /// (`crossing`) the cells that cross bands.
+    /// `at` in the order of `CellBands` on, up to the one at `stop`, splatted into the buffer
+    /// or into the block `standIn`, which `clear` clears first. The pieces of band `group` draw
+    /// the cells inside that band; those of the stretch `group` around a cut (`crossing`) the
+    /// cells that cross bands.
     struct Piece {
         int32_t first;
         int32_t end;
@@ -854,6 +922,8 @@ namespace {
         bool clear;
         bool crossing;
         int32_t group;
+        int32_t stop = INT32_MAX;
+        StandIn* standIn = nullptr;
     };
 
     /// One thread's piece as the others see it, on a cache line of its own. The rows, the cut
@@ -865,8 +935,13 @@ namespace {
         bool declined = false;
         int32_t first = 0;
         int32_t end = 0;
-        /// The first row of the part asked for.
+        int32_t stop = INT32_MAX;
+        /// The first row of the part asked for, or the first cell of the part asked for and the
+        /// block of counts for it.
         int32_t cutAt = 0;
+        int32_t splitAt = 0;
+        int32_t splitFirst = 0;
+        std::unique_ptr<uint32_t[]> splitBlock;
         bool crossing = false;
         int32_t group = 0;
         /// The cell being drawn.
@@ -877,14 +952,22 @@ namespace {
 
     /// The pieces waiting for a thread: at first the bands, then the lower parts of pieces being
     /// drawn, cut off for the cells they have left when a thread runs out of work, and the
-    /// stretch around each cut between bands once the bands on both sides are drawn.
+    /// stretch around each cut between bands once the bands on both sides are drawn. A piece's
+    /// cells can also be split between two threads, the second splatting its part into a block
+    /// of counts of its own, within a bound on the blocks' memory: that costs no cell drawn
+    /// twice, where a cut of rows draws the cells across it twice.
     class Pieces {
     public:
-        Pieces(const CellBands& cells, int32_t threads, bool clear, OXCancelPoll& poll)
+        Pieces(const CellBands& cells, const DG_RenderingBuffer& buffer, int32_t threads,
+            bool clear, OXCancelPoll& poll)
             : m_cells(cells)
+            , m_width(buffer.width())
+            , m_standInBudget(
+                  std::max(size_t(buffer.width()) * size_t(buffer.height()) / 4, kStandInCounts))
             , m_drawers(size_t(threads))
             , m_poll(poll)
             , m_piecesLeft(size_t(cells.bandCount()), 1)
+            , m_stretchPiecesLeft(size_t(cells.bandCount()), 0)
         {
             for (int32_t i = cells.bandCount() - 1; i >= 0; --i) {
                 const auto [first, end] = cells.band(i);
@@ -919,9 +1002,12 @@ namespace {
                     me.declined = false;
                     me.first = piece.first;
                     me.end = piece.end;
+                    me.stop = piece.stop;
                     me.crossing = piece.crossing;
                     me.group = piece.group;
-                    me.at.store(piece.at, std::memory_order_relaxed);
+                    // A band or a stretch starts at the first cell that reaches it.
+                    me.at.store(piece.at != 0 ? piece.at : m_cells.firstReaching(piece.first),
+                        std::memory_order_relaxed);
                     --m_idle;
                     return true;
                 }
@@ -943,14 +1029,17 @@ namespace {
                     break;
                 // No more cuts asked for than threads wait for them.
                 if (most != nullptr && m_asked < m_idle) {
-                    const int32_t row = m_cells.cutRow(most->first, most->end,
-                        most->at.load(std::memory_order_relaxed), most->crossing);
-                    if (row > 0) {
-                        most->cutAt = row;
+                    if (!askSplit(*most)) {
+                        const int32_t row = m_cells.cutRow(most->first, most->end,
+                            most->at.load(std::memory_order_relaxed), most->crossing);
+                        if (row > 0)
+                            most->cutAt = row;
+                        else
+                            most->declined = true;
+                    }
+                    if (most->cutAt > 0 || most->splitAt > 0) {
                         most->cutAsked.store(true, std::memory_order_release);
                         ++m_asked;
-                    } else {
-                        most->declined = true;
                     }
                     continue;
                 }
@@ -965,55 +1054,155 @@ namespace {
         }
 
         /// Called by the owner of a piece asked for a cut, with the deposits of the cells before
-        /// the one at `at` added: queues the rows asked for from that cell on and gives the
-        /// piece's new end, or 0 where the piece keeps its rows.
-        int32_t handOver(int32_t thread, int32_t at)
+        /// the one at `at` added: queues the rows or the cells asked for and gives the piece
+        /// its new end or stop. True where its rows changed.
+        bool handOver(int32_t thread, int32_t at, Piece& piece)
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             Drawer& me = drawer(thread);
-            const int32_t cut = me.cutAt;
-            me.cutAt = 0;
+            const int32_t cut = std::exchange(me.cutAt, 0);
+            const int32_t split = std::exchange(me.splitAt, 0);
+            std::unique_ptr<uint32_t[]> block = std::move(me.splitBlock);
             me.cutAsked.store(false, std::memory_order_relaxed);
             --m_asked;
             m_wake.notify_all();
+            if (split > 0 && at <= split) {
+                m_standIns.push_back(std::make_unique<StandIn>(StandIn {
+                    std::move(block), me.splitFirst, piece.end, piece.crossing, piece.group }));
+                queue(Piece { piece.first, piece.end, split, true, piece.crossing, piece.group,
+                    piece.stop, m_standIns.back().get() });
+                piece.stop = me.stop = split;
+                return false;
+            }
+            if (block != nullptr)
+                m_standInCounts -= size_t(piece.end - me.splitFirst) * size_t(m_width);
             if (at >= m_cells.size() || cut <= me.first || cut >= me.end) {
                 me.declined = true;
-                return 0;
+                return false;
             }
-            m_waiting.push_back(Piece { cut, me.end, at, false, me.crossing, me.group });
-            if (!me.crossing)
-                ++m_piecesLeft[size_t(me.group)];
-            me.end = cut;
-            return cut;
+            queue(
+                Piece { cut, me.end, at, false, me.crossing, me.group, piece.stop, piece.standIn });
+            piece.end = me.end = cut;
+            return true;
         }
 
-        /// The owner has drawn its piece.
-        void finished(int32_t thread)
+        /// The owner has drawn its piece. Where that completes a band or a stretch whose cells
+        /// were split, gives the blocks of counts to add to its rows, which nothing else draws
+        /// into until `added`.
+        std::vector<std::unique_ptr<StandIn>> finished(int32_t thread)
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             Drawer& me = drawer(thread);
-            me.drawing = false;
             if (me.cutAsked.load(std::memory_order_relaxed)) {
                 me.cutAsked.store(false, std::memory_order_relaxed);
                 me.cutAt = 0;
+                me.splitAt = 0;
+                if (std::exchange(me.splitBlock, nullptr) != nullptr)
+                    m_standInCounts -= size_t(me.end - me.splitFirst) * size_t(m_width);
                 --m_asked;
             }
-            // The stretch around the cut above a band and the one below it can be drawn once
-            // the bands on both of their sides are.
-            if (!me.crossing && --m_piecesLeft[size_t(me.group)] == 0) {
-                for (const int32_t cut : { me.group, me.group + 1 }) {
-                    if (cut < 1 || cut >= m_cells.bandCount() || m_piecesLeft[size_t(cut - 1)] != 0
-                        || m_piecesLeft[size_t(cut)] != 0)
-                        continue;
-                    const auto [first, end] = m_cells.stretch(cut);
-                    m_waiting.push_back(Piece { first, end, 0, false, true, cut });
+            std::vector<std::unique_ptr<StandIn>> blocks;
+            if (--piecesLeft(me) == 0) {
+                for (std::unique_ptr<StandIn>& standIn : m_standIns)
+                    if (standIn != nullptr && standIn->crossing == me.crossing
+                        && standIn->group == me.group)
+                        blocks.push_back(std::move(standIn));
+                if (!blocks.empty()) {
+                    // Adding the blocks is the group's last piece: the owner stays drawing
+                    // (no cut asked of it), so that the others wait for what follows.
+                    ++piecesLeft(me);
+                    me.declined = true;
+                    return blocks;
                 }
+                drawn(me);
             }
+            me.drawing = false;
+            m_wake.notify_all();
+            return blocks;
+        }
+
+        /// The owner has added the blocks of counts `finished` gave it to the buffer.
+        void added(int32_t thread, const std::vector<std::unique_ptr<StandIn>>& blocks)
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            for (const std::unique_ptr<StandIn>& standIn : blocks)
+                m_standInCounts -= standIn->size() * size_t(m_width);
+            Drawer& me = drawer(thread);
+            if (--piecesLeft(me) == 0)
+                drawn(me);
+            me.drawing = false;
             m_wake.notify_all();
         }
 
     private:
+        /// Blocks of counts for split pieces may hold this many counts at once, or a quarter of
+        /// the buffer's where that is more.
+        static constexpr size_t kStandInCounts = size_t(4) << 20;
+
+        void queue(const Piece& piece)
+        {
+            m_waiting.push_back(piece);
+            ++(piece.crossing ? m_stretchPiecesLeft : m_piecesLeft)[size_t(piece.group)];
+        }
+        /// The pieces left of the band or stretch the drawer's piece belongs to.
+        int32_t& piecesLeft(const Drawer& d)
+        {
+            return (d.crossing ? m_stretchPiecesLeft : m_piecesLeft)[size_t(d.group)];
+        }
+        /// All of the band or stretch of the drawer's last piece is drawn. The stretch around the
+        /// cut above a band and the one below it can be drawn once the bands on both of their
+        /// sides are.
+        void drawn(const Drawer& d)
+        {
+            if (d.crossing)
+                return;
+            for (const int32_t cut : { d.group, d.group + 1 }) {
+                if (cut < 1 || cut >= m_cells.bandCount() || m_piecesLeft[size_t(cut - 1)] != 0
+                    || m_piecesLeft[size_t(cut)] != 0)
+                    continue;
+                const auto [first, end] = m_cells.stretch(cut);
+                queue(Piece { first, end, 0, false, true, cut });
+            }
+        }
+
+        /// Asks the owner of a piece to leave the second half of its cells to another thread,
+        /// with a block of counts for them, where their work clearly outweighs the block's: a
+        /// cell's work is about its deposits, and a deposit takes several times as long as
+        /// clearing a count and adding it to the buffer. The owner may pass the first cell of
+        /// that half before it sees the request (it looks after every block of cells); the
+        /// request then lapses.
+        bool askSplit(Drawer& d)
+        {
+            // The cells come by their first rows: those left reach no row above the first that
+            // the next can reach, and the block need not hold those rows.
+            const int32_t at = d.at.load(std::memory_order_relaxed);
+            const auto rowsFrom
+                = [&](int32_t cell) { return std::clamp(m_cells.topLeft(cell), d.first, d.end); };
+            const size_t most = size_t(d.end - rowsFrom(at)) * size_t(m_width);
+            if (most == 0)
+                return false;
+            const int32_t split = m_cells.splitCells(
+                d.first, d.end, at, d.stop, d.crossing, 2 * kCellsPerBlock, double(most) / 4.0);
+            if (split == 0)
+                return false;
+            const int32_t first = rowsFrom(split);
+            const size_t counts = size_t(d.end - first) * size_t(m_width);
+            if (counts == 0 || m_standInCounts + counts > m_standInBudget)
+                return false;
+            d.splitBlock.reset(new (std::nothrow) uint32_t[counts]);
+            if (d.splitBlock == nullptr)
+                return false;
+            m_standInCounts += counts;
+            d.splitAt = split;
+            d.splitFirst = first;
+            return true;
+        }
+
         const CellBands& m_cells;
+        int32_t m_width;
+        /// Counts that blocks for split pieces may hold at once, and hold now.
+        size_t m_standInBudget;
+        size_t m_standInCounts = 0;
         std::vector<Drawer> m_drawers;
         OXCancelPoll& m_poll;
         std::mutex m_mutex;
@@ -1021,8 +1210,11 @@ namespace {
         std::vector<Piece> m_waiting;
         int32_t m_idle = 0;
         int32_t m_asked = 0;
-        /// Per band, its pieces waiting or being drawn.
+        /// Per band, its pieces waiting or being drawn; per stretch likewise.
         std::vector<int32_t> m_piecesLeft;
+        std::vector<int32_t> m_stretchPiecesLeft;
+        /// The blocks of counts of split pieces, until they are added to the buffer.
+        std::vector<std::unique_ptr<StandIn>> m_standIns;
     };
 
     /// The cells shared out among threads by pieces of buffer rows: each thread draws a piece,
@@ -1043,7 +1235,7 @@ namespace {
             deposits = 0;
             return false;
         }
-        Pieces pieces(cells, p.threads, p.clear, poll);
+        Pieces pieces(cells, buffer, p.threads, p.clear, poll);
         // Cells passed, each times the buffer rows of its piece, against all of them: the bands
         // and the stretches around the cuts each pass all cells.
         std::atomic<int64_t> finished { 0 };
@@ -1061,30 +1253,56 @@ namespace {
         runOnThreads(p.threads, [&](int32_t thread) {
             const bool reports = thread == 0 && p.watch != nullptr;
             Drawer& me = pieces.drawer(thread);
+            // The piece is drawn; where that completes a band or stretch whose cells were
+            // split, the blocks of counts are added to the buffer (not after a cancel).
+            const auto finish = [&] {
+                const std::vector<std::unique_ptr<StandIn>> blocks = pieces.finished(thread);
+                if (blocks.empty())
+                    return;
+                for (const std::unique_ptr<StandIn>& block : blocks)
+                    if (!addRowsPolled(buffer, *block, poll))
+                        break;
+                pieces.added(thread, blocks);
+            };
             Piece piece {};
             while (pieces.take(thread, piece, [&] {
                 if (reports)
                     report();
             })) {
-                if (piece.clear && !clearRowsPolled(buffer, piece.first, piece.end, poll)) {
-                    pieces.finished(thread);
+                // Where the piece splats: the buffer, or a block standing in for its rows from
+                // `origin` on, which its cells reach none above.
+                uint32_t* standIn = nullptr;
+                int32_t origin = 0;
+                if (piece.standIn != nullptr) {
+                    standIn = piece.standIn->counts.get();
+                    origin = piece.standIn->first;
+                }
+                const int32_t top = std::max(piece.first, origin);
+                if (piece.clear
+                    && !(standIn != nullptr
+                            ? clearBlockPolled(
+                                standIn, piece.standIn->size() * size_t(buffer.width()), poll)
+                            : clearRowsPolled(buffer, piece.first, piece.end, poll))) {
+                    finish();
                     break;
                 }
                 const int32_t first = piece.first;
-                int32_t end = piece.end;
                 std::optional<Splatter<Ramp>> splatter;
-                splatter.emplace(grid, buffer, ramp, f, first, end);
+                splatter.emplace(grid, buffer, ramp, f, top, piece.end, standIn, origin);
                 int32_t at = piece.at;
                 if (at == 0) {
                     // A band or a stretch: the cells before the first that reach it are passed.
                     at = cells.firstReaching(first);
-                    finished.fetch_add(int64_t(at) * (end - first), std::memory_order_relaxed);
+                    finished.fetch_add(
+                        int64_t(at) * (piece.end - first), std::memory_order_relaxed);
                 }
                 // The cells come by their first rows: the piece ends at the first that starts
-                // below it.
+                // below it, or where another thread takes over its cells.
                 bool below = false;
-                while (at < cells.size() && !below && !poll.stopped()) {
-                    const int32_t blockEnd = std::min(at + kCellsPerBlock, cells.size());
+                while (at < std::min(piece.stop, cells.size()) && !below && !poll.stopped()) {
+                    const int32_t end = piece.end;
+                    const int32_t blockEnd
+                        = std::min({ at + kCellsPerBlock, piece.stop, cells.size() });
                     const int32_t blockBegin = at;
                     for (; at < blockEnd; ++at) {
                         const CellRows& r = cells.rowsOf(at);
@@ -1110,22 +1328,21 @@ namespace {
                     if (!below && me.cutAsked.load(std::memory_order_acquire)) {
                         // The rows handed over get no more deposits from this thread.
                         splatter->flush();
-                        const int32_t cut = pieces.handOver(thread, at);
-                        if (cut > 0) {
+                        if (pieces.handOver(thread, at, piece)) {
                             me.deposits += splatter->deposits();
-                            end = cut;
-                            splatter.emplace(grid, buffer, ramp, f, first, end);
+                            splatter.emplace(
+                                grid, buffer, ramp, f, top, piece.end, standIn, origin);
                         }
                     }
                     if (reports)
                         report();
                 }
                 if (below)
-                    finished.fetch_add(
-                        int64_t(cells.size() - at) * (end - first), std::memory_order_relaxed);
+                    finished.fetch_add(int64_t(cells.size() - at) * (piece.end - first),
+                        std::memory_order_relaxed);
                 splatter->flush();
                 me.deposits += splatter->deposits();
-                pieces.finished(thread);
+                finish();
             }
         });
         if (p.watch != nullptr && !poll.stopped())

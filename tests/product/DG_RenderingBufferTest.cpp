@@ -117,12 +117,22 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
     // once through a band writer per band, which puts its additions off.
     DG_RenderingBuffer banded(kW, kH);
     DG_RenderingBuffer written(kW, kH);
-    b.at(3, 4) = 4294967000u;
-    banded.at(3, 4) = 4294967000u;
-    written.at(3, 4) = 4294967000u;
+    // And through writers into blocks standing in for rows 0..1 and 2..3, the second shared
+    // by the writers of rows 2 and 3, added to the buffer at the end.
+    DG_RenderingBuffer addedLater(kW, kH);
+    for (DG_RenderingBuffer* buffer : { &b, &banded, &written, &addedLater })
+        buffer->at(3, 4) = 4294967000u;
     std::vector<std::unique_ptr<DG_RenderingBuffer::BandWriter>> writers;
     for (const auto& [first, end] : { std::pair { 0, 2 }, { 2, 3 }, { 3, 4 } })
         writers.push_back(std::make_unique<DG_RenderingBuffer::BandWriter>(written, first, end));
+    std::vector<uint32_t> upperBlock(2 * kW, 0);
+    std::vector<uint32_t> lowerBlock(2 * kW, 0);
+    writers.push_back(
+        std::make_unique<DG_RenderingBuffer::BandWriter>(addedLater, 0, 2, upperBlock.data(), 0));
+    writers.push_back(
+        std::make_unique<DG_RenderingBuffer::BandWriter>(addedLater, 2, 3, lowerBlock.data(), 2));
+    writers.push_back(
+        std::make_unique<DG_RenderingBuffer::BandWriter>(addedLater, 3, 4, lowerBlock.data(), 2));
     expected[3 * kW + 4] = 4294967000u;
     uint32_t seed = 12345;
     auto next = [&] {
@@ -157,6 +167,10 @@ TEST(DG_RenderingBufferTest, MatchesTheSharingRuleEverywhere)
     EXPECT_EQ(counts(banded), expected);
     writers.clear();
     EXPECT_EQ(counts(written), expected);
+    EXPECT_EQ(addedLater.at(0, 0), 0u) << "the blocks keep the counts";
+    addedLater.addRows(upperBlock.data(), 0, 2);
+    addedLater.addRows(lowerBlock.data(), 2, 4);
+    EXPECT_EQ(counts(addedLater), expected);
 }
 
 TEST(DG_RenderingBufferTest, BandWritersAddEverythingByTheirFlush)
@@ -209,7 +223,11 @@ TEST(DG_RenderingBufferTest, FourDepositsAtOnceMatchOneAtATime)
         SCOPED_TRACE(bands.size());
         DG_RenderingBuffer single(kW, kH);
         DG_RenderingBuffer grouped(kW, kH);
-        for (DG_RenderingBuffer* b : { &single, &grouped })
+        // The groups also go through writers into a block of counts per band, added after.
+        DG_RenderingBuffer addedLater(kW, kH);
+        std::vector<std::vector<uint32_t>> blocks;
+        blocks.reserve(bands.size());
+        for (DG_RenderingBuffer* b : { &single, &grouped, &addedLater })
             b->at(3, 3) = 4294960000u;
         {
             std::vector<std::unique_ptr<DG_RenderingBuffer::BandWriter>> one;
@@ -218,6 +236,9 @@ TEST(DG_RenderingBufferTest, FourDepositsAtOnceMatchOneAtATime)
                 one.push_back(std::make_unique<DG_RenderingBuffer::BandWriter>(single, first, end));
                 four.push_back(
                     std::make_unique<DG_RenderingBuffer::BandWriter>(grouped, first, end));
+                blocks.emplace_back(size_t((end - first) * kW), 0u);
+                four.push_back(std::make_unique<DG_RenderingBuffer::BandWriter>(
+                    addedLater, first, end, blocks.back().data(), first));
             }
             for (const auto& group : groups) {
                 float x[4], y[4], v[4];
@@ -234,6 +255,9 @@ TEST(DG_RenderingBufferTest, FourDepositsAtOnceMatchOneAtATime)
         }
         EXPECT_EQ(counts(grouped), counts(single));
         EXPECT_EQ(single.at(3, 3), 4294967295u) << "a count saturated";
+        for (size_t i = 0; i < bands.size(); ++i)
+            addedLater.addRows(blocks[i].data(), bands[i].first, bands[i].second);
+        EXPECT_EQ(counts(addedLater), counts(single));
     }
 }
 

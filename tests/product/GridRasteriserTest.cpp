@@ -304,44 +304,87 @@ PointGrid curveGrid(int w, int h)
     return grid;
 }
 
+/// A render's counts and its deposits.
+struct Rendered {
+    std::vector<uint32_t> counts;
+    uint64_t deposits = 0;
+};
+
+Rendered renderedBy(const RasterRun& r, uint64_t deposits)
+{
+    return Rendered { std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + r.buffer.count()),
+        deposits };
+}
+
+/// Renders with `render`(threads) on one thread and on each of `threads`: every one must give
+/// the serial counts and deposits. Gives the serial render.
+template <typename Render>
+Rendered expectTheSerialCounts(const Render& render, const std::vector<int>& threads)
+{
+    const Rendered serial = render(1);
+    EXPECT_GT(serial.deposits, 0u);
+    for (const int t : threads) {
+        SCOPED_TRACE(t);
+        const Rendered shared = render(t);
+        EXPECT_EQ(shared.deposits, serial.deposits);
+        EXPECT_TRUE(shared.counts == serial.counts);
+    }
+    return serial;
+}
+
 TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
 {
     // Saturating additions of non-negative shares commute: any number of threads gives the
-    // serial counts, including where counts saturate (the top rows start near the limit).
-    constexpr int kW = 90;
-    constexpr int kH = 60;
-    PointGrid grid = curveGrid(kW, kH);
-    const auto render = [&](int threads) {
-        RasterRun r(kW, kH, 1, 2.0f);
-        r.params.threads = threads;
-        r.params.areaShape = 1;
-        for (float& f : r.params.fuzzWidths)
-            f = 20.0f;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < kW; ++x)
-                r.buffer.at(y, x) = 4294967295u - uint32_t(x) * 50000u;
-        uint64_t deposits = 0;
-        r.params.depositCount = &deposits;
-        RecordingProgress watch;
-        r.params.watch = &watch;
-        EXPECT_TRUE(r.run(grid));
-        EXPECT_EQ(watch.steps, gridPointCount(0) - 1) << "one step per row of cells";
-        return std::make_pair(
-            std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + kW * kH), deposits);
+    // serial counts, including where counts saturate (the top rows start near the limit), and
+    // the progress ends at one step per row of cells.
+    struct Case {
+        const char* name;
+        int w, h;
+        PointGrid grid;
+        int quality;
+        float factor;
+        int areaShape;
+        float fuzz;
+        int rowsNearLimit;
+        uint32_t belowLimit;
+        std::vector<int> threads;
     };
-    const auto serial = render(1);
-    EXPECT_GT(serial.second, 0u);
-    // Some count that started below the limit reached it.
-    int saturated = 0;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 1; x < kW; ++x)
-            saturated += serial.first[size_t(y * kW + x)] == 4294967295u ? 1 : 0;
-    EXPECT_GT(saturated, 0);
-    for (int threads : { 2, 4, 7 }) {
-        SCOPED_TRACE(threads);
-        const auto shared = render(threads);
-        EXPECT_EQ(shared.second, serial.second);
-        EXPECT_TRUE(shared.first == serial.first);
+    Case cases[] = {
+        { "a curve through a circle", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8, 50000u,
+            { 2, 4, 7 } },
+        // Nearly all the work is in cells that cross the cuts between bands, drawn after the
+        // bands around each cut: threads without work take half of the cells left around a
+        // cut and splat them into blocks of counts of their own, added to the buffer once the
+        // stretch is drawn.
+        { "cells far taller than the bands", 100, 400,
+            affineGrid(405, 10, 0.3f, 0.6f, 0.25f, 97.0f), 3, 0.5f, 0, 0.0f, 4, 20u, { 2, 3, 6 } },
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto render = [&](int threads) {
+            RasterRun r(c.w, c.h, c.quality, c.factor);
+            r.params.threads = threads;
+            r.params.areaShape = c.areaShape;
+            for (float& f : r.params.fuzzWidths)
+                f = c.fuzz;
+            for (int y = 0; y < c.rowsNearLimit; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    r.buffer.at(y, x) = 4294967295u - uint32_t(x) * c.belowLimit;
+            uint64_t deposits = 0;
+            r.params.depositCount = &deposits;
+            RecordingProgress watch;
+            r.params.watch = &watch;
+            EXPECT_TRUE(r.run(c.grid));
+            EXPECT_EQ(watch.steps, c.grid.height() - 5) << "one step per row of cells";
+            return renderedBy(r, deposits);
+        };
+        const Rendered serial = expectTheSerialCounts(render, c.threads);
+        // Some count that started below the limit reached it.
+        int saturated = 0;
+        for (int y = 0; y < c.rowsNearLimit; ++y)
+            for (int x = 1; x < c.w; ++x)
+                saturated += serial.counts[size_t(y * c.w + x)] == 4294967295u ? 1 : 0;
+        EXPECT_GT(saturated, 0);
     }
 }
 
@@ -384,22 +427,14 @@ TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
             uint64_t deposits = 0;
             r.params.depositCount = &deposits;
             EXPECT_TRUE(r.run(grid));
-            return std::make_pair(
-                std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + r.buffer.count()),
-                deposits);
+            return renderedBy(r, deposits);
         };
         for (const bool clear : { true, false }) {
             SCOPED_TRACE(clear ? "cleared" : "added to");
-            const auto serial = render(1, clear);
-            EXPECT_GT(serial.second, 0u);
-            EXPECT_TRUE(std::any_of(serial.first.begin(), serial.first.end(),
+            const Rendered serial = expectTheSerialCounts(
+                [&](int threads) { return render(threads, clear); }, { 2, 3, 7 });
+            EXPECT_TRUE(std::any_of(serial.counts.begin(), serial.counts.end(),
                 [](uint32_t count) { return count != 0 && count != 123456u; }));
-            for (int threads : { 2, 3, 7 }) {
-                SCOPED_TRACE(threads);
-                const auto shared = render(threads, clear);
-                EXPECT_EQ(shared.second, serial.second);
-                EXPECT_TRUE(shared.first == serial.first);
-            }
         }
     }
 }
@@ -446,7 +481,8 @@ TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
         { "preset 320 x 200", 320, 200, 3, 0, 1.0, -1.0f, -1, -1.0f, 0xae1291c1739cfea5ull },
         { "thin, square frame", 61, 257, 2, 1, 1.0, -1.0f, -1, -1.0f, 0x8298eff905ba8921ull },
         { "unbent, golden frame", 211, 97, 1, 5, 0.8, 0.0f, -1, -1.0f, 0x31a8f84bdc63d3f8ull },
-        { "fully bent, beyond the image", 120, 90, 3, 0, 3.0, 1.0f, -1, -1.0f, 0x8de1e7c520f54a21ull },
+        { "fully bent, beyond the image", 120, 90, 3, 0, 3.0, 1.0f, -1, -1.0f,
+            0x8de1e7c520f54a21ull },
         { "circle", 150, 150, 1, 0, 1.0, -1.0f, 1, 0.5f, 0x6b8e0be78486a2caull },
         { "circle, high quality", 128, 96, 4, 0, 1.3, 0.5f, 1, 0.1f, 0x1031d28a7c2d7220ull },
         { "no ramp", 150, 110, 2, 0, 1.0, -1.0f, 0, 0.0f, 0xbe5ac20e270ddd79ull },
@@ -467,10 +503,9 @@ TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
         RasterRun r(c.w, c.h, c.quality, std::fabs(float(rp.intensity) / 100.0f));
         r.params.scale = c.scale;
         r.params.areaShape = c.areaShape >= 0 ? c.areaShape : jobs.params.workingArea.areaShape;
-        const float fuzz
-            = c.fuzz >= 0.0f ? c.fuzz : float(jobs.params.workingArea.edgeFuzziness);
-        std::fill(std::begin(r.params.fuzzWidths), std::end(r.params.fuzzWidths),
-            fuzz * float(n) * 0.5f);
+        const float fuzz = c.fuzz >= 0.0f ? c.fuzz : float(jobs.params.workingArea.edgeFuzziness);
+        std::fill(
+            std::begin(r.params.fuzzWidths), std::end(r.params.fuzzWidths), fuzz * float(n) * 0.5f);
         uint64_t deposits = 0;
         r.params.depositCount = &deposits;
         ASSERT_TRUE(r.run(grid));
@@ -485,9 +520,9 @@ TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
 TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCounts)
 {
     // The calling thread draws slowly (every poll of its own takes a while), so the others run
-    // out of bands first and take over the lower rows of its band for the cells it has left:
-    // the counts and the deposits stay the serial ones, and the progress still ends at one
-    // step per row of cells.
+    // out of bands first and take over part of the cells its band has left, into blocks of
+    // counts of their own or into the lower rows of the band: the counts and the deposits stay
+    // the serial ones, and the progress still ends at one step per row of cells.
     class SlowCaller : public RecordingProgress {
     public:
         bool cancelRequested() const override
@@ -516,17 +551,9 @@ TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCou
         r.params.watch = &watch;
         EXPECT_TRUE(r.run(grid));
         EXPECT_EQ(watch.steps, 200);
-        return std::make_pair(
-            std::vector<uint32_t>(r.buffer.data(), r.buffer.data() + kW * kH), deposits);
+        return renderedBy(r, deposits);
     };
-    const auto serial = render(1);
-    EXPECT_GT(serial.second, 0u);
-    for (int threads : { 2, 5 }) {
-        SCOPED_TRACE(threads);
-        const auto shared = render(threads);
-        EXPECT_EQ(shared.second, serial.second);
-        EXPECT_TRUE(shared.first == serial.first);
-    }
+    expectTheSerialCounts(render, { 2, 5 });
 }
 
 TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
