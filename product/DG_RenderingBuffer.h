@@ -72,11 +72,6 @@ private:
             return;
         count = saturatingSum(count, uint32_t(share));
     }
-    void add(int32_t x, int32_t y, float share, int32_t rowBegin, int32_t rowEnd)
-    {
-        if (x >= 0 && y >= rowBegin && x < width() && y < rowEnd)
-            addInside(at(y, x), share);
-    }
 
     /// A deposit's top-left pixel and its shares of the pixels (column, row) 00, 01, 10, 11.
     struct Shares {
@@ -98,8 +93,10 @@ private:
     }
     /// The shares of a deposit into a buffer `width` x `height`; false for one that is dropped.
     static bool sharesOf(float x, float y, float value, float width, float height, Shares& shares);
-    /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1.
-    void addClipped(const Shares& shares, int32_t rowBegin, int32_t rowEnd);
+    /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1 to the counts of rows
+    /// `width` wide that begin with row `origin` at `rows`.
+    static void addClipped(const Shares& shares, uint32_t* rows, int32_t origin, ptrdiff_t width,
+        int32_t rowBegin, int32_t rowEnd);
 };
 
 /// Deposits into the rows rowBegin..rowEnd - 1 of a buffer exactly as
@@ -215,17 +212,9 @@ private:
 #endif
     }
 
-    /// Adds each share whose pixel lies in the rows rowBegin..rowEnd - 1.
     void addClipped(const Shares& s)
     {
-        const auto add = [&](int32_t x, int32_t y, float share) {
-            if (x >= 0 && y >= m_rowBegin && x < m_width && y < m_rowEnd)
-                addInside(m_data[ptrdiff_t(y - m_origin) * m_width + x], share);
-        };
-        add(s.ix, s.iy, s.s00);
-        add(s.ix, s.iy + 1, s.s01);
-        add(s.ix + 1, s.iy, s.s10);
-        add(s.ix + 1, s.iy + 1, s.s11);
+        DG_RenderingBuffer::addClipped(s, m_data, m_origin, m_width, m_rowBegin, m_rowEnd);
     }
     /// The counts of row `m_origin`: the buffer's own or a stand-in's.
     uint32_t* m_data;
@@ -274,12 +263,17 @@ inline bool DG_RenderingBuffer::Shares::inside(
     return ix >= 0 && iy >= rowBegin && ix + 1 < width && iy + 1 < rowEnd;
 }
 
-inline void DG_RenderingBuffer::addClipped(const Shares& s, int32_t rowBegin, int32_t rowEnd)
+inline void DG_RenderingBuffer::addClipped(const Shares& s, uint32_t* rows, int32_t origin,
+    ptrdiff_t width, int32_t rowBegin, int32_t rowEnd)
 {
-    add(s.ix, s.iy, s.s00, rowBegin, rowEnd);
-    add(s.ix, s.iy + 1, s.s01, rowBegin, rowEnd);
-    add(s.ix + 1, s.iy, s.s10, rowBegin, rowEnd);
-    add(s.ix + 1, s.iy + 1, s.s11, rowBegin, rowEnd);
+    const auto add = [&](int32_t x, int32_t y, float share) {
+        if (x >= 0 && y >= rowBegin && x < width && y < rowEnd)
+            addInside(rows[ptrdiff_t(y - origin) * width + x], share);
+    };
+    add(s.ix, s.iy, s.s00);
+    add(s.ix, s.iy + 1, s.s01);
+    add(s.ix + 1, s.iy, s.s10);
+    add(s.ix + 1, s.iy + 1, s.s11);
 }
 
 inline void DG_RenderingBuffer::deposit(
@@ -297,7 +291,7 @@ inline void DG_RenderingBuffer::deposit(
         addInside(next[1], s.s11);
         return;
     }
-    addClipped(s, rowBegin, rowEnd);
+    addClipped(s, data(), 0, width(), rowBegin, rowEnd);
 }
 
 inline void DG_RenderingBuffer::BandWriter::deposit(float x, float y, float value)

@@ -812,8 +812,8 @@ namespace {
     /// as its work.
     constexpr int32_t kCellsPerBlock = 32;
 
-    /// Rows of the buffer cleared between two polls for a cancel.
-    constexpr int32_t kClearRowsPerPoll = 16;
+    /// Rows of the buffer cleared or added to between two polls for a cancel.
+    constexpr int32_t kRowsPerPoll = 16;
 
     /// Calls `cell`(j) for the columns 0..cols - 1 of a row of cells, asking the poll before
     /// each; false when it stopped the row.
@@ -828,14 +828,15 @@ namespace {
         return true;
     }
 
-    /// Clears the rows first..end - 1 of the buffer, asking the poll between stretches of
-    /// them; false when it stopped the clearing.
-    bool clearRowsPolled(DG_RenderingBuffer& buffer, int32_t first, int32_t end, OXCancelPoll& poll)
+    /// Calls `rows`(y, yEnd) for the rows first..end - 1 in stretches of kRowsPerPoll, asking the
+    /// poll before each; false when it stopped them.
+    template <typename Rows>
+    bool forRowsPolled(int32_t first, int32_t end, OXCancelPoll& poll, const Rows& rows)
     {
-        for (int32_t y = first; y < end; y += kClearRowsPerPoll) {
+        for (int32_t y = first; y < end; y += kRowsPerPoll) {
             if (poll.stopRequested())
                 return false;
-            buffer.clearRows(y, std::min(end, y + kClearRowsPerPoll));
+            rows(y, std::min(end, y + kRowsPerPoll));
         }
         return true;
     }
@@ -845,38 +846,13 @@ namespace {
     /// draws the rest into those rows; added to the buffer once all of the group is drawn.
     struct StandIn {
         std::unique_ptr<uint32_t[]> counts;
+        /// How many: the rows times the buffer's width.
+        size_t count;
         int32_t first;
         int32_t end;
         bool crossing;
         int32_t group;
-        size_t size() const { return size_t(end - first); }
     };
-
-    /// Sets `count` counts of a block to 0, asking the poll between stretches of them; false
-    /// when it stopped the clearing.
-    bool clearBlockPolled(uint32_t* counts, size_t count, OXCancelPoll& poll)
-    {
-        constexpr size_t kStep = size_t(1) << 16;
-        for (size_t i = 0; i < count; i += kStep) {
-            if (poll.stopRequested())
-                return false;
-            std::memset(counts + i, 0, std::min(kStep, count - i) * sizeof *counts);
-        }
-        return true;
-    }
-
-    /// Adds a block's counts to the buffer rows it stands in for, asking the poll between
-    /// stretches of rows; false when it stopped.
-    bool addRowsPolled(DG_RenderingBuffer& buffer, const StandIn& block, OXCancelPoll& poll)
-    {
-        for (int32_t y = block.first; y < block.end; y += kClearRowsPerPoll) {
-            if (poll.stopRequested())
-                return false;
-            buffer.addRows(block.counts.get() + size_t(y - block.first) * size_t(buffer.width()), y,
-                std::min(block.end, y + kClearRowsPerPoll));
-        }
-        return true;
-    }
 
     /// The rows of cells on the calling thread alone: each row splatted whole, one progress
     /// step after it; a cancel heard by a poll stops the row.
@@ -940,8 +916,7 @@ namespace {
         /// block of counts for it.
         int32_t cutAt = 0;
         int32_t splitAt = 0;
-        int32_t splitFirst = 0;
-        std::unique_ptr<uint32_t[]> splitBlock;
+        std::unique_ptr<StandIn> splitBlock;
         bool crossing = false;
         int32_t group = 0;
         /// The cell being drawn.
@@ -1062,20 +1037,19 @@ namespace {
             Drawer& me = drawer(thread);
             const int32_t cut = std::exchange(me.cutAt, 0);
             const int32_t split = std::exchange(me.splitAt, 0);
-            std::unique_ptr<uint32_t[]> block = std::move(me.splitBlock);
+            std::unique_ptr<StandIn> block = std::move(me.splitBlock);
             me.cutAsked.store(false, std::memory_order_relaxed);
             --m_asked;
             m_wake.notify_all();
             if (split > 0 && at <= split) {
-                m_standIns.push_back(std::make_unique<StandIn>(StandIn {
-                    std::move(block), me.splitFirst, piece.end, piece.crossing, piece.group }));
+                m_standIns.push_back(std::move(block));
                 queue(Piece { piece.first, piece.end, split, true, piece.crossing, piece.group,
                     piece.stop, m_standIns.back().get() });
                 piece.stop = me.stop = split;
                 return false;
             }
             if (block != nullptr)
-                m_standInCounts -= size_t(piece.end - me.splitFirst) * size_t(m_width);
+                m_standInCounts -= block->count;
             if (at >= m_cells.size() || cut <= me.first || cut >= me.end) {
                 me.declined = true;
                 return false;
@@ -1097,8 +1071,8 @@ namespace {
                 me.cutAsked.store(false, std::memory_order_relaxed);
                 me.cutAt = 0;
                 me.splitAt = 0;
-                if (std::exchange(me.splitBlock, nullptr) != nullptr)
-                    m_standInCounts -= size_t(me.end - me.splitFirst) * size_t(m_width);
+                if (me.splitBlock != nullptr)
+                    m_standInCounts -= std::exchange(me.splitBlock, nullptr)->count;
                 --m_asked;
             }
             std::vector<std::unique_ptr<StandIn>> blocks;
@@ -1126,7 +1100,7 @@ namespace {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             for (const std::unique_ptr<StandIn>& standIn : blocks)
-                m_standInCounts -= standIn->size() * size_t(m_width);
+                m_standInCounts -= standIn->count;
             Drawer& me = drawer(thread);
             if (--piecesLeft(me) == 0)
                 drawn(me);
@@ -1189,12 +1163,13 @@ namespace {
             const size_t counts = size_t(d.end - first) * size_t(m_width);
             if (counts == 0 || m_standInCounts + counts > m_standInBudget)
                 return false;
-            d.splitBlock.reset(new (std::nothrow) uint32_t[counts]);
-            if (d.splitBlock == nullptr)
+            std::unique_ptr<uint32_t[]> block(new (std::nothrow) uint32_t[counts]);
+            if (block == nullptr)
                 return false;
             m_standInCounts += counts;
             d.splitAt = split;
-            d.splitFirst = first;
+            d.splitBlock = std::make_unique<StandIn>(
+                StandIn { std::move(block), counts, first, d.end, d.crossing, d.group });
             return true;
         }
 
@@ -1259,9 +1234,15 @@ namespace {
                 const std::vector<std::unique_ptr<StandIn>> blocks = pieces.finished(thread);
                 if (blocks.empty())
                     return;
-                for (const std::unique_ptr<StandIn>& block : blocks)
-                    if (!addRowsPolled(buffer, *block, poll))
+                for (const std::unique_ptr<StandIn>& block : blocks) {
+                    const auto add = [&](int32_t y, int32_t yEnd) {
+                        buffer.addRows(
+                            block->counts.get() + size_t(y - block->first) * size_t(buffer.width()),
+                            y, yEnd);
+                    };
+                    if (!forRowsPolled(block->first, block->end, poll, add))
                         break;
+                }
                 pieces.added(thread, blocks);
             };
             Piece piece {};
@@ -1278,11 +1259,14 @@ namespace {
                     origin = piece.standIn->first;
                 }
                 const int32_t top = std::max(piece.first, origin);
-                if (piece.clear
-                    && !(standIn != nullptr
-                            ? clearBlockPolled(
-                                standIn, piece.standIn->size() * size_t(buffer.width()), poll)
-                            : clearRowsPolled(buffer, piece.first, piece.end, poll))) {
+                const auto clear = [&](int32_t y, int32_t yEnd) {
+                    if (standIn == nullptr)
+                        buffer.clearRows(y, yEnd);
+                    else
+                        std::memset(standIn + size_t(y - origin) * size_t(buffer.width()), 0,
+                            size_t(yEnd - y) * size_t(buffer.width()) * sizeof *standIn);
+                };
+                if (piece.clear && !forRowsPolled(top, piece.end, poll, clear)) {
                     finish();
                     break;
                 }
