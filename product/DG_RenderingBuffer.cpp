@@ -22,10 +22,14 @@ void DG_RenderingBuffer::clearRows(int32_t rowBegin, int32_t rowEnd)
 
 void DG_RenderingBuffer::addRows(const uint32_t* counts, int32_t rowBegin, int32_t rowEnd)
 {
-    uint32_t* out = rowBegin < rowEnd ? rowPtr(rowBegin) : nullptr;
-    const size_t n = size_t(rowEnd - rowBegin) * size_t(width());
+    if (rowBegin < rowEnd)
+        addCounts(rowPtr(rowBegin), counts, size_t(rowEnd - rowBegin) * size_t(width()));
+}
+
+void DG_RenderingBuffer::addCounts(uint32_t* into, const uint32_t* counts, size_t n)
+{
     for (size_t i = 0; i < n; ++i)
-        out[i] = saturatingSum(out[i], counts[i]);
+        into[i] = saturatingSum(into[i], counts[i]);
 }
 
 } // namespace VL

@@ -57,6 +57,8 @@ public:
     /// Adds `counts`, (rowEnd - rowBegin) rows of this buffer's width, to the rows
     /// rowBegin..rowEnd - 1 (0 <= rowBegin <= rowEnd <= height), saturating.
     void addRows(const uint32_t* counts, int32_t rowBegin, int32_t rowEnd);
+    /// Adds the `n` counts `counts` to `into`, saturating.
+    static void addCounts(uint32_t* into, const uint32_t* counts, size_t n);
 
 private:
     static uint32_t saturatingSum(uint32_t count, uint32_t share)

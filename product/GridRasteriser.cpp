@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -436,6 +437,12 @@ namespace {
             int32_t(std::clamp(std::floor(hi) + 1.0, 0.0, last)) };
     }
 
+    /// What a piece of the drawing does: draw the cells inside band `group`; draw the cells that
+    /// cross the cut above band `group`, clipped to the stretch of rows around that cut; draw the
+    /// cells that start in band `group` and cross the cut below it, whole, into the block of
+    /// counts of that cut; or, once everything is drawn, add those blocks to its rows.
+    enum class Kind : uint8_t { Band, Stretch, Crossing, Sum };
+
     /// The visible cells of a grid with the buffer rows each can reach, in the order of the
     /// first of those rows (eight rows at a time), so that a thread drawing them meets the
     /// buffer's rows from the top down and keeps a few of them in its caches instead of the
@@ -598,13 +605,76 @@ namespace {
             const int32_t from = std::clamp(topLeft(at), first, end);
             return m_above[size_t(end)] - m_above[size_t(from)];
         }
+        /// The same for a piece of the kind and group up to the cell at `stop`: for the cells
+        /// across a cut, their work by the share of the cells that they come among left.
+        double workLeft(
+            Kind kind, int32_t group, int32_t first, int32_t end, int32_t at, int32_t stop) const
+        {
+            if (kind != Kind::Crossing)
+                return workLeft(first, end, at);
+            const int32_t cut = band(group).second;
+            const int32_t begin = firstReaching(cut);
+            const int32_t bucket = (cut + kOrderRows - 1) / kOrderRows;
+            const int32_t past = bucket < m_buckets ? int32_t(m_firstAt[size_t(bucket)]) : size();
+            if (past <= begin)
+                return 0.0;
+            const int32_t left = std::min(stop, past) - std::max(at, begin);
+            return crossingWork(group) * double(std::max(left, 0)) / double(past - begin);
+        }
 
         /// Whether the cell reaches more than one band: such cells are drawn after the bands
-        /// around them, by the stretches of rows around the cuts between bands.
+        /// around them, by the stretches of rows around the cuts between bands, or whole into
+        /// the block of the first cut they cross.
         bool crosses(const CellRows& r) const
         {
             return m_bandOfRow[size_t(r.first)] != m_bandOfRow[size_t(r.last)];
         }
+        /// Whether a piece of the kind and group for the rows first..end - 1 draws the cell.
+        bool draws(Kind kind, int32_t group, int32_t first, int32_t end, const CellRows& r) const
+        {
+            if (kind == Kind::Crossing)
+                return crosses(r) && m_bandOfRow[size_t(r.first)] == group;
+            return r.first < end && r.last >= first && crosses(r) == (kind == Kind::Stretch);
+        }
+        /// The row below the cells such a piece draws: none of them starts at it or below.
+        int32_t cellsEnd(Kind kind, int32_t group, int32_t end) const
+        {
+            return kind == Kind::Crossing ? band(group).second : end;
+        }
+        /// The first cell such a piece can draw.
+        int32_t firstCell(Kind kind, int32_t group, int32_t first) const
+        {
+            return firstReaching(kind == Kind::Crossing ? band(group).second : first);
+        }
+        /// The rows that the cells crossing the cut below band `group` reach, whole: those
+        /// that start in the band, whose block of counts those rows are; {end, end - 1} of the
+        /// band where none crosses it.
+        CellRows crossingRows(int32_t group) const
+        {
+            const int32_t end = band(group).second;
+            CellRows rows { end, end - 1 };
+            bool any = false;
+            for (int32_t i = firstReaching(end); i < size() && !allFrom(rowsOf(i), end); ++i) {
+                const CellRows& r = rowsOf(i);
+                if (!draws(Kind::Crossing, group, 0, 0, r))
+                    continue;
+                rows.first = any ? std::min(rows.first, r.first) : r.first;
+                rows.last = any ? std::max(rows.last, r.last) : r.last;
+                any = true;
+            }
+            return rows;
+        }
+        /// The estimated work of the cells inside band i: about half of the work of the cells
+        /// across a cut lies on each side of it.
+        double bandWork(int32_t i) const
+        {
+            const auto [first, end] = band(i);
+            return std::max(m_above[size_t(end)] - m_above[size_t(first)]
+                    - (m_twice[size_t(first)] + m_twice[size_t(end)]) / 2.0,
+                0.0);
+        }
+        /// The estimated work of the cells across the cut below band i.
+        double crossingWork(int32_t i) const { return m_twice[size_t(band(i).second)]; }
         /// The rows around the cut above band i (1..bandCount() - 1), from the middle of the
         /// band above to the middle of band i (from the top or to the bottom for the first
         /// and last), which the cells crossing bands are drawn in.
@@ -668,24 +738,24 @@ namespace {
             return row;
         }
 
-        /// Where to split the cells of the kind `crossing` that a piece of the rows first..end - 1
+        /// Where to split the cells that a piece of the kind and group for the rows first..end - 1
         /// draws from `at` up to `stop` (or the end of the piece) in two parts of about equal
         /// work, for two threads that splat into the same rows: the place of the first cell of
         /// the second part, at least `lead` places after `at`; 0 where the second part would
         /// do less than `least`.
-        int32_t splitCells(int32_t first, int32_t end, int32_t at, int32_t stop, bool crossing,
-            int32_t lead, double least) const
+        int32_t splitCells(Kind kind, int32_t group, int32_t first, int32_t end, int32_t at,
+            int32_t stop, int32_t lead, double least) const
         {
             const auto workAt = [&](int32_t i) {
                 const CellRows& r = rowsOf(i);
-                if (r.first >= end || r.last < first || crosses(r) != crossing)
-                    return 0.0;
-                return double(m_cellWork[m_order[size_t(i)]]);
+                return draws(kind, group, first, end, r) ? double(m_cellWork[m_order[size_t(i)]])
+                                                         : 0.0;
             };
             stop = std::min(stop, size());
+            const int32_t below = cellsEnd(kind, group, end);
             double whole = 0.0;
             int32_t last = at;
-            for (; last < stop && !allFrom(rowsOf(last), end); ++last)
+            for (; last < stop && !allFrom(rowsOf(last), below); ++last)
                 whole += workAt(last);
             // The first part takes at least the cells up to `lead`, then half the work.
             double part = 0.0;
@@ -841,16 +911,20 @@ namespace {
         return true;
     }
 
-    /// A block of counts standing in for the buffer rows first..end - 1, for a part of the cells
-    /// of the band or stretch (`crossing`) `group` that a second thread splats while another
-    /// draws the rest into those rows; added to the buffer once all of the group is drawn.
+    /// A block of counts standing in for the buffer rows first..end - 1: for a part of the cells
+    /// of a piece of the kind and group that a second thread splats while another draws the
+    /// rest, added to the rows (to the buffer, or to the block of the cut for `Kind::Crossing`)
+    /// once all of the group is drawn; or the block of a cut, which the cells across it are
+    /// drawn into whole and which is added to the buffer once everything is drawn.
     struct StandIn {
-        std::unique_ptr<uint32_t[]> counts;
+        /// The counts, in a block of their own or in the block of all cuts.
+        std::unique_ptr<uint32_t[]> owned;
+        uint32_t* counts;
         /// How many: the rows times the buffer's width.
         size_t count;
         int32_t first;
         int32_t end;
-        bool crossing;
+        Kind kind;
         int32_t group;
     };
 
@@ -886,17 +960,16 @@ namespace {
         return !poll.finish();
     }
 
-    /// A piece of the drawing: the buffer rows first..end - 1 for the cells from the one at
-    /// `at` in the order of `CellBands` on, up to the one at `stop`, splatted into the buffer
-    /// or into the block `standIn`, which `clear` clears first. The pieces of band `group` draw
-    /// the cells inside that band; those of the stretch `group` around a cut (`crossing`) the
-    /// cells that cross bands.
+    /// A piece of the drawing (see `Kind`): the buffer rows first..end - 1 for the cells from
+    /// the one at `at` in the order of `CellBands` on (from the first that can reach the piece
+    /// for 0), up to the one at `stop`, splatted into the buffer or into the block `standIn`,
+    /// which `clear` clears first.
     struct Piece {
         int32_t first;
         int32_t end;
         int32_t at;
         bool clear;
-        bool crossing;
+        Kind kind;
         int32_t group;
         int32_t stop = INT32_MAX;
         StandIn* standIn = nullptr;
@@ -917,7 +990,7 @@ namespace {
         int32_t cutAt = 0;
         int32_t splitAt = 0;
         std::unique_ptr<StandIn> splitBlock;
-        bool crossing = false;
+        Kind kind = Kind::Band;
         int32_t group = 0;
         /// The cell being drawn.
         std::atomic<int32_t> at { 0 };
@@ -927,28 +1000,58 @@ namespace {
 
     /// The pieces waiting for a thread: at first the bands, then the lower parts of pieces being
     /// drawn, cut off for the cells they have left when a thread runs out of work, and the
-    /// stretch around each cut between bands once the bands on both sides are drawn. A piece's
-    /// cells can also be split between two threads, the second splatting its part into a block
-    /// of counts of its own, within a bound on the blocks' memory: that costs no cell drawn
-    /// twice, where a cut of rows draws the cells across it twice.
+    /// stretch around each cut between bands once the bands on both sides are drawn. Where the
+    /// memory allows, the cells across each cut are drawn instead from the start, alongside the
+    /// bands, whole and once, into a block of counts of that cut, and the blocks are added to
+    /// the buffer in stripes of rows once everything is drawn: a stretch passes every cell it
+    /// reaches whole and keeps only what lands in its rows, so a cell taller than a stretch is
+    /// worked out by each stretch it reaches. A piece's cells can also be split between two
+    /// threads, the second splatting its part into a block of counts of its own, within a
+    /// bound on the blocks' memory: that costs no cell drawn twice, where a cut of rows draws
+    /// the cells across it twice.
     class Pieces {
     public:
+        /// The blocks may hold `blockCounts` counts at once, or by default a quarter of the
+        /// buffer's, at least kStandInCounts.
         Pieces(const CellBands& cells, const DG_RenderingBuffer& buffer, int32_t threads,
-            bool clear, OXCancelPoll& poll)
+            bool clear, size_t blockCounts, OXCancelPoll& poll)
             : m_cells(cells)
             , m_width(buffer.width())
-            , m_standInBudget(
-                  std::max(size_t(buffer.width()) * size_t(buffer.height()) / 4, kStandInCounts))
+            , m_height(buffer.height())
+            , m_stripes(std::clamp(2 * threads, 1, buffer.height()))
+            , m_standInBudget(blockCounts != 0
+                      ? blockCounts
+                      : std::max(
+                          size_t(buffer.width()) * size_t(buffer.height()) / 4, kStandInCounts))
             , m_drawers(size_t(threads))
             , m_poll(poll)
             , m_piecesLeft(size_t(cells.bandCount()), 1)
-            , m_stretchPiecesLeft(size_t(cells.bandCount()), 0)
+            , m_crossingPiecesLeft(size_t(cells.bandCount()), 0)
         {
-            for (int32_t i = cells.bandCount() - 1; i >= 0; --i) {
-                const auto [first, end] = cells.band(i);
-                m_waiting.push_back(Piece { first, end, 0, clear, false, i });
+            // The pieces with the most estimated work come first.
+            std::vector<std::pair<double, Piece>> first;
+            for (int32_t i = 0; i < cells.bandCount(); ++i) {
+                const auto [top, end] = cells.band(i);
+                first.emplace_back(cells.bandWork(i), Piece { top, end, 0, clear, Kind::Band, i });
             }
+            if (makeCrossingBlocks())
+                for (int32_t i = 0; i + 1 < cells.bandCount(); ++i) {
+                    StandIn* block = m_crossing[size_t(i)].get();
+                    m_crossingPiecesLeft[size_t(i)] = 1;
+                    first.emplace_back(cells.crossingWork(i),
+                        Piece { block->first, block->end, 0, true, Kind::Crossing, i, INT32_MAX,
+                            block });
+                }
+            std::stable_sort(first.begin(), first.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& piece : first)
+                m_waiting.push_back(piece.second);
         }
+
+        /// The block of counts of the cut below band `group`, where the cells across the cuts
+        /// are drawn into blocks.
+        StandIn& crossingBlock(int32_t group) { return *m_crossing[size_t(group)]; }
+        const std::vector<std::unique_ptr<StandIn>>& crossingBlocks() const { return m_crossing; }
 
         Drawer& drawer(int32_t thread) { return m_drawers[size_t(thread)]; }
         uint64_t deposits() const
@@ -978,10 +1081,13 @@ namespace {
                     me.first = piece.first;
                     me.end = piece.end;
                     me.stop = piece.stop;
-                    me.crossing = piece.crossing;
+                    me.kind = piece.kind;
                     me.group = piece.group;
-                    // A band or a stretch starts at the first cell that reaches it.
-                    me.at.store(piece.at != 0 ? piece.at : m_cells.firstReaching(piece.first),
+                    // Adding the blocks takes little time: no thread waits for a part of it.
+                    me.declined = piece.kind == Kind::Sum;
+                    me.at.store(piece.at != 0
+                            ? piece.at
+                            : m_cells.firstCell(piece.kind, piece.group, piece.first),
                         std::memory_order_relaxed);
                     --m_idle;
                     return true;
@@ -993,8 +1099,8 @@ namespace {
                     drawing = drawing || d.drawing;
                     if (!d.drawing || d.declined || d.cutAsked.load(std::memory_order_relaxed))
                         continue;
-                    const double work
-                        = m_cells.workLeft(d.first, d.end, d.at.load(std::memory_order_relaxed));
+                    const double work = m_cells.workLeft(d.kind, d.group, d.first, d.end,
+                        d.at.load(std::memory_order_relaxed), d.stop);
                     if (work > left) {
                         left = work;
                         most = &d;
@@ -1005,8 +1111,12 @@ namespace {
                 // No more cuts asked for than threads wait for them.
                 if (most != nullptr && m_asked < m_idle) {
                     if (!askSplit(*most)) {
-                        const int32_t row = m_cells.cutRow(most->first, most->end,
-                            most->at.load(std::memory_order_relaxed), most->crossing);
+                        // The cells across a cut are drawn whole: their rows are not cut.
+                        const int32_t row = most->kind == Kind::Crossing
+                            ? 0
+                            : m_cells.cutRow(most->first, most->end,
+                                most->at.load(std::memory_order_relaxed),
+                                most->kind == Kind::Stretch);
                         if (row > 0)
                             most->cutAt = row;
                         else
@@ -1043,7 +1153,7 @@ namespace {
             m_wake.notify_all();
             if (split > 0 && at <= split) {
                 m_standIns.push_back(std::move(block));
-                queue(Piece { piece.first, piece.end, split, true, piece.crossing, piece.group,
+                queue(Piece { piece.first, piece.end, split, true, piece.kind, piece.group,
                     piece.stop, m_standIns.back().get() });
                 piece.stop = me.stop = split;
                 return false;
@@ -1054,19 +1164,23 @@ namespace {
                 me.declined = true;
                 return false;
             }
-            queue(
-                Piece { cut, me.end, at, false, me.crossing, me.group, piece.stop, piece.standIn });
+            queue(Piece { cut, me.end, at, false, me.kind, me.group, piece.stop, piece.standIn });
             piece.end = me.end = cut;
             return true;
         }
 
-        /// The owner has drawn its piece. Where that completes a band or a stretch whose cells
-        /// were split, gives the blocks of counts to add to its rows, which nothing else draws
-        /// into until `added`.
+        /// The owner has drawn its piece. Where that completes a band, a stretch or the cells
+        /// across a cut that were split, gives the blocks of counts to add to its rows, which
+        /// nothing else draws into until `added`.
         std::vector<std::unique_ptr<StandIn>> finished(int32_t thread)
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             Drawer& me = drawer(thread);
+            if (me.kind == Kind::Sum) {
+                me.drawing = false;
+                m_wake.notify_all();
+                return {};
+            }
             if (me.cutAsked.load(std::memory_order_relaxed)) {
                 me.cutAsked.store(false, std::memory_order_relaxed);
                 me.cutAt = 0;
@@ -1078,7 +1192,7 @@ namespace {
             std::vector<std::unique_ptr<StandIn>> blocks;
             if (--piecesLeft(me) == 0) {
                 for (std::unique_ptr<StandIn>& standIn : m_standIns)
-                    if (standIn != nullptr && standIn->crossing == me.crossing
+                    if (standIn != nullptr && standIn->kind == me.kind
                         && standIn->group == me.group)
                         blocks.push_back(std::move(standIn));
                 if (!blocks.empty()) {
@@ -1109,34 +1223,81 @@ namespace {
         }
 
     private:
-        /// Blocks of counts for split pieces may hold this many counts at once, or a quarter of
-        /// the buffer's where that is more.
+        /// Blocks of counts may hold this many counts at once by default, or a quarter of the
+        /// buffer's where that is more.
         static constexpr size_t kStandInCounts = size_t(4) << 20;
 
         void queue(const Piece& piece)
         {
             m_waiting.push_back(piece);
-            ++(piece.crossing ? m_stretchPiecesLeft : m_piecesLeft)[size_t(piece.group)];
+            if (piece.kind != Kind::Sum)
+                ++piecesLeft(piece.kind, piece.group);
         }
-        /// The pieces left of the band or stretch the drawer's piece belongs to.
-        int32_t& piecesLeft(const Drawer& d)
+        /// The pieces left of a band, a stretch or the cells across a cut.
+        int32_t& piecesLeft(Kind kind, int32_t group)
         {
-            return (d.crossing ? m_stretchPiecesLeft : m_piecesLeft)[size_t(d.group)];
+            return (kind == Kind::Band ? m_piecesLeft : m_crossingPiecesLeft)[size_t(group)];
         }
-        /// All of the band or stretch of the drawer's last piece is drawn. The stretch around the
-        /// cut above a band and the one below it can be drawn once the bands on both of their
-        /// sides are.
+        int32_t& piecesLeft(const Drawer& d) { return piecesLeft(d.kind, d.group); }
+        /// All of the band, stretch or cells across a cut of the drawer's last piece are drawn.
+        /// The stretch around the cut above a band and the one below it can be drawn once the
+        /// bands on both of their sides are; the blocks of the cuts are added to the buffer
+        /// once all bands and blocks are drawn.
         void drawn(const Drawer& d)
         {
-            if (d.crossing)
+            if (!m_crossing.empty()) {
+                if (--m_undrawn == 0)
+                    for (int32_t i = 0; i < m_stripes; ++i)
+                        queue(Piece { int32_t(int64_t(m_height) * i / m_stripes),
+                            int32_t(int64_t(m_height) * (i + 1) / m_stripes), 0, false, Kind::Sum,
+                            i });
+                return;
+            }
+            if (d.kind != Kind::Band)
                 return;
             for (const int32_t cut : { d.group, d.group + 1 }) {
                 if (cut < 1 || cut >= m_cells.bandCount() || m_piecesLeft[size_t(cut - 1)] != 0
                     || m_piecesLeft[size_t(cut)] != 0)
                     continue;
                 const auto [first, end] = m_cells.stretch(cut);
-                queue(Piece { first, end, 0, false, true, cut });
+                queue(Piece { first, end, 0, false, Kind::Stretch, cut });
             }
+        }
+
+        /// Gives each cut between bands a block of counts for the rows that the cells across it
+        /// reach, where all of them fit in the budget; false where they do not, or where there
+        /// is no cut.
+        bool makeCrossingBlocks()
+        {
+            const int32_t cuts = m_cells.bandCount() - 1;
+            if (cuts < 1)
+                return false;
+            std::vector<CellRows> rows;
+            size_t counts = 0;
+            for (int32_t i = 0; i < cuts; ++i) {
+                rows.push_back(m_cells.crossingRows(i));
+                counts += size_t(rows.back().last + 1 - rows.back().first) * size_t(m_width);
+            }
+            if (counts > m_standInBudget)
+                return false;
+            // One block for all cuts, kept from a render before where the thread keeps its
+            // blocks: no fresh pages to fault in.
+            try {
+                m_crossingCounts = OXScratchArray<uint32_t>(counts);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            size_t at = 0;
+            for (int32_t i = 0; i < cuts; ++i) {
+                const CellRows& r = rows[size_t(i)];
+                const size_t count = size_t(r.last + 1 - r.first) * size_t(m_width);
+                m_crossing.push_back(std::make_unique<StandIn>(StandIn { nullptr,
+                    m_crossingCounts.get() + at, count, r.first, r.last + 1, Kind::Crossing, i }));
+                at += count;
+            }
+            m_standInCounts = counts;
+            m_undrawn = m_cells.bandCount() + cuts;
+            return true;
         }
 
         /// Asks the owner of a piece to leave the second half of its cells to another thread,
@@ -1155,8 +1316,8 @@ namespace {
             const size_t most = size_t(d.end - rowsFrom(at)) * size_t(m_width);
             if (most == 0)
                 return false;
-            const int32_t split = m_cells.splitCells(
-                d.first, d.end, at, d.stop, d.crossing, 2 * kCellsPerBlock, double(most) / 4.0);
+            const int32_t split = m_cells.splitCells(d.kind, d.group, d.first, d.end, at, d.stop,
+                2 * kCellsPerBlock, double(most) / 4.0);
             if (split == 0)
                 return false;
             const int32_t first = rowsFrom(split);
@@ -1168,14 +1329,18 @@ namespace {
                 return false;
             m_standInCounts += counts;
             d.splitAt = split;
+            uint32_t* data = block.get();
             d.splitBlock = std::make_unique<StandIn>(
-                StandIn { std::move(block), counts, first, d.end, d.crossing, d.group });
+                StandIn { std::move(block), data, counts, first, d.end, d.kind, d.group });
             return true;
         }
 
         const CellBands& m_cells;
         int32_t m_width;
-        /// Counts that blocks for split pieces may hold at once, and hold now.
+        int32_t m_height;
+        /// Stripes of rows in which the blocks of the cuts are added to the buffer.
+        int32_t m_stripes;
+        /// Counts that blocks for split pieces and cuts may hold at once, and hold now.
         size_t m_standInBudget;
         size_t m_standInCounts = 0;
         std::vector<Drawer> m_drawers;
@@ -1185,11 +1350,17 @@ namespace {
         std::vector<Piece> m_waiting;
         int32_t m_idle = 0;
         int32_t m_asked = 0;
-        /// Per band, its pieces waiting or being drawn; per stretch likewise.
+        /// Per band, its pieces waiting or being drawn; likewise per stretch (by the cut it is
+        /// around) or per block of a cut (by the band above the cut).
         std::vector<int32_t> m_piecesLeft;
-        std::vector<int32_t> m_stretchPiecesLeft;
-        /// The blocks of counts of split pieces, until they are added to the buffer.
+        std::vector<int32_t> m_crossingPiecesLeft;
+        /// The blocks of counts of split pieces, until they are added to their rows.
         std::vector<std::unique_ptr<StandIn>> m_standIns;
+        /// Per cut, the block of the cells across it, where those are drawn into blocks, and how
+        /// many bands and cuts are still to be drawn.
+        std::vector<std::unique_ptr<StandIn>> m_crossing;
+        OXScratchArray<uint32_t> m_crossingCounts;
+        int32_t m_undrawn = 0;
     };
 
     /// The cells shared out among threads by pieces of buffer rows: each thread draws a piece,
@@ -1210,10 +1381,18 @@ namespace {
             deposits = 0;
             return false;
         }
-        Pieces pieces(cells, buffer, p.threads, p.clear, poll);
+        Pieces pieces(cells, buffer, p.threads, p.clear, p.blockCounts, poll);
         // Cells passed, each times the buffer rows of its piece, against all of them: the bands
-        // and the stretches around the cuts each pass all cells.
+        // and the stretches around the cuts each pass all cells; the cells across a cut count
+        // the rows of its stretch.
         std::atomic<int64_t> finished { 0 };
+        const auto rowsCounted = [&](const Piece& piece) {
+            if (piece.kind != Kind::Crossing)
+                return int64_t(piece.end - piece.first);
+            const auto [first, end] = cells.stretch(piece.group + 1);
+            return int64_t(end - first);
+        };
+        const size_t width = size_t(buffer.width());
         const int64_t whole = std::max<int64_t>(
             int64_t(cells.size()) * buffer.height() * (cells.bandCount() > 1 ? 2 : 1), 1);
 
@@ -1235,10 +1414,18 @@ namespace {
                 if (blocks.empty())
                     return;
                 for (const std::unique_ptr<StandIn>& block : blocks) {
+                    // A part of the cells across a cut goes to the block of the cut.
+                    StandIn* into = block->kind == Kind::Crossing
+                        ? &pieces.crossingBlock(block->group)
+                        : nullptr;
                     const auto add = [&](int32_t y, int32_t yEnd) {
-                        buffer.addRows(
-                            block->counts.get() + size_t(y - block->first) * size_t(buffer.width()),
-                            y, yEnd);
+                        const uint32_t* counts = block->counts + size_t(y - block->first) * width;
+                        if (into == nullptr)
+                            buffer.addRows(counts, y, yEnd);
+                        else
+                            DG_RenderingBuffer::addCounts(
+                                into->counts + size_t(y - into->first) * width, counts,
+                                size_t(yEnd - y) * width);
                     };
                     if (!forRowsPolled(block->first, block->end, poll, add))
                         break;
@@ -1250,12 +1437,26 @@ namespace {
                 if (reports)
                     report();
             })) {
+                if (piece.kind == Kind::Sum) {
+                    // The blocks of the cuts, added to the piece's stripe of rows.
+                    for (const std::unique_ptr<StandIn>& block : pieces.crossingBlocks()) {
+                        const auto add = [&](int32_t y, int32_t yEnd) {
+                            buffer.addRows(
+                                block->counts + size_t(y - block->first) * width, y, yEnd);
+                        };
+                        if (!forRowsPolled(std::max(piece.first, block->first),
+                                std::min(piece.end, block->end), poll, add))
+                            break;
+                    }
+                    finish();
+                    continue;
+                }
                 // Where the piece splats: the buffer, or a block standing in for its rows from
                 // `origin` on, which its cells reach none above.
                 uint32_t* standIn = nullptr;
                 int32_t origin = 0;
                 if (piece.standIn != nullptr) {
-                    standIn = piece.standIn->counts.get();
+                    standIn = piece.standIn->counts;
                     origin = piece.standIn->first;
                 }
                 const int32_t top = std::max(piece.first, origin);
@@ -1275,26 +1476,27 @@ namespace {
                 splatter.emplace(grid, buffer, ramp, f, top, piece.end, standIn, origin);
                 int32_t at = piece.at;
                 if (at == 0) {
-                    // A band or a stretch: the cells before the first that reach it are passed.
-                    at = cells.firstReaching(first);
-                    finished.fetch_add(
-                        int64_t(at) * (piece.end - first), std::memory_order_relaxed);
+                    // A band, a stretch or the cells across a cut: the cells before the first
+                    // that it can draw are passed.
+                    at = cells.firstCell(piece.kind, piece.group, first);
+                    finished.fetch_add(int64_t(at) * rowsCounted(piece), std::memory_order_relaxed);
                 }
                 // The cells come by their first rows: the piece ends at the first that starts
-                // below it, or where another thread takes over its cells.
+                // below its cells, or where another thread takes over its cells.
                 bool below = false;
                 while (at < std::min(piece.stop, cells.size()) && !below && !poll.stopped()) {
                     const int32_t end = piece.end;
+                    const int32_t cellsEnd = cells.cellsEnd(piece.kind, piece.group, end);
                     const int32_t blockEnd
                         = std::min({ at + kCellsPerBlock, piece.stop, cells.size() });
                     const int32_t blockBegin = at;
                     for (; at < blockEnd; ++at) {
                         const CellRows& r = cells.rowsOf(at);
-                        if (CellBands::allFrom(r, end)) {
+                        if (CellBands::allFrom(r, cellsEnd)) {
                             below = true;
                             break;
                         }
-                        if (r.first >= end || r.last < first || cells.crosses(r) != piece.crossing)
+                        if (!cells.draws(piece.kind, piece.group, first, end, r))
                             continue;
                         if (poll.stopRequested())
                             break;
@@ -1305,7 +1507,7 @@ namespace {
                             splatter->splatUncounted(cellAt(grid, k, j), energy);
                     }
                     finished.fetch_add(
-                        int64_t(at - blockBegin) * (end - first), std::memory_order_relaxed);
+                        int64_t(at - blockBegin) * rowsCounted(piece), std::memory_order_relaxed);
                     me.at.store(at, std::memory_order_relaxed);
                     if (poll.stopped())
                         break;
@@ -1322,8 +1524,8 @@ namespace {
                         report();
                 }
                 if (below)
-                    finished.fetch_add(int64_t(cells.size() - at) * (piece.end - first),
-                        std::memory_order_relaxed);
+                    finished.fetch_add(
+                        int64_t(cells.size() - at) * rowsCounted(piece), std::memory_order_relaxed);
                 splatter->flush();
                 me.deposits += splatter->deposits();
                 finish();

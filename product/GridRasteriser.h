@@ -4,6 +4,7 @@
 // two along their longest side, the new corners taken from the interpolated surface, until
 // each piece is small enough to be deposited as one, two or four weighted points.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,12 @@ struct RasterParams {
     /// Threads that share out the buffer's rows in bands, the calling thread included; 1 draws
     /// on the calling thread alone. The counts come out the same for every number of threads.
     int32_t threads = 1;
+    /// Counts that the threads' blocks of counts (for the cells across the cuts between bands,
+    /// and for cells split between two threads) may hold at once besides the buffer, or 0 for
+    /// a quarter of the buffer's and at least 4M. With less, the cells across the cuts are
+    /// drawn after the bands, clipped to stretches of rows around the cuts, which works out
+    /// the taller ones several times.
+    size_t blockCounts = 0;
 };
 
 /// How a cell too large to deposit is cut: through its top and bottom edges into a left and a

@@ -348,22 +348,33 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
         int rowsNearLimit;
         uint32_t belowLimit;
         std::vector<int> threads;
+        size_t blockCounts = 0;
     };
     Case cases[] = {
         { "a curve through a circle", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8, 50000u,
             { 2, 4, 7 } },
-        // Nearly all the work is in cells that cross the cuts between bands, drawn after the
-        // bands around each cut: threads without work take half of the cells left around a
-        // cut and splat them into blocks of counts of their own, added to the buffer once the
-        // stretch is drawn.
+        // No room for any block of counts: the cells across the cuts are drawn after the bands
+        // by the stretches of rows around the cuts, and only cuts of rows share out the work.
+        { "a curve through a circle, no blocks", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8,
+            50000u, { 2, 4, 7 }, 1 },
+        // Nearly all the work is in cells that cross the cuts between bands, drawn whole into
+        // the block of each cut alongside the bands: threads without work take half of the
+        // cells left of a cut into blocks of their own, added to the cut's block.
         { "cells far taller than the bands", 100, 400,
             affineGrid(405, 10, 0.3f, 0.6f, 0.25f, 97.0f), 3, 0.5f, 0, 0.0f, 4, 20u, { 2, 3, 6 } },
+        // Room for blocks of split cells (a few thousand counts) but not for the blocks of
+        // the cuts (some 14000 counts or more): stretches draw the cells across the cuts, and
+        // threads without work take half of the cells left around a cut.
+        { "cells far taller than the bands, stretches", 100, 400,
+            affineGrid(405, 10, 0.3f, 0.6f, 0.25f, 97.0f), 3, 0.5f, 0, 0.0f, 4, 20u, { 2, 3, 6 },
+            12000 },
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto render = [&](int threads) {
             RasterRun r(c.w, c.h, c.quality, c.factor);
             r.params.threads = threads;
+            r.params.blockCounts = c.blockCounts;
             r.params.areaShape = c.areaShape;
             for (float& f : r.params.fuzzWidths)
                 f = c.fuzz;
@@ -391,7 +402,8 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
 TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
 {
     // The rows are cut into bands by the work they hold; a cell that reaches several bands is
-    // split by each and counted once. Thin and wide documents, a curve dense in a few rows,
+    // drawn whole into the block of the first cut it crosses, or split by each stretch it
+    // reaches, and counted once. Thin and wide documents, a curve dense in a few rows,
     // and thread counts that divide nothing evenly, at every footprint.
     struct Case {
         const char* name;
@@ -416,10 +428,11 @@ TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
         const int n = gridPointCount(0);
         PointGrid grid(n + 4, n + 4, 2048);
         sampleGrid(grid, axisVectorX(s), axisVectorY(s), fitProportions(k.w, k.h, 0), k.scale);
-        const auto render = [&](int threads, bool clear) {
+        const auto render = [&](int threads, bool clear, size_t blockCounts) {
             RasterRun r(k.w, k.h, k.quality, 0.5f);
             r.params.threads = threads;
             r.params.clear = clear;
+            r.params.blockCounts = blockCounts;
             // Stale counts where the buffer is cleared; where it is not, counts near the
             // limit in the upper half.
             std::fill(r.buffer.data(), r.buffer.data() + r.buffer.count() / 2,
@@ -429,13 +442,16 @@ TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
             EXPECT_TRUE(r.run(grid));
             return renderedBy(r, deposits);
         };
-        for (const bool clear : { true, false }) {
-            SCOPED_TRACE(clear ? "cleared" : "added to");
-            const Rendered serial = expectTheSerialCounts(
-                [&](int threads) { return render(threads, clear); }, { 2, 3, 7 });
-            EXPECT_TRUE(std::any_of(serial.counts.begin(), serial.counts.end(),
-                [](uint32_t count) { return count != 0 && count != 123456u; }));
-        }
+        // The cells across the cuts whole into blocks of counts, or clipped by stretches.
+        for (const size_t blockCounts : { size_t(0), size_t(1) })
+            for (const bool clear : { true, false }) {
+                SCOPED_TRACE(clear ? "cleared" : "added to");
+                SCOPED_TRACE(blockCounts == 0 ? "blocks" : "stretches");
+                const Rendered serial = expectTheSerialCounts(
+                    [&](int threads) { return render(threads, clear, blockCounts); }, { 2, 3, 7 });
+                EXPECT_TRUE(std::any_of(serial.counts.begin(), serial.counts.end(),
+                    [](uint32_t count) { return count != 0 && count != 123456u; }));
+            }
     }
 }
 
