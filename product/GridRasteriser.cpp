@@ -1003,12 +1003,12 @@ namespace {
     /// stretch around each cut between bands once the bands on both sides are drawn. Where the
     /// memory allows, the cells across each cut are drawn instead from the start, alongside the
     /// bands, whole and once, into a block of counts of that cut, and the blocks are added to
-    /// the buffer in stripes of rows once everything is drawn: a stretch passes every cell it
-    /// reaches whole and keeps only what lands in its rows, so a cell taller than a stretch is
-    /// worked out by each stretch it reaches. A piece's cells can also be split between two
-    /// threads, the second splatting its part into a block of counts of its own, within a
-    /// bound on the blocks' memory: that costs no cell drawn twice, where a cut of rows draws
-    /// the cells across it twice.
+    /// the buffer in stripes of rows, each once what reaches its rows is drawn: a stretch passes
+    /// every cell it reaches whole and keeps only what lands in its rows, so a cell taller than a
+    /// stretch is worked out by each stretch it reaches. A piece's cells can also be split between
+    /// two threads, the second splatting its part into a block of counts of its own, within a bound
+    /// on the blocks' memory: that costs no cell drawn twice, where a cut of rows draws the cells
+    /// across it twice.
     class Pieces {
     public:
         /// The blocks may hold `blockCounts` counts at once, or by default a quarter of the
@@ -1241,16 +1241,19 @@ namespace {
         int32_t& piecesLeft(const Drawer& d) { return piecesLeft(d.kind, d.group); }
         /// All of the band, stretch or cells across a cut of the drawer's last piece are drawn.
         /// The stretch around the cut above a band and the one below it can be drawn once the
-        /// bands on both of their sides are; the blocks of the cuts are added to the buffer
-        /// once all bands and blocks are drawn.
+        /// bands on both of their sides are; the blocks of the cuts are added to a stripe of
+        /// rows once the bands and blocks that reach its rows are drawn.
         void drawn(const Drawer& d)
         {
             if (!m_crossing.empty()) {
-                if (--m_undrawn == 0)
-                    for (int32_t i = 0; i < m_stripes; ++i)
-                        queue(Piece { int32_t(int64_t(m_height) * i / m_stripes),
-                            int32_t(int64_t(m_height) * (i + 1) / m_stripes), 0, false, Kind::Sum,
-                            i });
+                for (int32_t i = 0; i < m_stripes; ++i) {
+                    const int32_t first = int32_t(int64_t(m_height) * i / m_stripes);
+                    const int32_t end = int32_t(int64_t(m_height) * (i + 1) / m_stripes);
+                    if (m_stripeQueued[size_t(i)] == 0 && drawnIn(first, end)) {
+                        m_stripeQueued[size_t(i)] = 1;
+                        queue(Piece { first, end, 0, false, Kind::Sum, i });
+                    }
+                }
                 return;
             }
             if (d.kind != Kind::Band)
@@ -1262,6 +1265,22 @@ namespace {
                 const auto [first, end] = m_cells.stretch(cut);
                 queue(Piece { first, end, 0, false, Kind::Stretch, cut });
             }
+        }
+
+        /// Whether the bands and the blocks of the cuts that reach the rows first..end - 1 are
+        /// drawn.
+        bool drawnIn(int32_t first, int32_t end) const
+        {
+            for (int32_t i = 0; i < m_cells.bandCount(); ++i) {
+                const auto [top, bottom] = m_cells.band(i);
+                if (top < end && bottom > first && m_piecesLeft[size_t(i)] != 0)
+                    return false;
+            }
+            for (const std::unique_ptr<StandIn>& cut : m_crossing)
+                if (cut->first < end && cut->end > first
+                    && m_crossingPiecesLeft[size_t(cut->group)] != 0)
+                    return false;
+            return true;
         }
 
         /// Gives each cut between bands a block of counts for the rows that the cells across it
@@ -1296,7 +1315,7 @@ namespace {
                 at += count;
             }
             m_standInCounts = counts;
-            m_undrawn = m_cells.bandCount() + cuts;
+            m_stripeQueued.assign(size_t(m_stripes), 0);
             return true;
         }
 
@@ -1356,11 +1375,11 @@ namespace {
         std::vector<int32_t> m_crossingPiecesLeft;
         /// The blocks of counts of split pieces, until they are added to their rows.
         std::vector<std::unique_ptr<StandIn>> m_standIns;
-        /// Per cut, the block of the cells across it, where those are drawn into blocks, and how
-        /// many bands and cuts are still to be drawn.
+        /// Per cut, the block of the cells across it, where those are drawn into blocks, and
+        /// per stripe of rows whether the blocks' sum for it is queued.
         std::vector<std::unique_ptr<StandIn>> m_crossing;
         OXScratchArray<uint32_t> m_crossingCounts;
-        int32_t m_undrawn = 0;
+        std::vector<char> m_stripeQueued;
     };
 
     /// The cells shared out among threads by pieces of buffer rows: each thread draws a piece,
