@@ -1426,8 +1426,9 @@ namespace {
         runOnThreads(p.threads, [&](int32_t thread) {
             const bool reports = thread == 0 && p.watch != nullptr;
             Drawer& me = pieces.drawer(thread);
-            // The piece is drawn; where that completes a band or stretch whose cells were
-            // split, the blocks of counts are added to the buffer (not after a cancel).
+            // The piece is drawn; where that completes a band, a stretch or the cells across a
+            // cut that were split, the blocks of counts are added to its rows (not after a
+            // cancel).
             const auto finish = [&] {
                 const std::vector<std::unique_ptr<StandIn>> blocks = pieces.finished(thread);
                 if (blocks.empty())
