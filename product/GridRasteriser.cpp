@@ -5,6 +5,7 @@
 #include "DG_RenderingBuffer.h"
 #include "MutexLocker.h"
 #include "OXCancelPoll_p.h"
+#include "OXLargeBlocks.h"
 #include "OXProgress.h"
 #include "OXRowSharing.h"
 #include "OXScratchBlocks.h"
@@ -911,6 +912,42 @@ namespace {
         return true;
     }
 
+    /// The counts of a block of their own: mapped where they are big, so that they go back to the
+    /// system as soon as they are added (the heap keeps much of what is freed, and the peak
+    /// memory of a big render grew with its splits), else from the heap. Null where none can
+    /// be had.
+    class OwnCounts {
+    public:
+        OwnCounts() = default;
+        explicit OwnCounts(size_t count)
+            : m_bytes(count * sizeof(uint32_t))
+        {
+            m_data = static_cast<uint32_t*>(OXLargeBlocks::mapped(m_bytes)
+                    ? OXLargeBlocks::map(m_bytes)
+                    : ::operator new(m_bytes, std::nothrow));
+        }
+        OwnCounts(OwnCounts&& other) noexcept
+            : m_data(std::exchange(other.m_data, nullptr))
+            , m_bytes(std::exchange(other.m_bytes, 0))
+        {
+        }
+        OwnCounts& operator=(OwnCounts&&) = delete;
+        ~OwnCounts()
+        {
+            if (m_data == nullptr)
+                return;
+            if (OXLargeBlocks::mapped(m_bytes))
+                OXLargeBlocks::unmap(m_data, m_bytes);
+            else
+                ::operator delete(m_data);
+        }
+        uint32_t* get() const { return m_data; }
+
+    private:
+        uint32_t* m_data = nullptr;
+        size_t m_bytes = 0;
+    };
+
     /// A block of counts standing in for the buffer rows first..end - 1: for a part of the cells
     /// of a piece of the kind and group that a second thread splats while another draws the
     /// rest, added to the rows (to the buffer, or to the block of the cut for `Kind::Crossing`)
@@ -918,7 +955,7 @@ namespace {
     /// drawn into whole and which is added to the buffer once everything is drawn.
     struct StandIn {
         /// The counts, in a block of their own or in the block of all cuts.
-        std::unique_ptr<uint32_t[]> owned;
+        OwnCounts owned;
         uint32_t* counts;
         /// How many: the rows times the buffer's width.
         size_t count;
@@ -1310,7 +1347,7 @@ namespace {
             for (int32_t i = 0; i < cuts; ++i) {
                 const CellRows& r = rows[size_t(i)];
                 const size_t count = size_t(r.last + 1 - r.first) * size_t(m_width);
-                m_crossing.push_back(std::make_unique<StandIn>(StandIn { nullptr,
+                m_crossing.push_back(std::make_unique<StandIn>(StandIn { OwnCounts(),
                     m_crossingCounts.get() + at, count, r.first, r.last + 1, Kind::Crossing, i }));
                 at += count;
             }
@@ -1343,8 +1380,8 @@ namespace {
             const size_t counts = size_t(d.end - first) * size_t(m_width);
             if (counts == 0 || m_standInCounts + counts > m_standInBudget)
                 return false;
-            std::unique_ptr<uint32_t[]> block(new (std::nothrow) uint32_t[counts]);
-            if (block == nullptr)
+            OwnCounts block(counts);
+            if (block.get() == nullptr)
                 return false;
             m_standInCounts += counts;
             d.splitAt = split;
