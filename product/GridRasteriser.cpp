@@ -1466,25 +1466,30 @@ namespace {
             // The piece is drawn; where that completes a band, a stretch or the cells across a
             // cut that were split, the blocks of counts are added to its rows (not after a
             // cancel).
+            // Adds the rows first..end - 1 of a block to the buffer, or to the block `into`;
+            // false when a cancel stopped it.
+            const auto addBlock
+                = [&](const StandIn& block, int32_t first, int32_t end, const StandIn* into) {
+                      return forRowsPolled(first, end, poll, [&](int32_t y, int32_t yEnd) {
+                          const uint32_t* counts = block.counts + size_t(y - block.first) * width;
+                          if (into == nullptr)
+                              buffer.addRows(counts, y, yEnd);
+                          else
+                              DG_RenderingBuffer::addCounts(
+                                  into->counts + size_t(y - into->first) * width, counts,
+                                  size_t(yEnd - y) * width);
+                      });
+                  };
             const auto finish = [&] {
                 const std::vector<std::unique_ptr<StandIn>> blocks = pieces.finished(thread);
                 if (blocks.empty())
                     return;
                 for (const std::unique_ptr<StandIn>& block : blocks) {
                     // A part of the cells across a cut goes to the block of the cut.
-                    StandIn* into = block->kind == Kind::Crossing
+                    const StandIn* into = block->kind == Kind::Crossing
                         ? &pieces.crossingBlock(block->group)
                         : nullptr;
-                    const auto add = [&](int32_t y, int32_t yEnd) {
-                        const uint32_t* counts = block->counts + size_t(y - block->first) * width;
-                        if (into == nullptr)
-                            buffer.addRows(counts, y, yEnd);
-                        else
-                            DG_RenderingBuffer::addCounts(
-                                into->counts + size_t(y - into->first) * width, counts,
-                                size_t(yEnd - y) * width);
-                    };
-                    if (!forRowsPolled(block->first, block->end, poll, add))
+                    if (!addBlock(*block, block->first, block->end, into))
                         break;
                 }
                 pieces.added(thread, blocks);
@@ -1496,15 +1501,10 @@ namespace {
             })) {
                 if (piece.kind == Kind::Sum) {
                     // The blocks of the cuts, added to the piece's stripe of rows.
-                    for (const std::unique_ptr<StandIn>& block : pieces.crossingBlocks()) {
-                        const auto add = [&](int32_t y, int32_t yEnd) {
-                            buffer.addRows(
-                                block->counts + size_t(y - block->first) * width, y, yEnd);
-                        };
-                        if (!forRowsPolled(std::max(piece.first, block->first),
-                                std::min(piece.end, block->end), poll, add))
+                    for (const std::unique_ptr<StandIn>& block : pieces.crossingBlocks())
+                        if (!addBlock(*block, std::max(piece.first, block->first),
+                                std::min(piece.end, block->end), nullptr))
                             break;
-                    }
                     finish();
                     continue;
                 }
