@@ -403,9 +403,35 @@ namespace {
         return Span { std::min(b, c) - reach, std::max(b, c) + reach };
     }
 
+    /// Along one grid row, the span of the cubic through the target y of four consecutive
+    /// points (see `cubicSpan`) and the largest magnitude among them; `lo` is NaN where one of
+    /// them is not finite.
+    struct RowSpan {
+        double lo;
+        double hi;
+        double largest;
+    };
+
+    /// The spans of grid row `row` for the cells of columns 0..cols - 1: the points j + 1..j + 4.
+    void rowSpans(const PointGrid& grid, int32_t row, int32_t cols, RowSpan* out)
+    {
+        const PointMapping* p = grid.rowPtr(row) + 1;
+        for (int32_t j = 0; j < cols; ++j, ++p) {
+            const double a = p[0].target.y(), b = p[1].target.y(), c = p[2].target.y(),
+                         d = p[3].target.y();
+            if (!(std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d))) {
+                out[j] = RowSpan { std::nan(""), 0.0, 0.0 };
+                continue;
+            }
+            const Span span = cubicSpan(a, b, c, d);
+            out[j] = RowSpan { span.lo, span.hi,
+                std::max({ std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d) }) };
+        }
+    }
+
     /// The rows of the buffer that the deposits of the cell between grid rows k - 1 and k,
-    /// columns j + 2 and j + 3, can reach: {0, height - 1} when the neighbourhood holds a
-    /// non-finite target.
+    /// columns j + 2 and j + 3, can reach, from the spans of grid rows k - 2..k + 1 at column j:
+    /// {0, height - 1} when the neighbourhood holds a non-finite target.
     ///
     /// Every point of a cell's splits is the interpolation at a source inside the cell: along
     /// each of the grid rows k - 2..k + 1 a cubic of the columns j + 1..j + 4, then a cubic of
@@ -413,18 +439,16 @@ namespace {
     /// 0 and 1, which gives a value of the same rows). Each step stays within its span, so
     /// the bound is the span of the spans. Deposits are convex combinations of such points
     /// and add to their own row and the one below; a relative margin covers the rounding.
-    CellRows reachedRows(const PointGrid& grid, int32_t k, int32_t j, int32_t height)
+    CellRows reachedRows(const RowSpan* const (&spans)[4], int32_t j, int32_t height)
     {
         Span rows[4];
         double largest = 0.0;
         for (int32_t r = 0; r < 4; ++r) {
-            const PointMapping* p = grid.rowPtr(k - 2 + r) + j + 1;
-            const double a = p[0].target.y(), b = p[1].target.y(), c = p[2].target.y(),
-                         d = p[3].target.y();
-            if (!(std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d)))
+            const RowSpan& s = spans[r][j];
+            if (std::isnan(s.lo))
                 return CellRows { 0, height - 1 };
-            rows[r] = cubicSpan(a, b, c, d);
-            largest = std::max({ largest, std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d) });
+            rows[r] = Span { s.lo, s.hi };
+            largest = std::max(largest, s.largest);
         }
         const auto distance
             = [](const Span& x, const Span& y) { return std::max(x.hi - y.lo, y.hi - x.lo); };
@@ -437,6 +461,48 @@ namespace {
         return CellRows { int32_t(std::clamp(std::floor(lo), 0.0, last)),
             int32_t(std::clamp(std::floor(hi) + 1.0, 0.0, last)) };
     }
+
+    /// The rows of cells 3..rows + 2 handed out to threads in runs of consecutive rows, about
+    /// four runs per thread: each thread's next row, past the last when none is left.
+    class RowRuns {
+    public:
+        RowRuns(int32_t rows, int32_t threads)
+            : m_end(rows + 3)
+            , m_run(std::max(rows / (4 * std::max(threads, 1)), 1))
+            , m_at(size_t(std::max(threads, 1)))
+        {
+            restart();
+        }
+
+        void restart()
+        {
+            m_next.store(3, std::memory_order_relaxed);
+            for (At& a : m_at)
+                a = At {};
+        }
+
+        int32_t operator()(int32_t thread)
+        {
+            At& a = m_at[size_t(thread)];
+            if (a.row == a.end) {
+                a.row = m_next.fetch_add(m_run, std::memory_order_relaxed);
+                a.end = std::min(a.row + m_run, m_end);
+                if (a.row >= m_end)
+                    return a.end = a.row = m_end;
+            }
+            return a.row++;
+        }
+
+    private:
+        struct alignas(64) At {
+            int32_t row = 0;
+            int32_t end = 0;
+        };
+        int32_t m_end;
+        int32_t m_run;
+        std::atomic<int32_t> m_next { 3 };
+        std::vector<At> m_at;
+    };
 
     /// What a piece of the drawing does: draw the cells inside band `group`; draw the cells that
     /// cross the cut above band `group`, clipped to the stretch of rows around that cut; draw the
@@ -482,13 +548,26 @@ namespace {
             const OXScratchArray<uint32_t> places(size_t(m_rows) * size_t(m_buckets));
             const auto placesOf
                 = [&](int32_t k) { return places.get() + size_t(k - 3) * size_t(m_buckets); };
-            std::atomic<int32_t> nextRow { 3 };
+            // Both passes take the rows of cells in runs of rows, so that the entries that two
+            // threads write next to each other, in the grid's order and in the buckets' order,
+            // are few.
+            RowRuns nextRow(m_rows, threads);
             runOnThreads(threads, [&](int32_t thread) {
                 Tally& t = tallies[size_t(thread)];
                 t.work.assign(size_t(m_height) + 1, 0.0);
                 t.cut.assign(size_t(m_height) + 1, 0.0);
-                for (int32_t k; !poll.stopRequested()
-                     && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
+                // The spans of the last four grid rows, by row modulo 4: each grid row's spans
+                // serve the four rows of cells around it, and are worked out once per run.
+                std::vector<RowSpan> ring(4 * size_t(m_cols));
+                const auto spansOf
+                    = [&](int32_t row) { return ring.data() + size_t(row & 3) * size_t(m_cols); };
+                int32_t spansTo = INT32_MIN;
+                for (int32_t k; !poll.stopRequested() && (k = nextRow(thread)) <= m_rows + 2;) {
+                    for (int32_t row = std::max(spansTo + 1, k - 2); row <= k + 1; ++row)
+                        rowSpans(grid, row, m_cols, spansOf(row));
+                    spansTo = k + 1;
+                    const RowSpan* const spans[4]
+                        = { spansOf(k - 2), spansOf(k - 1), spansOf(k), spansOf(k + 1) };
                     CellRows* out = m_cells.get() + size_t(k - 3) * size_t(m_cols);
                     uint32_t* starts = placesOf(k);
                     std::fill(starts, starts + m_buckets, 0u);
@@ -497,7 +576,8 @@ namespace {
                             out[j] = CellRows::none();
                             continue;
                         }
-                        const CellRows r = out[j] = reachedRows(grid, k, j, m_height);
+                        const CellRows r = reachedRows(spans, j, m_height);
+                        out[j] = r;
                         const double cellWork = workOf(cellAt(grid, k, j), footprint);
                         m_cellWork[size_t(k - 3) * size_t(m_cols) + size_t(j)] = float(cellWork);
                         const double perRow = cellWork / double(r.last - r.first + 1);
@@ -543,7 +623,7 @@ namespace {
             m_order = OXScratchArray<uint32_t>(cells);
             m_sorted = OXScratchArray<CellRows>(cells);
             std::vector<int32_t> tallest(static_cast<size_t>(threads), 0);
-            nextRow.store(3, std::memory_order_relaxed);
+            nextRow.restart();
             runOnThreads(threads, [&](int32_t thread) {
                 // Locals, written back once: the threads' entries of `tallest` share a cache
                 // line, and the stores into the order would otherwise reload the arrays.
@@ -552,8 +632,7 @@ namespace {
                 uint32_t* order = m_order.get();
                 CellRows* sorted = m_sorted.get();
                 const uint32_t cols = uint32_t(m_cols);
-                for (int32_t k; !poll.stopRequested()
-                     && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= m_rows + 2;) {
+                for (int32_t k; !poll.stopRequested() && (k = nextRow(thread)) <= m_rows + 2;) {
                     uint32_t* place = placesOf(k);
                     const uint32_t first = uint32_t(k - 3) * cols;
                     for (uint32_t c = first; c < first + cols; ++c) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -304,6 +305,19 @@ PointGrid curveGrid(int w, int h)
     return grid;
 }
 
+/// `curveGrid` with a target that is not a number and one that is infinite: the cells around
+/// them may reach any row.
+PointGrid curveGridNotFinite(int w, int h)
+{
+    PointGrid grid = curveGrid(w, h);
+    const int v = grid.height() / 2;
+    const int u = grid.width() / 3;
+    grid.at(v, u).target = TPoint2D<float>(grid.at(v, u).target.x(), std::nanf(""));
+    grid.at(v + 7, 2 * u).target
+        = TPoint2D<float>(grid.at(v + 7, 2 * u).target.x(), std::numeric_limits<float>::infinity());
+    return grid;
+}
+
 /// A render's counts and its deposits.
 struct Rendered {
     std::vector<uint32_t> counts;
@@ -357,6 +371,8 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
         // by the stretches of rows around the cuts, and only cuts of rows share out the work.
         { "a curve through a circle, no blocks", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8,
             50000u, { 2, 4, 7 }, 1 },
+        { "a curve with targets that are not finite", 90, 60, curveGridNotFinite(90, 60), 1, 2.0f,
+            1, 20.0f, 8, 50000u, { 2, 4, 7 } },
         // Nearly all the work is in cells that cross the cuts between bands, drawn whole into
         // the block of each cut alongside the bands: threads without work take half of the
         // cells left of a cut into blocks of their own, added to the cut's block.
