@@ -158,18 +158,35 @@ public:
         pool->m_wake.notify_all();
     }
 
+    /// See `yieldToLateHelpers`.
+    static void yieldToLate()
+    {
+        const Run* run = t_inRun.run;
+        if (run == nullptr || run->unjoined.load(std::memory_order_relaxed) <= 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - run->began < kLate || now - t_lastYield < kLate)
+            return;
+        t_lastYield = now;
+        sched_yield();
+    }
+
     void run(int32_t threads, const std::function<void(int32_t thread)>& task)
     {
         Run run;
         run.task = &task;
         CPU_ZERO(&run.cpus);
         run.pinned = sched_getaffinity(0, sizeof run.cpus, &run.cpus) == 0;
+        CPU_ZERO(&run.joinedOn);
+        markProcessor(run.joinedOn, sched_getcpu());
         run.last = std::exchange(m_endWithNextRun, false);
         bool startGrowing = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             startGrowing = want(threads, run.cpus, run.pinned);
             run.slots = threads - 1;
+            run.unjoined.store(run.slots, std::memory_order_relaxed);
+            run.began = std::chrono::steady_clock::now();
             m_open.push_back(&run);
         }
         m_wake.notify_all();
@@ -256,6 +273,12 @@ private:
         std::atomic<int32_t> running { 0 };
         cpu_set_t cpus;
         bool pinned = false;
+        /// The processors its threads were on as they joined it.
+        cpu_set_t joinedOn;
+        /// When it began, and the helpers it still takes that have not joined it (read by its
+        /// threads without the lock).
+        std::chrono::steady_clock::time_point began;
+        std::atomic<int32_t> unjoined { 0 };
         /// Its helpers end as they leave it (guarded by the mutex: a cancel may set it while
         /// the run goes on).
         bool last = false;
@@ -409,6 +432,32 @@ private:
         return made;
     }
 
+    static void markProcessor(cpu_set_t& set, int cpu)
+    {
+        if (cpu >= 0 && cpu < CPU_SETSIZE)
+            CPU_SET(cpu, &set);
+    }
+
+    /// Under the lock, for a helper joining `run`: where another thread of the run joined on
+    /// the processor it is on, a processor of the run's mask that none joined on (which it
+    /// takes), else -1.
+    static int freeProcessor(Run& run)
+    {
+        const int here = sched_getcpu();
+        if (here < 0 || here >= CPU_SETSIZE)
+            return -1;
+        if (!CPU_ISSET(here, &run.joinedOn)) {
+            CPU_SET(here, &run.joinedOn);
+            return -1;
+        }
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &run.cpus) && !CPU_ISSET(cpu, &run.joinedOn)) {
+                CPU_SET(cpu, &run.joinedOn);
+                return cpu;
+            }
+        return -1;
+    }
+
     Run* openRun() const
     {
         for (Run* run : m_open)
@@ -437,11 +486,23 @@ private:
             }
             Run& run = *openRun();
             --run.slots;
+            run.unjoined.fetch_sub(1, std::memory_order_relaxed);
             ++run.running;
             const int32_t thread = ++run.joined;
             const cpu_set_t cpus = run.cpus;
             const bool pinned = run.pinned;
+            const int moveTo = pinned ? freeProcessor(run) : -1;
             lock.unlock();
+            if (moveTo >= 0) {
+                // Queued behind another thread of the run while others idle: the system
+                // would leave it there for tens of milliseconds. It moves to an idle one,
+                // and keeps the whole mask from there.
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(moveTo, &one);
+                if (sched_setaffinity(0, sizeof one, &one) == 0)
+                    CPU_ZERO(&mine);
+            }
             if (pinned && !CPU_EQUAL(&cpus, &mine) && sched_setaffinity(0, sizeof cpus, &cpus) == 0)
                 mine = cpus;
             {
@@ -467,6 +528,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSoon(lock);
         m_open.erase(std::find(m_open.begin(), m_open.end(), &run));
+        run.unjoined.store(0, std::memory_order_relaxed);
         if (run.running.load(std::memory_order_relaxed) == 0)
             return;
         // The helpers' shares end within microseconds of the caller's, as they draw their
@@ -477,6 +539,12 @@ private:
         lock.lock();
         m_done.wait(lock, [&run] { return run.running.load(std::memory_order_relaxed) == 0; });
     }
+
+    /// A helper that has not joined its run this long after it began may be queued behind
+    /// one of the run's threads; the run's threads give their processors up at most this
+    /// often while one is missing.
+    static constexpr std::chrono::microseconds kLate { 250 };
+    static thread_local std::chrono::steady_clock::time_point t_lastYield;
 
     /// How long a thread polls before it sleeps, for the lock or for a run's end. The pool's
     /// threads hold the lock for a few instructions, and the threads of a run end together:
@@ -546,6 +614,7 @@ private:
 };
 
 thread_local OXHelperThreads::HelperPool::InRun OXHelperThreads::HelperPool::t_inRun;
+thread_local std::chrono::steady_clock::time_point OXHelperThreads::HelperPool::t_lastYield;
 
 namespace {
     /// The helpers of the calling thread's runs, while an `OXHelperThreads` of it lives or
@@ -621,6 +690,8 @@ void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& ta
 }
 
 void endHelpersWithThisRun() { OXHelperThreads::HelperPool::endRunOfThisThread(); }
+
+void yieldToLateHelpers() { OXHelperThreads::HelperPool::yieldToLate(); }
 
 int32_t availableProcessors()
 {

@@ -25,6 +25,14 @@ void runOnThreads(int32_t threads, const std::function<void(int32_t thread)>& ta
 /// next render, nothing.
 void endHelpersWithThisRun();
 
+/// Called now and then by a thread inside a task of `runOnThreads`, between blocks of its work:
+/// where a helper that the run takes has not joined it a while after the run began, gives
+/// the processor up for a moment, at most that often. The system may have woken the helper
+/// on this thread's processor and queued it there for milliseconds while other processors
+/// idle; once it runs, it joins and moves to a processor of its own. Outside a run, or once
+/// every helper has joined, a read of two values.
+void yieldToLateHelpers();
+
 /// Helper threads that the calling thread's `runOnThreads` keep while this lives (one
 /// render's stages, or one host run's tiles), so that a stage neither makes threads nor waits
 /// for new ones to be scheduled. Its helpers have ended when it is destroyed: nothing of them

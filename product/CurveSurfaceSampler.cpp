@@ -26,8 +26,8 @@ namespace {
     /// in the lanes of a vector; each lane works in the order of the formula.
     class FrameMapping {
     public:
-        FrameMapping(const FigureFrame& frame, double scale, float loX, float hiX, float loY,
-            float hiY)
+        FrameMapping(
+            const FigureFrame& frame, double scale, float loX, float hiX, float loY, float hiY)
             : m_base { double(frame.offsetX) + double(frame.extentX) / 2.0,
                 double(frame.offsetY) + double(frame.extentY) / 2.0 }
             , m_mid { (double(hiX) + double(loX)) / 2.0, (double(hiY) + double(loY)) / 2.0 }
@@ -251,6 +251,7 @@ bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureF
         float scratch[kChunk];
         for (int32_t i; !poll.stopRequested()
              && (i = nextRow.fetch_add(1, std::memory_order_relaxed)) < grid.height();) {
+            yieldToLateHelpers();
             PointMapping* row = grid.rowPtr(i);
             for (int32_t j0 = 0; j0 < grid.width(); j0 += kChunk) {
                 const int32_t count = std::min(kChunk, grid.width() - j0);

@@ -563,6 +563,7 @@ namespace {
                     = [&](int32_t row) { return ring.data() + size_t(row & 3) * size_t(m_cols); };
                 int32_t spansTo = INT32_MIN;
                 for (int32_t k; !poll.stopRequested() && (k = nextRow(thread)) <= m_rows + 2;) {
+                    yieldToLateHelpers();
                     for (int32_t row = std::max(spansTo + 1, k - 2); row <= k + 1; ++row)
                         rowSpans(grid, row, m_cols, spansOf(row));
                     spansTo = k + 1;
@@ -633,6 +634,7 @@ namespace {
                 CellRows* sorted = m_sorted.get();
                 const uint32_t cols = uint32_t(m_cols);
                 for (int32_t k; !poll.stopRequested() && (k = nextRow(thread)) <= m_rows + 2;) {
+                    yieldToLateHelpers();
                     uint32_t* place = placesOf(k);
                     const uint32_t first = uint32_t(k - 3) * cols;
                     for (uint32_t c = first; c < first + cols; ++c) {
@@ -1645,6 +1647,7 @@ namespace {
                     finished.fetch_add(
                         int64_t(at - blockBegin) * rowsCounted(piece), std::memory_order_relaxed);
                     me.at.store(at, std::memory_order_relaxed);
+                    yieldToLateHelpers();
                     if (poll.stopped())
                         break;
                     if (!below && me.cutAsked.load(std::memory_order_acquire)) {

@@ -33,6 +33,7 @@ bool shareRows(int32_t first, int32_t last, int32_t threads, OXProgress* watch,
             const int32_t row = nextRow.fetch_add(1, std::memory_order_relaxed);
             if (row > last)
                 break;
+            yieldToLateHelpers();
             task(thread, row);
             finishedRows.fetch_add(1, std::memory_order_relaxed);
             afterRow();

@@ -232,6 +232,40 @@ TEST(HelperThreadsThreadedTest, HelpersMadeTogetherStartAwayFromTheCallersProces
     }
 }
 
+TEST(HelperThreadsThreadedTest, AHelperJoiningOnTheProcessorOfAnotherThreadOfTheRunMovesToAFreeOne)
+{
+    // The system may wake a helper on the processor of a thread of the run that is busy with
+    // its share, and leave it queued there for tens of milliseconds while other processors
+    // idle. Here the helper is made while the caller is pinned to one processor, so it wakes
+    // there, on the caller's, though the caller may now use two.
+    std::optional<VL::Test::OneProcessor> one;
+    one.emplace();
+    if (!one->pinned())
+        GTEST_SKIP() << "the mask is not known";
+    const OXHelperThreads helpers;
+    ASSERT_EQ(runJoinedBy(1), 1);
+    one.reset();
+    const VL::Test::FirstProcessors two(2);
+    if (!two.pinned())
+        GTEST_SKIP() << "fewer than two processors";
+
+    std::atomic<int> helperOn { -1 };
+    int callerOn = -1;
+    runOnThreads(2, [&](int32_t thread) {
+        if (thread != 0) {
+            helperOn.store(sched_getcpu());
+            return;
+        }
+        callerOn = sched_getcpu();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (helperOn.load() < 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    });
+    ASSERT_GE(helperOn.load(), 0) << "no helper joined within 10 s";
+    EXPECT_NE(helperOn.load(), callerOn);
+    EXPECT_TRUE(CPU_ISSET(helperOn.load(), &two.mask()));
+}
+
 /// A helper's stack (lowest address, bytes) and a page deep in it that its call wrote.
 struct HelperStack {
     uintptr_t base = 0;
