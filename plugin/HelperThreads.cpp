@@ -184,6 +184,7 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             startGrowing = want(threads, run.cpus, run.pinned);
+            run.id = ++m_runs;
             run.slots = threads - 1;
             run.unjoined.store(run.slots, std::memory_order_relaxed);
             run.began = std::chrono::steady_clock::now();
@@ -273,7 +274,9 @@ private:
         std::atomic<int32_t> running { 0 };
         cpu_set_t cpus;
         bool pinned = false;
-        /// The processors its threads were on as they joined it.
+        /// Its number in the pool, from 1.
+        uint64_t id = 0;
+        /// The processors its threads were on as they joined it, and those its helpers moved to.
         cpu_set_t joinedOn;
         /// When it began, and the helpers it still takes that have not joined it (read by its
         /// threads without the lock).
@@ -438,9 +441,9 @@ private:
             CPU_SET(cpu, &set);
     }
 
-    /// Under the lock, for a helper joining `run`: where another thread of the run joined on
-    /// the processor it is on, a processor of the run's mask that none joined on (which it
-    /// takes), else -1.
+    /// Under the lock, for a helper about to join `run`: where another thread of the run
+    /// joined on the processor it is on, a processor of the run's mask that none joined on or
+    /// moved to (which it takes), else -1.
     static int freeProcessor(Run& run)
     {
         const int here = sched_getcpu();
@@ -474,6 +477,8 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_growing)
             takeThisProcessor();
+        // The run it last looked for a processor of its own for.
+        uint64_t placedFor = 0;
         for (;;) {
             m_wake.wait(lock, [this] { return m_quit || m_ending || openRun() != nullptr; });
             if (m_quit)
@@ -485,24 +490,32 @@ private:
                 return;
             }
             Run& run = *openRun();
+            if (run.pinned && placedFor != run.id) {
+                placedFor = run.id;
+                const int moveTo = freeProcessor(run);
+                if (moveTo >= 0) {
+                    // Woken on the processor of another thread of the run, busy with its
+                    // share: the system would leave it queued there for tens of milliseconds
+                    // while others idle. It moves to one of its own first, and joins only
+                    // if the run still takes it once it gets there: the run's caller waits
+                    // for the helpers that joined.
+                    lock.unlock();
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(moveTo, &one);
+                    if (sched_setaffinity(0, sizeof one, &one) == 0)
+                        CPU_ZERO(&mine);
+                    lockSoon(lock);
+                    continue;
+                }
+            }
             --run.slots;
             run.unjoined.fetch_sub(1, std::memory_order_relaxed);
             ++run.running;
             const int32_t thread = ++run.joined;
             const cpu_set_t cpus = run.cpus;
             const bool pinned = run.pinned;
-            const int moveTo = pinned ? freeProcessor(run) : -1;
             lock.unlock();
-            if (moveTo >= 0) {
-                // Queued behind another thread of the run while others idle: the system
-                // would leave it there for tens of milliseconds. It moves to an idle one,
-                // and keeps the whole mask from there.
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(moveTo, &one);
-                if (sched_setaffinity(0, sizeof one, &one) == 0)
-                    CPU_ZERO(&mine);
-            }
             if (pinned && !CPU_EQUAL(&cpus, &mine) && sched_setaffinity(0, sizeof cpus, &cpus) == 0)
                 mine = cpus;
             {
@@ -580,6 +593,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::vector<Run*> m_open;
+    /// Runs begun.
+    uint64_t m_runs = 0;
     /// A helper's thread, once it is started.
     struct Helper {
         pthread_t id {};
