@@ -143,8 +143,9 @@ TEST(PSTileWorkersThreadedTest, HelpersAreKeptFromTileToTileAndEndWithTheWorkers
         for (int tile = 0; tile < 3; ++tile) {
             ASSERT_EQ(workers.run(rows, convert), VLE_SUCCESS);
             // The first tile's helpers are made while it is converted; later tiles keep them.
-            if (tile == 0)
+            if (tile == 0) {
                 EXPECT_TRUE(VL::Test::threadsReach(before + 3)) << "three helpers made";
+            }
             EXPECT_EQ(liveThreads(), before + 3) << "helpers after tile " << tile;
         }
     }

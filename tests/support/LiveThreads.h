@@ -5,22 +5,52 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
 namespace VL::Test {
 
-/// The kernel ids of this process's threads.
+/// Whether the kernel's task `task` (a path under /proc/self/task) is ending: it has begun to
+/// exit (a joined thread lingers in the list for a moment after its join has returned), or it
+/// is gone.
+inline bool exiting(const std::filesystem::path& task)
+{
+    std::ifstream in(task / "stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return true;
+    // The fields after the name, which ends at the last ')': state, ppid, pgrp, session,
+    // tty_nr, tpgid, then the flags, of which 0x4 marks a task that has begun to exit.
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return true;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state;
+    long skipped = 0;
+    unsigned long flags = 0;
+    fields >> state;
+    for (int i = 0; i < 5; ++i)
+        fields >> skipped;
+    if (!(fields >> flags))
+        return true;
+    constexpr unsigned long kExiting = 0x4;
+    return (flags & kExiting) != 0 || state == "Z" || state == "X";
+}
+
+/// The kernel ids of this process's threads, less those that are ending.
 inline std::set<pid_t> threadIds()
 {
     std::set<pid_t> ids;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ids.insert(pid_t(std::stol(task.path().filename().string())));
+        if (!exiting(task.path()))
+            ids.insert(pid_t(std::stol(task.path().filename().string())));
     return ids;
 }
 
-/// Threads of this process, as the kernel lists them.
+/// Threads of this process that are not ending.
 inline int liveThreads() { return int(threadIds().size()); }
 
 /// Whether the process's thread count satisfies `ok` within 10 s.
@@ -41,8 +71,7 @@ inline bool threadsReach(int count)
     return threadsSoon([count](int live) { return live == count; });
 }
 
-/// Whether the threads fall to at most `count`: a joined thread leaves the kernel's list a
-/// moment after its join has returned.
+/// Whether the threads fall to at most `count`: helpers told to end end soon after.
 inline bool threadsAtMost(int count)
 {
     return threadsSoon([count](int live) { return live <= count; });
