@@ -498,13 +498,15 @@ private:
                     // share: the system would leave it queued there for tens of milliseconds
                     // while others idle. It moves to one of its own first, and joins only
                     // if the run still takes it once it gets there: the run's caller waits
-                    // for the helpers that joined.
+                    // for the helpers that joined. Pinned to that one for the move alone,
+                    // it takes the run's whole mask at once.
+                    const cpu_set_t cpus = run.cpus;
                     lock.unlock();
                     cpu_set_t one;
                     CPU_ZERO(&one);
                     CPU_SET(moveTo, &one);
                     if (sched_setaffinity(0, sizeof one, &one) == 0)
-                        CPU_ZERO(&mine);
+                        mine = sched_setaffinity(0, sizeof cpus, &cpus) == 0 ? cpus : one;
                     lockSoon(lock);
                     continue;
                 }
