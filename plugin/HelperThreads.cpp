@@ -162,7 +162,7 @@ public:
     static void yieldToLate()
     {
         const Run* run = t_inRun.run;
-        if (run == nullptr || run->unjoined.load(std::memory_order_relaxed) <= 0)
+        if (run == nullptr || run->slots.load(std::memory_order_relaxed) <= 0)
             return;
         const auto now = std::chrono::steady_clock::now();
         if (now - run->began < kLate || now - t_lastYield < kLate)
@@ -185,8 +185,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             startGrowing = want(threads, run.cpus, run.pinned);
             run.id = ++m_runs;
-            run.slots = threads - 1;
-            run.unjoined.store(run.slots, std::memory_order_relaxed);
+            run.slots.store(threads - 1, std::memory_order_relaxed);
             run.began = std::chrono::steady_clock::now();
             m_open.push_back(&run);
         }
@@ -266,8 +265,9 @@ private:
 
     struct Run {
         const std::function<void(int32_t)>* task = nullptr;
-        /// Helpers it may still take.
-        int32_t slots = 0;
+        /// Helpers it may still take: changed under the lock, read without it by its threads
+        /// (`yieldToLate`); 0 once it is closed.
+        std::atomic<int32_t> slots { 0 };
         /// Helpers that joined it, and those of them still in its task.
         int32_t joined = 0;
         /// Changed under the lock; read without it by a caller that waits awake for its end.
@@ -278,10 +278,8 @@ private:
         uint64_t id = 0;
         /// The processors its threads were on as they joined it, and those its helpers moved to.
         cpu_set_t joinedOn;
-        /// When it began, and the helpers it still takes that have not joined it (read by its
-        /// threads without the lock).
+        /// When it began.
         std::chrono::steady_clock::time_point began;
-        std::atomic<int32_t> unjoined { 0 };
         /// Its helpers end as they leave it (guarded by the mutex: a cancel may set it while
         /// the run goes on).
         bool last = false;
@@ -398,12 +396,7 @@ private:
     /// processor of one that is busy with its share of a run would take it over until it
     /// sleeps, while other processors idle: the stage then waits for the one that was put
     /// aside.
-    void takeThisProcessor()
-    {
-        const int here = sched_getcpu();
-        if (here >= 0 && here < CPU_SETSIZE)
-            CPU_SET(here, &m_taken);
-    }
+    void takeThisProcessor() { markProcessor(m_taken, sched_getcpu()); }
 
     /// Starts a thread running `main`(`arg`) on a stack it takes, on the processors `cpus`
     /// when given and the system takes them, otherwise on the calling thread's; false when
@@ -464,7 +457,7 @@ private:
     Run* openRun() const
     {
         for (Run* run : m_open)
-            if (run->slots > 0)
+            if (run->slots.load(std::memory_order_relaxed) > 0)
                 return run;
         return nullptr;
     }
@@ -511,8 +504,7 @@ private:
                     continue;
                 }
             }
-            --run.slots;
-            run.unjoined.fetch_sub(1, std::memory_order_relaxed);
+            run.slots.fetch_sub(1, std::memory_order_relaxed);
             ++run.running;
             const int32_t thread = ++run.joined;
             const cpu_set_t cpus = run.cpus;
@@ -543,7 +535,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
         lockSoon(lock);
         m_open.erase(std::find(m_open.begin(), m_open.end(), &run));
-        run.unjoined.store(0, std::memory_order_relaxed);
+        run.slots.store(0, std::memory_order_relaxed);
         if (run.running.load(std::memory_order_relaxed) == 0)
             return;
         // The helpers' shares end within microseconds of the caller's, as they draw their

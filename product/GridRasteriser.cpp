@@ -1001,11 +1001,9 @@ namespace {
     public:
         OwnCounts() = default;
         explicit OwnCounts(size_t count)
-            : m_bytes(count * sizeof(uint32_t))
+            : m_data(static_cast<uint32_t*>(OXLargeBlocks::allocate(count * sizeof(uint32_t))))
+            , m_bytes(count * sizeof(uint32_t))
         {
-            m_data = static_cast<uint32_t*>(OXLargeBlocks::mapped(m_bytes)
-                    ? OXLargeBlocks::map(m_bytes)
-                    : ::operator new(m_bytes, std::nothrow));
         }
         OwnCounts(OwnCounts&& other) noexcept
             : m_data(std::exchange(other.m_data, nullptr))
@@ -1013,15 +1011,7 @@ namespace {
         {
         }
         OwnCounts& operator=(OwnCounts&&) = delete;
-        ~OwnCounts()
-        {
-            if (m_data == nullptr)
-                return;
-            if (OXLargeBlocks::mapped(m_bytes))
-                OXLargeBlocks::unmap(m_data, m_bytes);
-            else
-                ::operator delete(m_data);
-        }
+        ~OwnCounts() { OXLargeBlocks::deallocate(m_data, m_bytes); }
         uint32_t* get() const { return m_data; }
 
     private:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <new>
 
 namespace VL {
 
@@ -54,6 +55,21 @@ void OXLargeBlocks::unmap(void* block, size_t bytes)
 {
     if (block != nullptr)
         munmap(block, roundUp(bytes, pageBytes()));
+}
+
+void* OXLargeBlocks::allocate(size_t bytes, Pages pages)
+{
+    if (mapped(bytes))
+        return map(bytes, pages);
+    return ::operator new[](bytes, std::nothrow);
+}
+
+void OXLargeBlocks::deallocate(void* block, size_t bytes)
+{
+    if (mapped(bytes))
+        unmap(block, bytes);
+    else
+        ::operator delete[](block);
 }
 
 } // namespace VL

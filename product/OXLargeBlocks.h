@@ -36,6 +36,12 @@ public:
     static void* map(size_t bytes, Pages pages = Pages::Huge);
     /// Gives back a block from `map` with the same `bytes`; null is ignored.
     static void unmap(void* block, size_t bytes);
+
+    /// A block of `bytes` bytes: mapped with `pages` where `mapped` says so, else from the
+    /// non-throwing array allocation (not initialised). Null when none can be had.
+    static void* allocate(size_t bytes, Pages pages = Pages::Huge);
+    /// Gives back a block from `allocate` with the same `bytes`; null is ignored.
+    static void deallocate(void* block, size_t bytes);
 };
 
 } // namespace VL

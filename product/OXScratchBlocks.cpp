@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <new>
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -22,22 +21,6 @@ namespace VL {
 namespace {
     /// The store the calling thread's renders use, while an `OXScratchBlocks::Use` lives.
     thread_local OXScratchBlocks* t_store = nullptr;
-
-    /// Blocks come mapped with huge pages or from the non-throwing array allocation, as the
-    /// product's other large arrays do: the callers answer a refusal with their own code.
-    void* allocate(size_t bytes, OXLargeBlocks::Pages pages)
-    {
-        if (OXLargeBlocks::mapped(bytes))
-            return OXLargeBlocks::map(bytes, pages);
-        return ::operator new[](bytes, std::nothrow);
-    }
-    void deallocate(void* block, size_t bytes)
-    {
-        if (OXLargeBlocks::mapped(bytes))
-            OXLargeBlocks::unmap(block, bytes);
-        else
-            ::operator delete[](block);
-    }
 } // namespace
 
 OXScratchBlocks::~OXScratchBlocks()
@@ -55,7 +38,7 @@ void OXScratchBlocks::release()
     }
     for (const Block& b : kept) {
         ASAN_UNPOISON_MEMORY_REGION(b.data, b.bytes);
-        deallocate(b.data, b.bytes);
+        OXLargeBlocks::deallocate(b.data, b.bytes);
     }
 }
 
@@ -82,7 +65,7 @@ void* OXScratchBlocks::take(size_t bytes, OXScratchBlocks*& from, OXLargeBlocks:
         from = t_store;
         return from->takeKept(bytes, pages);
     }
-    return allocate(bytes, pages);
+    return OXLargeBlocks::allocate(bytes, pages);
 }
 
 void OXScratchBlocks::giveBack(void* block, size_t bytes, OXScratchBlocks* from)
@@ -90,7 +73,7 @@ void OXScratchBlocks::giveBack(void* block, size_t bytes, OXScratchBlocks* from)
     if (from != nullptr)
         from->keep(block, bytes);
     else
-        deallocate(block, bytes);
+        OXLargeBlocks::deallocate(block, bytes);
 }
 
 void* OXScratchBlocks::takeKept(size_t bytes, OXLargeBlocks::Pages pages)
@@ -114,7 +97,7 @@ void* OXScratchBlocks::takeKept(size_t bytes, OXLargeBlocks::Pages pages)
             return block.data;
         }
     }
-    void* data = allocate(bytes, pages);
+    void* data = OXLargeBlocks::allocate(bytes, pages);
     if (data == nullptr)
         return nullptr;
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -146,7 +129,7 @@ void OXScratchBlocks::keep(void* data, size_t bytes)
         }
     }
     if (freed.data != nullptr)
-        deallocate(freed.data, freed.bytes);
+        OXLargeBlocks::deallocate(freed.data, freed.bytes);
 }
 
 } // namespace VL
