@@ -134,10 +134,15 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
 
     settingsToControls(this->settings());
     applyViewingQuality();
-    onImageFormatUpdated();
     // Showing the node is no change: the pickers hold opaque colours, and writing them back
-    // at once would submit a render and a history entry for a panel nobody touched.
+    // at once would submit a render and a history entry for a panel nobody touched. The
+    // intensity box reports the node's value on the next pass of the event loop: it reports
+    // now, so that the cancel covers that report too.
+    d->intensity->doUpdate();
     cancelUpdate();
+    // A transparent background over a source without alpha is a change: unchecking it is
+    // written after the delay.
+    onImageFormatUpdated();
 }
 
 Controls_OX_Rendering::~Controls_OX_Rendering() { saveViewingQuality(d->quality->currentIndex()); }

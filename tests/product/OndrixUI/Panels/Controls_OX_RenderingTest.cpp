@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QSlider>
@@ -166,6 +167,27 @@ namespace {
         EXPECT_FALSE(f.boolOf("Transparent background"));
         f.window.setSourceFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(f.panel->transparentBox()->isEnabled());
+    }
+
+    TEST_F(Controls_OX_RenderingTest, ABuiltPanelWritesOnlyATransparencyItCannotOffer)
+    {
+        for (const bool alpha : { false, true }) {
+            SCOPED_TRACE(alpha ? "source with alpha" : "source without alpha");
+            VL::Test::PanelTestWindow window(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+            VL::Test::ProductTree tree;
+            tree.rendering()->getParameter("Transparent background")->setValue(true);
+            Controls_OX_Rendering panel(tree.rendering());
+            QSignalSpy written(&panel, &Controls_OX_Rendering::controlsUpdated);
+            // Reports that widgets defer to the next pass of the event loop arrive first.
+            QCoreApplication::processEvents();
+            if (!alpha)
+                QTRY_COMPARE(written.count(), 1);
+            EXPECT_FALSE(panel.flush()) << "an update was pending";
+            EXPECT_EQ(written.count(), alpha ? 0 : 1);
+            bool transparent = !alpha;
+            tree.rendering()->getParameter("Transparent background")->getValue(transparent);
+            EXPECT_EQ(transparent, alpha);
+        }
     }
 
     TEST_F(Controls_OX_RenderingTest, TheBackgroundCheckEnablesItsPickerAndIsWrittenAfterTheDelay)

@@ -9,6 +9,7 @@
 #include "OndrixPanelsTestSupport.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <functional>
@@ -45,6 +46,8 @@ namespace {
             VL::Test::ProductTree tree;
             std::unique_ptr<BaseControlsDlg> panel = c.make(tree);
             QSignalSpy written(panel.get(), &BaseControlsDlg::controlsUpdated);
+            // Reports that widgets defer to the next pass of the event loop arrive first.
+            QCoreApplication::processEvents();
             EXPECT_FALSE(panel->flush()) << "an update was pending";
             EXPECT_EQ(written.count(), 0);
         }
