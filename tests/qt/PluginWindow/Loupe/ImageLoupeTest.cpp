@@ -555,9 +555,10 @@ namespace {
             EXPECT_EQ(loupe.cacheBuilds(), c.onTheWorker ? builds : builds + 1);
             if (c.onTheWorker) {
                 EXPECT_EQ(loupe.cache(), nullptr) << "the old document's copy is gone";
-                // A finished render meanwhile asks for the same copy, not a second one.
+                // A finished render meanwhile asks for the same copy, not a second one: the
+                // copy is still awaited, unless the worker has made it by now.
                 emit on.window.commandFinished(true);
-                EXPECT_TRUE(loupe.copyPending());
+                EXPECT_TRUE(loupe.copyPending() || loupe.cacheBuilds() == builds + 1);
             }
             ASSERT_TRUE(QTest::qWaitFor([&] { return loupe.cacheBuilds() == builds + 1; }));
             EXPECT_FALSE(loupe.copyPending());
