@@ -967,6 +967,9 @@ namespace {
     /// Rows of the buffer cleared or added to between two polls for a cancel.
     constexpr int32_t kRowsPerPoll = 16;
 
+    /// Counts that the threads' copies of a small buffer may hold together by default (32 MiB).
+    constexpr size_t kCopyCounts = size_t(8) << 20;
+
     /// Calls `cell`(j) for the columns 0..cols - 1 of a row of cells, asking the poll before
     /// each; false when it stopped the row.
     template <typename CellCall>
@@ -1666,13 +1669,123 @@ namespace {
         return !poll.finish();
     }
 
+    /// The rows of cells in the grid's order, taken one at a time by every thread: the calling
+    /// thread splats into the buffer (cleared first where asked), each helper into a copy of
+    /// the buffer's counts of its own, and the copies are then added to the buffer a stripe of
+    /// rows at a time. Nothing is planned: no order of the cells by rows, no bands, no cells
+    /// across cuts. The progress counts the rows of cells finished.
+    template <typename Ramp>
+    bool rasteriseCopies(const PointGrid& grid, const RasterParams& p, const Ramp& ramp,
+        float energy, const OXScratchArray<uint32_t>& copies, uint64_t& deposits)
+    {
+        DG_RenderingBuffer& buffer = *p.buffer;
+        const int32_t cols = grid.width() - 5;
+        const int32_t rows = grid.height() - 5;
+        const float w = float(buffer.width());
+        const float h = float(buffer.height());
+        const float f = rasterFootprint(p.quality);
+        const size_t count = buffer.count();
+        // Per thread, whether it joined, and its deposits.
+        struct alignas(64) Share {
+            bool joined = false;
+            uint64_t deposits = 0;
+        };
+        std::vector<Share> shares(size_t(p.threads));
+        OXCancelPoll poll(p.watch);
+        std::atomic<int32_t> nextRow { 3 };
+        std::atomic<int32_t> rowsDone { 0 };
+        int32_t reported = 0;
+        const auto report = [&] {
+            const int32_t steps = rowsDone.load(std::memory_order_relaxed);
+            for (; reported < steps && !poll.stopped(); ++reported)
+                if (p.watch->progressRelative(1) != 0)
+                    poll.reportedStop();
+        };
+        runOnThreads(p.threads, [&](int32_t thread) {
+            uint32_t* counts
+                = thread == 0 ? buffer.data() : copies.get() + count * size_t(thread - 1);
+            if (thread != 0 || p.clear) {
+                if (!forRowsPolled(0, buffer.height(), poll, [&](int32_t y, int32_t yEnd) {
+                        std::memset(counts + size_t(y) * size_t(buffer.width()), 0,
+                            size_t(yEnd - y) * size_t(buffer.width()) * sizeof *counts);
+                    }))
+                    return;
+            }
+            Share& me = shares[size_t(thread)];
+            me.joined = true;
+            Splatter<Ramp> splatter(grid, buffer, ramp, f, 0, buffer.height(), counts, 0);
+            for (int32_t k; !poll.stopped()
+                 && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= rows + 2;) {
+                yieldToLateHelpers();
+                const bool whole = forCellsOfRow(cols, poll, [&](int32_t j) {
+                    if (cellVisible(grid, k, j, w, h))
+                        splatter.splat(cellAt(grid, k, j), energy);
+                });
+                if (!whole)
+                    break;
+                rowsDone.fetch_add(1, std::memory_order_relaxed);
+                if (thread == 0 && p.watch != nullptr)
+                    report();
+            }
+            splatter.flush();
+            me.deposits = splatter.deposits();
+        });
+        if (p.watch != nullptr)
+            report();
+        deposits = 0;
+        for (const Share& share : shares)
+            deposits += share.deposits;
+        if (poll.stopped())
+            return !poll.finish();
+        std::vector<const uint32_t*> joined;
+        for (int32_t t = 1; t < p.threads; ++t)
+            if (shares[size_t(t)].joined)
+                joined.push_back(copies.get() + count * size_t(t - 1));
+        const size_t width = size_t(buffer.width());
+        std::atomic<int32_t> nextStripe { 0 };
+        runOnThreads(p.threads, [&](int32_t) {
+            for (int32_t y; !poll.stopRequested()
+                 && (y = nextStripe.fetch_add(kRowsPerPoll, std::memory_order_relaxed))
+                     < buffer.height();) {
+                const size_t n = size_t(std::min(buffer.height() - y, kRowsPerPoll)) * width;
+                uint32_t* into = buffer.data() + size_t(y) * width;
+                for (const uint32_t* copy : joined)
+                    DG_RenderingBuffer::addCounts(into, copy + size_t(y) * width, n);
+            }
+        });
+        return !poll.finish();
+    }
+
+    /// Whether the threads' copies of the buffer fit in the counts that `p` allows them, each
+    /// at most an eighth of them: a copy of a bigger buffer costs more to fault in, clear and
+    /// add than its thread saves, and draws slower than a band of rows that stays in the cache.
+    bool copiesFit(const RasterParams& p)
+    {
+        const size_t limit = p.copyCounts != 0 ? p.copyCounts : kCopyCounts;
+        const size_t count = p.buffer->count();
+        return count <= limit / 8 && count <= limit / size_t(p.threads - 1);
+    }
+
     template <typename Ramp>
     bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
     {
         uint64_t deposits = 0;
-        const bool done = p.threads > 1 && p.buffer->height() > 1
-            ? rasteriseBands(grid, p, ramp, energy, deposits)
-            : rasteriseSerial(grid, p, ramp, energy, deposits);
+        const bool shared = p.threads > 1 && p.buffer->height() > 1;
+        // Without the memory for the copies, bands.
+        std::optional<OXScratchArray<uint32_t>> copies;
+        if (shared && copiesFit(p)) {
+            try {
+                copies.emplace(p.buffer->count() * size_t(p.threads - 1));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        bool done = false;
+        if (!shared)
+            done = rasteriseSerial(grid, p, ramp, energy, deposits);
+        else if (copies)
+            done = rasteriseCopies(grid, p, ramp, energy, *copies, deposits);
+        else
+            done = rasteriseBands(grid, p, ramp, energy, deposits);
         if (p.depositCount != nullptr)
             *p.depositCount = deposits;
         return done;

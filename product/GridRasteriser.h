@@ -37,6 +37,12 @@ struct RasterParams {
     /// drawn after the bands, clipped to stretches of rows around the cuts, which works out
     /// the taller ones several times.
     size_t blockCounts = 0;
+    /// Counts that copies of the buffer, one for each thread but the calling one, may hold
+    /// together, each at most an eighth of them, or 0 for 8M. Where they fit, every thread draws
+    /// whole rows of cells in the grid's order, the helpers each into a copy of their own, and
+    /// the copies are added to the buffer at the end; clearing and adding the copies of a small
+    /// buffer costs less than ordering its cells by rows for bands. 1 always shares out bands.
+    size_t copyCounts = 0;
 };
 
 /// How a cell too large to deposit is cut: through its top and bottom edges into a left and a
@@ -60,8 +66,9 @@ std::unique_ptr<AbstractIntensityRamp> makeIntensityRamp(
 /// the watch reports a cancel (with several threads, after the blocks of cells they draw), and
 /// before the next cell (or stretch of rows cleared) on every thread once its `cancelRequested`
 /// answers true (the watch has then taken the cancel); true otherwise. The watch reports on the
-/// calling thread only, one step per finished row of cells (with several threads, per row of cells'
-/// worth of cells that the threads have passed, over all rows of the buffer on average).
+/// calling thread only, one step per finished row of cells (with several threads in bands, per
+/// row of cells' worth of cells that the threads have passed, over all rows of the buffer on
+/// average).
 bool rasteriseGrid(DG_Grid2D& grid, const RasterParams& params);
 
 } // namespace VL

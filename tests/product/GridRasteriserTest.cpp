@@ -264,16 +264,19 @@ TEST(GridRasteriserTest, ACancelRequestStopsInsideARowOfCells)
         int32_t requestAfterPolls;
         uint64_t fewestDeposits;
         uint64_t mostDeposits;
+        size_t copyCounts = 0;
     };
     const Case cases[] = {
         { "requested before the run, one thread", 1, 0, 0, 0 },
-        { "requested before the run, bands", 4, 0, 0, 0 },
+        { "requested before the run, bands", 4, 0, 0, 0, 1 },
+        { "requested before the run, copies", 4, 0, 0, 0 },
         { "requested inside the first row, one thread", 1, 1, 1, kCellsPerRow - 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RasterRun r(210, 16, 0, 0.001f);
         r.params.threads = c.threads;
+        r.params.copyCounts = c.copyCounts;
         uint64_t deposits = 0;
         r.params.depositCount = &deposits;
         PollingProgress watch;
@@ -363,10 +366,18 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
         uint32_t belowLimit;
         std::vector<int> threads;
         size_t blockCounts = 0;
+        /// Bands unless a case says otherwise.
+        size_t copyCounts = 1;
     };
     Case cases[] = {
         { "a curve through a circle", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8, 50000u,
             { 2, 4, 7 } },
+        // Every thread draws rows of cells into a copy of the buffer of its own, which are
+        // then added up.
+        { "a curve through a circle, copies", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8,
+            50000u, { 2, 4, 7 }, 0, 0 },
+        { "a curve with targets that are not finite, copies", 90, 60, curveGridNotFinite(90, 60), 1,
+            2.0f, 1, 20.0f, 8, 50000u, { 2, 7 }, 0, 0 },
         // No room for any block of counts: the cells across the cuts are drawn after the bands
         // by the stretches of rows around the cuts, and only cuts of rows share out the work.
         { "a curve through a circle, no blocks", 90, 60, curveGrid(90, 60), 1, 2.0f, 1, 20.0f, 8,
@@ -391,6 +402,7 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
             RasterRun r(c.w, c.h, c.quality, c.factor);
             r.params.threads = threads;
             r.params.blockCounts = c.blockCounts;
+            r.params.copyCounts = c.copyCounts;
             r.params.areaShape = c.areaShape;
             for (float& f : r.params.fuzzWidths)
                 f = c.fuzz;
@@ -415,12 +427,13 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
     }
 }
 
-TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
+TEST(GridRasteriserThreadedTest, EveryShapeSharedOutGivesTheSerialCounts)
 {
     // The rows are cut into bands by the work they hold; a cell that reaches several bands is
     // drawn whole into the block of the first cut it crosses, or split by each stretch it
-    // reaches, and counted once. Thin and wide documents, a curve dense in a few rows,
-    // and thread counts that divide nothing evenly, at every footprint.
+    // reaches, and counted once. Or the threads draw into copies of the buffer. Thin and wide
+    // documents, a curve dense in a few rows, and thread counts that divide nothing evenly,
+    // at every footprint.
     struct Case {
         const char* name;
         int w, h;
@@ -444,11 +457,12 @@ TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
         const int n = gridPointCount(0);
         PointGrid grid(n + 4, n + 4, 2048);
         sampleGrid(grid, axisVectorX(s), axisVectorY(s), fitProportions(k.w, k.h, 0), k.scale);
-        const auto render = [&](int threads, bool clear, size_t blockCounts) {
+        const auto render = [&](int threads, bool clear, size_t blockCounts, size_t copyCounts) {
             RasterRun r(k.w, k.h, k.quality, 0.5f);
             r.params.threads = threads;
             r.params.clear = clear;
             r.params.blockCounts = blockCounts;
+            r.params.copyCounts = copyCounts;
             // Stale counts where the buffer is cleared; where it is not, counts near the
             // limit in the upper half.
             std::fill(r.buffer.data(), r.buffer.data() + r.buffer.count() / 2,
@@ -458,13 +472,22 @@ TEST(GridRasteriserThreadedTest, BandsOfEveryShapeGiveTheSerialCounts)
             EXPECT_TRUE(r.run(grid));
             return renderedBy(r, deposits);
         };
-        // The cells across the cuts whole into blocks of counts, or clipped by stretches.
-        for (const size_t blockCounts : { size_t(0), size_t(1) })
+        // Bands with the cells across the cuts whole into blocks of counts, or clipped by
+        // stretches; or copies of the buffer, one per thread.
+        const struct {
+            const char* name;
+            size_t blockCounts;
+            size_t copyCounts;
+        } sharings[] = { { "blocks", 0, 1 }, { "stretches", 1, 1 }, { "copies", 0, 0 } };
+        for (const auto& sharing : sharings)
             for (const bool clear : { true, false }) {
                 SCOPED_TRACE(clear ? "cleared" : "added to");
-                SCOPED_TRACE(blockCounts == 0 ? "blocks" : "stretches");
+                SCOPED_TRACE(sharing.name);
                 const Rendered serial = expectTheSerialCounts(
-                    [&](int threads) { return render(threads, clear, blockCounts); }, { 2, 3, 7 });
+                    [&](int threads) {
+                        return render(threads, clear, sharing.blockCounts, sharing.copyCounts);
+                    },
+                    { 2, 3, 7 });
                 EXPECT_TRUE(std::any_of(serial.counts.begin(), serial.counts.end(),
                     [](uint32_t count) { return count != 0 && count != 123456u; }));
             }
@@ -577,6 +600,7 @@ TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCou
         RasterRun r(kW, kH, 3, 0.5f);
         r.params.threads = threads;
         r.params.clear = true;
+        r.params.copyCounts = 1;
         uint64_t deposits = 0;
         r.params.depositCount = &deposits;
         SlowCaller watch;
@@ -591,14 +615,18 @@ TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCou
 TEST(GridRasteriserThreadedTest, SharedRowsStopOnACancel)
 {
     PointGrid grid = curveGrid(40, 30);
-    RasterRun r(40, 30, 0, 0.5f);
-    r.params.threads = 4;
-    RecordingProgress watch; // not thread-safe: only the calling thread may use it
-    watch.cancelAfter = 3;
-    r.params.watch = &watch;
-    EXPECT_FALSE(r.run(grid));
-    EXPECT_EQ(watch.starts, std::vector<int32_t>({ gridPointCount(0) - 1 }));
-    EXPECT_EQ(watch.steps, 3) << "no report after the cancel";
+    for (const size_t copyCounts : { size_t(1), size_t(0) }) {
+        SCOPED_TRACE(copyCounts == 1 ? "bands" : "copies");
+        RasterRun r(40, 30, 0, 0.5f);
+        r.params.threads = 4;
+        r.params.copyCounts = copyCounts;
+        RecordingProgress watch; // not thread-safe: only the calling thread may use it
+        watch.cancelAfter = 3;
+        r.params.watch = &watch;
+        EXPECT_FALSE(r.run(grid));
+        EXPECT_EQ(watch.starts, std::vector<int32_t>({ gridPointCount(0) - 1 }));
+        EXPECT_EQ(watch.steps, 3) << "no report after the cancel";
+    }
 }
 
 TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
@@ -611,6 +639,7 @@ TEST(GridRasteriserThreadedTest, BandsStopWithinABlockOfCellsOnACancelRequest)
     const auto render = [&](PollingProgress& watch, uint64_t& deposits) {
         RasterRun r(40, 30, 0, 0.5f);
         r.params.threads = 4;
+        r.params.copyCounts = 1;
         r.params.depositCount = &deposits;
         r.params.watch = &watch;
         return r.run(grid);

@@ -134,8 +134,9 @@ TEST(SamplerCancelThreadedTest, ACancelMidStageStopsThatStageAndLeavesNoThreadBe
             EXPECT_EQ(changed, 0) << "nothing converted";
             break;
         case RenderStage::Rasterisation:
-            EXPECT_GT(counts, 0u) << "the cancel came after the first deposits";
-            EXPECT_LT(counts, allCounts) << "and stopped the rest";
+            // Threads that draw into copies of a small buffer leave them out after a cancel:
+            // the buffer may hold none of the deposits made before it.
+            EXPECT_LT(counts, allCounts) << "the cancel stopped the deposits";
             EXPECT_EQ(changed, 0) << "nothing converted";
             break;
         case RenderStage::Conversion:
