@@ -970,19 +970,6 @@ namespace {
     /// Counts that the threads' copies of a small buffer may hold together by default (32 MiB).
     constexpr size_t kCopyCounts = size_t(8) << 20;
 
-    /// Calls `cell`(j) for the columns 0..cols - 1 of a row of cells, asking the poll before
-    /// each; false when it stopped the row.
-    template <typename CellCall>
-    bool forCellsOfRow(int32_t cols, OXCancelPoll& poll, const CellCall& cell)
-    {
-        for (int32_t j = 0; j < cols; ++j) {
-            if (poll.stopRequested())
-                return false;
-            cell(j);
-        }
-        return true;
-    }
-
     /// Calls `rows`(y, yEnd) for the rows first..end - 1 in stretches of kRowsPerPoll, asking the
     /// poll before each; false when it stopped them.
     template <typename Rows>
@@ -994,6 +981,23 @@ namespace {
             rows(y, std::min(end, y + kRowsPerPoll));
         }
         return true;
+    }
+
+    /// Sets the rows y..yEnd - 1 of counts `width` wide, which begin with row `origin` at
+    /// `counts`, to 0.
+    void zeroRows(uint32_t* counts, int32_t origin, size_t width, int32_t y, int32_t yEnd)
+    {
+        std::memset(
+            counts + size_t(y - origin) * width, 0, size_t(yEnd - y) * width * sizeof *counts);
+    }
+
+    /// Reports the progress steps after `reported` up to `steps`, one at a time, while the poll
+    /// has not stopped; a report that answers a cancel stops it.
+    void reportSteps(OXProgress& watch, OXCancelPoll& poll, int32_t& reported, int64_t steps)
+    {
+        for (; reported < steps && !poll.stopped(); ++reported)
+            if (watch.progressRelative(1) != 0)
+                poll.reportedStop();
     }
 
     /// The counts of a block of their own: mapped where they are big, so that they go back to the
@@ -1039,6 +1043,21 @@ namespace {
         int32_t group;
     };
 
+    /// Splats the cells of row k (3..rows + 2) that meet the w x h image, in the grid's order,
+    /// asking the poll before each; false when it stopped the row.
+    template <typename Ramp>
+    bool splatRowOfCells(Splatter<Ramp>& splatter, const PointGrid& grid, int32_t k, float w,
+        float h, float energy, OXCancelPoll& poll)
+    {
+        for (int32_t j = 0, cols = grid.width() - 5; j < cols; ++j) {
+            if (poll.stopRequested())
+                return false;
+            if (cellVisible(grid, k, j, w, h))
+                splatter.splat(cellAt(grid, k, j), energy);
+        }
+        return true;
+    }
+
     /// The rows of cells on the calling thread alone: each row splatted whole, one progress
     /// step after it; a cancel heard by a poll stops the row.
     template <typename Ramp>
@@ -1048,18 +1067,13 @@ namespace {
         DG_RenderingBuffer& buffer = *p.buffer;
         if (p.clear)
             buffer.clear();
-        const int32_t cols = grid.width() - 5;
         const int32_t rows = grid.height() - 5;
         const float w = float(buffer.width());
         const float h = float(buffer.height());
         Splatter<Ramp> splatter(grid, buffer, ramp, rasterFootprint(p.quality), 0, buffer.height());
         OXCancelPoll poll(p.watch);
         for (int32_t k = 3; k <= rows + 2; ++k) {
-            const bool whole = forCellsOfRow(cols, poll, [&](int32_t j) {
-                if (cellVisible(grid, k, j, w, h))
-                    splatter.splat(cellAt(grid, k, j), energy);
-            });
-            if (!whole)
+            if (!splatRowOfCells(splatter, grid, k, w, h, energy, poll))
                 break;
             if (p.watch != nullptr && p.watch->progressRelative(1) != 0) {
                 poll.reportedStop();
@@ -1528,10 +1542,8 @@ namespace {
 
         int32_t reported = 0;
         const auto report = [&] {
-            const int64_t steps = finished.load(std::memory_order_relaxed) * rows / whole;
-            for (; reported < steps && !poll.stopped(); ++reported)
-                if (p.watch->progressRelative(1) != 0)
-                    poll.reportedStop();
+            reportSteps(
+                *p.watch, poll, reported, finished.load(std::memory_order_relaxed) * rows / whole);
         };
 
         runOnThreads(p.threads, [&](int32_t thread) {
@@ -1595,8 +1607,7 @@ namespace {
                     if (standIn == nullptr)
                         buffer.clearRows(y, yEnd);
                     else
-                        std::memset(standIn + size_t(y - origin) * size_t(buffer.width()), 0,
-                            size_t(yEnd - y) * size_t(buffer.width()) * sizeof *standIn);
+                        zeroRows(standIn, origin, width, y, yEnd);
                 };
                 if (piece.clear && !forRowsPolled(top, piece.end, poll, clear)) {
                     finish();
@@ -1679,12 +1690,12 @@ namespace {
         float energy, const OXScratchArray<uint32_t>& copies, uint64_t& deposits)
     {
         DG_RenderingBuffer& buffer = *p.buffer;
-        const int32_t cols = grid.width() - 5;
         const int32_t rows = grid.height() - 5;
         const float w = float(buffer.width());
         const float h = float(buffer.height());
         const float f = rasterFootprint(p.quality);
         const size_t count = buffer.count();
+        const size_t width = size_t(buffer.width());
         // Per thread, whether it joined, and its deposits.
         struct alignas(64) Share {
             bool joined = false;
@@ -1696,19 +1707,14 @@ namespace {
         std::atomic<int32_t> rowsDone { 0 };
         int32_t reported = 0;
         const auto report = [&] {
-            const int32_t steps = rowsDone.load(std::memory_order_relaxed);
-            for (; reported < steps && !poll.stopped(); ++reported)
-                if (p.watch->progressRelative(1) != 0)
-                    poll.reportedStop();
+            reportSteps(*p.watch, poll, reported, rowsDone.load(std::memory_order_relaxed));
         };
         runOnThreads(p.threads, [&](int32_t thread) {
             uint32_t* counts
                 = thread == 0 ? buffer.data() : copies.get() + count * size_t(thread - 1);
             if (thread != 0 || p.clear) {
-                if (!forRowsPolled(0, buffer.height(), poll, [&](int32_t y, int32_t yEnd) {
-                        std::memset(counts + size_t(y) * size_t(buffer.width()), 0,
-                            size_t(yEnd - y) * size_t(buffer.width()) * sizeof *counts);
-                    }))
+                if (!forRowsPolled(0, buffer.height(), poll,
+                        [&](int32_t y, int32_t yEnd) { zeroRows(counts, 0, width, y, yEnd); }))
                     return;
             }
             Share& me = shares[size_t(thread)];
@@ -1717,11 +1723,7 @@ namespace {
             for (int32_t k; !poll.stopped()
                  && (k = nextRow.fetch_add(1, std::memory_order_relaxed)) <= rows + 2;) {
                 yieldToLateHelpers();
-                const bool whole = forCellsOfRow(cols, poll, [&](int32_t j) {
-                    if (cellVisible(grid, k, j, w, h))
-                        splatter.splat(cellAt(grid, k, j), energy);
-                });
-                if (!whole)
+                if (!splatRowOfCells(splatter, grid, k, w, h, energy, poll))
                     break;
                 rowsDone.fetch_add(1, std::memory_order_relaxed);
                 if (thread == 0 && p.watch != nullptr)
@@ -1741,7 +1743,6 @@ namespace {
         for (int32_t t = 1; t < p.threads; ++t)
             if (shares[size_t(t)].joined)
                 joined.push_back(copies.get() + count * size_t(t - 1));
-        const size_t width = size_t(buffer.width());
         std::atomic<int32_t> nextStripe { 0 };
         runOnThreads(p.threads, [&](int32_t) {
             for (int32_t y; !poll.stopRequested()
