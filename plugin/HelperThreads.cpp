@@ -121,6 +121,7 @@ public:
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_quit = true;
+            m_signal.fetch_add(1, std::memory_order_release);
             // No helper is added once the one making them has seen the quit.
             m_grown.wait(lock, [this] { return !m_growing; });
         }
@@ -138,6 +139,10 @@ public:
     /// woken for the end, and the pool's end only joins them.
     void endWithNextRun() { m_endWithNextRun = true; }
 
+    /// The next run is the last of a series (a render's stages): its helpers sleep as they
+    /// leave it instead of staying awake for a run that follows at once.
+    void restAfterNextRun() { m_restAfterNextRun = true; }
+
     /// The helpers of the run the calling thread is in end as they leave it, and the pool's
     /// others end at once, also those still being made; outside a run or in a kept pool,
     /// nothing.
@@ -154,6 +159,7 @@ public:
             // instead of after it, when the scope's end wakes them.
             pool->m_ending = true;
             pool->m_wanted = pool->m_made;
+            pool->m_signal.fetch_add(1, std::memory_order_release);
         }
         pool->m_wake.notify_all();
     }
@@ -180,7 +186,16 @@ public:
         CPU_ZERO(&run.joinedOn);
         markProcessor(run.joinedOn, sched_getcpu());
         run.last = std::exchange(m_endWithNextRun, false);
+        // A kept pool's helpers (a window's previews, small renders where waking them is a
+        // good part of each stage) stay awake after it for the next run, unless it is a
+        // series' last, or its threads outnumber the processors, where a helper awake takes
+        // one from a thread that has work. Helpers made for one render do not: they cost more
+        // there than they save, as the render faults in fresh memory.
+        const bool rest = std::exchange(m_restAfterNextRun, false);
+        run.linger = m_kept && !run.last && !rest
+            && threads <= (run.pinned ? CPU_COUNT(&run.cpus) : availableProcessors());
         bool startGrowing = false;
+        bool wake = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             startGrowing = want(threads, run.cpus, run.pinned);
@@ -188,8 +203,14 @@ public:
             run.slots.store(threads - 1, std::memory_order_relaxed);
             run.began = std::chrono::steady_clock::now();
             m_open.push_back(&run);
+            m_signal.fetch_add(1, std::memory_order_release);
+            wake = m_sleeping > 0;
         }
-        m_wake.notify_all();
+        // Waking a sleeping thread costs the waker microseconds (more on a virtual machine),
+        // which would delay the caller's own share: it wakes one helper, which wakes the
+        // others (see `work`). Helpers awake after the run before see the signal.
+        if (wake)
+            m_wake.notify_one();
         if (startGrowing)
             startGrower();
         // Closed to helpers, and waited for, on every way out.
@@ -283,6 +304,8 @@ private:
         /// Its helpers end as they leave it (guarded by the mutex: a cancel may set it while
         /// the run goes on).
         bool last = false;
+        /// Its helpers stay awake for a while as they leave it, for a next run.
+        bool linger = false;
     };
 
     /// Makes one helper that makes the others the pool wants before it joins the runs, so
@@ -473,7 +496,13 @@ private:
         // The run it last looked for a processor of its own for.
         uint64_t placedFor = 0;
         for (;;) {
-            m_wake.wait(lock, [this] { return m_quit || m_ending || openRun() != nullptr; });
+            bool woken = false;
+            while (!m_quit && !m_ending && openRun() == nullptr) {
+                ++m_sleeping;
+                m_wake.wait(lock);
+                --m_sleeping;
+                woken = true;
+            }
             if (m_quit)
                 return;
             if (m_ending) {
@@ -483,6 +512,14 @@ private:
                 return;
             }
             Run& run = *openRun();
+            if (woken && m_sleeping > 0 && run.slots.load(std::memory_order_relaxed) > 1) {
+                // Woken for a run by its caller, which wakes one helper: this one wakes the
+                // others the run can take.
+                lock.unlock();
+                m_wake.notify_all();
+                lockSoon(lock);
+                continue;
+            }
             if (run.pinned && placedFor != run.id) {
                 placedFor = run.id;
                 const int moveTo = freeProcessor(run);
@@ -518,6 +555,7 @@ private:
             }
             lockSoon(lock);
             const bool last = run.last;
+            const bool linger = run.linger;
             if (--run.running == 0)
                 m_done.notify_all();
             if (last) {
@@ -526,6 +564,20 @@ private:
                 --m_made;
                 --m_wanted;
                 return;
+            }
+            if (linger) {
+                // A render's stages follow each other within microseconds: a helper awake
+                // joins the next at once, where one asleep is woken tens of microseconds
+                // later, after the caller has paid for waking it.
+                // It gives its processor up between looks: a thread woken there (a helper
+                // being made, a thread of the caller's) goes first.
+                const uint64_t seen = m_signal.load(std::memory_order_relaxed);
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kLinger;
+                while (m_signal.load(std::memory_order_acquire) == seen
+                    && std::chrono::steady_clock::now() < until)
+                    sched_yield();
+                lockSoon(lock);
             }
         }
     }
@@ -560,6 +612,9 @@ private:
     /// lock at a run's end would get it one wake-up after another.
     static constexpr std::chrono::microseconds kPoll { 50 };
 
+    /// How long a helper stays awake after a run for the next one.
+    static constexpr std::chrono::microseconds kLinger { 200 };
+
     /// Polls `done` for up to `kPoll`; whether it came true.
     template <typename Done> static bool spinFor(const Done& done)
     {
@@ -585,6 +640,11 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    /// Helpers asleep on `m_wake`.
+    int32_t m_sleeping = 0;
+    /// Changes (under the lock) as a run opens or the helpers are to end: what a helper
+    /// awake after a run watches without the lock.
+    std::atomic<uint64_t> m_signal { 0 };
     std::condition_variable m_done;
     std::vector<Run*> m_open;
     /// Runs begun.
@@ -619,6 +679,7 @@ private:
     bool m_quit = false;
     /// The caller's alone.
     bool m_endWithNextRun = false;
+    bool m_restAfterNextRun = false;
     const bool m_kept;
 };
 
@@ -660,6 +721,8 @@ void OXHelperThreads::endWithNextRun()
 {
     if (m_pool != nullptr)
         m_pool->endWithNextRun();
+    else if (t_pool != nullptr)
+        t_pool->restAfterNextRun();
 }
 
 OXKeptHelpers::OXKeptHelpers() = default;

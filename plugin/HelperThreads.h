@@ -54,8 +54,9 @@ public:
 
     /// The next run of this scope's helpers is its last (a render's conversion, say): they end
     /// as they leave it, while they still have their processors, so that the scope's end
-    /// does not wait for each to be woken. A run after it makes helpers anew. Nothing for a
-    /// scope that draws helpers it does not own.
+    /// does not wait for each to be woken. A run after it makes helpers anew. For a scope that
+    /// draws helpers it does not own, they sleep as they leave it instead of staying awake
+    /// for a next run a while, as they do after other runs.
     void endWithNextRun();
 
     class HelperPool;
@@ -68,7 +69,9 @@ private:
 
 /// Helper threads kept from one use to the next for as long as this lives, for whichever thread
 /// has it in use: a window's previews, each rendered by a new run of the window's worker,
-/// keep their helpers from one render to the next instead of making them for each. Helpers
+/// keep their helpers from one render to the next instead of making them for each. After a
+/// run they stay awake a fraction of a millisecond for the next (a render's next stage), and
+/// sleep at once after a render's last (`OXHelperThreads::endWithNextRun`). Helpers
 /// share the nice value of the thread that made them, so a use from a thread of another nice
 /// value (a final render after the previews) ends them and makes new ones. Used by one thread
 /// at a time; `release` and the destructor, which end the helpers, only while none uses it.

@@ -17,9 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -523,6 +525,57 @@ TEST(HelperThreadsThreadedTest, KeptHelpersServeTheUsesOfEveryThreadAndEndWithTh
     EXPECT_TRUE(threadsReach(before + 1));
     kept.reset();
     EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the owner";
+}
+
+/// The scheduler's state of this process's thread `tid` ("R" running or runnable, "S" asleep,
+/// ...), empty when it is not known.
+std::string threadState(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return {};
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state;
+    fields >> state;
+    return state;
+}
+
+/// Whether every thread of `ids` is asleep within 10 s.
+bool asleepSoon(const std::set<pid_t>& ids)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (std::all_of(ids.begin(), ids.end(), [](pid_t id) { return threadState(id) == "S"; }))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(HelperThreadsThreadedTest, KeptHelpersSleepSoonAfterARunAndAllJoinTheNextOne)
+{
+    // Kept helpers stay awake a moment after a run for a render's next stage, but must not
+    // burn a processor between previews: they sleep soon after any run, and at once after a
+    // render's last. The caller of a run wakes one sleeping helper, which wakes the others:
+    // every one of them must join.
+    OXKeptHelpers kept;
+    onNewThread(0, [&] {
+        const OXKeptHelpers::Use use(kept);
+        const std::set<pid_t> helpers = idsOf(helpersOfRun(4));
+        ASSERT_EQ(helpers.size(), 3u);
+        EXPECT_TRUE(asleepSoon(helpers)) << "asleep after a run";
+        EXPECT_EQ(idsOf(helpersOfRun(4)), helpers) << "all woken for the next run";
+        OXHelperThreads render;
+        render.endWithNextRun();
+        EXPECT_EQ(idsOf(helpersOfRun(4)), helpers) << "the render's last run";
+        EXPECT_TRUE(asleepSoon(helpers)) << "asleep after the render";
+        EXPECT_EQ(idsOf(helpersOfRun(4)), helpers) << "all woken for the next render";
+    });
 }
 
 TEST(HelperThreadsThreadedTest, ACancelLeavesKeptHelpersForTheNextRender)
