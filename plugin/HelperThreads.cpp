@@ -567,10 +567,10 @@ private:
             }
             if (linger) {
                 // A render's stages follow each other within microseconds: a helper awake
-                // joins the next at once, where one asleep is woken tens of microseconds
-                // later, after the caller has paid for waking it.
-                // It gives its processor up between looks: a thread woken there (a helper
-                // being made, a thread of the caller's) goes first.
+                // joins the next at once, where one asleep joins tens to hundreds of
+                // microseconds later, once it has been woken. It gives its processor up
+                // between looks, so that a thread woken there (a helper being made, a thread
+                // of the caller's) goes first.
                 const uint64_t seen = m_signal.load(std::memory_order_relaxed);
                 lock.unlock();
                 const auto until = std::chrono::steady_clock::now() + kLinger;
