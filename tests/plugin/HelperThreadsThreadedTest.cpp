@@ -17,11 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -527,34 +525,13 @@ TEST(HelperThreadsThreadedTest, KeptHelpersServeTheUsesOfEveryThreadAndEndWithTh
     EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the owner";
 }
 
-/// The scheduler's state of this process's thread `tid` ("R" running or runnable, "S" asleep,
-/// ...), empty when it is not known.
-std::string threadState(pid_t tid)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat))
-        return {};
-    const size_t name = stat.rfind(')');
-    if (name == std::string::npos)
-        return {};
-    std::istringstream fields(stat.substr(name + 1));
-    std::string state;
-    fields >> state;
-    return state;
-}
-
 /// Whether every thread of `ids` is asleep within 10 s.
 bool asleepSoon(const std::set<pid_t>& ids)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        if (std::all_of(ids.begin(), ids.end(), [](pid_t id) { return threadState(id) == "S"; }))
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return VL::Test::soon([&ids] {
+        return std::all_of(
+            ids.begin(), ids.end(), [](pid_t id) { return VL::Test::threadState(id) == "S"; });
+    });
 }
 
 TEST(HelperThreadsThreadedTest, KeptHelpersSleepSoonAfterARunAndAllJoinTheNextOne)

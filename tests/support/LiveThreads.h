@@ -13,21 +13,36 @@
 
 namespace VL::Test {
 
+/// The fields of the kernel's task `task` (a path under /proc/self/task) after its name, which
+/// ends at the last ')': state, ppid, pgrp, session, tty_nr, tpgid, flags, ...; empty when the
+/// task is gone.
+inline std::string statFields(const std::filesystem::path& task)
+{
+    std::ifstream in(task / "stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return {};
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos ? std::string() : stat.substr(name + 1);
+}
+
+/// The scheduler's state of this process's thread `tid` ("R" running or runnable, "S" asleep,
+/// ...), empty when it is gone.
+inline std::string threadState(pid_t tid)
+{
+    std::istringstream fields(statFields("/proc/self/task/" + std::to_string(tid)));
+    std::string state;
+    fields >> state;
+    return state;
+}
+
 /// Whether the kernel's task `task` (a path under /proc/self/task) is ending: it has begun to
 /// exit (a joined thread lingers in the list for a moment after its join has returned), or it
 /// is gone.
 inline bool exiting(const std::filesystem::path& task)
 {
-    std::ifstream in(task / "stat");
-    std::string stat;
-    if (!std::getline(in, stat))
-        return true;
-    // The fields after the name, which ends at the last ')': state, ppid, pgrp, session,
-    // tty_nr, tpgid, then the flags, of which 0x4 marks a task that has begun to exit.
-    const size_t name = stat.rfind(')');
-    if (name == std::string::npos)
-        return true;
-    std::istringstream fields(stat.substr(name + 1));
+    // Of the fields, the flags' 0x4 marks a task that has begun to exit.
+    std::istringstream fields(statFields(task));
     std::string state;
     long skipped = 0;
     unsigned long flags = 0;
@@ -53,16 +68,22 @@ inline std::set<pid_t> threadIds()
 /// Threads of this process that are not ending.
 inline int liveThreads() { return int(threadIds().size()); }
 
-/// Whether the process's thread count satisfies `ok` within 10 s.
-template <typename Ok> bool threadsSoon(const Ok& ok)
+/// Whether `done`() comes true within 10 s, asked every millisecond.
+template <typename Done> bool soon(const Done& done)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ok(liveThreads())) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+/// Whether the process's thread count satisfies `ok` within 10 s.
+template <typename Ok> bool threadsSoon(const Ok& ok)
+{
+    return soon([&ok] { return ok(liveThreads()); });
 }
 
 /// Whether the threads come to `count`: helpers are made while the runs that want them go on.
