@@ -38,16 +38,15 @@
 #include "OXRowSharing.h"
 #include "OXScratchBlocks.h"
 #include "OXToneCurve.h"
+#include "PinnedCores.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,18 +57,13 @@
 namespace {
 
 using namespace VL;
+using Bench::Pinned;
+using Bench::processCpuSeconds;
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-double processCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 double peakMegabytes()
@@ -85,45 +79,6 @@ double minorFaults()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_minflt);
 }
-
-/// The processors the program started with.
-const std::vector<int>& startProcessors()
-{
-    static const std::vector<int> cpus = [] {
-        std::vector<int> list;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            for (int c = 0; c < CPU_SETSIZE; ++c)
-                if (CPU_ISSET(c, &set))
-                    list.push_back(c);
-        return list;
-    }();
-    return cpus;
-}
-
-/// Pins the calling thread to the first `cores` processors of the start mask (all for 0)
-/// while it lives; the render's threads inherit the mask.
-class Pinned {
-public:
-    explicit Pinned(int cores)
-    {
-        sched_getaffinity(0, sizeof m_saved, &m_saved);
-        const std::vector<int>& cpus = startProcessors();
-        const size_t n = cores <= 0 ? cpus.size() : std::min(cpus.size(), size_t(cores));
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (size_t i = 0; i < n; ++i)
-            CPU_SET(cpus[i], &set);
-        sched_setaffinity(0, sizeof set, &set);
-    }
-    Pinned(const Pinned&) = delete;
-    Pinned& operator=(const Pinned&) = delete;
-    ~Pinned() { sched_setaffinity(0, sizeof m_saved, &m_saved); }
-
-private:
-    cpu_set_t m_saved;
-};
 
 /// Notes the time of the first progress report.
 class FirstReport : public OXProgress {

@@ -1,0 +1,165 @@
+// The most that a render's threads can gain on this machine, for the render's speed-up and CPU
+// ratio to be read against: work with nothing serial and nothing shared (every thread counts
+// into a table of its own, with the rasteriser's saturating addition), drawn in small blocks
+// from one counter as the render's stages draw theirs, through the same helper threads. Each
+// case runs it once on one core and once on every core of the start mask, round after round,
+// for a one-core time like a render's (ms: 2 to 200). Cold (kept:0), the helpers are made for
+// the run and end with it, as a host's single render makes them; kept (kept:1), as the
+// window's previews: helpers kept from one run to the next, asleep in between.
+//
+// Counters: one_core_ms and all_core_ms, the medians of the rounds; speedup and cpu_ratio,
+// the medians of the rounds' ratios (all cores against one core). A render whose one-core time
+// is near ms reaches at most about these; what it falls short of them, its own sharing costs.
+// Timings on a machine shared with other work are noisy: the rounds alternate the two runs so
+// that a busy spell touches both.
+
+#include "HelperThreads.h"
+#include "PinnedCores.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace VL;
+using Bench::Pinned;
+using Bench::processCpuSeconds;
+using Clock = std::chrono::steady_clock;
+
+/// Counts per thread's table: 1 MiB, as a band of a small buffer, in the core's own cache.
+constexpr uint32_t kTableCounts = 1u << 18;
+/// Deposits per block drawn from the counter: about 10 microseconds.
+constexpr int kBlockDeposits = 4096;
+
+/// A table of counts for each thread number a run can give, made and touched before any timing.
+std::vector<std::vector<uint32_t>>& tables()
+{
+    static std::vector<std::vector<uint32_t>> t(
+        Bench::startProcessors().size(), std::vector<uint32_t>(kTableCounts, 0));
+    return t;
+}
+
+/// One block: counts added at places a generator gives, saturating as the rasteriser's are.
+void depositBlock(uint32_t* table, uint64_t& state)
+{
+    for (int i = 0; i < kBlockDeposits; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        uint32_t& c = table[(state >> 40) & (kTableCounts - 1)];
+        const uint32_t v = c + uint32_t(state >> 60);
+        c = v < c ? UINT32_MAX : v;
+    }
+}
+
+/// `blocks` blocks drawn by `threads` threads from one counter.
+void runBlocks(int blocks, int32_t threads)
+{
+    std::atomic<int> next { 0 };
+    runOnThreads(threads, [&](int32_t thread) {
+        uint32_t* table = tables()[size_t(thread)].data();
+        uint64_t state = uint64_t(thread) + 1;
+        while (next.fetch_add(1, std::memory_order_relaxed) < blocks) {
+            yieldToLateHelpers();
+            depositBlock(table, state);
+        }
+        benchmark::DoNotOptimize(state);
+    });
+}
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+/// One run on the processors of the calling thread's mask, its helpers' making and end
+/// included: drawn from `kept` when given, as a preview's render draws them.
+Times timedRun(int blocks, OXKeptHelpers* kept)
+{
+    const int32_t threads = availableProcessors();
+    const double cpu0 = processCpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    {
+        std::optional<OXKeptHelpers::Use> use;
+        if (kept != nullptr)
+            use.emplace(*kept);
+        OXHelperThreads helpers;
+        helpers.prepare(threads);
+        helpers.endWithNextRun();
+        runBlocks(blocks, threads);
+    }
+    return Times { std::chrono::duration<double>(Clock::now() - t0).count(),
+        processCpuSeconds() - cpu0 };
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 != 0 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+/// Arguments: the one-core time to aim at in milliseconds, kept (1) or cold (0).
+void BM_ParallelCeiling(benchmark::State& state)
+{
+    const double targetMs = double(state.range(0));
+    const bool keptHelpers = state.range(1) != 0;
+    tables();
+    // Blocks for the target, from a one-core run.
+    int blocks = 0;
+    {
+        const Pinned one(1);
+        constexpr int kProbe = 64;
+        runBlocks(kProbe, 1);
+        const Times probe = timedRun(kProbe, nullptr);
+        blocks = std::max(1, int(targetMs * 1e-3 / probe.wall * kProbe));
+    }
+    std::optional<OXKeptHelpers> kept;
+    if (keptHelpers) {
+        kept.emplace();
+        const Pinned all(0);
+        timedRun(blocks, &*kept);
+    }
+    // More rounds for shorter runs, about a second each way in all.
+    const int rounds = std::clamp(int(1000.0 / targetMs), 5, 41);
+    std::vector<double> oneWall;
+    std::vector<double> allWall;
+    std::vector<double> speedups;
+    std::vector<double> cpuRatios;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            Times one;
+            {
+                const Pinned pin(1);
+                one = timedRun(blocks, nullptr);
+            }
+            Times all;
+            {
+                const Pinned pin(0);
+                all = timedRun(blocks, kept ? &*kept : nullptr);
+            }
+            oneWall.push_back(one.wall);
+            allWall.push_back(all.wall);
+            speedups.push_back(one.wall / all.wall);
+            cpuRatios.push_back(all.cpu / one.cpu);
+        }
+        state.SetIterationTime(median(allWall));
+    }
+    state.counters["cores"] = double(Bench::startProcessors().size());
+    state.counters["one_core_ms"] = median(oneWall) * 1e3;
+    state.counters["all_core_ms"] = median(allWall) * 1e3;
+    state.counters["speedup"] = median(speedups);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+}
+BENCHMARK(BM_ParallelCeiling)
+    ->ArgsProduct({ { 2, 6, 20, 60, 200 }, { 0, 1 } })
+    ->ArgNames({ "ms", "kept" })
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
