@@ -10,10 +10,16 @@
 // Counters: one_core_ms and all_core_ms, the medians of the rounds; speedup and cpu_ratio,
 // the medians of the rounds' ratios (all cores against one core). A render whose one-core time
 // is near ms reaches at most about these; what it falls short of them, its own sharing costs.
+// BM_FirstTouchCeiling does the same for the first writes to a fresh block of huge pages the
+// size of a rendering buffer (bytes), in bands drawn from one counter as the rasterisation
+// clears its buffer: what a cold render's fresh buffer allows, which no sharing of the
+// work can better.
+//
 // Timings on a machine shared with other work are noisy: the rounds alternate the two runs so
 // that a busy spell touches both.
 
 #include "HelperThreads.h"
+#include "OXLargeBlocks.h"
 #include "PinnedCores.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -103,6 +110,44 @@ double median(std::vector<double> v)
     return n % 2 != 0 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+/// `rounds` times, `run`(1) on one core, then `run`(0) on every core of the start mask; the
+/// medians as counters. A run that failed (no time) skips the case.
+template <typename Run> void compareRounds(benchmark::State& state, int rounds, const Run& run)
+{
+    std::vector<double> oneWall;
+    std::vector<double> allWall;
+    std::vector<double> speedups;
+    std::vector<double> cpuRatios;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            Times one;
+            {
+                const Pinned pin(1);
+                one = run(1);
+            }
+            Times all;
+            {
+                const Pinned pin(0);
+                all = run(0);
+            }
+            if (one.wall <= 0 || all.wall <= 0) {
+                state.SkipWithError("a run failed");
+                return;
+            }
+            oneWall.push_back(one.wall);
+            allWall.push_back(all.wall);
+            speedups.push_back(one.wall / all.wall);
+            cpuRatios.push_back(all.cpu / one.cpu);
+        }
+        state.SetIterationTime(median(allWall));
+    }
+    state.counters["cores"] = double(Bench::startProcessors().size());
+    state.counters["one_core_ms"] = median(oneWall) * 1e3;
+    state.counters["all_core_ms"] = median(allWall) * 1e3;
+    state.counters["speedup"] = median(speedups);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+}
+
 /// Arguments: the one-core time to aim at in milliseconds, kept (1) or cold (0).
 void BM_ParallelCeiling(benchmark::State& state)
 {
@@ -126,38 +171,54 @@ void BM_ParallelCeiling(benchmark::State& state)
     }
     // More rounds for shorter runs, about a second each way in all.
     const int rounds = std::clamp(int(1000.0 / targetMs), 5, 41);
-    std::vector<double> oneWall;
-    std::vector<double> allWall;
-    std::vector<double> speedups;
-    std::vector<double> cpuRatios;
-    for (auto _ : state) {
-        for (int r = 0; r < rounds; ++r) {
-            Times one;
-            {
-                const Pinned pin(1);
-                one = timedRun(blocks, nullptr);
-            }
-            Times all;
-            {
-                const Pinned pin(0);
-                all = timedRun(blocks, kept ? &*kept : nullptr);
-            }
-            oneWall.push_back(one.wall);
-            allWall.push_back(all.wall);
-            speedups.push_back(one.wall / all.wall);
-            cpuRatios.push_back(all.cpu / one.cpu);
-        }
-        state.SetIterationTime(median(allWall));
-    }
-    state.counters["cores"] = double(Bench::startProcessors().size());
-    state.counters["one_core_ms"] = median(oneWall) * 1e3;
-    state.counters["all_core_ms"] = median(allWall) * 1e3;
-    state.counters["speedup"] = median(speedups);
-    state.counters["cpu_ratio"] = median(cpuRatios);
+    compareRounds(state, rounds,
+        [&](int cores) { return timedRun(blocks, cores == 0 && kept ? &*kept : nullptr); });
 }
 BENCHMARK(BM_ParallelCeiling)
     ->ArgsProduct({ { 2, 6, 20, 60, 200 }, { 0, 1 } })
     ->ArgNames({ "ms", "kept" })
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// A fresh block of `bytes`, mapped as a rendering buffer's, written first by the threads of the
+/// calling thread's mask; the block is given back untimed.
+Times timedFirstTouch(size_t bytes)
+{
+    const int32_t threads = availableProcessors();
+    constexpr size_t kBand = 64 * 1024;
+    const double cpu0 = processCpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    void* block = OXLargeBlocks::map(bytes);
+    if (block == nullptr)
+        return {};
+    std::atomic<size_t> next { 0 };
+    runOnThreads(threads, [&](int32_t) {
+        for (size_t at; (at = next.fetch_add(kBand, std::memory_order_relaxed)) < bytes;)
+            std::memset(static_cast<char*>(block) + at, 0, std::min(kBand, bytes - at));
+    });
+    benchmark::DoNotOptimize(block);
+    const Times t { std::chrono::duration<double>(Clock::now() - t0).count(),
+        processCpuSeconds() - cpu0 };
+    OXLargeBlocks::unmap(block, bytes);
+    return t;
+}
+
+/// Arguments: the block's bytes.
+void BM_FirstTouchCeiling(benchmark::State& state)
+{
+    const auto bytes = size_t(state.range(0));
+    // Helpers made before any timing, for the whole case: a render's are made while its grid
+    // is sampled.
+    const Pinned all(0);
+    OXHelperThreads helpers;
+    helpers.prepare(availableProcessors());
+    compareRounds(state, 9, [bytes](int) { return timedFirstTouch(bytes); });
+}
+BENCHMARK(BM_FirstTouchCeiling)
+    ->Arg(int64_t(6000) * 4000 * 4)
+    ->Arg(int64_t(1600) * 1200 * 4)
+    ->ArgName("bytes")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
