@@ -10,6 +10,8 @@
 // Counters: one_core_ms and all_core_ms, the medians of the rounds; speedup and cpu_ratio,
 // the medians of the rounds' ratios (all cores against one core). A render whose one-core time
 // is near ms reaches at most about these; what it falls short of them, its own sharing costs.
+// BM_Render, which comes after it in this program, sets each speed-up on every core against
+// them (`ceilingSpeedup`).
 // BM_FirstTouchCeiling does the same for the first writes to a fresh block of huge pages the
 // size of a rendering buffer (bytes), in bands drawn from one counter as the rasterisation
 // clears its buffer: what a cold render's fresh buffer allows, which no sharing of the
@@ -17,6 +19,8 @@
 //
 // Timings on a machine shared with other work are noisy: the rounds alternate the two runs so
 // that a busy spell touches both.
+
+#include "ParallelCeiling_p.h"
 
 #include "HelperThreads.h"
 #include "OXLargeBlocks.h"
@@ -27,8 +31,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,6 +45,13 @@ using namespace VL;
 using Bench::Pinned;
 using Bench::processCpuSeconds;
 using Clock = std::chrono::steady_clock;
+
+/// By kept, the measured speed-ups by one-core milliseconds.
+std::map<bool, std::map<double, double>>& ceilings()
+{
+    static std::map<bool, std::map<double, double>> c;
+    return c;
+}
 
 /// Counts per thread's table: 1 MiB, as a band of a small buffer, in the core's own cache.
 constexpr uint32_t kTableCounts = 1u << 18;
@@ -111,8 +125,9 @@ double median(std::vector<double> v)
 }
 
 /// `rounds` times, `run`(1) on one core, then `run`(0) on every core of the start mask; the
-/// medians as counters. A run that failed (no time) skips the case.
-template <typename Run> void compareRounds(benchmark::State& state, int rounds, const Run& run)
+/// medians as counters, and the one-core median in milliseconds. A run that failed (no time)
+/// skips the case, and gives 0.
+template <typename Run> double compareRounds(benchmark::State& state, int rounds, const Run& run)
 {
     std::vector<double> oneWall;
     std::vector<double> allWall;
@@ -132,7 +147,7 @@ template <typename Run> void compareRounds(benchmark::State& state, int rounds, 
             }
             if (one.wall <= 0 || all.wall <= 0) {
                 state.SkipWithError("a run failed");
-                return;
+                return 0;
             }
             oneWall.push_back(one.wall);
             allWall.push_back(all.wall);
@@ -146,6 +161,7 @@ template <typename Run> void compareRounds(benchmark::State& state, int rounds, 
     state.counters["all_core_ms"] = median(allWall) * 1e3;
     state.counters["speedup"] = median(speedups);
     state.counters["cpu_ratio"] = median(cpuRatios);
+    return median(oneWall) * 1e3;
 }
 
 /// Arguments: the one-core time to aim at in milliseconds, kept (1) or cold (0).
@@ -171,8 +187,10 @@ void BM_ParallelCeiling(benchmark::State& state)
     }
     // More rounds for shorter runs, about a second each way in all.
     const int rounds = std::clamp(int(1000.0 / targetMs), 5, 41);
-    compareRounds(state, rounds,
+    const double oneCoreMs = compareRounds(state, rounds,
         [&](int cores) { return timedRun(blocks, cores == 0 && kept ? &*kept : nullptr); });
+    if (oneCoreMs > 0)
+        ceilings()[keptHelpers][oneCoreMs] = state.counters["speedup"];
 }
 BENCHMARK(BM_ParallelCeiling)
     ->ArgsProduct({ { 2, 6, 20, 60, 200 }, { 0, 1 } })
@@ -224,3 +242,19 @@ BENCHMARK(BM_FirstTouchCeiling)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+double VL::Bench::ceilingSpeedup(double oneCoreMs, bool kept)
+{
+    const auto found = ceilings().find(kept);
+    if (found == ceilings().end() || found->second.empty() || !(oneCoreMs > 0))
+        return 0;
+    const std::map<double, double>& c = found->second;
+    const auto above = c.lower_bound(oneCoreMs);
+    if (above == c.begin())
+        return above->second;
+    if (above == c.end())
+        return std::prev(above)->second;
+    const auto below = std::prev(above);
+    const double f = std::log(oneCoreMs / below->first) / std::log(above->first / below->first);
+    return below->second + f * (above->second - below->second);
+}

@@ -19,7 +19,10 @@
 // disturbs less on one core); the process's peak memory so far; whether the counts and the
 // picture equal those of the same case on one core (same_as_one_core, 1 or 0), and for a kept
 // case those of the cold one (same_as_cold); the low 48 bits of their hash (digest), to compare
-// the pictures of two builds; the process's minor page faults per render (minor_faults). After
+// the pictures of two builds; the process's minor page faults per render (minor_faults); on
+// every core, where BM_ParallelCeiling ran before, the speed-up that work of the same one-core
+// time reaches at most on this machine (ceiling_speedup) and the case's share of it
+// (of_ceiling). After
 // the renders, BM_FixedShare gives per quality, for the kept renders, the largest fixed_pct of
 // the sizes on any number of cores (worst_fixed_pct) and whether it is under 10 (under_10_pct),
 // and the largest fixed_cpu_pct (worst_fixed_cpu_pct: on one core the same share, but less
@@ -38,6 +41,7 @@
 #include "OXRowSharing.h"
 #include "OXScratchBlocks.h"
 #include "OXToneCurve.h"
+#include "ParallelCeiling_p.h"
 #include "PinnedCores.h"
 
 #include <benchmark/benchmark.h>
@@ -337,6 +341,12 @@ void BM_Render(benchmark::State& state)
         state.counters["speedup"] = one->second.wall / mean.wall;
         state.counters["cpu_ratio"] = mean.cpu / one->second.cpu;
         state.counters["same_as_one_core"] = mean.hash == one->second.hash ? 1 : 0;
+        // Against the most that work of the same one-core time gains on this machine.
+        const double ceiling = Bench::ceilingSpeedup(one->second.wall * 1e3, kept != 0);
+        if (cores == 0 && ceiling > 0) {
+            state.counters["ceiling_speedup"] = ceiling;
+            state.counters["of_ceiling"] = one->second.wall / mean.wall / ceiling;
+        }
     }
     const auto cold = oneCoreRuns().find(std::make_tuple(width, height, quality, 0));
     if (kept != 0 && cold != oneCoreRuns().end())
