@@ -12,19 +12,22 @@
 // is near ms reaches at most about these; what it falls short of them, its own sharing costs.
 // BM_Render, which comes after it in this program, sets each speed-up on every core against
 // them (`ceilingSpeedup`).
-// BM_FirstTouchCeiling does the same for the first writes to a fresh block of huge pages the
-// size of a rendering buffer (bytes), in bands drawn from one counter as the rasterisation
-// clears its buffer: what a cold render's fresh buffer allows, which no sharing of the
-// work can better.
+// BM_FirstTouchCeiling does the same for the first writes to a fresh block (bytes), in bands
+// drawn from one counter as the rasterisation clears its buffer: of huge pages the size of a
+// rendering buffer, and of small pages the size of a quality-2 point grid (small:1), which
+// the grid's threads write from the top at once. What a cold render's fresh blocks allow,
+// which no sharing of the work can better.
 //
 // Timings on a machine shared with other work are noisy: the rounds alternate the two runs so
 // that a busy spell touches both.
 
 #include "ParallelCeiling_p.h"
 
+#include "CurveSurfaceSampler.h"
 #include "HelperThreads.h"
 #include "OXLargeBlocks.h"
 #include "PinnedCores.h"
+#include "PtMappingArray2D.h"
 
 #include <benchmark/benchmark.h>
 
@@ -199,15 +202,15 @@ BENCHMARK(BM_ParallelCeiling)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-/// A fresh block of `bytes`, mapped as a rendering buffer's, written first by the threads of the
-/// calling thread's mask; the block is given back untimed.
-Times timedFirstTouch(size_t bytes)
+/// A fresh block of `bytes` with `pages`, written first by the threads of the calling thread's
+/// mask; the block is given back untimed.
+Times timedFirstTouch(size_t bytes, OXLargeBlocks::Pages pages)
 {
     const int32_t threads = availableProcessors();
     constexpr size_t kBand = 64 * 1024;
     const double cpu0 = processCpuSeconds();
     const Clock::time_point t0 = Clock::now();
-    void* block = OXLargeBlocks::map(bytes);
+    void* block = OXLargeBlocks::map(bytes, pages);
     if (block == nullptr)
         return {};
     std::atomic<size_t> next { 0 };
@@ -222,7 +225,7 @@ Times timedFirstTouch(size_t bytes)
     return t;
 }
 
-/// Arguments: the block's bytes.
+/// Arguments: the block's bytes, small pages (1) or huge (0).
 void BM_FirstTouchCeiling(benchmark::State& state)
 {
     const auto bytes = size_t(state.range(0));
@@ -231,12 +234,20 @@ void BM_FirstTouchCeiling(benchmark::State& state)
     const Pinned all(0);
     OXHelperThreads helpers;
     helpers.prepare(availableProcessors());
-    compareRounds(state, 9, [bytes](int) { return timedFirstTouch(bytes); });
+    const OXLargeBlocks::Pages pages
+        = state.range(1) != 0 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge;
+    compareRounds(state, 9, [&](int) { return timedFirstTouch(bytes, pages); });
+}
+void firstTouchCases(benchmark::internal::Benchmark* b)
+{
+    b->Args({ int64_t(6000) * 4000 * 4, 0 });
+    b->Args({ int64_t(1600) * 1200 * 4, 0 });
+    const int64_t points = gridPointCount(2) + 4;
+    b->Args({ points * points * int64_t(sizeof(PointMapping)), 1 });
 }
 BENCHMARK(BM_FirstTouchCeiling)
-    ->Arg(int64_t(6000) * 4000 * 4)
-    ->Arg(int64_t(1600) * 1200 * 4)
-    ->ArgName("bytes")
+    ->Apply(firstTouchCases)
+    ->ArgNames({ "bytes", "small" })
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
