@@ -10,6 +10,7 @@
 // same run (touch_ratio, free_ratio: below 1 is faster). VL_BENCH_LOAD=N runs N busy threads
 // meanwhile.
 
+#include "BandWrites_p.h"
 #include "BusyThreads.h"
 #include "HelperThreads.h"
 #include "OXLargeBlocks.h"
@@ -18,11 +19,8 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 
 namespace {
@@ -63,7 +61,6 @@ void BM_LargeBlock(benchmark::State& state)
     // Helpers kept for the whole case: their making is not what is measured.
     const OXHelperThreads helpers;
     const int32_t threads = availableProcessors();
-    constexpr size_t kBand = 64 * 1024;
     Times total;
     double faults = 0;
     for (auto _ : state) {
@@ -74,11 +71,7 @@ void BM_LargeBlock(benchmark::State& state)
             state.SkipWithError("no block");
             return;
         }
-        std::atomic<size_t> next { 0 };
-        runOnThreads(threads, [&](int32_t) {
-            for (size_t at; (at = next.fetch_add(kBand)) < bytes;)
-                std::memset(static_cast<char*>(block) + at, 0, std::min(kBand, bytes - at));
-        });
+        Bench::zeroInBands(block, bytes, threads);
         benchmark::DoNotOptimize(block);
         const Clock::time_point t1 = Clock::now();
         faults += minorFaults() - faults0;

@@ -23,6 +23,7 @@
 
 #include "ParallelCeiling_p.h"
 
+#include "BandWrites_p.h"
 #include "CurveSurfaceSampler.h"
 #include "HelperThreads.h"
 #include "OXLargeBlocks.h"
@@ -36,7 +37,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -127,10 +127,16 @@ double median(std::vector<double> v)
     return n % 2 != 0 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+/// The medians of the rounds of a case.
+struct Medians {
+    double oneCoreMs = 0;
+    double speedup = 0;
+};
+
 /// `rounds` times, `run`(1) on one core, then `run`(0) on every core of the start mask; the
-/// medians as counters, and the one-core median in milliseconds. A run that failed (no time)
-/// skips the case, and gives 0.
-template <typename Run> double compareRounds(benchmark::State& state, int rounds, const Run& run)
+/// medians as counters, and returned. A run that failed (no time) skips the case, and gives
+/// none (0).
+template <typename Run> Medians compareRounds(benchmark::State& state, int rounds, const Run& run)
 {
     std::vector<double> oneWall;
     std::vector<double> allWall;
@@ -150,7 +156,7 @@ template <typename Run> double compareRounds(benchmark::State& state, int rounds
             }
             if (one.wall <= 0 || all.wall <= 0) {
                 state.SkipWithError("a run failed");
-                return 0;
+                return {};
             }
             oneWall.push_back(one.wall);
             allWall.push_back(all.wall);
@@ -159,12 +165,13 @@ template <typename Run> double compareRounds(benchmark::State& state, int rounds
         }
         state.SetIterationTime(median(allWall));
     }
+    const Medians m { median(oneWall) * 1e3, median(speedups) };
     state.counters["cores"] = double(Bench::startProcessors().size());
-    state.counters["one_core_ms"] = median(oneWall) * 1e3;
+    state.counters["one_core_ms"] = m.oneCoreMs;
     state.counters["all_core_ms"] = median(allWall) * 1e3;
-    state.counters["speedup"] = median(speedups);
+    state.counters["speedup"] = m.speedup;
     state.counters["cpu_ratio"] = median(cpuRatios);
-    return median(oneWall) * 1e3;
+    return m;
 }
 
 /// Arguments: the one-core time to aim at in milliseconds, kept (1) or cold (0).
@@ -190,10 +197,10 @@ void BM_ParallelCeiling(benchmark::State& state)
     }
     // More rounds for shorter runs, about a second each way in all.
     const int rounds = std::clamp(int(1000.0 / targetMs), 5, 41);
-    const double oneCoreMs = compareRounds(state, rounds,
+    const Medians m = compareRounds(state, rounds,
         [&](int cores) { return timedRun(blocks, cores == 0 && kept ? &*kept : nullptr); });
-    if (oneCoreMs > 0)
-        ceilings()[keptHelpers][oneCoreMs] = state.counters["speedup"];
+    if (m.oneCoreMs > 0)
+        ceilings()[keptHelpers][m.oneCoreMs] = m.speedup;
 }
 BENCHMARK(BM_ParallelCeiling)
     ->ArgsProduct({ { 2, 6, 20, 60, 200 }, { 0, 1 } })
@@ -206,18 +213,12 @@ BENCHMARK(BM_ParallelCeiling)
 /// mask; the block is given back untimed.
 Times timedFirstTouch(size_t bytes, OXLargeBlocks::Pages pages)
 {
-    const int32_t threads = availableProcessors();
-    constexpr size_t kBand = 64 * 1024;
     const double cpu0 = processCpuSeconds();
     const Clock::time_point t0 = Clock::now();
     void* block = OXLargeBlocks::map(bytes, pages);
     if (block == nullptr)
         return {};
-    std::atomic<size_t> next { 0 };
-    runOnThreads(threads, [&](int32_t) {
-        for (size_t at; (at = next.fetch_add(kBand, std::memory_order_relaxed)) < bytes;)
-            std::memset(static_cast<char*>(block) + at, 0, std::min(kBand, bytes - at));
-    });
+    Bench::zeroInBands(block, bytes, availableProcessors());
     benchmark::DoNotOptimize(block);
     const Times t { std::chrono::duration<double>(Clock::now() - t0).count(),
         processCpuSeconds() - cpu0 };

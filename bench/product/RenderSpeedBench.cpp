@@ -342,8 +342,9 @@ void BM_Render(benchmark::State& state)
         state.counters["cpu_ratio"] = mean.cpu / one->second.cpu;
         state.counters["same_as_one_core"] = mean.hash == one->second.hash ? 1 : 0;
         // Against the most that work of the same one-core time gains on this machine.
-        const double ceiling = Bench::ceilingSpeedup(one->second.wall * 1e3, kept != 0);
-        if (cores == 0 && ceiling > 0) {
+        const double ceiling
+            = cores == 0 ? Bench::ceilingSpeedup(one->second.wall * 1e3, kept != 0) : 0;
+        if (ceiling > 0) {
             state.counters["ceiling_speedup"] = ceiling;
             state.counters["of_ceiling"] = one->second.wall / mean.wall / ceiling;
         }
