@@ -1351,6 +1351,13 @@ namespace {
         /// Blocks of counts may hold this many counts at once by default, or a quarter of the
         /// buffer's where that is more.
         static constexpr size_t kStandInCounts = size_t(4) << 20;
+        /// A part of a piece's cells is handed to another thread with a block of counts where
+        /// its estimated work is at least the block's counts over this. A unit of work (about
+        /// two deposits) takes 35-50 ns; a count of a new block costs 2-3 ns to clear and add,
+        /// of which only the adding (about 1 ns) can hold up the group's end, while the part
+        /// goes to a thread that would otherwise idle. Big buffers at low quality need it: their
+        /// stretches around the cuts hold most of the work, in long pieces whose blocks are big.
+        static constexpr double kCountsPerSplitWork = 16.0;
 
         void queue(const Piece& piece)
         {
@@ -1445,11 +1452,9 @@ namespace {
         }
 
         /// Asks the owner of a piece to leave the second half of its cells to another thread,
-        /// with a block of counts for them, where their work clearly outweighs the block's: a
-        /// cell's work is about its deposits, and a deposit takes several times as long as
-        /// clearing a count and adding it to the buffer. The owner may pass the first cell of
-        /// that half before it sees the request (it looks after every block of cells); the
-        /// request then lapses.
+        /// with a block of counts for them, where their work outweighs the block's (see
+        /// kCountsPerSplitWork). The owner may pass the first cell of that half before it sees
+        /// the request (it looks after every block of cells); the request then lapses.
         bool askSplit(Drawer& d)
         {
             // The cells come by their first rows: those left reach no row above the first that
@@ -1461,7 +1466,7 @@ namespace {
             if (most == 0)
                 return false;
             const int32_t split = m_cells.splitCells(d.kind, d.group, d.first, d.end, at, d.stop,
-                2 * kCellsPerBlock, double(most) / 4.0);
+                2 * kCellsPerBlock, double(most) / kCountsPerSplitWork);
             if (split == 0)
                 return false;
             const int32_t first = rowsFrom(split);
