@@ -16,10 +16,9 @@
 
 #include "BusyThreads.h"
 #include "OXHost.h"
+#include "ProcessCounters.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,19 +31,14 @@
 
 namespace {
 
+using VL::Bench::peakMegabytes;
+
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
 double msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 /// A field of /proc/self/status in megabytes ("VmRSS:", "VmHWM:"), or 0.

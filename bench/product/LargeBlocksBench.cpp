@@ -14,10 +14,9 @@
 #include "BusyThreads.h"
 #include "HelperThreads.h"
 #include "OXLargeBlocks.h"
+#include "ProcessCounters.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,18 +25,12 @@
 namespace {
 
 using namespace VL;
+using Bench::minorFaults;
 using Clock = std::chrono::steady_clock;
 
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_minflt);
 }
 
 struct Times {

@@ -28,6 +28,7 @@
 #include "HelperThreads.h"
 #include "OXLargeBlocks.h"
 #include "PinnedCores.h"
+#include "ProcessCounters.h"
 #include "PtMappingArray2D.h"
 
 #include <benchmark/benchmark.h>

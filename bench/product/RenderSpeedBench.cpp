@@ -43,10 +43,9 @@
 #include "OXToneCurve.h"
 #include "ParallelCeiling_p.h"
 #include "PinnedCores.h"
+#include "ProcessCounters.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +60,8 @@
 namespace {
 
 using namespace VL;
+using Bench::minorFaults;
+using Bench::peakMegabytes;
 using Bench::Pinned;
 using Bench::processCpuSeconds;
 using Clock = std::chrono::steady_clock;
@@ -68,20 +69,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-double minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_minflt);
 }
 
 /// Notes the time of the first progress report.

@@ -1,12 +1,11 @@
 #pragma once
 // Benchmarks that compare a run on one core with a run on every core: the processors the
-// program started with, a scope that pins the calling thread to the first N of them (threads
-// it starts inherit the mask), and the process's CPU time.
+// program started with, and a scope that pins the calling thread to the first N of them
+// (threads it starts inherit the mask).
 
 #include <sched.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace VL::Bench {
@@ -49,13 +48,5 @@ public:
 private:
     cpu_set_t m_saved;
 };
-
-/// The CPU seconds of every thread of the process so far.
-inline double processCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 } // namespace VL::Bench
