@@ -1,6 +1,7 @@
 #include "GridRasteriser.h"
 
 #include "AbstractIntensityRamp.h"
+#include "CellSlopes_p.h"
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "MutexLocker.h"
@@ -87,11 +88,18 @@ namespace {
         uint64_t deposits() const { return m_deposits; }
         /// Adds the deposits still pending to the buffer.
         void flush() { m_writer.flush(); }
-        /// Splats the cell without counting its deposits.
+        /// Splats the cell without counting its deposits, passing the parts of it whose points
+        /// cannot reach these rows: another piece counts the cell and deposits in its own rows.
         void splatUncounted(const Cell& c, float e)
         {
             const uint64_t before = m_deposits;
+            const std::optional<CellSlopes> slopes
+                = cellSlopes(m_grid, int32_t(c.tl->source.x()), int32_t(c.tl->source.y()));
+            m_passing = slopes.has_value();
+            if (m_passing)
+                m_slopes = *slopes;
             splat(c, e);
+            m_passing = false;
             m_deposits = before;
         }
 
@@ -185,8 +193,24 @@ namespace {
             return m;
         }
 
+        /// Whether no deposit of the part of a cell between these corners can reach these rows:
+        /// its points lie within `CellSlopes::reach` of the corners' range, and deposits are
+        /// convex combinations of such points.
+        bool outsideRows(const Cell& c) const
+        {
+            const float a = c.tl->target.y(), b = c.tr->target.y(), d = c.bl->target.y(),
+                        g = c.br->target.y();
+            const float reach = m_slopes.reach(c.tr->source.x() - c.tl->source.x(),
+                c.bl->source.y() - c.tl->source.y(), m_tableStep);
+            const float lowest = std::min(std::min(a, b), std::min(d, g)) - reach;
+            const float highest = std::max(std::max(a, b), std::max(d, g)) + reach;
+            return highest < float(m_rowBegin) - 1.0f || lowest >= float(m_rowEnd);
+        }
+
         void splatPart(const Cell& c, float e)
         {
+            if (m_passing && outsideRows(c))
+                return;
             const float hmax = std::max(c.top, c.bottom);
             const float vmax = std::max(c.left, c.right);
             if (hmax > m_f2 || vmax > m_f2) {
@@ -347,6 +371,10 @@ namespace {
         int32_t m_cellU = 0;
         int32_t m_cellV = 0;
         uint32_t m_cell = 0;
+        /// While a cell is splatted uncounted: parts of it outside these rows are passed, by
+        /// the bounds on its slopes and bends.
+        bool m_passing = false;
+        CellSlopes m_slopes {};
         /// By table position, then one for the cell's right edge.
         std::vector<RowSums> m_rowSums;
     };
@@ -386,12 +414,6 @@ namespace {
         /// A cell that is skipped: it reaches no band.
         static CellRows none() { return CellRows { INT32_MAX, INT32_MIN }; }
     };
-
-    /// The range of a cubic interpolation between b and c of the nodes a, b, c, d, at any
-    /// position 0..1: the weights of b and c lie in 0..1 and those of a and d in -0.0642..0,
-    /// so the value stays within b..c widened by 0.0642 (|a - b| + |d - b|).
-    /// The bound with room for the tables' rounding (their weights of a and d reach -0.0642).
-    constexpr double kCubicOvershoot = 0.07;
 
     struct Span {
         double lo;

@@ -36,6 +36,20 @@ PointGrid affineGrid(int width, int height, float x0, float y0, float sx, float 
     return grid;
 }
 
+/// `affineGrid` with every target y moved by up to `bend` in a wave across rows and columns:
+/// cells whose insides swing beyond their corners.
+PointGrid bentGrid(int width, int height, float x0, float y0, float sx, float sy, float bend)
+{
+    PointGrid grid = affineGrid(width, height, x0, y0, sx, sy);
+    for (int v = 0; v < height; ++v)
+        for (int u = 0; u < width; ++u) {
+            PointMapping& p = grid.at(v, u);
+            p.target = TPoint2D<float>(
+                p.target.x(), p.target.y() + bend * std::sin(1.7f * float(u) + 2.3f * float(v)));
+        }
+    return grid;
+}
+
 uint64_t total(const DG_RenderingBuffer& b)
 {
     uint64_t sum = 0;
@@ -395,6 +409,11 @@ TEST(GridRasteriserThreadedTest, SharedRowsGiveTheSerialCounts)
         { "cells far taller than the bands, stretches", 100, 400,
             affineGrid(405, 10, 0.3f, 0.6f, 0.25f, 97.0f), 3, 0.5f, 0, 0.0f, 4, 20u, { 2, 3, 6 },
             12000 },
+        // The same cells bent: a stretch that meets a cell it does not count passes the parts
+        // of it that cannot reach its rows, by bounds that must hold inside the bends too.
+        { "bent cells far taller than the bands, stretches", 100, 400,
+            bentGrid(405, 10, 0.3f, 0.6f, 0.25f, 97.0f, 60.0f), 3, 0.5f, 0, 0.0f, 4, 20u,
+            { 2, 3, 6, 9 }, 12000 },
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
