@@ -17,6 +17,10 @@ namespace VL {
 /// The bound with room for the tables' rounding (their weights of a and d reach -0.0642).
 constexpr double kCubicOvershoot = 0.07;
 
+/// Room for the rounding of the interpolation tables and of the float sums around targets of
+/// at most `largest` in magnitude.
+inline double roundingRoom(double largest) { return 1e-4 * largest + 0.01; }
+
 /// The largest slope, per unit of position, of the cubic through the nodes a, b, c, d between
 /// b and c: its derivative there is (c - b) + α ((b - a) - (c - b)) + γ ((d - c) - (c - b)),
 /// with α and γ in -1/6..1/3.
@@ -88,7 +92,7 @@ inline std::optional<CellSlopes> cellSlopes(const PointGrid& grid, int32_t u, in
             (1.0 + 2.0 * kCubicOvershoot) * std::max(s[1], s[2]) + kCubicOvershoot * (s[0] + s[3]));
     };
     return CellSlopes { across(slopes[0]), across(slopes[1]), across(bends[0]), across(bends[1]),
-        float(1e-4 * largest + 0.01) };
+        float(roundingRoom(largest)) };
 }
 
 } // namespace VL

@@ -93,13 +93,9 @@ namespace {
         void splatUncounted(const Cell& c, float e)
         {
             const uint64_t before = m_deposits;
-            const std::optional<CellSlopes> slopes
-                = cellSlopes(m_grid, int32_t(c.tl->source.x()), int32_t(c.tl->source.y()));
-            m_passing = slopes.has_value();
-            if (m_passing)
-                m_slopes = *slopes;
+            m_passBounds = cellSlopes(m_grid, int32_t(c.tl->source.x()), int32_t(c.tl->source.y()));
             splat(c, e);
-            m_passing = false;
+            m_passBounds.reset();
             m_deposits = before;
         }
 
@@ -196,11 +192,11 @@ namespace {
         /// Whether no deposit of the part of a cell between these corners can reach these rows:
         /// its points lie within `CellSlopes::reach` of the corners' range, and deposits are
         /// convex combinations of such points.
-        bool outsideRows(const Cell& c) const
+        bool outsideRows(const Cell& c, const CellSlopes& slopes) const
         {
             const float a = c.tl->target.y(), b = c.tr->target.y(), d = c.bl->target.y(),
                         g = c.br->target.y();
-            const float reach = m_slopes.reach(c.tr->source.x() - c.tl->source.x(),
+            const float reach = slopes.reach(c.tr->source.x() - c.tl->source.x(),
                 c.bl->source.y() - c.tl->source.y(), m_tableStep);
             const float lowest = std::min(std::min(a, b), std::min(d, g)) - reach;
             const float highest = std::max(std::max(a, b), std::max(d, g)) + reach;
@@ -209,7 +205,7 @@ namespace {
 
         void splatPart(const Cell& c, float e)
         {
-            if (m_passing && outsideRows(c))
+            if (m_passBounds && outsideRows(c, *m_passBounds))
                 return;
             const float hmax = std::max(c.top, c.bottom);
             const float vmax = std::max(c.left, c.right);
@@ -371,10 +367,9 @@ namespace {
         int32_t m_cellU = 0;
         int32_t m_cellV = 0;
         uint32_t m_cell = 0;
-        /// While a cell is splatted uncounted: parts of it outside these rows are passed, by
-        /// the bounds on its slopes and bends.
-        bool m_passing = false;
-        CellSlopes m_slopes {};
+        /// While a cell is splatted uncounted, the bounds on its slopes and bends where it has
+        /// them: parts of it outside these rows are passed.
+        std::optional<CellSlopes> m_passBounds;
         /// By table position, then one for the cell's right edge.
         std::vector<RowSums> m_rowSums;
     };
@@ -476,7 +471,7 @@ namespace {
             = [](const Span& x, const Span& y) { return std::max(x.hi - y.lo, y.hi - x.lo); };
         const double reach
             = kCubicOvershoot * (distance(rows[0], rows[1]) + distance(rows[3], rows[1]))
-            + 1e-4 * largest + 0.01;
+            + roundingRoom(largest);
         const double lo = std::min(rows[1].lo, rows[2].lo) - reach;
         const double hi = std::max(rows[1].hi, rows[2].hi) + reach;
         const double last = double(height - 1);
