@@ -25,16 +25,45 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# The processors this process may run on (taskset, a container's limit), not the machine's.
 JOBS="$(nproc)"
-export CCACHE_BASEDIR="$ROOT"
 
-# configure_build <dir> <sanitizers> [extra cmake args...]
-configure_build() {
+# The compiler cache serves any clone of the tree, in whatever folder: paths are hashed relative
+# to the tree's root and debug information names none of them (CMakeLists.txt maps it). The
+# cache is the user's own (~/.cache/ccache unless CCACHE_DIR says otherwise), where the next run
+# on this machine finds it.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+# Room for the test trees of a few commits (each about 0.6 GB compressed) beside the release one.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+
+# How long each phase of a command took, printed at its end.
+PHASES=()
+phase() {
+    local name="$1" start=$SECONDS
+    shift
+    "$@"
+    PHASES+=("$(printf '%-28s %4d:%02d' "$name" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)))")
+}
+print_phases() {
+    echo "ox: time by phase (on $JOBS processors)"
+    printf '    %s\n' "${PHASES[@]}" "$(printf '%-28s %4d:%02d' total $((SECONDS / 60)) $((SECONDS % 60)))"
+}
+
+# configure <dir> <sanitizers> [extra cmake args...]
+# The test trees keep line tables only in their debug information (enough for the sanitizers'
+# reports), and compile the test programs' own sources with -Og: they are compiled by every
+# run and run once by it.
+configure() {
     local dir="$1" san="$2"
     shift 2
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DVL_TEST_CXX_FLAGS="-Og" \
         -DVL_SANITIZE="$san" "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+}
+
+build() {
+    cmake --build "$1" -j "$JOBS"
 }
 
 # Tests never see the real home folder.
@@ -48,16 +77,29 @@ isolated_env() {
     export QT_QPA_PLATFORM=offscreen
 }
 
+# run_tests <dir> [ctest args...]: in a scratch home that is removed afterwards.
+run_tests() {
+    local dir="$1"
+    shift
+    (isolated_env && trap 'rm -rf "$(dirname "$HOME")"' EXIT && cd "$dir" &&
+        ctest --output-on-failure -j "$JOBS" "$@")
+}
+
 cmd_test() {
-    install_packages
-    configure_build build/asan "address,undefined"
-    (isolated_env && cd build/asan && ctest --output-on-failure -j "$JOBS")
-    # Threaded code again under ThreadSanitizer: only the suites named *Threaded*.
-    configure_build build/tsan "thread"
+    trap print_phases EXIT
+    phase "packages" install_packages
+    phase "configure" configure build/asan "address,undefined"
+    phase "build (ASan/UBSan)" build build/asan
+    phase "tests (ASan/UBSan)" run_tests build/asan -LE xcb
+    # The window programs again on X11, each in a private X server (they start one at a time).
+    phase "X11 tests (ASan/UBSan)" run_tests build/asan -L xcb
+    # Threaded code again under ThreadSanitizer: only the suites named *Threaded*, and only what
+    # they need is built.
+    phase "configure (TSan)" configure build/tsan "thread"
+    phase "build (TSan)" build build/tsan
     # Qt's internal worker pool is synchronised where ThreadSanitizer cannot see (tests/tsan.supp).
-    local suppressions="$PWD/tests/tsan.supp"
-    (isolated_env && cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$suppressions" \
-        ctest --output-on-failure -j "$JOBS" -R 'Threaded')
+    export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+    phase "tests (TSan)" run_tests build/tsan -R 'Threaded'
 }
 
 render_usage() {

@@ -17,6 +17,7 @@
 #include "BusyThreads.h"
 #include "OXHost.h"
 #include "ProcessCounters.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 
 #include "FakePlugin.h"
 #include "OXHost.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "FakePlugin.h"
 #include "OXHostDescriptor.h"
 #include "OXHostInterface.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>

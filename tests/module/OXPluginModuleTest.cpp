@@ -5,6 +5,7 @@
 
 #include "OXHostInterface.h"
 #include "OXModuleProbe.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "OndrixApp.h"
 #include "OndrixCmdContext.h"
 #include "OndrixTestSupport_p.h"
+#include "TestPaths.h"
 
 #include "EG_Effect.h"
 #include "EG_Preset.h"

@@ -14,6 +14,7 @@
 #include "OndrixCmd.h"
 #include "OndrixCmdContext.h"
 #include "OndrixTestSupport_p.h"
+#include "TestPaths.h"
 
 #include "SysComponentFactory.h"
 

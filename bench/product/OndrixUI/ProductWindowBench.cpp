@@ -30,6 +30,7 @@
 #include "GuiStallProbe.h"
 #include "OXHost.h"
 #include "PluginTestDocuments_p.h"
+#include "TestPaths.h"
 
 #include <QAbstractSlider>
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "OXHost.h"
 #include "OXHostColor.h"
 #include "QtTestEnvironment.h"
+#include "TestPaths.h"
 #include "WindowAnswerer.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "OXHost.h"
 #include "PluginTestDocuments_p.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "LiveThreads.h"
 #include "OXHost.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // and from a replayed descriptor are brought into the limits the render puts them in first.
 
 #include "OXHost.h"
+#include "TestPaths.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -7,6 +7,7 @@
 #include "PresetModelTestSupport.h"
 #include "PresetTestSupport.h"
 #include "ScriptedAsker.h"
+#include "TestPaths.h"
 #include "VLPresetManager.h"
 
 #include <QAbstractItemModelTester>

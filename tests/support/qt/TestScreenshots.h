@@ -1,14 +1,16 @@
 #pragma once
-// Where a widget test writes its screenshots: the test's own build folder.
+// Where a widget test writes its screenshots: the test's own build folder, which is where its
+// program is built. Read at run time, so that no source names the folder it was built in.
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace VL::Test {
 
-/// Inline, so that the build folder is the including test's, not this library's.
+/// Needs the program's application object, as every screenshot test has.
 inline QString screenshotPath(const QString& fileName)
 {
-    return QStringLiteral(QT_TESTCASE_BUILDDIR) + QLatin1Char('/') + fileName;
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
 }
 
 } // namespace VL::Test

@@ -9,6 +9,7 @@
 #include "QtTestEnvironment.h"
 #include "StyledTextWidget.h"
 #include "Switcher.h"
+#include "TestScreenshots.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
 #include "VLDibView.h"
@@ -441,7 +442,7 @@ namespace {
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             const QString path
-                = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/statusframe.png");
+                = VL::Test::screenshotPath(QStringLiteral("statusframe.png"));
             EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
         }
         qApp->setStyleSheet(QString());

@@ -4,6 +4,7 @@
 
 #include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
+#include "TestScreenshots.h"
 #include "VLCreate.h"
 #include "VLDibDocument.h"
 #include "VLDibView.h"
@@ -115,7 +116,7 @@ namespace {
             EXPECT_FALSE(bar->zoomAction()->isChecked());
             if (c.document) {
                 ASSERT_TRUE(bar->grab().toImage().save(
-                    QStringLiteral(QT_TESTCASE_BUILDDIR "/tool-bar.png")));
+                    VL::Test::screenshotPath(QStringLiteral("tool-bar.png"))));
             }
         }
     }

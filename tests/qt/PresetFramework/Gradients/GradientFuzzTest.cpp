@@ -5,6 +5,7 @@
 
 #include "PresetTestSupport.h"
 #include "SampleMutations.h"
+#include "TestPaths.h"
 
 #include "SharedResource.h"
 #include "VLColorGradient.h"

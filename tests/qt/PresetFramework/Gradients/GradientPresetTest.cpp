@@ -4,6 +4,7 @@
 
 #include "GradientPresetModel.h"
 #include "PresetTestSupport.h"
+#include "TestPaths.h"
 
 #include "DIBitmap.h"
 #include "PixelFormat.h"

@@ -3,6 +3,7 @@
 #include "ColorPreset.h"
 #include "ColorPresetModel.h"
 #include "PalettePreset.h"
+#include "TestPaths.h"
 
 #include <QFile>
 

@@ -5,6 +5,7 @@
 #include "PixelFormat.h"
 #include "SharedResource.h"
 #include "SysCompAutoPtr.h"
+#include "TestPaths.h"
 #include "VLColorPattern.h"
 #include "VLColorTypes.h"
 #include "VLCreate.h"

@@ -5,6 +5,7 @@
 
 #include "QtTestEnvironment.h"
 #include "SegmentedButton.h"
+#include "TestScreenshots.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
@@ -207,7 +208,7 @@ namespace {
             layout->addWidget(new SegmentedButtonControl({ single }));
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR "/segmented-buttons.png");
+            const QString path = VL::Test::screenshotPath(QStringLiteral("segmented-buttons.png"));
             EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
         }
         qApp->setStyleSheet(QString());

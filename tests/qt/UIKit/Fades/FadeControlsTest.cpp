@@ -5,6 +5,7 @@
 #include "FadeControlSynchronizer.h"
 #include "FadeIconWidget.h"
 #include "OpacityAnimation.h"
+#include "TestScreenshots.h"
 #include "WidgetPixels.h"
 
 #include <QApplication>
@@ -248,7 +249,7 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
         QCursor::setPos(panel.mapToGlobal(QPoint(-50, -50)));
 
-        const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR "/fade-controls.png");
+        const QString path = VL::Test::screenshotPath(QStringLiteral("fade-controls.png"));
         EXPECT_TRUE(panel.grab().save(path)) << path.toStdString();
         EXPECT_NEAR(highestAlpha(half), 128, 2);
     }

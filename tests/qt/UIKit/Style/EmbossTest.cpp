@@ -3,6 +3,7 @@
 #include "StyleTestSupport.h"
 #include "EmbossedText.h"
 #include "StyledTextWidget.h"
+#include "TestScreenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -278,7 +279,7 @@ namespace {
 
         const QImage shot = form.grab().toImage();
         const QString path
-            = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/vantorel-sample-form.png");
+            = VL::Test::screenshotPath(QStringLiteral("vantorel-sample-form.png"));
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
         // The dark sheet's window colour fills the form.
         EXPECT_EQ(shot.pixelColor(2, shot.height() / 2), QColor(64, 66, 70));

@@ -3,7 +3,7 @@
 // slices, and grids that tile. Also writes contact sheets of the whole set.
 
 #include "StyleTestSupport.h"
-
+#include "TestPaths.h"
 #include "TestScreenshots.h"
 
 #include <QFile>

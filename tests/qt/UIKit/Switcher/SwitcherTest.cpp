@@ -4,6 +4,7 @@
 #include "Switcher.h"
 
 #include "QtTestEnvironment.h"
+#include "TestScreenshots.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
@@ -213,7 +214,7 @@ namespace {
             // The sheet's switch is 39 x 20.
             EXPECT_EQ(off->size(), QSize(39, 20));
             const QString path
-                = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/switcher-off-on.png");
+                = VL::Test::screenshotPath(QStringLiteral("switcher-off-on.png"));
             EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
         }
         qApp->setStyleSheet(QString());
