@@ -40,14 +40,18 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 # How long each phase of a command took, printed at its end.
 PHASES=()
 phase() {
-    local name="$1" start=$SECONDS
+    local name="$1" start=$SECONDS status=0
     shift
-    "$@"
-    PHASES+=("$(printf '%-28s %4d:%02d' "$name" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)))")
+    "$@" || status=$?
+    phase_took "$name" $((SECONDS - start))
+    return $status
+}
+phase_took() {
+    PHASES+=("$(printf '%-34s %4d:%02d' "$1" $(($2 / 60)) $(($2 % 60)))")
 }
 print_phases() {
     echo "ox: time by phase (on $JOBS processors)"
-    printf '    %s\n' "${PHASES[@]}" "$(printf '%-28s %4d:%02d' total $((SECONDS / 60)) $((SECONDS % 60)))"
+    printf '    %s\n' "${PHASES[@]}" "$(printf '%-34s %4d:%02d' total $((SECONDS / 60)) $((SECONDS % 60)))"
 }
 
 # configure <dir> <sanitizers> [extra cmake args...]
@@ -90,9 +94,20 @@ cmd_test() {
     phase "packages" install_packages
     phase "configure" configure build/asan "address,undefined"
     phase "build (ASan/UBSan)" build build/asan
-    phase "tests (ASan/UBSan)" run_tests build/asan -LE xcb
-    # The window programs again on X11, each in a private X server (they start one at a time).
-    phase "X11 tests (ASan/UBSan)" run_tests build/asan -L xcb
+    # The window programs again on X11, each in a private X server and one at a time: alongside
+    # the other tests, their report printed after those have finished.
+    local x11_log="$ROOT/build/asan/x11-tests.log"
+    (start=$SECONDS; status=0; run_tests build/asan -L xcb >"$x11_log" 2>&1 || status=$?
+        echo "$((SECONDS - start))" >"$x11_log.seconds"; exit $status) &
+    local x11_job=$! x11_status=0
+    phase "tests (ASan/UBSan)" run_tests build/asan -LE xcb || {
+        kill "$x11_job" 2>/dev/null
+        exit 1
+    }
+    wait "$x11_job" || x11_status=$?
+    cat "$x11_log"
+    phase_took "X11 tests (ASan/UBSan, alongside)" "$(cat "$x11_log.seconds" 2>/dev/null || echo 0)"
+    [ $x11_status -eq 0 ] || exit $x11_status
     # Threaded code again under ThreadSanitizer: only the suites named *Threaded*, and only what
     # they need is built.
     phase "configure (TSan)" configure build/tsan "thread"
