@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <limits>
 
 namespace VL {
 
@@ -48,9 +49,32 @@ QRect VL_ParseStoredGeometry(const QString& text)
         return QRect();
     VLS_RECT r { 0, 0, 0, 0 };
     parameter->getValue(r);
-    if (r.right == r.left || r.bottom == r.top)
+    // Sizes in 64 bits: the text may hold any ints, and their differences need not fit one.
+    const qint64 width = qint64(r.right) - r.left;
+    const qint64 height = qint64(r.bottom) - r.top;
+    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max()
+        || height > std::numeric_limits<int>::max())
         return QRect();
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+bool VL_IsUsableFrame(const QRect& frame, const QList<QRect>& screens)
+{
+    if (frame.isEmpty() || screens.isEmpty())
+        return false;
+    QRect desktop;
+    for (const QRect& screen : screens)
+        desktop |= screen;
+    if (qint64(frame.width()) > desktop.width() || qint64(frame.height()) > desktop.height())
+        return false;
+    // The title bar must be within reach of the pointer: a strip of its top band on one screen.
+    const QRect titleBand(frame.left(), frame.top(), frame.width(), std::min(frame.height(), 24));
+    const int needWidth = std::min(frame.width(), 64);
+    const int needHeight = std::min(titleBand.height(), 8);
+    return std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) {
+        const QRect visible = screen.intersected(titleBand);
+        return visible.width() >= needWidth && visible.height() >= needHeight;
+    });
 }
 
 QString VL_StoredGeometryText(const QRect& frame)
@@ -74,10 +98,9 @@ VLWindowSettings VL_ReadWindowSettings(const QSettings& store, const VLPluginMai
     VLWindowSettings s;
     s.frame = VL_CentredFrame(defaultScreen, params.frameSize);
     const QRect stored = VL_ParseStoredGeometry(store.value(kGeometry, QString()).toString());
-    // A frame left on a monitor that is gone would open the window out of sight.
-    const bool onScreen = std::any_of(screens.begin(), screens.end(),
-        [&stored](const QRect& screen) { return screen.intersects(stored); });
-    if (stored.isValid() && onScreen)
+    // A frame left on a monitor that is gone would open the window out of sight, and one
+    // bigger than the screens would have the window paint far more than anyone sees.
+    if (VL_IsUsableFrame(stored, screens))
         s.frame = stored;
     s.maximized = store.value(kMaximized, params.maximized).toBool();
     if (hasView) {

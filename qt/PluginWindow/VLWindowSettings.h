@@ -36,8 +36,14 @@ QRect VL_CentredFrame(const QRect& availableGeometry, const QSize& frameSize);
 
 /// The frame rectangle of a stored "Geometry" text "(left, top, right, bottom)", right and
 /// bottom exclusive, read as the value of a framework rectangle parameter; null for text
-/// that does not parse and for an empty rectangle (zero width or height).
+/// that does not parse, for an empty or inverted rectangle and for a width or height that
+/// does not fit an int.
 QRect VL_ParseStoredGeometry(const QString& text);
+
+/// Whether a stored frame may be used on these screens (available geometries): no wider or
+/// taller than the desktop they make together, with a part of its title bar on one of them
+/// (64 pixels wide and 8 high, or the whole frame where it is smaller).
+bool VL_IsUsableFrame(const QRect& frame, const QList<QRect>& screens);
 
 /// The "Geometry" text of a frame: "(left, top, right + 1, bottom + 1)".
 QString VL_StoredGeometryText(const QRect& frame);
@@ -45,8 +51,8 @@ QString VL_StoredGeometryText(const QRect& frame);
 /// The window size that gives a frame of this rectangle with these frame margins.
 QSize VL_WindowSizeForFrame(const QRect& frame, const QMargins& frameMargins);
 
-/// Reads the window's keys with the record's defaults. The frame is the stored one when it
-/// lies on one of `screens` (available geometries), else the record's frame size centred on
+/// Reads the window's keys with the record's defaults. The frame is the stored one when it is
+/// usable on `screens` (VL_IsUsableFrame), else the record's frame size centred on
 /// `defaultScreen`. `hasView` and `hasLoupe` say which optional values to read.
 VLWindowSettings VL_ReadWindowSettings(const QSettings& store, const VLPluginMainWndParams& params,
     const QRect& defaultScreen, const QList<QRect>& screens, bool hasView, bool hasLoupe);

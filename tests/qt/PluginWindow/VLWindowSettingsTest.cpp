@@ -52,6 +52,13 @@ namespace {
             { "(-1500, -20, -200, 700)", QRect(-1500, -20, 1300, 720) },
             { "(0, 0, 0, 0)", QRect() }, // empty
             { "(10, 10, 10, 500)", QRect() }, // no width
+            { "(900, 900, 100, 100)", QRect() }, // inverted
+            // Any ints: a size that does not fit one, and the corners' difference at its
+            // limits, in 64 bits (UBSan reports an overflow).
+            { "(0, 0, -2147483648, -2147483648)", QRect() },
+            { "(-2147483648, -2147483648, 2147483647, 2147483647)", QRect() },
+            { "(-2147483648, 0, 0, 10)", QRect() },
+            { "(-2147483647, 0, 0, 10)", QRect(QPoint(-2147483647, 0), QPoint(-1, 9)) },
             { "", QRect() },
             { "(1, 2, 3)", QRect() },
             { "garbage", QRect() },
@@ -172,12 +179,49 @@ namespace {
             { "on a monitor that is gone", "(5000, 100, 6280, 926)" },
             { "inverted", "(900, 900, 100, 100)" },
             { "unreadable", "(a, b, c, d)" },
+            // Painting a frame this big held start-up for minutes.
+            { "as big as an int", "(0, 0, 2147483647, 2147483647)" },
+            { "wider than both screens", "(0, 0, 3300, 800)" },
+            { "taller than the desktop", "(0, 0, 800, 1100)" },
+            { "corners at the ints' limits", "(0, 0, -2147483648, -2147483648)" },
+            { "title bar above the screens", "(100, -300, 1380, 526)" },
+            { "title bar below the screens", "(100, 1075, 1380, 1900)" },
+            { "only a sliver beside the screens", "(-1250, 100, 30, 926)" },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             store()->setValue("Geometry", QString::fromLatin1(c.stored));
             EXPECT_EQ(read().frame, QRect(320, 127, 1280, 826));
         }
+    }
+
+    TEST(VLWindowSettingsTest, AFrameIsUsableWithItsTitleBarWithinReach)
+    {
+        const QList<QRect> screens { kScreen, kRightScreen };
+        struct Case {
+            const char* name;
+            QRect frame;
+            bool usable;
+        };
+        const Case cases[] = {
+            { "inside one screen", QRect(100, 50, 1280, 826), true },
+            { "across both screens", QRect(1000, 0, 2000, 1000), true },
+            { "as wide as the desktop", QRect(0, 0, 3200, 800), true },
+            { "partly off the left edge", QRect(-1200, 100, 1280, 826), true },
+            { "64 pixels of title bar left", QRect(-1216, 100, 1280, 826), true },
+            { "63 pixels of title bar left", QRect(-1217, 100, 1280, 826), false },
+            { "8 rows of title bar left", QRect(100, 1072, 1280, 826), true },
+            { "7 rows of title bar left", QRect(100, 1073, 1280, 826), false },
+            { "top rows above the screen", QRect(100, -16, 1280, 826), true },
+            { "a tiny frame wholly on screen", QRect(10, 10, 20, 5), true },
+            { "below the shorter right screen", QRect(2000, 1030, 600, 40), false },
+            { "null", QRect(), false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(VL_IsUsableFrame(c.frame, screens), c.usable);
+        }
+        EXPECT_FALSE(VL_IsUsableFrame(QRect(0, 0, 100, 100), {}));
     }
 
 } // namespace
