@@ -8,7 +8,7 @@ cd "$ROOT"
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
-          qt6-base-dev qt6-scxml-dev libopencv-dev qt6-image-formats-plugins
+          qt6-base-dev qt6-scxml-dev libxcb1-dev libopencv-dev qt6-image-formats-plugins
           locales xvfb xauth gimp-data mypaint-data)
 
 install_packages() {

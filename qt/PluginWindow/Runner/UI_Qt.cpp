@@ -1,5 +1,6 @@
 #include "UI_Qt.h"
 
+#include "DisplayCheck.h"
 #include "UIKitStatics.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPluginMainWndParams.h"
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace VL {
@@ -155,6 +157,12 @@ namespace {
 bool UI_Qt::ensureApplication()
 {
     if (QCoreApplication::instance() == nullptr) {
+        const QString problem = VL_DisplayProblem();
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s: cannot open the window: %s\n", g_programName,
+                problem.toLocal8Bit().constData());
+            return false;
+        }
         new QApplication(g_argc, g_argv);
         g_createdApplication = true;
         QObject::connect(guiApplication(), &QGuiApplication::lastWindowClosed, guiApplication(),

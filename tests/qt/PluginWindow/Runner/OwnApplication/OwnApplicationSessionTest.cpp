@@ -75,6 +75,33 @@ namespace {
         }
     }
 
+    TEST(OwnApplicationSessionTest, WithoutADisplayTheSessionFailsAndTheProcessGoesOn)
+    {
+        // Qt would abort the whole process (the host's) for want of a display.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+        RunnerTestUI ui;
+        uint8_t accepted = 1;
+        const int plugin = ui.runPluginSession(nullptr, nullptr, "Ondrix", &accepted);
+        const int about = ui.runAboutSession(nullptr, nullptr);
+        qputenv("QT_QPA_PLATFORM", platform);
+        if (display.isEmpty())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", display);
+        if (!wayland.isEmpty())
+            qputenv("WAYLAND_DISPLAY", wayland);
+        EXPECT_EQ(plugin, 1);
+        EXPECT_EQ(accepted, 0);
+        EXPECT_EQ(about, 1);
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+        EXPECT_TRUE(ui.log.empty()) << "no window was made";
+    }
+
     TEST(OwnApplicationSessionTest, AnUnbuiltWindowDeletesTheApplicationAtOnce)
     {
         RunnerTestUI ui;
