@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
 
 #include <ctime>
 #include <memory>
@@ -146,8 +147,12 @@ void OndrixApp::showAbout()
     }
     if (m_ui == nullptr)
         return;
-    const std::unique_ptr<QDialog> about(m_ui->createAboutDialog(window));
+    // The window may go while the dialog runs, and takes its children with it.
+    const QPointer<QDialog> about(m_ui->createAboutDialog(window));
+    if (about == nullptr)
+        return;
     about->exec();
+    delete about.data();
 }
 
 bool OndrixApp::acceptsInputFormat(const PixelFormat& format)

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -61,8 +62,11 @@ QString VL_DialogButtonStyleSheet()
 
 void VL_ShowPreferences(VLPluginMainWndBase* window)
 {
-    PreferencesDlg dialog(window);
-    dialog.exec();
+    // The window may go while the dialog runs (its host closes it), and takes its children
+    // with it: the dialog is deleted here only when it is still there.
+    QPointer<PreferencesDlg> dialog = new PreferencesDlg(window);
+    dialog->exec();
+    delete dialog.data();
 }
 
 PreferencesDlg::PreferencesDlg(QWidget* parent)

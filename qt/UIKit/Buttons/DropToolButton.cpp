@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPointer>
 
 namespace VL {
 
@@ -48,7 +49,12 @@ void DropToolButton::dropEvent(QDropEvent* event)
         return;
     }
     if (m_handler) {
+        // A handler may ask the user first, in a loop of its own, and the button may be gone
+        // once it returns.
+        const QPointer<DropToolButton> self(this);
         m_handler->handleDrop(event);
+        if (self == nullptr)
+            return;
     } else {
         event->setDropAction(Qt::MoveAction);
         event->accept();

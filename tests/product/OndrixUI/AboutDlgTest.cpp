@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -131,6 +132,38 @@ namespace {
         app.showAbout();
         EXPECT_EQ(parent, &window);
         EXPECT_TRUE(built);
+    }
+
+    TEST_F(AboutDlgTest, AWindowDeletedWhileTheAboutDialogRunsTakesTheDialogOnce)
+    {
+        // The window deletes its children, the dialog among them, which must not be deleted a
+        // second time when its loop ends.
+        class Window : public VLPluginMainWndBase {
+        public:
+            Window()
+                : VLPluginMainWndBase(VLPluginMainWndParams(QSize(320, 200), QStringLiteral("Test")))
+            {
+            }
+        };
+        auto* window = new Window;
+        window->show();
+        OndrixApp app;
+        app.setUserInterface(&OndrixUI_Qt::instance());
+        QPointer<AboutDlg> seen;
+        int polls = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* about = qobject_cast<AboutDlg*>(QApplication::activeModalWidget());
+            if (about == nullptr && ++polls < 500)
+                return;
+            closer.stop();
+            seen = about;
+            delete window;
+        });
+        closer.start(10);
+        app.showAbout();
+        EXPECT_LT(polls, 500) << "no About dialog appeared";
+        EXPECT_TRUE(seen.isNull()) << "the dialog went with its window";
     }
 
 } // namespace

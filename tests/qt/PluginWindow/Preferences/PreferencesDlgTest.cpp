@@ -15,9 +15,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace VL {
@@ -62,6 +64,29 @@ namespace {
             EXPECT_EQ(buttons, 0);
             EXPECT_EQ(pages, 0);
         }
+    }
+
+    TEST_F(PreferencesDlgTest, AWindowDeletedWhileTheDialogRunsTakesTheDialogOnce)
+    {
+        // Its host may close the window from the dialog's loop; the window deletes its
+        // children, the dialog among them, which must not be deleted a second time.
+        auto* window = new PreferencesWindow;
+        window->makePages = VL::Test::frameworkPages;
+        QPointer<PreferencesDlg> seen;
+        int polls = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<PreferencesDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr && ++polls < 500)
+                return;
+            closer.stop();
+            seen = dialog;
+            delete window;
+        });
+        closer.start(10);
+        window->showPreferencies();
+        EXPECT_LT(polls, 500) << "no preferences dialog appeared";
+        EXPECT_TRUE(seen.isNull()) << "the dialog went with its window";
     }
 
     TEST_F(PreferencesDlgTest, PageButtonsAreOneExclusiveGroupNumberedByStackIndex)

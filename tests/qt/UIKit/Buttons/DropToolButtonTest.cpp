@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,32 @@ namespace {
             sendDrag(button, QEvent::Drop, QStringLiteral("text/plain"));
             EXPECT_EQ(handler->calls, 1);
         }
+    }
+
+    TEST(DropToolButtonTest, AButtonDeletedByItsHandlerIsNotTouchedAfterTheDrop)
+    {
+        // A handler asks the user in a loop of its own, in which the button's panel may go.
+        class DeletingHandler : public AbstractDropHandler {
+        public:
+            explicit DeletingHandler(QPointer<DropToolButton>& button)
+                : m_button(button)
+            {
+            }
+            void handleDrop(QDropEvent* event) override
+            {
+                event->acceptProposedAction();
+                // The button owns this handler: nothing of it is used after the deletion.
+                delete m_button.data();
+            }
+
+        private:
+            QPointer<DropToolButton>& m_button;
+        };
+        QPointer<DropToolButton> button = new DropToolButton(kFormat);
+        button->setDropHandler(new DeletingHandler(button));
+        // Without the check the drop goes on to ask the deleted button where the pointer is.
+        sendDrag(*button, QEvent::Drop, kFormat);
+        EXPECT_TRUE(button.isNull());
     }
 
     TEST(DropToolButtonTest, OwnsItsHandler)
