@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace VL {
 namespace {
 
@@ -26,6 +28,11 @@ namespace {
             { "negative half", -2.5, -2 },
             { "just above a whole number", 5.0000001, 5 },
             { "zero", 0.0, 0 },
+            // No int holds these: the nearest one that does, not what the processor makes of them.
+            { "beyond the ints", 1e300, 2147483647 },
+            { "below the ints", -1e300, -2147483647 - 1 },
+            { "infinity", std::numeric_limits<double>::infinity(), 2147483647 },
+            { "not a number", std::numeric_limits<double>::quiet_NaN(), 0 },
         };
         for (const Case& c : cases)
             EXPECT_EQ(VL_TruncQuotient(c.q), c.expected) << c.name;
@@ -38,7 +45,8 @@ namespace {
             int expected;
         };
         const Case cases[] = { { 2.5, 3 }, { -2.5, -3 }, { 2.49, 2 }, { -2.49, -2 }, { -0.4, 0 },
-            { 899.9999999, 900 } };
+            { 899.9999999, 900 }, { 3e9, 2147483647 }, { -3e9, -2147483647 - 1 },
+            { std::numeric_limits<double>::quiet_NaN(), 0 } };
         for (const Case& c : cases)
             EXPECT_EQ(VL_RoundHalfAway(c.x), c.expected) << c.x;
     }
@@ -82,6 +90,10 @@ namespace {
             { "truncated", 1, 0, 3, 200, 5, 5 + 190 / 3 },
             { "empty range: at the margin", 7, 7, 7, 200, 5, 5 },
             { "another margin", 50, 0, 100, 200, 8, 100 },
+            // The range's ends further apart than an int reaches (UBSan reports the overflow).
+            { "the ints' whole range, top", 2147483647, -2147483647 - 1, 2147483647, 200, 5, 195 },
+            { "the ints' whole range, bottom", -2147483647 - 1, -2147483647 - 1, 2147483647, 200,
+                5, 5 },
         };
         for (const Case& c : cases)
             EXPECT_EQ(VL_SliderHandleX(c.value, c.minimum, c.maximum, c.width, c.margin),
