@@ -41,7 +41,8 @@ Switcher::Switcher(QWidget* parent, bool checked)
     setFocusPolicy(Qt::FocusPolicy(style()->styleHint(QStyle::SH_Button_FocusPolicy)));
     setRange(0, 100);
 
-    m_stateButton = new QPushButton(parent);
+    // A hidden child: it goes with the switch, wherever the switch is moved or deleted.
+    m_stateButton = new QPushButton(this);
     m_stateButton->setCheckable(true);
     m_stateButton->hide();
     connect(m_stateButton, &QPushButton::toggled, this, &Switcher::doSwitch);
@@ -56,12 +57,7 @@ Switcher::Switcher(QWidget* parent, bool checked)
     }
 }
 
-Switcher::~Switcher()
-{
-    // A button made without parent is ours; otherwise the parent it was made with owns it.
-    if (m_stateButton && !m_stateButton->parent())
-        delete m_stateButton;
-}
+Switcher::~Switcher() = default;
 
 QPushButton* Switcher::stateButton() const { return m_stateButton; }
 
@@ -121,14 +117,14 @@ void Switcher::resizeEvent(QResizeEvent* event)
 {
     QSlider::resizeEvent(event);
     if (m_stateButton)
-        m_stateButton->setGeometry(geometry());
+        m_stateButton->setGeometry(rect());
 }
 
 void Switcher::showEvent(QShowEvent* event)
 {
     QSlider::showEvent(event);
     if (m_stateButton)
-        m_stateButton->setGeometry(geometry());
+        m_stateButton->setGeometry(rect());
 }
 
 } // namespace VL

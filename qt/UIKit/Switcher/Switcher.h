@@ -13,8 +13,7 @@ namespace VL {
 /// The kit's on/off switch: a 0..100 slider whose handle slides to 100 (on) or 0 (off). The
 /// state lives in a hidden checkable push button that receives all of the switch's pointer
 /// and key input, so clicks, the space key and the optional shortcut toggle it like a button.
-/// The button is a sibling owned by the parent the switch was made with; a switch made
-/// without parent deletes it.
+/// The button is a hidden child of the switch, as large as it.
 class Switcher : public QSlider {
     Q_OBJECT
     Q_PROPERTY(bool checked READ isChecked WRITE setChecked)

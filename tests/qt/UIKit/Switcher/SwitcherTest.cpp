@@ -67,8 +67,8 @@ namespace {
         EXPECT_EQ(on.maximum(), 100);
         EXPECT_EQ(on.sizePolicy().controlType(), QSizePolicy::Slider);
         EXPECT_EQ(on.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-        // The state's button is the switch's sibling, hidden.
-        EXPECT_EQ(on.stateButton()->parent(), &parent);
+        // The state's button is the switch's child, hidden.
+        EXPECT_EQ(on.stateButton()->parent(), &on);
         EXPECT_TRUE(on.stateButton()->isHidden());
 
         Switcher off(&parent);
@@ -152,7 +152,7 @@ namespace {
         Shown shown;
         ASSERT_TRUE(shown.ready());
         Switcher& toggle = *shown.toggle;
-        EXPECT_EQ(shown.toggle->stateButton()->geometry(), toggle.geometry());
+        EXPECT_EQ(shown.toggle->stateButton()->geometry(), toggle.rect());
         QSignalSpy toggled(&toggle, &Switcher::toggled);
 
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
@@ -187,14 +187,19 @@ namespace {
         EXPECT_TRUE(toggle.isChecked());
     }
 
-    TEST(SwitcherTest, ASwitchWithoutParentOwnsItsButton)
+    TEST(SwitcherTest, ASwitchDeletedAloneTakesItsButton)
     {
-        // The sanitiser's leak check would report a button left behind.
-        auto* toggle = new Switcher(nullptr, true);
-        QPointer<QPushButton> button = toggle->stateButton();
-        EXPECT_EQ(button->parent(), nullptr);
-        delete toggle;
-        EXPECT_TRUE(button.isNull());
+        // Without parent the sanitiser's leak check would report a button left behind; with
+        // one, the parent would keep a hidden button that no switch uses.
+        QWidget parent;
+        for (QWidget* owner : { static_cast<QWidget*>(nullptr), &parent }) {
+            SCOPED_TRACE(owner ? "with a parent" : "without parent");
+            auto* toggle = new Switcher(owner, true);
+            QPointer<QPushButton> button = toggle->stateButton();
+            delete toggle;
+            EXPECT_TRUE(button.isNull());
+        }
+        EXPECT_TRUE(parent.findChildren<QPushButton*>().isEmpty());
     }
 
     TEST(SwitcherTest, ScreenshotOfBothStatesUnderTheDarkSheet)
