@@ -92,7 +92,7 @@ void GenericPreset::setPreview(VLDibDocument* document)
 bool GenericPreset::load(QIODevice* device)
 {
     QDomDocument document;
-    if (!PresetXml::parse(device, document))
+    if (!PresetXml::parse(device, document, &m_loadFailure))
         return false;
     const QDomElement root = document.documentElement();
     if (root.isNull() || !acceptsDocument(root))
@@ -290,7 +290,7 @@ QString GenericPreset::versionString() const
 
 bool GenericPreset::acceptsDocument(const QDomElement&) const { return true; }
 
-QString GenericPreset::failureReason() const { return QString(); }
+QString GenericPreset::failureReason() const { return m_loadFailure; }
 
 QDomElement GenericPreset::textElement(
     QDomDocument& document, const QString& tag, const QString& text)

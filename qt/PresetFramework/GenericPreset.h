@@ -101,7 +101,8 @@ public:
     /// refuses other documents before it clears anything. Any root in the base.
     virtual bool acceptsDocument(const QDomElement& root) const;
     /// Why the last `load` read nothing, translated, for the messages of a folder load or an
-    /// import; empty after a successful load and for classes that give no reason.
+    /// import; empty after a successful load. The base says why a document did not parse
+    /// (not XML, nested too deep), and nothing of documents it parsed and refused.
     virtual QString failureReason() const;
 
     /// A new element `tag` of the document holding one text node with `text` (empty or not).
@@ -144,6 +145,7 @@ private:
     QString m_filePath;
     GenericPresetModel* m_childModel = nullptr;
     VLDibDocument* m_preview = nullptr;
+    QString m_loadFailure;
 };
 
 } // namespace VL

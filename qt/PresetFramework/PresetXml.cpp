@@ -1,9 +1,11 @@
 #include "PresetXml_p.h"
 
+#include <QCoreApplication>
 #include <QDomDocumentType>
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
 #include <QIODevice>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +13,23 @@
 namespace VL::PresetXml {
 
 namespace {
+
+    /// The deepest nesting of elements in `bytes`, read as a stream: stops once past the limit,
+    /// and at the first error (the DOM's parse reports it).
+    int maxDepth(const QByteArray& bytes)
+    {
+        QXmlStreamReader reader(bytes);
+        int depth = 0;
+        int deepest = 0;
+        while (!reader.atEnd() && deepest <= kMaxDepth) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                deepest = std::max(deepest, ++depth);
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+        return deepest;
+    }
 
     constexpr int kIndent = 4;
 
@@ -137,24 +156,39 @@ bool write(const QDomDocument& document, QIODevice* device)
     return device->write(bytes) == bytes.size();
 }
 
-bool parse(QIODevice* device, QDomDocument& document)
+bool parse(QIODevice* device, QDomDocument& document, QString* failure)
 {
-    if (!device)
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
         return false;
+    };
+    const QString malformed = QCoreApplication::translate(
+        "VL::PresetXml", "The file is not a well-formed XML document.");
+    if (!device)
+        return fail(malformed);
     const bool opened = !device->isOpen();
     if (opened && !device->open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument parsed;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    const bool ok = bool(parsed.setContent(device, QDomDocument::ParseOption::Default));
-#else
-    const bool ok = parsed.setContent(device, false);
-#endif
+        return fail(device->errorString());
+    const QByteArray bytes = device->readAll();
     if (opened)
         device->close();
-    if (ok)
-        document = parsed;
-    return ok;
+    if (maxDepth(bytes) > kMaxDepth)
+        return fail(QCoreApplication::translate(
+            "VL::PresetXml", "The document is nested deeper than %1 elements.")
+                        .arg(kMaxDepth));
+    QDomDocument parsed;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const bool ok = bool(parsed.setContent(bytes, QDomDocument::ParseOption::Default));
+#else
+    const bool ok = parsed.setContent(bytes, false);
+#endif
+    if (!ok)
+        return fail(malformed);
+    document = parsed;
+    if (failure)
+        failure->clear();
+    return true;
 }
 
 } // namespace VL::PresetXml

@@ -4,6 +4,7 @@
 // preset files must come out byte for byte the same every time.
 
 #include <QDomDocument>
+#include <QString>
 
 class QIODevice;
 
@@ -19,8 +20,14 @@ QDomDocument newDocument();
 /// back. False when the device takes fewer bytes.
 bool write(const QDomDocument& document, QIODevice* device);
 
+/// Documents nested deeper than this many elements are refused: the DOM's build takes time
+/// quadratic in the depth, and the preset readers recurse once per level.
+constexpr int kMaxDepth = 64;
+
 /// Parses the whole device (opened read-only, and closed again, when it is not open) without
-/// namespace processing. False, with `document` untouched, when it is no well-formed XML.
-bool parse(QIODevice* device, QDomDocument& document);
+/// namespace processing. False, with `document` untouched and `failure` (when given) saying
+/// why, translated, when it is no well-formed XML or is nested deeper than `kMaxDepth`
+/// elements; the depth is checked by a streaming pass before the DOM is built.
+bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
 
 } // namespace VL::PresetXml

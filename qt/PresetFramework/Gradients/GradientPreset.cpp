@@ -107,7 +107,9 @@ bool GradientPreset::load(QIODevice* device)
     m_failureReason.clear();
     if (GenericPreset::load(device))
         return true;
-    m_failureReason = tr("The file is not a readable gradient document.");
+    m_failureReason = GenericPreset::failureReason();
+    if (m_failureReason.isEmpty())
+        m_failureReason = tr("The file is not a readable gradient document.");
     return false;
 }
 

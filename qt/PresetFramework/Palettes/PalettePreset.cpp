@@ -66,7 +66,9 @@ bool PalettePreset::load(QIODevice* device)
             m_failureReason.clear();
             return true;
         }
-        if (m_failureReason.isEmpty())
+        if (const QString parseFailure = GenericPreset::failureReason(); !parseFailure.isEmpty())
+            m_failureReason = parseFailure;
+        else if (m_failureReason.isEmpty())
             m_failureReason = tr("The document names no palette.");
         return false;
     }

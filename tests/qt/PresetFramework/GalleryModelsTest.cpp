@@ -66,6 +66,23 @@ namespace {
             QStringLiteral("Animals (1)"));
     }
 
+    TEST_F(GalleryModelsTest, AGalleryNestedTooDeepIsSkippedAndLeftAsItIs)
+    {
+        // Fifty thousand levels in a user's folder crashed the host as its window opened.
+        const QByteArray deep = "<gallery><name>Deep</name>" + QByteArray("<a>").repeated(50000)
+            + QByteArray("</a>").repeated(50000) + "</gallery>";
+        writeAll(file(QStringLiteral("Deep.ffx")), deep);
+        writeAll(file(QStringLiteral("Nature.ffx")),
+            "<gallery number=\"0\"><name>Nature</name><preset><name>leaf</name></preset>"
+            "</gallery>");
+        EffectModel model(nullptr);
+        model.load();
+        EXPECT_EQ(namesOf(model), QStringList({ "Nature" }));
+        EXPECT_EQ(readAll(file(QStringLiteral("Deep.ffx"))), deep);
+        model.save();
+        EXPECT_EQ(readAll(file(QStringLiteral("Deep.ffx"))), deep) << "a save leaves it too";
+    }
+
     TEST_F(GalleryModelsTest, GalleriesAreSavedAfterChangesWhenTheWindowAsks)
     {
         for (const bool automatic : { true, false }) {

@@ -374,6 +374,43 @@ namespace {
         }
     }
 
+    TEST(PresetDocumentTest, DocumentsNestedTooDeepAreRefusedWithTheirReason)
+    {
+        // Levels of elements under the preset's root, which makes one more.
+        const auto nested = [](int levels) {
+            return QByteArray("<preset><name>deep</name>") + QByteArray("<a>").repeated(levels)
+                + QByteArray("</a>").repeated(levels) + QByteArray("</preset>");
+        };
+        struct Case {
+            const char* label;
+            QByteArray bytes;
+            bool loads;
+        };
+        // A file of 50 000 levels crashed the host; 100 000 held it for minutes.
+        const Case cases[] = {
+            { "at the limit", nested(63), true },
+            { "one level more", nested(64), false },
+            { "fifty thousand levels", nested(50000), false },
+            { "unclosed and deep", QByteArray("<a>").repeated(100000), false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            SettingsPreset preset(nullptr, nullptr);
+            EXPECT_EQ(VL::Test::loadBytes(preset, c.bytes), c.loads);
+            if (c.loads) {
+                EXPECT_EQ(preset.name(), QStringLiteral("deep"));
+                EXPECT_TRUE(preset.failureReason().isEmpty());
+            } else {
+                EXPECT_EQ(preset.failureReason(),
+                    QStringLiteral("The document is nested deeper than 64 elements."));
+            }
+        }
+        SettingsPreset preset(nullptr, nullptr);
+        EXPECT_FALSE(VL::Test::loadBytes(preset, "<preset><name>x</name>"));
+        EXPECT_EQ(
+            preset.failureReason(), QStringLiteral("The file is not a well-formed XML document."));
+    }
+
     TEST(PresetDocumentTest, ReaderAcceptsByteOrderMarkAndNoDeclaration)
     {
         const QByteArray body = "<preset number=\"2\"><name>plain</name></preset>";
