@@ -95,7 +95,9 @@ cmd_test() {
     phase "configure" configure build/asan "address,undefined"
     phase "build (ASan/UBSan)" build build/asan
     # The window programs again on X11, each in a private X server and one at a time: alongside
-    # the other tests, their report printed after those have finished.
+    # the other tests, their report printed after those have finished. The programs' lists of
+    # tests are brought up to date first, by one run: two would write them at the same time.
+    (cd build/asan && ctest -N >/dev/null)
     local x11_log="$ROOT/build/asan/x11-tests.log"
     (start=$SECONDS; status=0; run_tests build/asan -L xcb >"$x11_log" 2>&1 || status=$?
         echo "$((SECONDS - start))" >"$x11_log.seconds"; exit $status) &
