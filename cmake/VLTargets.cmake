@@ -32,8 +32,9 @@ if(VL_SANITIZE MATCHES "address|leak")
     list(APPEND VL_TEST_PROPERTIES ENVIRONMENT_MODIFICATION "${VL_LSAN_SUPPRESSIONS}")
 endif()
 
-# The *Test.cpp files of a list that hold a test whose suite or name says Threaded, and every other source (the
-# folder's helpers). Each test source is watched, so that a suite added or renamed reconfigures.
+# The *Test.cpp files of a list that hold a test whose suite or name says Threaded, and every
+# other source (the folder's helpers). Each test source is watched, so that a suite added or
+# renamed reconfigures.
 function(vl_threaded_sources out)
     set(_kept "")
     foreach(_source IN LISTS ARGN)
@@ -57,23 +58,19 @@ function(vl_add_test_folder name)
     if(NOT _sources)
         return()
     endif()
-    set(_built TRUE)
+    # A program left out is kept as a target, outside the build, for the folder's own settings.
+    set(_exclude "")
     if(VL_THREADED_ONLY)
         vl_threaded_sources(_threaded ${_sources})
-        if(NOT _threaded MATCHES "Test\\.cpp")
-            set(_built FALSE)
-        else()
+        if(_threaded MATCHES "Test\\.cpp")
             set(_sources ${_threaded})
+        else()
+            set(_exclude EXCLUDE_FROM_ALL)
         endif()
     endif()
-    if(_built)
-        add_executable(${name} ${_sources})
-    else()
-        # Kept as a target, outside the build, for the folder's own settings of it.
-        add_executable(${name} EXCLUDE_FROM_ALL ${_sources})
-    endif()
+    add_executable(${name} ${_exclude} ${_sources})
     target_link_libraries(${name} PRIVATE VLTestSupport ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    if(_built)
+    if(NOT _exclude)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${VL_TEST_PROPERTIES})
     endif()
 endfunction()

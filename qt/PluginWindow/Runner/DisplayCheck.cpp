@@ -1,7 +1,6 @@
 #include "DisplayCheck.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QList>
 
 #include <xcb/xcb.h>

@@ -76,7 +76,8 @@ namespace {
         QTemporaryDir runtime;
         ASSERT_TRUE(runtime.isValid());
         const std::string runtimePath = runtime.path().toStdString();
-        ListeningSocket compositor(runtimePath + "/wayland-test");
+        const std::string absoluteSocket = runtimePath + "/wayland-test";
+        ListeningSocket compositor(absoluteSocket);
         ASSERT_TRUE(compositor.listening);
 
         struct Case {
@@ -99,16 +100,13 @@ namespace {
             { "wayland without its socket", "wayland", nullptr, "wayland-gone",
                 "cannot connect to the Wayland display" },
             { "wayland with an absolute socket path", "wayland-egl", nullptr,
-                nullptr /* set below */, nullptr },
+                absoluteSocket.c_str(), nullptr },
             { "a fallback that needs none", "xcb;offscreen", nullptr, nullptr, nullptr },
         };
-        const std::string absoluteSocket = runtimePath + "/wayland-test";
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            const bool absolute = std::strcmp(c.name, "wayland with an absolute socket path") == 0;
             const ScopedEnvironment environment { { "QT_QPA_PLATFORM", c.platform },
-                { "DISPLAY", c.display },
-                { "WAYLAND_DISPLAY", absolute ? absoluteSocket.c_str() : c.wayland },
+                { "DISPLAY", c.display }, { "WAYLAND_DISPLAY", c.wayland },
                 { "XDG_RUNTIME_DIR", runtimePath.c_str() } };
             const QString problem = VL_DisplayProblem();
             if (c.expected == nullptr) {
