@@ -407,13 +407,16 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
     for (Settings* templ : templates) {
         const int id = templ->getId();
         const QString key = childKey(*templ);
-        const int stored = store.beginReadArray(key);
+        // A stored list never grows the tree past the children it was built with: a damaged or
+        // hand-edited size (100000 curves) would otherwise clone and read that many nodes.
+        const int present = node.getChildCount(id);
+        const int stored = std::min(store.beginReadArray(key), present);
         store.endArray();
         if (stored <= 0 && !groups.contains(key))
             continue;
 
         const int keep = std::max(stored, 1);
-        for (int count = node.getChildCount(id); count > keep; --count)
+        for (int count = present; count > keep; --count)
             node.removeChild(id, count - 1);
 
         if (stored <= 0) {
@@ -422,22 +425,12 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
             store.endGroup();
             continue;
         }
-        const QByteArray keyText = QByteArray(templ->getKey());
         store.beginReadArray(key);
         for (int i = 0; i < stored; ++i) {
             store.setArrayIndex(i);
             Settings* child = node.getChild(id, i);
-            if (child == nullptr) {
-                child = templ->clone();
-                if (child == nullptr)
-                    break;
-                child->setId(id);
-                if (node.addChild(id, keyText.isEmpty() ? nullptr : keyText.constData(), child)
-                    != VLE_SUCCESS) {
-                    VL_DisposeComponent(child);
-                    break;
-                }
-            }
+            if (child == nullptr)
+                break;
             readNode(*child, store);
         }
         store.endArray();

@@ -196,12 +196,15 @@ namespace {
         EXPECT_EQ(s->value("1.0/Tree/Curve/2/Enabled").toBool(), false);
         EXPECT_EQ(s->value("1.0/Tree/Rendering/Scale").toDouble(), 1.48);
 
+        // A stored list fills the children the tree has; it never adds any.
         struct Case {
             const char* name;
             int curvesBefore;
+            int curvesAfter;
         };
-        for (const Case& c : { Case { "one curve: the second is cloned", 1 },
-                 Case { "three curves: the third is removed", 3 } }) {
+        for (const Case& c : { Case { "one curve: the second stored one is not read", 1, 1 },
+                 Case { "two curves: both are read", 2, 2 },
+                 Case { "three curves: the third is removed", 3, 2 } }) {
             SCOPED_TRACE(c.name);
             Qt_VLSettings back;
             back.setKey("Tree");
@@ -209,14 +212,36 @@ namespace {
                 newCurve(back, 9.0);
             newChild(back, 2, "Rendering")->addParameter(0, "Scale", makeParameter(7.0, 1.0));
             ASSERT_EQ(back.read(true), VLE_SUCCESS);
-            ASSERT_EQ(back.getChildCount(1), 2);
+            ASSERT_EQ(back.getChildCount(1), c.curvesAfter);
             EXPECT_EQ(valueOf<double>(*back.getChild(1, 0), "Frequency x"), 2.61);
-            EXPECT_EQ(valueOf<double>(*back.getChild(1, 1), "Frequency x"), 0.35);
             EXPECT_TRUE(back.getChild(1, 0)->isEnabled());
-            EXPECT_FALSE(back.getChild(1, 1)->isEnabled());
-            EXPECT_STREQ(back.getChild(1, 1)->getKey(), "Curve");
+            if (c.curvesAfter > 1) {
+                EXPECT_EQ(valueOf<double>(*back.getChild(1, 1), "Frequency x"), 0.35);
+                EXPECT_FALSE(back.getChild(1, 1)->isEnabled());
+                EXPECT_STREQ(back.getChild(1, 1)->getKey(), "Curve");
+            }
             EXPECT_EQ(valueOf<double>(*back.getChild("Rendering", 0), "Scale"), 1.48);
         }
+    }
+
+    TEST_F(Qt_VLSettingsTest, AStoredListLongerThanTheTreeReadsOnlyTheTreesChildren)
+    {
+        // A damaged store claiming 100000 curves: reading clones none of them.
+        {
+            const auto s = store();
+            s->setValue("1.0/Tree/Curve/size", 100000);
+            s->setValue("1.0/Tree/Curve/1/Frequency x", 3.25);
+            s->setValue("1.0/Tree/Curve/2/Frequency x", 4.5);
+            s->setValue("1.0/Tree/Curve/3/Frequency x", 5.75);
+        }
+        Qt_VLSettings tree;
+        tree.setKey("Tree");
+        newCurve(tree, 9.0);
+        newCurve(tree, 9.0);
+        ASSERT_EQ(tree.read(true), VLE_SUCCESS);
+        ASSERT_EQ(tree.getChildCount(1), 2);
+        EXPECT_EQ(valueOf<double>(*tree.getChild(1, 0), "Frequency x"), 3.25);
+        EXPECT_EQ(valueOf<double>(*tree.getChild(1, 1), "Frequency x"), 4.5);
     }
 
     TEST_F(Qt_VLSettingsTest, RewritingLeavesNoStaleEntries)
