@@ -1,11 +1,10 @@
 #include "OXHostCommandLine.h"
 
 #include "OXHost.h"
+#include "OXHostFiles.h"
 #include "OXHostImageIO.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <cstring>
@@ -117,26 +116,14 @@ std::optional<QRect> parseSelection(const QString& text)
     return QRect(v[0], v[1], v[2], v[3]);
 }
 
-bool isWritableFormat(const QString& path)
-{
-    return QImageWriter::supportedImageFormats().contains(
-        QFileInfo(path).suffix().toLower().toLatin1());
-}
-
 // Why no file can be written at `path`, or empty. Checked before the run: a run that could
 // write only some of its outputs writes none of them.
 QString destinationProblem(const QString& path)
 {
-    const QFileInfo file(path);
-    if (file.isDir())
-        return QStringLiteral("cannot write %1: it is a folder").arg(path);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("cannot write %1: the folder %2 does not exist")
-            .arg(path, folder.filePath());
-    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
-        return QStringLiteral("cannot write %1: permission denied").arg(path);
-    return {};
+    QString reason;
+    if (oxhostWriteTarget(path, reason))
+        return {};
+    return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }
 
 int reportProblems(OXHost& host, QTextStream& err)
@@ -161,8 +148,9 @@ OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments)
     const QCommandLineOption canvas(
         "canvas", "Without --in: the size of the built-in canvas (default 1280x800).", "WxH");
     const QCommandLineOption progress("progress", "Print the plug-in's progress reports.");
-    const QCommandLineOption output(
-        "out", "Where the result goes (format from the suffix).", "file");
+    const QCommandLineOption output("out",
+        "Where the result goes (format from the suffix; PNG into a device or pipe without one).",
+        "file");
     const QCommandLineOption mode("mode", "Document mode: rgb, grey, cmyk or lab.", "mode", "rgb");
     const QCommandLineOption depth(
         "depth", "8 or 16 bits per channel (default: the file's).", "bits");
@@ -267,7 +255,7 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
             if (const QString problem = destinationProblem(*destination); !problem.isEmpty())
                 return fail(problem);
     // After the destination: a folder, whatever its name, is reported as a folder.
-    if (!options.output.isEmpty() && !isWritableFormat(options.output))
+    if (!options.output.isEmpty() && oxhostOutputFormat(options.output).isEmpty())
         return fail(QStringLiteral("no image format writes \"%1\"").arg(options.output));
 
     OXHost host;

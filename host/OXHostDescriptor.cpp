@@ -1,12 +1,11 @@
 #include "OXHostDescriptor.h"
 
+#include "OXHostFiles.h"
 #include "OXHostInterface.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -170,24 +169,18 @@ std::optional<OXHostDescriptor> OXHostDescriptor::fromJson(const QByteArray& jso
 
 bool OXHostDescriptor::save(const QString& path, QString& error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson()) < 0 || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return oxhostWriteFile(path, toJson(), error);
 }
 
 std::optional<OXHostDescriptor> OXHostDescriptor::load(const QString& path, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    QString why;
+    const std::optional<QByteArray> json = oxhostReadFile(path, why);
+    if (!json) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, why);
         return std::nullopt;
     }
-    QString why;
-    auto descriptor = fromJson(file.readAll(), why);
+    auto descriptor = fromJson(*json, why);
     if (!descriptor)
         error = QStringLiteral("%1: %2").arg(path, why);
     return descriptor;

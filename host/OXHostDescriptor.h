@@ -35,7 +35,7 @@ struct OXHostDescriptor {
     const OXHostDescriptorItem* find(uint32_t key) const;
     QByteArray toJson() const;
     static std::optional<OXHostDescriptor> fromJson(const QByteArray& json, QString& error);
-    /// Written through a save file: a failure leaves no file behind.
+    /// Written as OXHostFiles.h says: a failure leaves no file behind.
     bool save(const QString& path, QString& error) const;
     static std::optional<OXHostDescriptor> load(const QString& path, QString& error);
 

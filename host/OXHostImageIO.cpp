@@ -1,10 +1,12 @@
 #include "OXHostImageIO.h"
 
+#include "OXHostFiles.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRgba64>
-#include <QSaveFile>
 
 #include <sched.h>
 #include <unistd.h>
@@ -63,6 +65,14 @@ std::nullopt_t convertFailed(const QImage& image, QString& error)
                 .arg(image.width())
                 .arg(image.height());
     return std::nullopt;
+}
+
+/// Why a reader found no image: the file's own problem (missing, a folder, unreadable) before the
+/// reader's words for what it read.
+QString readFailure(const QString& path, const QImageReader& reader)
+{
+    const QString problem = oxhostReadProblem(path);
+    return problem.isEmpty() ? reader.errorString() : problem;
 }
 
 } // namespace
@@ -230,8 +240,8 @@ QImage imageInFormat(const OXHostDocument& doc, QImage::Format format)
         }
         for (int y = first; y < doc.height(); y += step) {
             if (sameBytes) {
-                std::memcpy(bits + y * stride, doc.storage().data() + size_t(y) * docRowBytes,
-                    docRowBytes);
+                std::memcpy(
+                    bits + y * stride, doc.storage().data() + size_t(y) * docRowBytes, docRowBytes);
                 continue;
             }
             if (fill == format) {
@@ -304,7 +314,7 @@ std::optional<OXHostDocument> oxhostReadDocument(
     }
     const QImage image = reader.read();
     if (image.isNull()) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, reader.errorString());
+        error = QStringLiteral("cannot read %1: %2").arg(path, readFailure(path, reader));
         return std::nullopt;
     }
     QString why;
@@ -320,7 +330,7 @@ std::optional<std::vector<uint8_t>> oxhostReadMask(
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull()) {
-        error = QStringLiteral("cannot read the mask %1: %2").arg(path, reader.errorString());
+        error = QStringLiteral("cannot read the mask %1: %2").arg(path, readFailure(path, reader));
         return std::nullopt;
     }
     if (image.width() != width || image.height() != height) {
@@ -341,12 +351,24 @@ std::optional<std::vector<uint8_t>> oxhostReadMask(
     return mask;
 }
 
+QByteArray oxhostOutputFormat(const QString& path)
+{
+    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format.isEmpty()) {
+        QString ignored;
+        const std::optional<OXHostWriteTarget> target = oxhostWriteTarget(path, ignored);
+        if (target && target->direct)
+            format = "png";
+    }
+    return QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray();
+}
+
 bool oxhostWriteDocument(const OXHostDocument& doc, const QString& path, QString& error)
 {
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(format)) {
+    const QByteArray format = oxhostOutputFormat(path);
+    if (format.isEmpty()) {
         error = QStringLiteral("cannot write %1: no image format for the suffix \"%2\"")
-                    .arg(path, QString::fromLatin1(format));
+                    .arg(path, QFileInfo(path).suffix());
         return false;
     }
     const bool keepsDeep = format == "png" || format == "tif" || format == "tiff";
@@ -358,21 +380,24 @@ bool oxhostWriteDocument(const OXHostDocument& doc, const QString& path, QString
                     .arg(doc.height());
         return false;
     }
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    // Encoded in memory first: a failed write is then the system's alone, reported with its
+    // reason, and a pipe takes the formats that seek back while they are written.
+    QByteArray encoded;
+    try {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (!writer.write(image)) {
+            error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("cannot write %1: not enough memory free to encode its %2 x %3 "
+                               "image")
+                    .arg(path)
+                    .arg(doc.width())
+                    .arg(doc.height());
         return false;
     }
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return oxhostWriteFile(path, encoded, error);
 }

@@ -5,8 +5,9 @@
 // written at 16 bits per channel (file 0..65535 <-> document 0..32768). An alpha channel becomes
 // the transparency plane (Qt writes 8-bit TIFF transparency premultiplied, so there the colour of
 // a nearly transparent pixel keeps only the precision its alpha leaves; PNG keeps it whole).
-// Writes go through a save file: a failed write leaves no file behind and
-// an existing file untouched. Functions report failures through their `error` text.
+// Files are read and written as OXHostFiles.h says: a failed write leaves no file behind and an
+// existing file untouched, links are written through, devices and FIFOs straight into. Functions
+// report failures through their `error` text, which names the file and the reason.
 
 #include "OXHostDocument.h"
 
@@ -37,5 +38,8 @@ std::optional<OXHostDocument> oxhostReadDocument(
 /// taken as grey).
 std::optional<std::vector<uint8_t>> oxhostReadMask(
     const QString& path, int width, int height, QString& error);
-/// The format comes from the file name's suffix.
+/// The image format an output at `path` is written in: its name's suffix, or PNG for a device or
+/// FIFO named without one (/dev/null, /dev/stdout); empty when no format writes it.
+QByteArray oxhostOutputFormat(const QString& path);
+/// The format comes from oxhostOutputFormat.
 bool oxhostWriteDocument(const OXHostDocument& document, const QString& path, QString& error);

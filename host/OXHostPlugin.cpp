@@ -1,5 +1,9 @@
 #include "OXHostPlugin.h"
 
+#include "OXHostFiles.h"
+
+#include <QFileInfo>
+
 #include <dlfcn.h>
 
 OXHostPlugin::~OXHostPlugin() { unload(); }
@@ -10,8 +14,19 @@ bool OXHostPlugin::load(const std::string& path, std::string& error)
     // RTLD_LOCAL: the plug-in's symbols stay its own, as they would in a host that loads many.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        const char* why = dlerror();
-        error = "cannot load the plug-in " + path + ": " + (why ? why : "unknown error");
+        const char* dlWhy = dlerror();
+        std::string why = dlWhy ? dlWhy : "unknown error";
+        const QString file = QString::fromStdString(path);
+        // dlopen looks a name without a slash up in the library path only: the file's own
+        // problem is asked for where the name is a path.
+        if (path.find('/') != std::string::npos) {
+            if (const QString problem = oxhostReadProblem(file); !problem.isEmpty())
+                why = problem.toStdString();
+        } else if (QFileInfo::exists(file)) {
+            why += "; a name without a slash is looked up in the library path: ./" + path
+                + " names the file in this folder";
+        }
+        error = "cannot load the plug-in " + path + ": " + why;
         return false;
     }
     void* entry = dlsym(module, OX_PLUGIN_ENTRY_NAME);

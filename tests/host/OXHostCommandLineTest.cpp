@@ -8,12 +8,27 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <linux/capability.h>
 #include <ostream>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+/// Texts in failure messages.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 /// Options in failure messages.
 void PrintTo(const OXHostRunOptions& o, std::ostream* os)
@@ -182,6 +197,65 @@ TEST(OXHostParseCommandLineTest, BadArgumentsNameWhatIsWrong)
     }
 }
 
+/// Takes the override of file permissions from this thread's effective capabilities while it
+/// lives, so that a root user's test sees a file without read permission refused; a user without
+/// the override has nothing to take. The files the tests make are their own, so the owner's
+/// permissions still let them in.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &m_saved.header, m_saved.data) != 0)
+            return;
+        Capabilities dropped = m_saved;
+        for (const int capability : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH })
+            dropped.data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        m_dropped = syscall(SYS_capset, &dropped.header, dropped.data) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_dropped)
+            syscall(SYS_capset, &m_saved.header, m_saved.data);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    struct Capabilities {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    };
+    Capabilities m_saved;
+    bool m_dropped = false;
+};
+
+/// Whether a file without read permission refuses this thread.
+bool readPermissionRefuses(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return errno == EACCES;
+    ::close(fd);
+    return false;
+}
+
+/// What is left to read in `fd`, which does not wait.
+QByteArray readWaiting(int fd)
+{
+    QByteArray data;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        data.append(buffer, qsizetype(n));
+    return data;
+}
+
+mode_t fileType(const char* path)
+{
+    struct stat info;
+    return ::lstat(path, &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 /// A temporary folder with a 6 x 4 RGB input "in.png", a mask "mask.png" selecting the left
 /// half, an all-black mask "empty.png" and a 5 x 4 mask "small.png".
 class OXHostCommandLineTest : public testing::Test {
@@ -236,6 +310,17 @@ protected:
     bool kept(const QImage& out, int x, int y) const
     {
         return out.pixel(x, y) == m_input.pixel(x, y);
+    }
+    /// Whether `out` is the input's negative, every pixel of it.
+    bool invertedWhole(const QImage& out) const
+    {
+        if (out.size() != m_input.size())
+            return false;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (!inverted(out, x, y))
+                    return false;
+        return true;
     }
 
     QTemporaryDir m_dir;
@@ -497,4 +582,183 @@ TEST_F(OXHostCommandLineTest, AboutAndHelp)
     EXPECT_EQ(run({ "--help" }), 0);
     EXPECT_TRUE(m_out.contains("--plugin"));
     EXPECT_TRUE(m_out.contains("oxhost"));
+}
+
+TEST_F(OXHostCommandLineTest, InputsThatCannotBeReadSayWhy)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString message;
+        bool needsPermissions = false;
+    };
+    const QString plugin = OX_FAKE_PLUGIN_PATH;
+    const QString out = path("out.png");
+    const QStringList canvasRun = { "--plugin", plugin, "--canvas", "6x4", "--out", out };
+    // /proc/self/mem opens, and its first bytes (address 0) fail to read.
+    const QString failing = "/proc/self/mem";
+    for (const char* folder : { "folder.png", "folder.json", "folder.so" })
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(folder));
+    ASSERT_TRUE(QFile::copy(path("in.png"), path("locked.png")));
+    QString error;
+    ASSERT_TRUE(OXHostDescriptor {}.save(path("locked.json"), error)) << error.toStdString();
+    ASSERT_TRUE(QFile::copy(plugin, path("locked.so")));
+    for (const char* locked : { "locked.png", "locked.json", "locked.so" })
+        ASSERT_TRUE(QFile::setPermissions(path(locked), QFileDevice::Permissions()));
+
+    const Case cases[] = {
+        { "missing input", { "--plugin", plugin, "--in", path("none.png"), "--out", out },
+            "cannot read " + path("none.png") + ": no such file" },
+        { "input is a folder", { "--plugin", plugin, "--in", path("folder.png"), "--out", out },
+            "cannot read " + path("folder.png") + ": it is a folder" },
+        { "input without read permission",
+            { "--plugin", plugin, "--in", path("locked.png"), "--out", out },
+            "cannot read " + path("locked.png") + ": permission denied", true },
+        { "input failing to read", { "--plugin", plugin, "--in", failing, "--out", out },
+            "cannot read " + failing + ": an input/output error" },
+        { "mask is a folder", basic() << "--mask" << path("folder.png"),
+            "cannot read the mask " + path("folder.png") + ": it is a folder" },
+        { "missing replay", canvasRun + QStringList { "--replay", path("none.json") },
+            "cannot read " + path("none.json") + ": no such file" },
+        { "replay is a folder", canvasRun + QStringList { "--replay", path("folder.json") },
+            "cannot read " + path("folder.json") + ": it is a folder" },
+        { "replay without read permission",
+            canvasRun + QStringList { "--replay", path("locked.json") },
+            "cannot read " + path("locked.json") + ": permission denied", true },
+        { "replay failing to read", canvasRun + QStringList { "--replay", failing },
+            "cannot read " + failing + ": an input/output error" },
+        { "missing plug-in", { "--plugin", path("none.so"), "--canvas", "6x4", "--out", out },
+            "cannot load the plug-in " + path("none.so") + ": no such file" },
+        { "plug-in is a folder", { "--plugin", path("folder.so"), "--canvas", "6x4", "--out", out },
+            "cannot load the plug-in " + path("folder.so") + ": it is a folder" },
+        { "plug-in without read permission",
+            { "--plugin", path("locked.so"), "--canvas", "6x4", "--out", out },
+            "cannot load the plug-in " + path("locked.so") + ": permission denied", true },
+    };
+    const WithoutPermissionOverride noOverride;
+    const bool permissionsApply = readPermissionRefuses(path("locked.png"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && !permissionsApply) {
+            std::cout << "[  SKIPPED ] " << c.name << ": file permissions do not refuse this user"
+                      << std::endl;
+            continue;
+        }
+        EXPECT_EQ(run(c.arguments), 1);
+        EXPECT_EQ(m_err, "oxhost: " + c.message + "\n");
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+TEST_F(OXHostCommandLineTest, OutputsOntoLinksDevicesAndPipesKeepThem)
+{
+    const QDir dir(m_dir.path());
+    const auto file = [&](const char* name) { return QFile::encodeName(path(name)); };
+    {
+        QFile target(path("target.png"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("old contents");
+    }
+    ASSERT_TRUE(QFile::link("target.png", path("link.png")));
+    ASSERT_TRUE(QFile::link("end.png", path("hop.png")));
+    ASSERT_TRUE(QFile::link("hop.png", path("chain.png")));
+    ASSERT_TRUE(QFile::link("made.png", path("dangling.png")));
+    ASSERT_TRUE(QFile::link("nowhere/made.png", path("lost.png")));
+    ASSERT_EQ(::mkfifo(file("pipe.png").constData(), 0600), 0);
+    // Open for reading first, without waiting for a writer, so that the host's open finds a
+    // reader; the image is smaller than the pipe's buffer.
+    const int pipeReader = ::open(file("pipe.png").constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipeReader, 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(file("socket.png").size()), sizeof address.sun_path);
+    std::strcpy(address.sun_path, file("socket.png").constData());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        const char* name;
+        QString output;
+        int exitCode;
+        QString message; ///< empty: none
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        { "a link to an image", path("link.png"), 0, {},
+            [&] {
+                EXPECT_EQ(fileType(file("link.png").constData()), S_IFLNK);
+                EXPECT_TRUE(invertedWhole(QImage(path("target.png"))));
+            } },
+        { "a chain of links to nothing", path("chain.png"), 0, {},
+            [&] {
+                EXPECT_EQ(fileType(file("chain.png").constData()), S_IFLNK);
+                EXPECT_EQ(fileType(file("hop.png").constData()), S_IFLNK);
+                EXPECT_TRUE(invertedWhole(QImage(path("end.png"))));
+            } },
+        { "a link to nothing", path("dangling.png"), 0, {},
+            [&] {
+                EXPECT_EQ(fileType(file("dangling.png").constData()), S_IFLNK);
+                EXPECT_TRUE(invertedWhole(QImage(path("made.png"))));
+            } },
+        { "a link into a missing folder", path("lost.png"), 1,
+            "cannot write " + path("lost.png") + ": it links to " + path("nowhere/made.png")
+                + ", whose folder " + path("nowhere") + " does not exist",
+            [&] { EXPECT_EQ(fileType(file("lost.png").constData()), S_IFLNK); } },
+        { "the null device", "/dev/null", 0, {},
+            [&] { EXPECT_EQ(fileType("/dev/null"), S_IFCHR); } },
+        { "a full device", "/dev/full", 1, "cannot write /dev/full: no space left on the disk",
+            [&] { EXPECT_EQ(fileType("/dev/full"), S_IFCHR); } },
+        { "a pipe", path("pipe.png"), 0, {},
+            [&] {
+                EXPECT_EQ(fileType(file("pipe.png").constData()), S_IFIFO);
+                EXPECT_TRUE(invertedWhole(QImage::fromData(readWaiting(pipeReader))));
+            } },
+        { "a socket", path("socket.png"), 1,
+            "cannot write " + path("socket.png") + ": it is a socket, not a file",
+            [&] { EXPECT_EQ(fileType(file("socket.png").constData()), S_IFSOCK); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", c.output }),
+            c.exitCode)
+            << m_err.toStdString();
+        EXPECT_EQ(m_err, c.message.isEmpty() ? QString() : "oxhost: " + c.message + "\n");
+        c.check();
+    }
+    ::close(pipeReader);
+    ::close(socketFd);
+    // Nothing made beside the outputs.
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+        QStringList({ "chain.png", "dangling.png", "empty.png", "end.png", "hop.png", "in.png",
+            "link.png", "lost.png", "made.png", "mask.png", "pipe.png", "small.png", "socket.png",
+            "target.png" }));
+}
+
+TEST_F(OXHostCommandLineTest, APipeWhoseReaderLeavesFailsTheWrite)
+{
+    // Noise, so that the file is larger than the pipe's buffer: its writer waits for the reader,
+    // which leaves as soon as the first bytes arrive.
+    QImage noise(300, 300, QImage::Format_RGB888);
+    for (int y = 0; y < noise.height(); ++y)
+        QRandomGenerator(uint(y)).fillRange(
+            reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width() * 3 / 4);
+    ASSERT_TRUE(noise.save(path("noise.png")));
+    const QByteArray pipe = QFile::encodeName(path("pipe.png"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::thread leaving([reader] {
+        pollfd waiting { reader, POLLIN, 0 };
+        ::poll(&waiting, 1, 20000);
+        ::close(reader);
+    });
+    EXPECT_EQ(run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("noise.png"), "--out",
+                  path("pipe.png") }),
+        1);
+    leaving.join();
+    EXPECT_EQ(
+        m_err, "oxhost: cannot write " + path("pipe.png") + ": nothing reads the pipe any more\n");
+    EXPECT_EQ(fileType(pipe.constData()), S_IFIFO);
 }

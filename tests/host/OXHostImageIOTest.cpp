@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -216,6 +219,45 @@ TEST(OXHostImageIOTest, FailedWritesLeaveNoFileAndKeepTheOldOne)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+}
+
+TEST(OXHostImageIOTest, AFullDiskIsNamedAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const auto doc
+        = oxhostDocumentFromImage(sourceImage(64, 64, false), OXHostMode::Rgb, 16, error);
+    ASSERT_TRUE(doc) << error.toStdString();
+    const QString existing = dir.filePath("out.png");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    // The process's file size limit stands in for a full disk: a write beyond it fails (EFBIG)
+    // once the signal it raises is ignored.
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = oxhostWriteDocument(*doc, existing, error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.startsWith("cannot write " + existing + ": no space left"))
+        << error.toStdString();
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                  .join(", ")
+                  .toStdString(),
+        "out.png");
 }
 
 TEST(OXHostImageIOTest, ReadErrorsNameTheFile)
