@@ -10,7 +10,6 @@
 #include "VLGeometry.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QIODevice>
 #include <QUuid>
 #include <QtEndian>
@@ -64,46 +63,16 @@ namespace {
         return clamped;
     }
 
-    bool rowsNeedClamping(const uchar* pixels, qint64 count)
+    DIBitmap* createBitmap(Size size, const PixelFormat* format)
     {
-        for (qint64 i = 0; i < count; ++i) {
-            if (qFromLittleEndian<quint16>(pixels + 2 * i) > kFullScale)
-                return true;
-        }
-        return false;
-    }
-
-    DIBitmap* createBitmap(Size size, const PixelFormat* format, void* bits, uint32_t stride)
-    {
-        return VL_TryCreate(VL_CreateDIB, size, format, nullptr, bits, stride, bits == nullptr)
-            .component;
-    }
-
-    /// A bitmap with its own buffer holding `rows` (width x 8 bytes each, contiguous), the
-    /// channels clamped; null when it cannot be made.
-    DIBitmap* copiedBitmap(Size size, const PixelFormat* format, const uchar* rows)
-    {
-        DIBitmap* bitmap = createBitmap(size, format, nullptr, 0);
-        if (!bitmap)
-            return nullptr;
-        if (!bitmap->isValid()) {
-            VL_DisposeComponent(bitmap);
-            return nullptr;
-        }
-        const qint64 rowLength = qint64(size.cx()) * kPixelBytes;
-        for (int y = 0; y < size.cy(); ++y) {
-            uchar* row = bitmap->pixelAddress(y, 0);
-            std::memcpy(row, rows + y * rowLength, size_t(rowLength));
-            clampRow(row, size.cx());
-        }
-        return bitmap;
+        return VL_TryCreate(VL_CreateDIB, size, format, nullptr, nullptr, 0, true).component;
     }
 
     /// Reads the pixels into a bitmap of its own; null (with the reason) when bytes are
     /// missing.
     DIBitmap* readBitmap(QIODevice* device, Size size, const PixelFormat* format, QString* why)
     {
-        DIBitmap* bitmap = createBitmap(size, format, nullptr, 0);
+        DIBitmap* bitmap = createBitmap(size, format);
         if (!bitmap || !bitmap->isValid()) {
             if (bitmap)
                 VL_DisposeComponent(bitmap);
@@ -119,38 +88,6 @@ namespace {
                 return nullptr;
             }
             clampRow(row, size.cx());
-        }
-        return bitmap;
-    }
-
-    /// A bitmap over the file's mapping of the pixels, or a copy when they are misaligned or
-    /// a channel there is above the full scale (the mapping is never written: it may be
-    /// shared with the file). Null when the mapping fails.
-    DIBitmap* mappedBitmap(QFile* file, Size size, const PixelFormat* format, QString* why)
-    {
-        const qint64 rowLength = qint64(size.cx()) * kPixelBytes;
-        const qint64 length = rowLength * size.cy();
-        uchar* pixels = file->map(file->pos(), length);
-        if (!pixels) {
-            refuse(why, "The pattern's pixels could not be mapped into memory.");
-            return nullptr;
-        }
-        // The pixels follow texts of any length: where they do not start on a four-byte
-        // boundary, as the image's rows must, or hold channels to correct, they are copied.
-        if (reinterpret_cast<quintptr>(pixels) % 4 != 0 || rowsNeedClamping(pixels, length / 2)) {
-            DIBitmap* copy = copiedBitmap(size, format, pixels);
-            file->unmap(pixels);
-            if (!copy)
-                refuse(why, "There is not enough memory for the pattern's pixels.");
-            return copy;
-        }
-        DIBitmap* bitmap = createBitmap(size, format, pixels, uint32_t(rowLength));
-        if (!bitmap || !bitmap->isValid()) {
-            if (bitmap)
-                VL_DisposeComponent(bitmap);
-            file->unmap(pixels);
-            refuse(why, "The pattern's pixels could not be mapped into memory.");
-            return nullptr;
         }
         return bitmap;
     }
@@ -190,7 +127,7 @@ QString readUtf8Text(QIODevice* device, qint64 n)
     return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
 }
 
-VLColorPattern* readPatternFile(QIODevice* device, bool mapped, int* version, QString* why)
+VLColorPattern* readPatternFile(QIODevice* device, int* version, QString* why)
 {
     if (!device) {
         refuse(why, "The file could not be read.");
@@ -247,10 +184,10 @@ VLColorPattern* readPatternFile(QIODevice* device, bool mapped, int* version, QS
         refuse(why, "There is not enough memory for the pattern's pixels.");
         return nullptr;
     }
-    const Size size { int32_t(width), int32_t(height) };
-    auto* file = qobject_cast<QFile*>(device);
-    const SysCompAutoPtr<DIBitmap> bitmap(mapped && file ? mappedBitmap(file, size, format, why)
-                                                         : readBitmap(device, size, format, why));
+    // Read, never mapped: a file truncated by another program while mapped would end the
+    // process at the first touch of a page past its new end.
+    const SysCompAutoPtr<DIBitmap> bitmap(
+        readBitmap(device, Size { int32_t(width), int32_t(height) }, format, why));
     if (bitmap.isNull())
         return nullptr;
 

@@ -5,8 +5,8 @@
 // without terminators, then the pattern's 16-bit image: rows of width x 8 bytes, each pixel
 // red, green, blue, alpha as little-endian values 0..32768, not premultiplied.
 //
-// Readers refuse before they allocate or map anything the file cannot hold: the texts and
-// pixels the header announces must fit in the bytes left on the device. A refusal leaves the
+// Readers refuse before they allocate anything the file cannot hold: the texts and pixels
+// the header announces must fit in the bytes left on the device. A refusal leaves the
 // reason, translated, in `why` when it is given. Channels above the 16-bit full scale read
 // as 32768. No function here throws or takes a lock.
 
@@ -30,12 +30,9 @@ qint64 VL_BytesLeft(QIODevice* device);
 QString readUtf8Text(QIODevice* device, qint64 n);
 
 /// A new pattern read from a ".ptn" device (the caller owns it), or null. `version` receives
-/// the header's version word once the header was read. With `mapped` the device must be an
-/// open QFile: the pixels stay in the file's mapping, which must outlive the pattern; a file
-/// whose pixels need correcting, or do not start on a four-byte boundary, is read into memory
-/// instead.
-VLColorPattern* readPatternFile(
-    QIODevice* device, bool mapped, int* version = nullptr, QString* why = nullptr);
+/// the header's version word once the header was read. The pixels are read into memory of
+/// the pattern's own, so that the file may change or shrink afterwards.
+VLColorPattern* readPatternFile(QIODevice* device, int* version = nullptr, QString* why = nullptr);
 
 /// Writes the pattern's 16-bit image with its texts and id (a fresh id in the file when the
 /// pattern has none). False for a pattern without a valid 16-bit image of a pattern size, or

@@ -24,20 +24,6 @@ namespace {
 
     bool usable(const VLColorPattern* pattern) { return pattern && pattern->getDIB(false); }
 
-    /// A copy of the pattern with pixels of its own: used where the copy may outlive the
-    /// mapping the original's pixels live in.
-    VLColorPattern* ownedCopy(const VLColorPattern& source)
-    {
-        auto* copy = new VLColorPattern(source.getDIB(false), false, source.opacity());
-        copy->setUid(source.uid());
-        copy->setName(source.name());
-        copy->setAuthor(source.author());
-        copy->setDescription(source.description());
-        copy->setScale(source.scale());
-        copy->setSmooth(source.isSmooth());
-        return copy;
-    }
-
     /// A one-layer document of `size` in the image's format filled by `fill`, or null.
     template <typename Fill>
     VLDibDocument* previewDocument(const DIBitmap& image, const QSize& size, Fill fill)
@@ -72,7 +58,6 @@ PatternPreset::~PatternPreset()
     SharedResource::unregisterResource(this);
     m_pattern.reset();
     setActualSizePreview(nullptr);
-    m_mappedFile.reset();
 }
 
 QUuid PatternPreset::uuid() const
@@ -92,31 +77,14 @@ VLColorPattern* PatternPreset::readNative(QIODevice* device)
         return nullptr;
     }
     int version = 0;
-    auto* source = qobject_cast<QFile*>(device);
-    if (!model->isLoading() || !source) {
-        VLColorPattern* pattern = readPatternFile(device, false, &version, &m_failureReason);
-        setFileVersion(version);
-        return pattern;
-    }
-    // While the model reads its folder the pixels stay in the file: a file object of the
-    // preset's own keeps the mapping for as long as the pattern needs it.
-    auto file = std::make_unique<QFile>(source->fileName());
-    if (!file->open(QIODevice::ReadOnly)) {
-        m_failureReason = VL_PatternText("The file could not be opened.");
-        return nullptr;
-    }
-    VLColorPattern* pattern = readPatternFile(file.get(), true, &version, &m_failureReason);
+    VLColorPattern* pattern = readPatternFile(device, &version, &m_failureReason);
     setFileVersion(version);
-    file->close();
-    if (pattern)
-        m_pendingFile = std::move(file);
     return pattern;
 }
 
 bool PatternPreset::load(QIODevice* device)
 {
     m_failureReason.clear();
-    m_pendingFile.reset();
     auto* file = qobject_cast<QFile*>(device);
     if (!file) {
         m_failureReason = VL_PatternText("Patterns are read from files only.");
@@ -149,21 +117,14 @@ bool PatternPreset::load(QIODevice* device)
 
     if (!usable(pattern.get())) {
         pattern.reset();
-        m_pendingFile.reset();
         if (m_failureReason.isEmpty())
             m_failureReason = VL_PatternText("The file holds no usable pattern.");
         return false;
     }
     setModified(true);
-    if (!setPattern(pattern.get())) {
-        pattern.reset();
-        m_pendingFile.reset();
+    if (!setPattern(pattern.get()))
         return false;
-    }
     pattern.release();
-    // The previous mapping goes only now that the pattern using it has gone.
-    if (m_pendingFile)
-        m_mappedFile = std::move(m_pendingFile);
     m_failureReason.clear();
 
     const QString userFolder = VLPresetManager::userFolder(PresetKindPattern, false);
@@ -196,19 +157,12 @@ void PatternPreset::assign(const GenericPreset& other)
     const auto* source = qobject_cast<const PatternPreset*>(&other);
     if (!source || source == this || !usable(source->m_pattern.get()))
         return;
-    auto* copy = source->m_mappedFile ? ownedCopy(*source->m_pattern)
-                                      : new VLColorPattern(*source->m_pattern);
+    auto* copy = new VLColorPattern(*source->m_pattern);
     if (!setPattern(copy))
         delete copy;
 }
 
 bool PatternPreset::isValid() const { return usable(m_pattern.get()); }
-
-void PatternPreset::removeFile()
-{
-    GenericPreset::removeFile();
-    m_mappedFile.reset();
-}
 
 void PatternPreset::clear()
 {
@@ -220,18 +174,7 @@ void PatternPreset::clear()
 
 VLColorPattern* PatternPreset::pattern() const
 {
-    if (!usable(m_pattern.get()))
-        return nullptr;
-    if (m_mappedFile) {
-        // Whoever takes the pattern may keep copies that share its pixels: from here on
-        // they live in memory of their own, not in a mapping that ends with the preset.
-        std::unique_ptr<VLColorPattern> copy(ownedCopy(*m_pattern));
-        if (usable(copy.get())) {
-            m_pattern->setImage(copy->getDIB(false), true);
-            m_mappedFile.reset();
-        }
-    }
-    return m_pattern.get();
+    return usable(m_pattern.get()) ? m_pattern.get() : nullptr;
 }
 
 bool PatternPreset::setPattern(VLColorPattern* pattern)

@@ -10,30 +10,26 @@
 
 #include <memory>
 
-class QFile;
-
 namespace VL {
 
 class VLColorPattern;
 class VLDibDocument;
 
-/// Owns its pattern, its actual-size preview and, after a bulk load, the file whose mapping
-/// holds the pattern's pixels (the pattern is never used after the mapping ends).
+/// Owns its pattern and its actual-size preview.
 class PatternPreset : public GenericPreset {
     Q_OBJECT
 
 public:
     explicit PatternPreset(GenericPresetModel* owner);
-    /// Deletes the pattern, the actual-size preview and then the mapped file; leaves the
-    /// registry.
+    /// Leaves the registry, then deletes the pattern and the actual-size preview.
     ~PatternPreset() override;
 
     /// The pattern's id as a QUuid in memory order; null without a pattern.
     QUuid uuid() const override;
-    /// Reads a ".ptn" file (mapped while the owning model loads its folder), a GIMP ".pat"
-    /// or an image by the file's suffix. A ".ptn" inside the user's pattern folder keeps its
-    /// path and is not modified; anything else arrives modified without a path. False,
-    /// with `failureReason` set and the preset unchanged, when nothing usable was read.
+    /// Reads a ".ptn" file, a GIMP ".pat" or an image by the file's suffix. A ".ptn" inside the
+    /// user's pattern folder keeps its path and is not modified; anything else arrives modified
+    /// without a path. False, with `failureReason` set and the preset unchanged, when nothing
+    /// usable was read.
     bool load(QIODevice* device) override;
     /// Gives the preset's texts to the pattern (even those differing only in case) and
     /// writes the ".ptn" file; false without a pattern or when the device refused bytes.
@@ -42,15 +38,11 @@ public:
     void assign(const GenericPreset& other) override;
     bool isValid() const override;
     QString failureReason() const override { return m_failureReason; }
-    /// Ends the mapping, then deletes the file and clears the preset.
-    void removeFile() override;
     /// Empties the preset, leaves the registry and deletes the pattern and the actual-size
-    /// preview; the mapped file stays.
+    /// preview.
     void clear() override;
 
-    /// The pattern when it has an image; owned by the preset. A pattern whose pixels lie in
-    /// the mapped file gets pixels of its own first, so that copies made from it outlive the
-    /// preset's mapping.
+    /// The pattern when it has an image; owned by the preset.
     VLColorPattern* pattern() const;
     /// Takes a pattern with an image other than the current one (ownership passes only on
     /// true), takes its texts, renders both previews and registers the preset.
@@ -60,7 +52,7 @@ public:
     /// Takes the document (may be null), deleting the previous one.
     void setActualSizePreview(VLDibDocument* document);
     VLDibDocument* actualSizePreview() const { return m_actualSizePreview; }
-    /// A new pattern from a ".ptn" device, or null; mapped while the owning model loads.
+    /// A new pattern from a ".ptn" device, or null.
     VLColorPattern* readNative(QIODevice* device);
 
     /// The preview size of pattern and gradient presets.
@@ -69,10 +61,6 @@ public:
 private:
     std::unique_ptr<VLColorPattern> m_pattern;
     VLDibDocument* m_actualSizePreview = nullptr;
-    /// Mutable: handing the pattern out ends its dependence on the mapping.
-    mutable std::unique_ptr<QFile> m_mappedFile;
-    /// The file of a mapped read until its pattern has been taken.
-    std::unique_ptr<QFile> m_pendingFile;
     QString m_failureReason;
 };
 

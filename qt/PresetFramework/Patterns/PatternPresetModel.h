@@ -5,7 +5,6 @@
 namespace VL {
 
 /// The list of pattern presets (kind 32), read from and saved to the user's pattern folder.
-/// Presets read while the model loads its folder keep their pixels in the mapped file.
 /// GUI thread only.
 class PatternPresetModel : public GenericPresetModel {
     Q_OBJECT

@@ -1,4 +1,4 @@
-// The ".ptn" format: layout, round trips, refusals and the mapped read.
+// The ".ptn" format: layout, round trips, refusals and reads from files that change later.
 
 #include "PatternFile.h"
 
@@ -40,7 +40,7 @@ namespace {
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        return std::unique_ptr<VLColorPattern>(readPatternFile(&buffer, false, version, why));
+        return std::unique_ptr<VLColorPattern>(readPatternFile(&buffer, version, why));
     }
 
     quint32 wordAt(const QByteArray& bytes, int offset)
@@ -78,7 +78,7 @@ namespace {
         QFile sample(VL::Test::patternSample("stone.ptn"));
         ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
         int version = 0;
-        std::unique_ptr<VLColorPattern> read(readPatternFile(&sample, false, &version));
+        std::unique_ptr<VLColorPattern> read(readPatternFile(&sample, &version));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(version, 1);
         EXPECT_STREQ(read->name(), "Stone");
@@ -190,7 +190,6 @@ namespace {
     TEST(PatternFileTest, ChannelsAboveFullScaleReadAsFullScale)
     {
         auto pattern = makePattern(2, 1, named);
-        // Four letters: the pixels start on a four-byte boundary and can stay mapped.
         pattern->setName("Glow");
         QByteArray bytes = written(*pattern);
         // Pixel 1: red 65535, green 32769, blue 32768, alpha 40000.
@@ -202,51 +201,40 @@ namespace {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bright.ptn"));
         VL::Test::writeAll(path, bytes);
-        for (const bool mapped : { false, true }) {
-            SCOPED_TRACE(mapped ? "mapped" : "copied");
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            std::unique_ptr<VLColorPattern> read(readPatternFile(&file, mapped));
-            ASSERT_NE(read, nullptr);
-            EXPECT_EQ(VL::Test::quadText(pixel16(*read, 1, 0)),
-                VL::Test::quadText({ 32768, 32768, 32768, 32768 }));
-            EXPECT_EQ(VL::Test::quadText(pixel16(*read, 0, 0)), VL::Test::quadText(named(0, 0)));
-        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        std::unique_ptr<VLColorPattern> read(readPatternFile(&file));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(VL::Test::quadText(pixel16(*read, 1, 0)),
+            VL::Test::quadText({ 32768, 32768, 32768, 32768 }));
+        EXPECT_EQ(VL::Test::quadText(pixel16(*read, 0, 0)), VL::Test::quadText(named(0, 0)));
         // The file itself is left as it was.
         EXPECT_EQ(VL::Test::readAll(path), bytes);
     }
 
-    TEST(PatternFileTest, MappedAndCopiedReadsGiveTheSamePattern)
+    TEST(PatternFileTest, PixelsStayAsReadWhenTheFileShrinksAfterwards)
     {
-        // Texts of 8 bytes start the pixels on a four-byte boundary (they stay mapped), texts
-        // of 7 bytes off one (they are copied).
+        // Texts of 8 bytes start the pixels on a four-byte boundary, texts of 7 bytes off one;
+        // 256 rows of 32 pixels span sixteen pages.
         for (const char* author : { "Anna", "Ann" }) {
             SCOPED_TRACE(author);
-            auto pattern = makePattern(7, 5, named);
+            auto pattern = makePattern(32, 256, named);
             pattern->setName("Tile");
             pattern->setAuthor(author);
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("tile.ptn"));
             VL::Test::writeAll(path, written(*pattern));
 
-            QFile copied(path);
-            ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
-            std::unique_ptr<VLColorPattern> a(readPatternFile(&copied, false));
-            auto mappedFile = std::make_unique<QFile>(path);
-            ASSERT_TRUE(mappedFile->open(QIODevice::ReadOnly));
-            std::unique_ptr<VLColorPattern> b(readPatternFile(mappedFile.get(), true));
-            mappedFile->close(); // the mapping outlives the open file
-            ASSERT_NE(a, nullptr);
-            ASSERT_NE(b, nullptr);
-            EXPECT_TRUE(VL::Test::samePixels(*a, *b));
-            EXPECT_TRUE(VL::Test::samePixels(*a, *pattern));
-            EXPECT_STREQ(b->author(), author);
-            EXPECT_TRUE(a->isEqual(*b));
-            // Sampling reads the mapped pixels.
-            b->setStartPosition(TPoint2D<int>(0, 4));
-            EXPECT_EQ(VL::Test::quadText(b->color()), VL::Test::quadText(named(0, 4)));
-            b.reset();
-            mappedFile.reset();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            std::unique_ptr<VLColorPattern> read(readPatternFile(&file));
+            ASSERT_NE(read, nullptr);
+            ASSERT_TRUE(QFile::resize(path, 0));
+            file.close();
+            EXPECT_TRUE(VL::Test::samePixels(*read, *pattern));
+            EXPECT_STREQ(read->author(), author);
+            read->setStartPosition(TPoint2D<int>(0, 255));
+            EXPECT_EQ(VL::Test::quadText(read->color()), VL::Test::quadText(named(0, 255)));
         }
     }
 

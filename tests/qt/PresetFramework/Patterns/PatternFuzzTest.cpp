@@ -4,7 +4,6 @@
 #include "PatternPreset.h"
 
 #include "KindTestSupport.h"
-#include "PatternFile.h"
 #include "PatternPresetModel.h"
 #include "PatternTestSupport.h"
 #include "PresetTestSupport.h"
@@ -75,15 +74,6 @@ namespace {
                 again.removeFile();
                 preset.clear();
                 EXPECT_FALSE(QFileInfo::exists(saved));
-
-                if (name.endsWith(QStringLiteral(".ptn"))) {
-                    // The mapped read sees the same bytes.
-                    auto mapped = std::make_unique<QFile>(path);
-                    ASSERT_TRUE(mapped->open(QIODevice::ReadOnly));
-                    std::unique_ptr<VLColorPattern> pattern(readPatternFile(mapped.get(), true));
-                    EXPECT_NE(pattern, nullptr);
-                    pattern.reset();
-                }
             }
         }
 

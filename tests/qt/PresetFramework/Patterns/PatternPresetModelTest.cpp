@@ -1,4 +1,4 @@
-// The pattern model: its folder, mapped bulk loads, imports and the manager's model.
+// The pattern model: its folder, bulk loads, imports and the manager's model.
 
 #include "PatternPresetModel.h"
 
@@ -109,9 +109,8 @@ namespace {
         EXPECT_TRUE(VL::Test::samePixels(*granite->pattern(), *reference));
     }
 
-    TEST_F(PatternPresetModelTest, CopiesOutliveTheMappingOfTheirOriginal)
+    TEST_F(PatternPresetModelTest, CopiesOutliveTheFileOfTheirOriginal)
     {
-        // A four-letter name: the pixels are aligned, so they stay in the file's mapping.
         writePattern(QStringLiteral("Sand"), 6, 4, 0x31);
         auto reference = VL::Test::makePattern(6, 4, named);
         std::unique_ptr<PatternPreset> copy;
@@ -127,11 +126,27 @@ namespace {
             // What the resource lookup hands out may be copied by colour sources.
             handedOut.reset(new VLColorPattern(*slate->pattern()));
             model.removePreset(0);
-            model.save(); // deletes the file and ends the mapping
+            model.save(); // deletes the file
             EXPECT_FALSE(QFileInfo::exists(m_folder + QStringLiteral("Sand.ptn")));
         }
         EXPECT_TRUE(VL::Test::samePixels(*copy->pattern(), *reference));
         EXPECT_TRUE(VL::Test::samePixels(*handedOut, *reference));
+    }
+
+    TEST_F(PatternPresetModelTest, PixelsStayAsReadWhenAnotherProgramTruncatesTheFile)
+    {
+        // A four-letter name starts the pixels on a four-byte boundary; 256 rows of 32 pixels
+        // span sixteen pages, all but the first past the end of the truncated file.
+        writePattern(QStringLiteral("Sand"), 32, 256, 0x35);
+        auto reference = VL::Test::makePattern(32, 256, named);
+        PatternPresetModel model;
+        model.load();
+        ASSERT_EQ(model.rowCount(), 1);
+        ASSERT_TRUE(QFile::resize(m_folder + QStringLiteral("Sand.ptn"), 52));
+        auto* sand = qobject_cast<PatternPreset*>(model.preset(0));
+        ASSERT_NE(sand, nullptr);
+        ASSERT_NE(sand->pattern(), nullptr);
+        EXPECT_TRUE(VL::Test::samePixels(*sand->pattern(), *reference));
     }
 
     TEST_F(PatternPresetModelTest, RefusedFilesAreLoggedAndImportErrorsSayWhy)

@@ -161,7 +161,7 @@ namespace {
         ASSERT_TRUE(preset->saveToFile(path));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        std::unique_ptr<VLColorPattern> read(readPatternFile(&file, false));
+        std::unique_ptr<VLColorPattern> read(readPatternFile(&file));
         ASSERT_NE(read, nullptr);
         EXPECT_STREQ(read->name(), "Stone");
         EXPECT_STREQ(read->author(), "Ann");
