@@ -25,6 +25,7 @@
 
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace VL {
 
@@ -47,6 +48,8 @@ OndrixApp::OndrixApp() = default;
 
 OndrixApp::~OndrixApp()
 {
+    // The copies' bitmaps go back while the application still takes components.
+    m_handedOut.clear();
     if (m_defaultPreset != nullptr)
         VL_DisposeComponent(m_defaultPreset);
 }
@@ -81,13 +84,26 @@ const char* OndrixApp::getLegalNotice()
 void* OndrixApp::Sys_GetResource(const TUid<16>& id)
 {
     // Colour resources are handed out as colour sources: the caller casts the answer to
-    // RgbPattern_u32 and tells patterns from gradients by their class ids.
-    GenericPreset* preset = SharedResource::find(SharedResource::uuidFromMemoryImage(id.bytes));
-    if (auto* pattern = qobject_cast<PatternPreset*>(preset))
-        return static_cast<RgbPattern_u32*>(pattern->pattern());
-    if (auto* gradient = qobject_cast<GradientPreset*>(preset))
-        return static_cast<RgbPattern_u32*>(gradient->gradient());
-    return nullptr;
+    // RgbPattern_u32 and tells patterns from gradients by their class ids. The copy is made
+    // while the registry holds the preset, which cannot go or drop its source meanwhile.
+    std::unique_ptr<RgbPattern_u32> copy;
+    SharedResource::withFound(
+        SharedResource::uuidFromMemoryImage(id.bytes), [&copy](GenericPreset* preset) {
+            if (auto* pattern = qobject_cast<PatternPreset*>(preset)) {
+                if (const VLColorPattern* source = pattern->pattern())
+                    copy = std::make_unique<VLColorPattern>(*source);
+            } else if (auto* gradient = qobject_cast<GradientPreset*>(preset)) {
+                if (const VLColorGradient* source = gradient->gradient())
+                    copy = std::make_unique<VLColorGradient>(*source);
+            }
+        });
+    RgbPattern_u32* answer = copy.get();
+    std::unique_ptr<RgbPattern_u32> previous;
+    {
+        const std::lock_guard lock(m_handedOutMutex);
+        previous = std::exchange(m_handedOut[std::this_thread::get_id()], std::move(copy));
+    }
+    return answer;
 }
 
 const char* OndrixApp::appPathValueName() { return "Application Path(x64)"; }

@@ -8,10 +8,15 @@
 #include "VLPluginApp.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace VL {
 
+class RgbPattern_u32;
 class UI_Qt;
 
 /// Threads: `createCmdContext` and the settings link run on the host's or the GUI thread.
@@ -30,8 +35,10 @@ public:
     /// "Copyright (C) 2014-<this year> Ondrix. All rights reserved."
     const char* getLegalNotice() override;
     using VLBaseApp::Sys_GetResource;
-    /// The colour pattern or gradient of the shared preset with this identifier; null for
-    /// any other preset and for an unknown identifier.
+    /// A copy of the colour pattern or gradient of the shared preset with this identifier
+    /// (a pattern's copy shares its pixels); null for any other preset and for an unknown
+    /// identifier. The copy is the calling thread's until its next call: the preset may
+    /// change or go at any time on the GUI thread. Any thread.
     void* Sys_GetResource(const TUid<16>& id) override;
 
     /// "Application Path(x64)".
@@ -70,6 +77,9 @@ private:
     void loadDefaultPreset();
 
     Settings* m_defaultPreset = nullptr;
+    /// The colour source each thread was handed last.
+    std::mutex m_handedOutMutex;
+    std::map<std::thread::id, std::unique_ptr<RgbPattern_u32>> m_handedOut;
     UI_Qt* m_ui = nullptr;
     bool m_defaultPresetTried = false;
     std::string m_legalNotice;

@@ -82,13 +82,22 @@ void SharedResource::unregisterResource(GenericPreset* preset)
 
 GenericPreset* SharedResource::find(const QUuid& id)
 {
-    if (id.isNull())
-        return nullptr;
+    GenericPreset* found = nullptr;
+    withFound(id, [&found](GenericPreset* preset) { found = preset; });
+    return found;
+}
+
+void SharedResource::withFound(const QUuid& id, const std::function<void(GenericPreset*)>& use)
+{
+    GenericPreset* found = nullptr;
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    if (GenericPreset* found = latest(r.plain, id))
-        return found;
-    return r.owned ? latest(*r.owned, id) : nullptr;
+    if (!id.isNull()) {
+        found = latest(r.plain, id);
+        if (!found && r.owned)
+            found = latest(*r.owned, id);
+    }
+    use(found);
 }
 
 void SharedResource::clearDetachedRegistry()

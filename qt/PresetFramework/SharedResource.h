@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 
@@ -45,6 +46,11 @@ public:
     /// The most recently entered preset with the identifier, plain entries before owned
     /// ones; null for a null identifier or when none is registered.
     static GenericPreset* find(const QUuid& id);
+    /// Calls `use` with what `find` answers while the registry stays locked. A preset leaves
+    /// the registry before it deletes or replaces what it holds, so nothing `use` reads of it
+    /// goes meanwhile: this is how another thread may copy from a preset. `use` must not
+    /// enter the registry itself.
+    static void withFound(const QUuid& id, const std::function<void(GenericPreset*)>& use);
     /// Destroys every owned preset and the owned registry; the next owned entry starts a
     /// new one. Called when the main window goes.
     static void clearDetachedRegistry();

@@ -34,7 +34,10 @@ public:
     virtual void Sys_RegisterExternalFactories() = 0;
     virtual void Sys_RegisterExternalRowFilters() = 0;
     virtual void Sys_LoadResources() = 0;
+    /// A resource by identifier, or null; it may be valid only until the calling thread's next
+    /// lookup, so callers copy what they keep.
     virtual void* Sys_GetResource(const TUid<16>& id) = 0;
+    /// Data by name, or null; it lives as long as the application.
     virtual void* Sys_GetResource(const char* name) = 0;
     /// May be null.
     virtual VLMemoryManager* getMemoryManager() = 0;
