@@ -1,0 +1,99 @@
+// Damaged panel presets: seeded truncations and bit flips of presets the panels stored, read as
+// a preset and as the window reads its panel-preset folder. Each damaged file is either refused
+// with a reason, writing nothing and listing nothing, or read into a valid preset that survives
+// its own round trip and takes its group's structure. Run under AddressSanitizer, this also
+// finds reads past the data and leaks.
+
+#include "SettingsPreset.h"
+
+#include "PanelPresetsTestSupport.h"
+#include "SampleMutations.h"
+#include "Settings.h"
+#include "SettingsPresetGroup.h"
+#include "SettingsPresetModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace VL {
+namespace {
+
+    using VL::Test::group;
+    using VL::Test::readAll;
+    using VL::Test::savedBytes;
+
+    using PanelPresetFuzzTest = VL::Test::PanelPresetsTest;
+
+    TEST_F(PanelPresetFuzzTest, DamagedPanelPresetsAreRefusedWithAReasonOrReadWhole)
+    {
+        // One preset of each panel, stored as the panels' "Add preset" stores it; the
+        // generator's holds both curves.
+        Settings* generator = group(*m_tree, 0);
+        VL::Test::setDouble(*group(*generator, 0, 1), "Spread", 0.25);
+        const std::pair<QString, Settings*> panels[] = {
+            { QStringLiteral("Generator"), generator },
+            { QStringLiteral("Curve"), group(*generator, 0, 0) },
+            { QStringLiteral("Rendering"), group(*m_tree, 1) },
+            { QStringLiteral("Working area"), group(*m_tree, 2) },
+        };
+        for (const auto& [key, node] : panels) {
+            VL::Test::ScriptedAsker asker;
+            asker.answerDialog(VL::Test::typeName(QStringLiteral("Sample")));
+            ASSERT_NE(SettingsPresetModel::groupFor(key, true)->addPreset(node), nullptr);
+        }
+        model()->save();
+
+        QTemporaryDir written;
+        const QString target = written.filePath(QStringLiteral("written.stt"));
+        int refused = 0;
+        int read = 0;
+        for (const auto& [key, node] : panels) {
+            SCOPED_TRACE(key.toStdString());
+            const QString path = folder() + key + QStringLiteral("/Sample.stt");
+            const QByteArray original = readAll(path);
+            ASSERT_FALSE(original.isEmpty());
+            for (const VL::Test::Mutant& mutant : VL::Test::mutantsOf(key, original, 32, 384)) {
+                SCOPED_TRACE(mutant.label.toStdString());
+                VL::Test::writeAll(path, mutant.bytes);
+                const SettingsPresetGroup* panel = model()->group(key, false);
+                ASSERT_NE(panel, nullptr);
+                SettingsPreset preset(panel->settings(), nullptr);
+                QFile file(path);
+                const bool loaded = preset.load(&file);
+                if (!loaded) {
+                    ++refused;
+                    EXPECT_FALSE(preset.failureReason().isEmpty());
+                    EXPECT_FALSE(preset.saveToFile(target));
+                    EXPECT_FALSE(QFileInfo::exists(target));
+                } else {
+                    ++read;
+                    ASSERT_TRUE(preset.isValid());
+                    const QByteArray bytes = savedBytes(preset);
+                    SettingsPreset again(panel->settings(), nullptr);
+                    ASSERT_TRUE(VL::Test::loadBytes(again, bytes))
+                        << again.failureReason().toStdString();
+                    EXPECT_EQ(savedBytes(again), bytes);
+                }
+                // Through the model, as the window reads its folder: listed when read, with
+                // the structure of the panel's node.
+                model()->clear();
+                model()->load();
+                ASSERT_EQ(panel->presets().size(), loaded ? 1 : 0);
+                if (loaded) {
+                    const SettingsPreset* listed = panel->presets().first();
+                    EXPECT_EQ(listed->name(), preset.name());
+                    EXPECT_TRUE(listed->settings()->isSameStructure(*panel->settings()));
+                }
+            }
+            VL::Test::writeAll(path, original);
+        }
+        // Both outcomes occur, so neither path went untested.
+        EXPECT_GT(refused, 20);
+        EXPECT_GT(read, 20);
+    }
+
+} // namespace
+} // namespace VL
