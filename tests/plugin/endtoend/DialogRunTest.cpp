@@ -187,10 +187,11 @@ TEST_F(DialogRunTest, FinishRecordsAndStartRendersWhatTheWindowAccepted)
     EXPECT_EQ(host().document(), accepted);
 }
 
-TEST_F(DialogRunTest, AStoredTreeOfThreeCurvesIsRecordedAfterTheWindow)
+TEST_F(DialogRunTest, AStoredThirdCurveIsLeftOutAndTheTwoAreRecordedAfterTheWindow)
 {
-    // Start reads a third curve group from the store, the window edits and saves a tree of
-    // that shape, and Finish records through bindings made after Start's closing reload.
+    // Start reads the two curves of the product's tree from a store that holds three (the third
+    // is never read), the window saves its tree of two, and Finish records through bindings
+    // made after Start's closing reload.
     constexpr int kStored = 3;
     {
         QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
@@ -209,8 +210,9 @@ TEST_F(DialogRunTest, AStoredTreeOfThreeCurvesIsRecordedAfterTheWindow)
     EXPECT_EQ(recordedReal(kFrequency1), 1.25);
     EXPECT_EQ(recordedReal(kFrequency2), 2.25);
     const QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
-    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/size")).toInt(), kStored);
-    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/3/Frequency x")).toDouble(), 3.25);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/size")).toInt(), 2);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/2/Frequency x")).toDouble(), 2.25);
+    EXPECT_FALSE(store.contains(QStringLiteral("1.1/Generator/Curve/3/Frequency x")));
 }
 
 } // namespace
