@@ -56,14 +56,14 @@ print_phases() {
 
 # configure <dir> <sanitizers> [extra cmake args...]
 # The test trees keep line tables only in their debug information (enough for the sanitizers'
-# reports), and compile the test programs' own sources with -Og: they are compiled by every
-# run and run once by it.
+# reports), and compile the test programs' own sources with -Og, eight to a translation unit:
+# they are compiled by every run and run once by it.
 configure() {
     local dir="$1" san="$2"
     shift 2
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DVL_TEST_CXX_FLAGS="-Og" \
-        -DVL_SANITIZE="$san" "$@" >/dev/null
+        -DVL_TEST_BATCH=8 -DVL_SANITIZE="$san" "$@" >/dev/null
 }
 
 build() {

@@ -10,6 +10,7 @@
 #include "RowFilterContext.h"
 #include "RowFilterExecutor.h"
 #include "RowFilterRegistry.h"
+#include "RowFilterTestGraph.h"
 #include "RowFilterTestImages.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
@@ -26,27 +27,11 @@
 
 namespace VL::Test {
 
-using SpecPtr = SysCompAutoPtr<IODataSpec>;
-using SettingsPtr = SysCompAutoPtr<Settings>;
-
-struct MemFreeDeleter {
-    void operator()(void* object) const { VL_MemFree(object); }
-};
-using ContextPtr = std::unique_ptr<RowFilterContext, MemFreeDeleter>;
-using DescriptorPtr = std::unique_ptr<RowFilterDescriptor, MemFreeDeleter>;
-
 inline SpecPtr makeSpec(const PixelFormat& in, const PixelFormat& out)
 {
     const PixelFormat* inputs[] = { &in };
     const PixelFormat* outputs[] = { &out };
     return SpecPtr(VL_CreateIODataSpec(inputs, outputs, 1, 1));
-}
-
-inline SettingsPtr makeSettings() { return SettingsPtr(VL_CreateSettings()); }
-
-template <class T> void addParameter(Settings& settings, int index, const char* name, T value)
-{
-    ASSERT_EQ(settings.addParameter(index, name, VL_MakeParameter<T>(value)), VLE_SUCCESS);
 }
 
 /// A pixel format by its description.
