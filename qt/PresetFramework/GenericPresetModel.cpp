@@ -72,7 +72,7 @@ QVariant GenericPresetModel::data(const QModelIndex& index, int role) const
 bool GenericPresetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     GenericPreset* p = index.model() == this ? preset(index) : nullptr;
-    if (!p)
+    if (!p || isReadOnly())
         return false;
     switch (role) {
     case Qt::DisplayRole:
@@ -96,7 +96,7 @@ bool GenericPresetModel::setData(const QModelIndex& index, const QVariant& value
 
 bool GenericPresetModel::insertRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || count <= 0 || row < 0 || row > m_presets.size())
+    if (parent.isValid() || count <= 0 || row < 0 || row > m_presets.size() || isReadOnly())
         return false;
     // The presets are made and checked before anything is announced, so that views hear of
     // exactly the rows that arrive.
@@ -130,7 +130,7 @@ bool GenericPresetModel::insertRows(int row, int count, const QModelIndex& paren
 
 bool GenericPresetModel::removeRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || count <= 0 || row < 0 || row + count > m_presets.size())
+    if (parent.isValid() || count <= 0 || row < 0 || row + count > m_presets.size() || isReadOnly())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     const QList<GenericPreset*> taken = m_presets.mid(row, count);
@@ -152,7 +152,7 @@ Qt::ItemFlags GenericPresetModel::flags(const QModelIndex& index) const
 
 void GenericPresetModel::assign(const GenericPresetModel& other)
 {
-    if (&other == this)
+    if (&other == this || isReadOnly())
         return;
     GenericPreset* owner = m_ownerPreset;
     clear();
@@ -283,7 +283,7 @@ bool GenericPresetModel::addPreset(GenericPreset* p, bool markModified)
 {
     if (!p)
         return false;
-    if (!p->isValid() || !isNameUnique(p->name(), nullptr)) {
+    if (!p->isValid() || !isNameUnique(p->name(), nullptr) || isReadOnly()) {
         p->clear();
         delete p;
         return false;
@@ -311,7 +311,8 @@ bool GenericPresetModel::addPreset(GenericPreset* p, bool markModified)
 
 bool GenericPresetModel::addCopy(const GenericPreset* source, bool markModified)
 {
-    if (!source)
+    // Refused before the copy is made: making it marks the gallery that would hold it.
+    if (!source || isReadOnly())
         return false;
     GenericPreset* copy = clonePreset(source);
     if (!copy)
@@ -323,7 +324,7 @@ bool GenericPresetModel::addCopy(const GenericPreset* source, bool markModified)
 
 GenericPreset* GenericPresetModel::removePreset(int row)
 {
-    if (row < 0 || row >= m_presets.size())
+    if (row < 0 || row >= m_presets.size() || isReadOnly())
         return nullptr;
     beginRemoveRows(QModelIndex(), row, row);
     GenericPreset* p = m_presets.takeAt(row);
@@ -347,11 +348,16 @@ void GenericPresetModel::keepRemoved(GenericPreset* p)
     setModified(true);
 }
 
-bool GenericPresetModel::updatePreset(GenericPreset* p) { return p && p->update(); }
+bool GenericPresetModel::updatePreset(GenericPreset* p)
+{
+    return p && !isReadOnly() && p->update();
+}
 
 GenericPreset* GenericPresetModel::createWithDialog(
     const QString& title, bool withDetails, QWidget* parent)
 {
+    if (isReadOnly())
+        return nullptr;
     parent = dialogParent(parent);
     GenericPresetOptions dialog(title, currentPreset(), parent);
     dialog.setShowDetails(withDetails);
@@ -378,7 +384,7 @@ bool GenericPresetModel::editCurrentWithDialog(
     const QString& title, bool withDetails, QWidget* parent)
 {
     GenericPreset* current = currentPreset();
-    if (!current)
+    if (!current || isReadOnly())
         return false;
     parent = dialogParent(parent);
     PopupAutoShow popupScope;
@@ -414,7 +420,7 @@ bool GenericPresetModel::editCurrentWithDialog(
 bool GenericPresetModel::removeCurrentConfirmed(const QString& title, QWidget* parent)
 {
     const GenericPreset* current = currentPreset();
-    if (!current)
+    if (!current || isReadOnly())
         return false;
     PopupAutoShow popupScope;
     const QMessageBox::StandardButton answer = ModalAsker::current().ask(QMessageBox::Question,
@@ -540,6 +546,14 @@ int GenericPresetModel::indexOfName(const QString& name) const
     return -1;
 }
 
+bool GenericPresetModel::isReadOnly() const
+{
+    if (m_readOnly)
+        return true;
+    const GenericPresetModel* holder = m_ownerPreset ? m_ownerPreset->owner() : nullptr;
+    return holder && holder != this && holder->isReadOnly();
+}
+
 bool GenericPresetModel::isLoading() const
 {
     if (m_loading)
@@ -555,7 +569,7 @@ void GenericPresetModel::moveUp(int row, int count)
         return;
     }
     const int target = row - count;
-    if (count == 0 || target < 0 || row >= m_presets.size())
+    if (count == 0 || target < 0 || row >= m_presets.size() || isReadOnly())
         return;
     for (int i = target; i <= row; ++i)
         m_presets.at(i)->setModified(true);
@@ -573,7 +587,7 @@ void GenericPresetModel::moveDown(int row, int count)
         return;
     }
     const int target = row + count;
-    if (count == 0 || row < 0 || target >= m_presets.size())
+    if (count == 0 || row < 0 || target >= m_presets.size() || isReadOnly())
         return;
     for (int i = row; i <= target; ++i)
         m_presets.at(i)->setModified(true);

@@ -33,6 +33,20 @@ class GenericPresetModel : public QAbstractListModel {
 public:
     enum Role { AuthorRole = 33, DescriptionRole = 34 };
 
+    /// What loading found that the user should hear of. Texts are translated; paths native.
+    struct LoadReport {
+        /// The user folder that could not be used (or the file standing where a folder above
+        /// it belongs), and why; both empty when it could.
+        QString folder;
+        QString folderProblem;
+        /// The built-in galleries were read in its place, and the model made read-only.
+        bool builtInsShown = false;
+        /// One line per file passed over: its path and why.
+        QStringList skippedFiles;
+
+        bool isEmpty() const { return folderProblem.isEmpty() && skippedFiles.isEmpty(); }
+    };
+
     /// For kinds other than 0 and 0x8000 makes sure the kind's user folder exists; a folder
     /// that cannot be made is passed over.
     GenericPresetModel(int kind, GenericPreset* owner, QObject* parent);
@@ -58,7 +72,9 @@ public:
     virtual void assign(const GenericPresetModel& other);
     /// Reads the kind's files of `folder` (in the order the file system lists them; the
     /// numbers order them), first installing the built-ins when `installIfEmpty` and the
-    /// folder holds none. Clears the model's flag. An empty folder path reads nothing.
+    /// folder holds none. Clears the model's flag. An empty folder path reads nothing. Files
+    /// that cannot be opened or hold no valid preset are left as they are and added to the
+    /// load report.
     virtual void load(const QString& folder, bool installIfEmpty);
     /// Writes the valid, modified presets of the list into `folder`, numbering them by row.
     /// A write that is refused (another file holds the name) leaves the preset modified.
@@ -105,8 +121,8 @@ public:
     /// marked modified) when that changed it.
     virtual bool updatePreset(GenericPreset* preset);
     /// Asks for name, author and description in the preset info dialog (again after a taken
-    /// name) and adds a new preset, which becomes current. Null when cancelled. Without a
-    /// parent the dialog sits on the main window.
+    /// name) and adds a new preset, which becomes current. Null when cancelled or read-only.
+    /// Without a parent the dialog sits on the main window.
     virtual GenericPreset* createWithDialog(
         const QString& title, bool withDetails, QWidget* parent);
     /// Lets the user choose one file and adds its preset, marked modified, as the current
@@ -154,6 +170,13 @@ public:
 
     /// True while `load()` runs here or in the model of the owner preset (upwards).
     bool isLoading() const;
+    /// True when this model, or the model of the owner preset (upwards), lists presets that
+    /// must not change: the built-in galleries shown because their folder cannot be used.
+    /// Every operation that would add, remove, rename, move, edit or save presets then does
+    /// nothing (a preset handed to `addPreset` is deleted); dialogs are not shown.
+    bool isReadOnly() const;
+    /// What the loads since the last call found; the model forgets it.
+    LoadReport takeLoadReport() { return std::exchange(m_loadReport, {}); }
     GenericPreset* ownerPreset() const { return m_ownerPreset; }
     void setOwnerPreset(GenericPreset* owner) { m_ownerPreset = owner; }
     /// Row of that very preset; -1 when absent or null.
@@ -168,7 +191,10 @@ public:
 
 public slots:
     /// Reads the kind's user folder, installing the built-ins when it holds no file of the
-    /// kind. Nothing without a user folder. Errors are dropped.
+    /// kind. Nothing without a user folder. When the folder cannot be used (it is no readable
+    /// folder, or the built-ins cannot be copied into it) the load report says why; the
+    /// gallery model, when it read nothing, then reads the built-in galleries from the
+    /// resources and becomes read-only. Errors are dropped.
     virtual void load();
     /// Saves into the kind's user folder; nothing without one.
     virtual void save();
@@ -216,6 +242,12 @@ private:
     bool m_loading = false;
     /// Why the last `readPreset` from a device gave no preset (the preset's reason).
     QString m_readFailure;
+    /// Whether the last `readPreset` from a device read no valid preset.
+    bool m_readInvalid = false;
+    bool m_readOnly = false;
+    /// Why the last `installBuiltIns` could not write a built-in file; empty when it could.
+    QString m_installFailure;
+    LoadReport m_loadReport;
 };
 
 } // namespace VL

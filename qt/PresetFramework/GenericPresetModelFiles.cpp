@@ -10,6 +10,7 @@
 #include "VLPresetManager.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +26,49 @@ namespace VL {
 namespace {
 
     /// The files of the folder whose names end in the extension (any case), as listed.
+    /// Unreadable files are listed too, so that loading can say that it skipped them.
     QStringList filesWithExtension(const QString& folder, const QString& extension)
     {
         if (folder.isEmpty() || extension.isEmpty())
             return {};
-        return QDir(folder).entryList({ QLatin1Char('*') + extension },
-            QDir::Files | QDir::Hidden | QDir::Readable, QDir::Unsorted);
+        return QDir(folder).entryList(
+            { QLatin1Char('*') + extension }, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    }
+
+    QString trFiles(const char* text)
+    {
+        return QCoreApplication::translate("VL::GenericPresetModel", text);
+    }
+
+    /// What keeps a folder from holding presets: the folder to name (the folder itself, or
+    /// a file standing where one of the folders above it belongs) and why, translated. Empty
+    /// when it is a folder that can be read; whether it can be written shows when the
+    /// built-ins are copied into it.
+    struct FolderProblem {
+        QString folder;
+        QString reason;
+    };
+    FolderProblem unusableFolder(const QString& folder)
+    {
+        const QString inTheWay = trFiles("a file stands where the folder belongs");
+        const QFileInfo info(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
+        if (info.exists()) {
+            if (!info.isDir())
+                return { folder, inTheWay };
+            if (!info.isReadable() || !info.isExecutable())
+                return { folder, trFiles("the folder cannot be read") };
+            return {};
+        }
+        // The folder is missing because it could not be made: say what stood in the way.
+        QFileInfo ancestor(info.absolutePath());
+        while (!ancestor.exists() && !ancestor.isRoot())
+            ancestor = QFileInfo(ancestor.absolutePath());
+        const QString where = QDir::toNativeSeparators(ancestor.absoluteFilePath());
+        if (!ancestor.isDir())
+            return { where, inTheWay };
+        if (!ancestor.isWritable())
+            return { folder, trFiles("it cannot be made, \u00ab%1\u00bb is read-only").arg(where) };
+        return { folder, trFiles("it cannot be made") };
     }
 
     /// Whether the two files hold the same bytes; a source that cannot be read counts as
@@ -44,20 +82,22 @@ namespace {
     }
 
     /// Writes the source's bytes to the target through a temporary file, so that a failure
-    /// leaves no half-written preset behind.
-    void copyBytes(const QString& sourcePath, const QString& targetPath)
+    /// leaves no half-written preset behind. Why the target was not written; empty when it
+    /// was, or when the source cannot be read.
+    QString copyBytes(const QString& sourcePath, const QString& targetPath)
     {
         QFile source(sourcePath);
         if (!source.open(QIODevice::ReadOnly))
-            return;
+            return QString();
         QSaveFile target(targetPath);
         if (!target.open(QIODevice::WriteOnly))
-            return;
+            return target.errorString();
         if (target.write(source.readAll()) < 0) {
+            const QString reason = target.errorString();
             target.cancelWriting();
-            return;
+            return reason;
         }
-        target.commit();
+        return target.commit() ? QString() : target.errorString();
     }
 
 } // namespace
@@ -81,8 +121,25 @@ void GenericPresetModel::load()
     if (folder.isEmpty())
         return;
     m_loading = true;
+    m_installFailure.clear();
     try {
         load(folder, true);
+        FolderProblem problem = unusableFolder(folder);
+        if (problem.reason.isEmpty() && !m_installFailure.isEmpty())
+            problem = { folder,
+                tr("the built-in presets cannot be copied into it (%1)").arg(m_installFailure) };
+        if (!problem.reason.isEmpty()) {
+            m_loadReport.folder = problem.folder;
+            m_loadReport.folderProblem = problem.reason;
+            // The built-in galleries never vanish: they are shown from the resources, and
+            // nothing may change them, as nothing could be stored. (Palettes, whose colour
+            // lists change in place, keep an empty list.)
+            if (rowCount() == 0 && VLPresetManager::kindOfModel(this) == PresetKindGallery) {
+                load(VLPresetManager::resourceFolder(PresetKindGallery), false);
+                m_loadReport.builtInsShown = rowCount() > 0;
+                m_readOnly = m_loadReport.builtInsShown;
+            }
+        }
     } catch (const std::exception&) {
         // A folder that cannot be read leaves what was read so far.
     }
@@ -100,9 +157,18 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
     const QDir dir(folder);
     for (const QString& name : std::as_const(names)) {
         QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        readPreset(&file);
+        QString reason;
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = file.errorString();
+        } else {
+            readPreset(&file);
+            if (m_readInvalid)
+                reason = m_readFailure.isEmpty() ? tr("It holds no preset that can be read.")
+                                                 : m_readFailure;
+        }
+        if (!reason.isEmpty())
+            m_loadReport.skippedFiles.append(
+                tr("\u00ab%1\u00bb: %2").arg(QDir::toNativeSeparators(file.fileName()), reason));
     }
     m_modified = false;
     emit modelUpdated();
@@ -110,11 +176,13 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
 
 GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
 {
+    m_readInvalid = false;
     GenericPreset* p = createPreset();
     if (!p)
         return nullptr;
     p->load(device);
-    if (!p->isValid()) {
+    m_readInvalid = !p->isValid();
+    if (m_readInvalid) {
         m_readFailure = p->failureReason();
         if (auto* file = qobject_cast<QFileDevice*>(device); file && isLoading())
             qInfo("Preset file \"%s\" skipped: %s", qUtf8Printable(file->fileName()),
@@ -145,8 +213,9 @@ void GenericPresetModel::builtInFileNames(QStringList& names) const
 
 void GenericPresetModel::installBuiltIns(bool replaceChanged, bool install)
 {
+    m_installFailure.clear();
     const QString folder = userFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || isReadOnly())
         return;
     const int kind = VLPresetManager::kindOfModel(this);
     const QDir resources(VLPresetManager::resourceFolder(kind));
@@ -175,8 +244,11 @@ void GenericPresetModel::installBuiltIns(bool replaceChanged, bool install)
                     continue;
             }
         }
-        if (install)
-            copyBytes(sourcePath, targetPath);
+        if (install) {
+            const QString failure = copyBytes(sourcePath, targetPath);
+            if (m_installFailure.isEmpty())
+                m_installFailure = failure;
+        }
     }
 }
 
@@ -189,12 +261,16 @@ void GenericPresetModel::save()
 
 void GenericPresetModel::save(QString folder)
 {
+    if (isReadOnly())
+        return;
     purgeRemoved(true);
     save(folder, m_presets);
 }
 
 void GenericPresetModel::save(const QString& folder, QList<GenericPreset*>& presets)
 {
+    if (isReadOnly())
+        return;
     const QDir dir(folder);
     int counter = 0;
     for (GenericPreset* p : std::as_const(presets)) {
@@ -211,7 +287,7 @@ bool GenericPresetModel::importPreset(
     const QString& caption, const QString& filter, QWidget* parent)
 {
     const int kind = VLPresetManager::kindOfModel(this);
-    if (kind == PresetKindOther)
+    if (kind == PresetKindOther || isReadOnly())
         return false;
     const bool importing = caption.contains(QLatin1String("Import"), Qt::CaseInsensitive);
     const QString start = importing ? VLPresetManager::lastImportFolder(kind)

@@ -13,6 +13,11 @@ void VL_ConfirmPresetRemovalDrop(QDropEvent* event, GenericPresetModel* model, Q
     const GenericPreset* current = model ? model->currentPreset() : nullptr;
     if (!current || !event)
         return;
+    if (model->isReadOnly()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
     const QMessageBox::StandardButton answer = ModalAsker::current().ask(QMessageBox::Question,
         parent ? parent : VLPluginMainWndBase::instance(), QObject::tr("Confirm deletion"),
         model->removeQuestion(current), QMessageBox::Yes | QMessageBox::No,

@@ -10,8 +10,9 @@ class GenericPresetModel;
 
 /// Asks "Confirm deletion" with the model's removal question for its current preset, through
 /// the modal asker, over `parent` (the main window when null). Yes accepts the drop as a move,
-/// after which the dragging view removes the preset; any other answer ignores it. Without an
-/// event, a model or a current preset nothing happens. GUI thread only.
+/// after which the dragging view removes the preset; any other answer ignores it, and so does
+/// a read-only model without a question. Without an event, a model or a current preset
+/// nothing happens. GUI thread only.
 void VL_ConfirmPresetRemovalDrop(QDropEvent* event, GenericPresetModel* model, QWidget* parent);
 
 } // namespace VL

@@ -89,7 +89,10 @@ public:
     /// model (2, 8, 16, 128 and unregistered kinds). Models are forgotten, and their kinds
     /// count as not loaded, when their window is destroyed: a later window makes its own.
     static GenericPresetModel* presetModel(int kind, bool create);
-    /// Loads the kind's model from its user folder once per window (0x8000 means 1).
+    /// Loads the kind's model from its user folder once per window (0x8000 means 1). What the
+    /// load found is told in one "Presets" warning on the main window, once its event loop
+    /// runs: the files passed over, and why the user folder cannot be used (said once per
+    /// window, whichever kind finds it first).
     static void loadPresets(int kind);
 
     /// Set by the views' library (`VL_RegisterPresetViews`); an empty factory removes it.

@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <bitset>
 #include <map>
+#include <utility>
 
 namespace VL {
 
@@ -29,6 +31,11 @@ namespace {
     struct WindowModels {
         std::array<QPointer<GenericPresetModel>, kKindBits> models;
         std::bitset<kKindBits> loaded;
+        /// What loads found, for the next warning; whether it is on its way; whether the
+        /// window already said why a user folder cannot be used.
+        GenericPresetModel::LoadReport pendingReport;
+        bool reportQueued = false;
+        bool folderProblemTold = false;
     };
 
     std::map<int, PresetModelFactory>& factories()
@@ -72,6 +79,67 @@ namespace {
     /// Whether the model refuses to load or save now (a panel-preset menu or dialog runs).
     bool isBusy(const GenericPresetModel& model) { return model.property("busy").toBool(); }
 
+    QString trManager(const char* text)
+    {
+        return QCoreApplication::translate("VLPresetManager", text);
+    }
+
+    /// Tells what the loads found in one warning: the folder that cannot be used (once per
+    /// window) and the files passed over.
+    void tellLoadReport(const GenericPresetModel::LoadReport& report, QWidget* parent)
+    {
+        QStringList paragraphs;
+        if (!report.folderProblem.isEmpty()) {
+            QString text = trManager("The folder \u00ab%1\u00bb cannot be used for presets: %2.")
+                               .arg(report.folder, report.folderProblem);
+            if (report.builtInsShown)
+                text += QLatin1Char('\n')
+                    + trManager("The built-in galleries are shown instead; they cannot be "
+                                "changed until the folder can be used.");
+            paragraphs.append(text);
+        }
+        if (!report.skippedFiles.isEmpty())
+            paragraphs.append(
+                trManager("These files could not be read and were skipped; they are left as "
+                          "they are:\n%1")
+                    .arg(report.skippedFiles.join(QLatin1Char('\n'))));
+        if (paragraphs.isEmpty())
+            return;
+        ModalAsker::current().ask(QMessageBox::Warning, parent, trManager("Presets"),
+            paragraphs.join(QStringLiteral("\n\n")), QMessageBox::Ok);
+    }
+
+    /// Gathers what a load found into the window's next warning, sent once the window's event
+    /// loop runs: the loads made while the window is built (several kinds, below one folder)
+    /// are told together, and after the window shows.
+    void queueLoadReport(GenericPresetModel::LoadReport report)
+    {
+        WindowModels& state = currentModels();
+        GenericPresetModel::LoadReport& pending = state.pendingReport;
+        if (!report.folderProblem.isEmpty() && !state.folderProblemTold) {
+            state.folderProblemTold = true;
+            pending.folder = report.folder;
+            pending.folderProblem = report.folderProblem;
+        }
+        pending.builtInsShown = pending.builtInsShown || report.builtInsShown;
+        pending.skippedFiles += report.skippedFiles;
+        if (pending.isEmpty() || state.reportQueued)
+            return;
+        VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
+        if (!window) {
+            tellLoadReport(std::exchange(pending, {}), nullptr);
+            return;
+        }
+        state.reportQueued = true;
+        QTimer::singleShot(0, window, [window] {
+            const auto found = windowModels().find(window);
+            if (found == windowModels().end())
+                return;
+            found->reportQueued = false;
+            tellLoadReport(std::exchange(found->pendingReport, {}), window);
+        });
+    }
+
 } // namespace
 
 void VLPresetManager::registerModelFactory(int kind, PresetModelFactory factory)
@@ -113,6 +181,7 @@ void VLPresetManager::loadPresets(int kind)
         return;
     state.loaded.set(bit);
     model->load();
+    queueLoadReport(model->takeLoadReport());
 }
 
 namespace {

@@ -65,12 +65,14 @@ void EffHeader::updateFrame(QAbstractItemView* view)
     const QModelIndex current = view->currentIndex();
     const int row = current.row();
     const int rows = view->model() ? view->model()->rowCount() : 0;
-    const bool valid = current.isValid();
+    const auto* galleries = qobject_cast<const GenericPresetModel*>(view->model());
+    const bool editable = !galleries || !galleries->isReadOnly();
+    const bool valid = current.isValid() && editable;
     m_editButton->setEnabled(valid);
     m_deleteButton->setEnabled(valid);
     m_upButton->setEnabled(valid && row != 0);
     m_downButton->setEnabled(valid && row < rows - 1);
-    m_addButton->setEnabled(true);
+    m_addButton->setEnabled(editable);
 }
 
 } // namespace VL

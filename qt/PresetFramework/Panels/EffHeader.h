@@ -35,8 +35,8 @@ signals:
 
 public slots:
     /// Edit and delete with a current gallery, up unless it is the first, down unless it is
-    /// the last; add always. The first call gives the delete button its drop handler over
-    /// the view's model. Nothing for a null view.
+    /// the last; add always; none while the galleries are read-only. The first call gives the
+    /// delete button its drop handler over the view's model. Nothing for a null view.
     void updateFrame(QAbstractItemView* view);
 
 private:

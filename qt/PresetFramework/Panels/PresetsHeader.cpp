@@ -79,7 +79,8 @@ void PresetsHeader::updateFrame(QAbstractItemView* view)
     if (!view)
         return;
     auto* presets = qobject_cast<GenericPresetModel*>(view->model());
-    m_addButton->setEnabled(view->model() != nullptr);
+    const bool editable = !presets || !presets->isReadOnly();
+    m_addButton->setEnabled(view->model() != nullptr && editable);
     // Asked of the button each time: the button owns the handler.
     auto* handler = dynamic_cast<RemovePresetDropHandler*>(m_deleteButton->dropHandler());
     if (!handler) {
@@ -90,10 +91,10 @@ void PresetsHeader::updateFrame(QAbstractItemView* view)
 
     const bool current = view->currentIndex().isValid();
     const bool matches = presets ? presets->currentMatches() : true;
-    m_editButton->setEnabled(current);
-    m_deleteButton->setEnabled(current);
+    m_editButton->setEnabled(current && editable);
+    m_deleteButton->setEnabled(current && editable);
     m_restoreButton->setEnabled(current && !matches);
-    m_saveButton->setEnabled(current && !matches);
+    m_saveButton->setEnabled(current && !matches && editable);
 
     const auto* strip = qobject_cast<GenericPresetView*>(view);
     const bool hasRows = view->model() && view->model()->rowCount(view->rootIndex()) > 0;

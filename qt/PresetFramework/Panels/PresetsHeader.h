@@ -56,7 +56,8 @@ signals:
 public slots:
     /// Enables the buttons from the strip: add with a model, edit and delete with a current
     /// preset, restore and save while it differs from the current settings, the toggle while
-    /// the strip cannot show every preset. Nothing for a null view.
+    /// the strip cannot show every preset; add, edit, delete and save never while the presets
+    /// are read-only. Nothing for a null view.
     void updateFrame(QAbstractItemView* view);
     /// A closed pop-up unchecks the toggle, unless the left button is down on the toggle
     /// itself: that click decides.

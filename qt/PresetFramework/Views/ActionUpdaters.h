@@ -1,6 +1,7 @@
 #pragma once
 // The context-menu updaters the views by kind share: each shows, hides, enables or disables
-// its one action from the index under the pointer when the menu opens.
+// its one action from the index under the pointer when the menu opens. Their actions change
+// the presets, so each is also disabled while the view's presets are read-only.
 
 #include "GenericPresetView.h"
 

@@ -1,5 +1,6 @@
 // Preset folders: loading the gallery folder, installing the built-ins, saving by row,
-// deleting removed files, renamed files and importing one file.
+// deleting removed files, renamed files and importing one file; the built-ins shown read-only
+// in place of a folder that cannot be used, and damaged files named and left alone.
 
 #include "GenericPresetModel.h"
 
@@ -20,6 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <map>
+
+#include <unistd.h>
+
 namespace VL {
 namespace {
 
@@ -27,6 +34,28 @@ namespace {
     using VL::Test::readAll;
     using VL::Test::ScriptedAsker;
     using VL::Test::writeAll;
+
+    /// The program's built-in galleries in their stored order.
+    const QStringList kBuiltInNames { "Abstractions", "Lines&Stripes", "Cubism", "Fire&Smoke",
+        "Close-up", "Wallpapers&Patterns", "Miscellaneous", "Animals", "Flowers&Plants", "Items",
+        "Outlined sketches", "Logos&Emblems", "Aliens" };
+
+    /// Every entry below the folder, hidden ones included, with the bytes of each file
+    /// (folders map to "<folder>"), so that any rename or rewrite shows.
+    std::map<QString, QByteArray> snapshot(const QString& folder)
+    {
+        std::map<QString, QByteArray> entries;
+        const QDir dir(folder);
+        for (const QFileInfo& info :
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            entries[info.fileName()]
+                = info.isDir() ? QByteArray("<folder>") : readAll(info.absoluteFilePath());
+        }
+        return entries;
+    }
+
+    /// Permissions do not stop root: cases that rely on them are skipped when root runs them.
+    bool runsAsRoot() { return geteuid() == 0; }
 
     /// A gallery document; `number` -1 writes none.
     QByteArray galleryFile(const QString& name, int number, const QStringList& presets = {})
@@ -413,6 +442,290 @@ namespace {
         EXPECT_FALSE(other.importPreset(QStringLiteral("Import"), QString(), nullptr));
         EXPECT_TRUE(asker.fileQuestions.isEmpty());
     }
+
+    TEST_F(PresetFoldersTest, DamagedFilesAreSkippedNamedWithTheirReasonAndLeftAsTheyAre)
+    {
+        const QString xml = QStringLiteral("The file is not a well-formed XML document.");
+        const QString nothing = QStringLiteral("It holds no preset that can be read.");
+        struct Damaged {
+            const char* file;
+            QByteArray bytes;
+            QString reason;
+        };
+        const Damaged damaged[] = {
+            { "Broken.ffx", "<gallery><name>", xml },
+            { "Empty.ffx", "", xml },
+            { "Deep.ffx",
+                "<gallery><name>Deep</name>" + QByteArray("<a>").repeated(100)
+                    + QByteArray("</a>").repeated(100) + "</gallery>",
+                QStringLiteral("The document is nested deeper than 64 elements.") },
+            { "Preset.ffx", "<preset><name>not a gallery</name></preset>", nothing },
+            { "Nameless.ffx", "<gallery><name></name></gallery>", nothing },
+        };
+        writeAll(file(QStringLiteral("Nature.ffx")), galleryFile(QStringLiteral("Nature"), 0));
+        QStringList expected;
+        for (const Damaged& d : damaged) {
+            writeAll(file(QLatin1String(d.file)), d.bytes);
+            expected
+                << QStringLiteral("\u00ab%1\u00bb: %2").arg(file(QLatin1String(d.file)), d.reason);
+        }
+        const std::map<QString, QByteArray> before = snapshot(m_folder);
+
+        EffectModel model(nullptr);
+        model.load();
+        EXPECT_EQ(namesOf(model), QStringList({ "Nature" }));
+        GenericPresetModel::LoadReport report = model.takeLoadReport();
+        EXPECT_TRUE(report.folderProblem.isEmpty()) << report.folderProblem.toStdString();
+        EXPECT_FALSE(model.isReadOnly());
+        QStringList skipped = report.skippedFiles;
+        skipped.sort();
+        expected.sort();
+        EXPECT_EQ(skipped, expected);
+        EXPECT_TRUE(model.takeLoadReport().isEmpty()) << "told once";
+        model.save();
+        EXPECT_EQ(snapshot(m_folder), before);
+    }
+
+    TEST_F(PresetFoldersTest, AnUnreadableFileIsSkippedWithItsReason)
+    {
+        if (runsAsRoot())
+            GTEST_SKIP() << "root reads files whatever their permissions";
+        const QString locked = file(QStringLiteral("Locked.ffx"));
+        writeAll(locked, galleryFile(QStringLiteral("Locked"), 0));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        EffectModel model(nullptr);
+        model.load();
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_EQ(model.takeLoadReport().skippedFiles,
+            QStringList({ QStringLiteral("\u00ab%1\u00bb: Permission denied").arg(locked) }));
+        EXPECT_EQ(readAll(locked), galleryFile(QStringLiteral("Locked"), 0));
+    }
+
+    // ---- a folder that cannot be used -------------------------------------------------------
+
+    struct UnusableCase {
+        const char* name;
+        /// Spoils the galleries folder (given without its trailing separator) or the presets
+        /// root above it; the expected reason, "%1" standing for the root.
+        std::function<void(const QString& galleries, const QString& root)> spoil;
+        QString reason;
+        bool needsPermissions;
+        /// The report names the root, not the galleries folder.
+        bool namesRoot = false;
+    };
+
+    void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.name; }
+
+    /// The galleries folder spoiled as the case says; the folders are made usable again
+    /// afterwards, for the tests that follow in the same program.
+    class UnusableFolderTest : public VL::Test::GalleryFolderTest,
+                               public testing::WithParamInterface<UnusableCase> {
+    protected:
+        void SetUp() override
+        {
+            if (GetParam().needsPermissions && runsAsRoot())
+                GTEST_SKIP() << "root reads and writes whatever the permissions";
+            GalleryFolderTest::SetUp();
+            GetParam().spoil(galleries(), root());
+            m_before = snapshot(root());
+            m_rootBytes = readAll(root());
+        }
+        void TearDown() override
+        {
+            for (const QString& path : { root(), galleries() }) {
+                QFile::setPermissions(
+                    path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                if (QFileInfo(path).isFile())
+                    QFile::remove(path);
+            }
+            QDir().mkpath(m_folder);
+        }
+        QString galleries() const { return QDir::cleanPath(m_folder); }
+        QString root() const { return QFileInfo(galleries()).absolutePath(); }
+
+        /// Nothing below the root changed, or the file in its place.
+        void expectUntouched()
+        {
+            EXPECT_EQ(snapshot(root()), m_before);
+            EXPECT_EQ(readAll(root()), m_rootBytes);
+        }
+
+        std::map<QString, QByteArray> m_before;
+        QByteArray m_rootBytes;
+    };
+
+    TEST_P(UnusableFolderTest, ShowsTheBuiltInsReadOnlyAndSaysWhy)
+    {
+        EffectModel model(nullptr);
+        model.load();
+        EXPECT_EQ(namesOf(model), kBuiltInNames);
+        EXPECT_TRUE(model.isReadOnly());
+        EXPECT_FALSE(model.isModified());
+        ASSERT_GT(model.rowCount(), 0);
+        GenericPresetModel* presets = model.preset(0)->childModel();
+        ASSERT_NE(presets, nullptr);
+        EXPECT_GT(presets->rowCount(), 0);
+        EXPECT_TRUE(presets->isReadOnly()) << "a gallery's presets follow their gallery";
+
+        const GenericPresetModel::LoadReport report = model.takeLoadReport();
+        EXPECT_EQ(
+            report.folder, GetParam().namesRoot ? QDir::toNativeSeparators(root()) : m_folder);
+        QString reason = GetParam().reason;
+        if (reason.contains(QLatin1String("%1")))
+            reason = reason.arg(QDir::toNativeSeparators(root()));
+        EXPECT_EQ(report.folderProblem, reason);
+        EXPECT_TRUE(report.builtInsShown);
+        EXPECT_TRUE(report.skippedFiles.isEmpty());
+        expectUntouched();
+    }
+
+    TEST_P(UnusableFolderTest, TheBuiltInsShownCannotBeChanged)
+    {
+        using Operation = std::function<void(EffectModel&, QWidget*)>;
+        struct Attempt {
+            const char* name;
+            Operation operation;
+        };
+        const Attempt attempts[] = {
+            { "rename",
+                [](EffectModel& m, QWidget*) {
+                    EXPECT_FALSE(m.setData(m.index(0, 0), QStringLiteral("Mine"), Qt::EditRole));
+                } },
+            { "rename in the dialog",
+                [](EffectModel& m, QWidget* parent) {
+                    m.setCurrent(0, false);
+                    EXPECT_FALSE(m.editCurrentWithDialog(QStringLiteral("Edit"), true, parent));
+                } },
+            { "add in the dialog",
+                [](EffectModel& m, QWidget* parent) {
+                    EXPECT_EQ(m.createWithDialog(QStringLiteral("Add"), true, parent), nullptr);
+                } },
+            { "add",
+                [](EffectModel& m, QWidget*) {
+                    EXPECT_EQ(addGallery(m, QStringLiteral("Mine")), nullptr);
+                } },
+            { "insert", [](EffectModel& m, QWidget*) { EXPECT_FALSE(m.insertRows(0, 1)); } },
+            { "remove",
+                [](EffectModel& m, QWidget*) {
+                    EXPECT_EQ(m.removePreset(0), nullptr);
+                    EXPECT_FALSE(m.removeRows(0, 1));
+                } },
+            { "remove after a question",
+                [](EffectModel& m, QWidget* parent) {
+                    m.setCurrent(0, false);
+                    EXPECT_FALSE(m.removeCurrentConfirmed(QStringLiteral("Remove"), parent));
+                } },
+            { "move",
+                [](EffectModel& m, QWidget*) {
+                    m.moveDown(0, 1);
+                    m.moveUp(2, 1);
+                } },
+            { "import",
+                [](EffectModel& m, QWidget* parent) {
+                    EXPECT_FALSE(
+                        m.importPreset(QStringLiteral("Import gallery"), QString(), parent));
+                } },
+            { "replace the list",
+                [](EffectModel& m, QWidget*) {
+                    EffectModel other(nullptr);
+                    m.assign(other);
+                } },
+            { "copy a preset into a gallery (a drop)",
+                [](EffectModel& m, QWidget*) {
+                    const GenericPreset* other = m.preset(1)->childModel()->preset(0);
+                    EXPECT_FALSE(m.preset(0)->childModel()->addCopy(other, true));
+                } },
+            { "remove a gallery's preset",
+                [](EffectModel& m, QWidget*) {
+                    EXPECT_EQ(m.preset(0)->childModel()->removePreset(0), nullptr);
+                } },
+            { "save the settings into a gallery's preset",
+                [](EffectModel& m, QWidget*) {
+                    GenericPresetModel* presets = m.preset(0)->childModel();
+                    EXPECT_FALSE(presets->updatePreset(presets->preset(0)));
+                } },
+            { "save and install",
+                [](EffectModel& m, QWidget*) {
+                    m.save();
+                    m.installBuiltIns(true, true);
+                } },
+        };
+        // The panels' settings differ from every built-in preset's.
+        VL::Test::setDouble(*VL::Test::group(*m_controls, 1), "Scale", 2.99);
+        for (const Attempt& a : attempts) {
+            SCOPED_TRACE(a.name);
+            EffectModel model(nullptr);
+            model.load();
+            ASSERT_TRUE(model.isReadOnly());
+            QStringList contents;
+            const auto describe = [&model] {
+                QStringList rows;
+                for (int row = 0; row < model.rowCount(); ++row)
+                    rows << model.preset(row)->name() + QLatin1Char(':')
+                            + namesOf(*model.preset(row)->childModel()).join(u',');
+                return rows;
+            };
+            const QStringList before = describe();
+            QWidget parent;
+            {
+                // No dialog, chooser or question: nothing is scripted, so any would fail.
+                ScriptedAsker asker;
+                a.operation(model, &parent);
+            }
+            EXPECT_EQ(describe(), before);
+            EXPECT_FALSE(model.isModified());
+            EXPECT_TRUE(model.removedPresets().isEmpty());
+            expectUntouched();
+        }
+    }
+
+    const UnusableCase kUnusableCases[] = {
+        { "a file where the folder belongs",
+            [](const QString& galleries, const QString&) {
+                QDir(galleries).removeRecursively();
+                writeAll(galleries, "in the way");
+            },
+            QStringLiteral("a file stands where the folder belongs"), false },
+        { "the presets folder above it is a file",
+            [](const QString&, const QString& root) {
+                QDir(root).removeRecursively();
+                writeAll(root, "in the way");
+            },
+            QStringLiteral("a file stands where the folder belongs"), false, true },
+        { "a folder that cannot be read",
+            [](const QString& galleries, const QString&) {
+                writeAll(galleries + QStringLiteral("/Mine.ffx"),
+                    galleryFile(QStringLiteral("Mine"), 0));
+                ASSERT_TRUE(QFile::setPermissions(galleries, QFileDevice::Permissions()));
+            },
+            QStringLiteral("the folder cannot be read"), true },
+        { "a read-only data folder on the first run",
+            [](const QString&, const QString& root) {
+                QDir(root).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(root));
+                ASSERT_TRUE(
+                    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            },
+            QStringLiteral("it cannot be made, \u00ab%1\u00bb is read-only"), true },
+        { "an empty read-only folder",
+            [](const QString& galleries, const QString&) {
+                ASSERT_TRUE(QFile::setPermissions(
+                    galleries, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            },
+            QStringLiteral("the built-in presets cannot be copied into it (Permission denied)"),
+            true },
+    };
+
+    INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderTest, testing::ValuesIn(kUnusableCases),
+        [](const testing::TestParamInfo<UnusableCase>& info) {
+            std::string name;
+            for (const char* c = info.param.name; *c; ++c) {
+                if (std::isalnum(static_cast<unsigned char>(*c)))
+                    name += *c;
+            }
+            return name;
+        });
 
     TEST(PresetFoldersWithoutWindowTest, ImportCarriesItsChooserOnTheGivenParent)
     {
