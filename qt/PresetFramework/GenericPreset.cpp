@@ -119,22 +119,35 @@ bool GenericPreset::save(QIODevice* device)
 
 bool GenericPreset::saveToFile(const QString& path)
 {
+    m_saveFailure.clear();
     if (!isValid())
         return false;
-    if (!setFilePath(path))
+    const QString previous = m_filePath;
+    if (!setFilePath(path)) {
+        m_saveFailure = QFileInfo::exists(path)
+            ? tr("\u00ab%1\u00bb: another file already has this name").arg(path)
+            : tr("\u00ab%1\u00bb could not be renamed to \u00ab%2\u00bb").arg(previous, path);
         return false;
+    }
     const bool existed = QFileInfo::exists(m_filePath);
     if (!isModified() && existed)
         return false;
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto fail = [&] {
+        const QString reason
+            = file.error() != QFileDevice::NoError ? file.errorString() : tr("nothing to write");
+        m_saveFailure = tr("\u00ab%1\u00bb: %2").arg(m_filePath, reason);
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
     if (!save(&file)) {
+        fail();
         file.cancelWriting();
         return false;
     }
     if (!file.commit())
-        return false;
+        return fail();
     // The child presets are stored inside this file: they are saved as well.
     if (m_childModel)
         m_childModel->setAllModified(false);

@@ -46,7 +46,7 @@ public:
     /// Writes a valid preset to `path` (renaming its previous file there first, see
     /// `setFilePath`) when it is modified or the file does not exist yet. The write goes
     /// through a temporary file, so a failure leaves any earlier file whole; only a
-    /// successful write clears the modified flag.
+    /// successful write clears the modified flag. A failure says why in `saveFailure`.
     bool saveToFile(const QString& path) override;
 
     /// Takes number -1, name, author, description, file path and the child list of `other`;
@@ -104,6 +104,9 @@ public:
     /// import; empty after a successful load. The base says why a document did not parse
     /// (not XML, nested too deep), and nothing of documents it parsed and refused.
     virtual QString failureReason() const;
+    /// Why the last `saveToFile` wrote nothing it had to write, translated and naming the
+    /// file; empty when it wrote the file or had nothing to write.
+    const QString& saveFailure() const { return m_saveFailure; }
 
     /// A new element `tag` of the document holding one text node with `text` (empty or not).
     static QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text);
@@ -146,6 +149,7 @@ private:
     GenericPresetModel* m_childModel = nullptr;
     VLDibDocument* m_preview = nullptr;
     QString m_loadFailure;
+    QString m_saveFailure;
 };
 
 } // namespace VL

@@ -110,8 +110,9 @@ public:
     /// Every other kind is saved without a question; while one is busy (a panel-preset menu
     /// or dialog runs) nothing more is done and the answer is false. Modified galleries are
     /// saved when the window's record says so, else after "Save presets" (Save, Discard,
-    /// Cancel). Presets still modified after that save (a write was refused) are listed in a
-    /// warning: "Close anyway" or Cancel.
+    /// Cancel). Presets still modified after that save (a write failed or was refused) are
+    /// listed in a warning, with the file and why where a write failed: "Close anyway" or
+    /// Cancel.
     static bool savePresetsOnClose();
 };
 

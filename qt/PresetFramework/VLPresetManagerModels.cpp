@@ -188,8 +188,8 @@ namespace {
 
     const QString kGalleryKey = QStringLiteral("Gallery");
 
-    /// The names of the model's presets that are still modified; the kind's name when the
-    /// model alone is.
+    /// The model's presets that are still modified, by name, each followed by its file and
+    /// why it was not written when a write failed; the kind's name when the model alone is.
     QStringList stillModified(const GenericPresetModel& model)
     {
         QStringList names;
@@ -197,8 +197,11 @@ namespace {
             return names;
         for (int row = 0; row < model.rowCount(); ++row) {
             const GenericPreset* preset = model.preset(row);
-            if (preset && preset->isModified())
-                names.append(preset->name());
+            if (!preset || !preset->isModified())
+                continue;
+            names.append(preset->saveFailure().isEmpty()
+                    ? preset->name()
+                    : preset->name() + QStringLiteral(" \u2013 ") + preset->saveFailure());
         }
         if (names.isEmpty())
             names.append(VLPresetManager::kindName(VLPresetManager::kindOfModel(&model)));

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -254,12 +255,45 @@ namespace {
             ASSERT_EQ(asker.questions.size(), 1);
             const ScriptedAsker::Question& q = asker.questions.at(0);
             EXPECT_EQ(q.icon, QMessageBox::Warning);
-            EXPECT_TRUE(q.text.contains(QStringLiteral("\nTaken\n"))) << q.text.toStdString();
+            // The preset, its file and why it was not written.
+            EXPECT_TRUE(q.text.contains(QStringLiteral(
+                "\nTaken \u2013 \u00ab%1\u00bb: another file already has this name\n")
+                                            .arg(fileIn(PresetKindOther, QStringLiteral("Taken")))))
+                << q.text.toStdString();
             EXPECT_EQ(q.buttons, QMessageBox::Close | QMessageBox::Cancel);
             EXPECT_EQ(q.buttonTexts.value(QMessageBox::Close), QStringLiteral("Close anyway"));
         }
         EXPECT_EQ(VL::Test::readAll(fileIn(PresetKindOther, QStringLiteral("Taken"))), "not ours");
         EXPECT_TRUE(sheets->isModified());
+    }
+
+    TEST_F(VLPresetManagerModelsTest, AFailedWriteNamesTheFileAndWhyAndLeavesNothingHalfWritten)
+    {
+        // The product saves galleries after every change; a save that fails keeps the gallery
+        // modified, and closing tells which file could not be written and why.
+        m_window->getParams().saveGalleriesAutomatically = true;
+        GenericPresetModel* galleries = VLPresetManager::presetModel(PresetKindGallery, true);
+        // A folder where the gallery's file belongs refuses the write whoever runs the test,
+        // as a read-only folder or a full disk would.
+        const QString blocked = fileIn(PresetKindGallery, QStringLiteral("Mine.ffx"));
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        ASSERT_TRUE(addNamed(*galleries, QStringLiteral("Mine"), true));
+        EXPECT_TRUE(galleries->isModified());
+
+        ScriptedAsker asker;
+        asker.answer(QMessageBox::Cancel);
+        EXPECT_FALSE(VLPresetManager::savePresetsOnClose());
+        ASSERT_EQ(asker.questions.size(), 1);
+        EXPECT_TRUE(asker.questions.at(0).text.contains(
+            QStringLiteral("\nMine \u2013 \u00ab%1\u00bb: Filename refers to a directory\n")
+                .arg(blocked)))
+            << asker.questions.at(0).text.toStdString();
+        EXPECT_TRUE(galleries->isModified());
+        EXPECT_EQ(QDir(VLPresetManager::userFolder(PresetKindGallery, false))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({ "Mine.ffx" }))
+            << "no temporary file left";
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
     }
 
 } // namespace
