@@ -58,6 +58,10 @@ namespace {
         }
     }
 
+    /// The longest run of groups with one id that is read: a run that long is a damaged file,
+    /// and cloning every one of its groups took hours (each added child is found from the first).
+    constexpr int kMaxGroupRun = 256;
+
     /// Leaves exactly `keep` children with the id (those read from the document).
     void trimChildren(Settings& node, int id, int keep)
     {
@@ -375,6 +379,10 @@ void GenericPreset::readSettingsXml(const QDomNode& first, Settings* node)
         }
         if (id == -1) {
             readSettingsXml(element.firstChild(), node);
+            continue;
+        }
+        if (counter >= kMaxGroupRun) {
+            previousId = id;
             continue;
         }
         Settings* child = node->getChild(id, counter);

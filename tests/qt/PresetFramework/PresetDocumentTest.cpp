@@ -267,6 +267,26 @@ namespace {
         }
     }
 
+    TEST(PresetDocumentTest, ARunOfGroupsLongerThanAnyTreeIsReadOnlyAsFarAsItsLimit)
+    {
+        // A damaged gallery repeating a curve thousands of times: the first 256 are read, the
+        // rest are left out, and the groups after the run are still read.
+        const QString curve = QStringLiteral(
+            "<settings key=\"0\"><parameter key=\"4\">Skew = %1</parameter></settings>");
+        QString curves;
+        for (int i = 0; i < 3000; ++i)
+            curves += curve.arg(i % 2 == 0 ? 0.25 : -0.25);
+        TreePtr tree = VL::Test::makeProductTree();
+        readOnto(tree.get(),
+            QStringLiteral("<settings key=\"0\">") + curves
+                + QStringLiteral("</settings><settings key=\"1\" enabled=\"false\"/>"));
+        Settings* generator = VL::Test::group(*tree, 0);
+        ASSERT_EQ(generator->getChildCount(0), 256);
+        EXPECT_DOUBLE_EQ(VL::Test::valueOf(*VL::Test::group(*generator, 0, 0), "Skew"), 0.25);
+        EXPECT_DOUBLE_EQ(VL::Test::valueOf(*VL::Test::group(*generator, 0, 255), "Skew"), -0.25);
+        EXPECT_FALSE(VL::Test::group(*tree, 1)->isEnabled());
+    }
+
     TEST(PresetDocumentTest, ParametersAreMatchedByIdThenByName)
     {
         struct Case {
