@@ -364,9 +364,12 @@ GenericPreset* GenericPresetModel::createWithDialog(
     for (;;) {
         if (ModalAsker::current().run(dialog) != QDialog::Accepted || !dialog.hasName())
             return nullptr;
-        if (isNameUnique(dialog.name(), nullptr))
+        if (isNameTooLong(dialog.name()))
+            VLPresetManager::showNameTooLong(parent);
+        else if (isNameUnique(dialog.name(), nullptr))
             break;
-        VLPresetManager::showNameInUse(parent);
+        else
+            VLPresetManager::showNameInUse(parent);
     }
     GenericPreset* p = createPreset();
     if (!p)
@@ -401,9 +404,13 @@ bool GenericPresetModel::editCurrentWithDialog(
                 || (dialog.author() == current->author()
                     && dialog.description() == current->description())))
             return false;
-        if (sameName || isNameUnique(dialog.name(), current))
+        // A name already stored is kept as it is, whatever its length.
+        if (!sameName && isNameTooLong(dialog.name()))
+            VLPresetManager::showNameTooLong(parent);
+        else if (sameName || isNameUnique(dialog.name(), current))
             break;
-        VLPresetManager::showNameInUse(parent);
+        else
+            VLPresetManager::showNameInUse(parent);
         if (ModalAsker::current().run(dialog) != QDialog::Accepted)
             return false;
     }
@@ -552,6 +559,12 @@ bool GenericPresetModel::isReadOnly() const
         return true;
     const GenericPresetModel* holder = m_ownerPreset ? m_ownerPreset->owner() : nullptr;
     return holder && holder != this && holder->isReadOnly();
+}
+
+bool GenericPresetModel::isNameTooLong(const QString& name) const
+{
+    const QString extension = VLPresetManager::fileExtension(VLPresetManager::kindOfModel(this));
+    return !extension.isEmpty() && (nameKey(name) + extension).toUtf8().size() > kMaxFileNameBytes;
 }
 
 bool GenericPresetModel::isLoading() const

@@ -47,6 +47,9 @@ public:
         bool isEmpty() const { return folderProblem.isEmpty() && skippedFiles.isEmpty(); }
     };
 
+    /// The longest file name, with its extension, in UTF-8 bytes, that file systems take.
+    static constexpr int kMaxFileNameBytes = 255;
+
     /// For kinds other than 0 and 0x8000 makes sure the kind's user folder exists; a folder
     /// that cannot be made is passed over.
     GenericPresetModel(int kind, GenericPreset* owner, QObject* parent);
@@ -86,7 +89,8 @@ public:
     /// is taken.
     virtual GenericPreset* readPreset(const QDomElement& element);
     /// A new preset read from the device and added under a free name; in the gallery model
-    /// it takes the file's complete base name. Null when the device held no valid preset.
+    /// it takes the file's complete base name. These names leave the preset unmodified, so
+    /// its file is not rewritten for them. Null when the device held no valid preset.
     virtual GenericPreset* readPreset(QIODevice* device);
     /// Makes the row current (invalid outside the list); `notify` sends `currentChanged`
     /// when the row changes.
@@ -121,8 +125,8 @@ public:
     /// marked modified) when that changed it.
     virtual bool updatePreset(GenericPreset* preset);
     /// Asks for name, author and description in the preset info dialog (again after a taken
-    /// name) and adds a new preset, which becomes current. Null when cancelled or read-only.
-    /// Without a parent the dialog sits on the main window.
+    /// name or one too long for a file name) and adds a new preset, which becomes current.
+    /// Null when cancelled or read-only. Without a parent the dialog sits on the main window.
     virtual GenericPreset* createWithDialog(
         const QString& title, bool withDetails, QWidget* parent);
     /// Lets the user choose one file and adds its preset, marked modified, as the current
@@ -131,7 +135,8 @@ public:
     /// the same way. Without a main window the chooser sits on `parent`.
     virtual bool importPreset(const QString& caption, const QString& filter, QWidget* parent);
     /// Edits the current preset's name (and author and description `withDetails`) in the
-    /// preset info dialog; true when something changed.
+    /// preset info dialog, refusing taken names and names too long for a file name; true
+    /// when something changed.
     virtual bool editCurrentWithDialog(const QString& title, bool withDetails, QWidget* parent);
     /// Asks the removal question; Yes removes the current preset (true).
     virtual bool removeCurrentConfirmed(const QString& title, QWidget* parent);
@@ -175,6 +180,9 @@ public:
     /// Every operation that would add, remove, rename, move, edit or save presets then does
     /// nothing (a preset handed to `addPreset` is deleted); dialogs are not shown.
     bool isReadOnly() const;
+    /// Whether `name` gives a file name (with the kind's extension) longer than
+    /// `kMaxFileNameBytes`; never for kinds without files.
+    virtual bool isNameTooLong(const QString& name) const;
     /// What the loads since the last call found; the model forgets it.
     LoadReport takeLoadReport() { return std::exchange(m_loadReport, {}); }
     GenericPreset* ownerPreset() const { return m_ownerPreset; }

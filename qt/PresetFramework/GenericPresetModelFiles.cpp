@@ -191,6 +191,9 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
         return nullptr;
     }
     m_readFailure.clear();
+    // The names given here only tell the presets apart in the list: the file stays as it is
+    // until the user changes the preset.
+    const bool modified = p->isModified();
     if (VLPresetManager::kindOfModel(this) == PresetKindGallery) {
         // A gallery is named after its file, so that its name and file name stay one.
         if (auto* file = qobject_cast<QFileDevice*>(device)) {
@@ -201,6 +204,7 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
     }
     if (!isNameUnique(p->name(), nullptr))
         p->setName(newPresetName(p));
+    p->setModified(modified);
     return addPreset(p, false) ? p : nullptr;
 }
 

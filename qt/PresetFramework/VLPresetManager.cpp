@@ -183,6 +183,13 @@ void VLPresetManager::showNameInUse(QWidget* parent)
         trManager("The name you've specified is already in use.\nPlease choose another one."));
 }
 
+void VLPresetManager::showNameTooLong(QWidget* parent)
+{
+    showBox(QMessageBox::Information, parent, trManager("Invalid name"),
+        trManager("The name you've specified is too long to be a file name.\nPlease choose a "
+                  "shorter one."));
+}
+
 void VLPresetManager::showFileOpenError(const QString& path, QWidget* parent)
 {
     showBox(QMessageBox::Warning, parent, trManager("File open error"),

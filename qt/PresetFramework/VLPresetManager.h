@@ -71,10 +71,12 @@ public:
     static void setLastImportFolder(int kind, const QString& folder);
 
     /// The standard boxes, asked through the `ModalAsker`, on `parent` or, without one, on the
-    /// main window: "Invalid name" when a name is taken, "File open error" for a file that
-    /// cannot be read, and the import error of palettes, patterns and gradients (nothing for
-    /// other kinds), followed by the reader's `reason` on a line of its own when one is given.
+    /// main window: "Invalid name" when a name is taken or too long for a file name, "File
+    /// open error" for a file that cannot be read, and the import error of palettes, patterns
+    /// and gradients (nothing for other kinds), followed by the reader's `reason` on a line
+    /// of its own when one is given.
     static void showNameInUse(QWidget* parent);
+    static void showNameTooLong(QWidget* parent);
     static void showFileOpenError(const QString& path, QWidget* parent);
     static void showImportError(
         const QString& path, int kind, QWidget* parent, const QString& reason = QString());

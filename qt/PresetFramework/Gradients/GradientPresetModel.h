@@ -26,6 +26,8 @@ public:
     GenericPreset* createPreset() override;
     /// A gradient's file is named after its id: 32 lower-case hexadecimal digits.
     QString fileNameOf(const GenericPreset* preset) const override;
+    /// Never: the name is not part of the file's name.
+    bool isNameTooLong(const QString&) const override { return false; }
 
     /// The id of the registered default gradient, {12427b51-b5e8-6d41-8f45-a33bd17ad43f}: the
     /// memory image written as the hexadecimal digits 517b4212e8b5416d8f45a33bd17ad43f.

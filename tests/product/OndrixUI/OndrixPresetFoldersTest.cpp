@@ -1,6 +1,6 @@
-// The product window over a presets folder that cannot be used, or that holds damaged
-// galleries: the galleries it shows, the one message it gives through the asker, and the files
-// left as they were after OK.
+// The product window over a presets folder that cannot be used, or that holds damaged and
+// oddly named galleries: the galleries it shows, the one message it gives through the asker,
+// and the files left as they were after OK.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -156,6 +156,14 @@ namespace {
         const QDir folder(m_galleries);
         writeFile(
             folder.filePath(QStringLiteral("Nature.ffx")), gallery(QStringLiteral("Nature"), 0));
+        // Twins that differ in case, a hidden file and a stored name with a backslash: shown
+        // under names of their own, left as they are.
+        writeFile(
+            folder.filePath(QStringLiteral("Animals.ffx")), gallery(QStringLiteral("Animals"), 1));
+        writeFile(
+            folder.filePath(QStringLiteral("animals.ffx")), gallery(QStringLiteral("Animals"), 2));
+        writeFile(folder.filePath(QStringLiteral(".x.ffx")), gallery(QStringLiteral("x"), 3));
+        writeFile(folder.filePath(QStringLiteral("ab.ffx")), gallery(QStringLiteral("a\\b"), 4));
         writeFile(folder.filePath(QStringLiteral("Broken.ffx")), "<gallery><name>Broken");
         const std::map<QString, QByteArray> before = snapshot(m_galleries);
 
@@ -167,7 +175,10 @@ namespace {
                 .toStdString());
 
         const QStringList shown = shownGalleries();
-        EXPECT_EQ(shown, QStringList({ "Nature" }));
+        EXPECT_EQ(shown.size(), 5) << shown.join(u',').toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Nature")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("ab")));
+        EXPECT_TRUE(shown.contains(QStringLiteral(".x")));
         auto* add = m_window->findChild<QToolButton*>(QStringLiteral("addGallery"));
         ASSERT_NE(add, nullptr);
         EXPECT_TRUE(add->isEnabled());

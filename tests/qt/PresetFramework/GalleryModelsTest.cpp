@@ -89,8 +89,8 @@ namespace {
             SCOPED_TRACE(automatic ? "saved automatically" : "saved at closing");
             emptyFolder();
             m_window.getParams().saveGalleriesAutomatically = automatic;
-            // A gallery whose file name and stored name differ takes the file's name and is
-            // modified; loading must not save it.
+            // A gallery whose file name and stored name differ takes the file's name without
+            // being modified: neither loading nor saving others rewrites it.
             writeAll(file(QStringLiteral("Nature.ffx")),
                 "<gallery number=\"0\"><name>Old</name><preset><name>leaf</name></preset>"
                 "</gallery>");
@@ -106,12 +106,12 @@ namespace {
             EXPECT_FALSE(model.preset(0)->childModel()->isLoading());
             ASSERT_EQ(namesOf(model), QStringList({ "Nature" }));
             EXPECT_EQ(readAll(file(QStringLiteral("Nature.ffx"))), stored) << "saved while loading";
-            EXPECT_TRUE(model.isModified());
+            EXPECT_FALSE(model.isModified());
 
             // A new gallery: the list changed.
             ASSERT_NE(addGallery(model, QStringLiteral("Birds")), nullptr);
             EXPECT_EQ(QFileInfo::exists(file(QStringLiteral("Birds.ffx"))), automatic);
-            EXPECT_EQ(readAll(file(QStringLiteral("Nature.ffx"))) != stored, automatic);
+            EXPECT_EQ(readAll(file(QStringLiteral("Nature.ffx"))), stored);
 
             // A new preset inside a gallery: the gallery's list changed.
             GenericPresetModel* birds = model.preset(1)->childModel();

@@ -1,10 +1,13 @@
 // Preset folders: loading the gallery folder, installing the built-ins, saving by row,
 // deleting removed files, renamed files and importing one file; the built-ins shown read-only
-// in place of a folder that cannot be used, and damaged files named and left alone.
+// in place of a folder that cannot be used, damaged files named and left alone, nothing
+// renamed or rewritten unasked, and names too long for a file refused where they are typed.
 
 #include "GenericPresetModel.h"
 
 #include "EffectModel.h"
+#include "PresetInfoAnswers.h"
+#include "PresetModel.h"
 #include "PresetModelTestSupport.h"
 #include "PresetTestSupport.h"
 #include "ScriptedAsker.h"
@@ -33,6 +36,7 @@ namespace {
     using VL::Test::namesOf;
     using VL::Test::readAll;
     using VL::Test::ScriptedAsker;
+    using VL::Test::typeInto;
     using VL::Test::writeAll;
 
     /// The program's built-in galleries in their stored order.
@@ -242,7 +246,8 @@ namespace {
         EffectModel model(nullptr);
         model.load();
         ASSERT_EQ(namesOf(model), QStringList({ "Nature", "sky" }));
-        EXPECT_TRUE(model.preset(0)->isModified());
+        // The name only shows in the list: the file stays as it is until the user changes it.
+        EXPECT_FALSE(model.preset(0)->isModified());
         EXPECT_FALSE(model.preset(1)->isModified());
         // A name already listed gets a free one.
         QFile again(file(QStringLiteral("sky.ffx")));
@@ -443,6 +448,41 @@ namespace {
         EXPECT_TRUE(asker.fileQuestions.isEmpty());
     }
 
+    TEST_F(PresetFoldersTest, OpeningAndSavingWithoutEditsRenamesAndRewritesNothing)
+    {
+        struct Case {
+            const char* name;
+            QList<std::pair<QString, QByteArray>> files;
+        };
+        const Case cases[] = {
+            { "names that differ only in case",
+                { { "Animals.ffx", galleryFile(QStringLiteral("Animals"), 0, { "cat" }) },
+                    { "animals.ffx", galleryFile(QStringLiteral("Animals"), 1, { "dog" }) } } },
+            { "a hidden file", { { ".x.ffx", galleryFile(QStringLiteral("x"), 0) } } },
+            { "a backslash in the stored name",
+                { { "ab.ffx", galleryFile(QStringLiteral("a\\b"), 0) } } },
+            { "a backslash in the file name",
+                { { "a\\b.ffx", galleryFile(QStringLiteral("a\\b"), 0) } } },
+            { "another stored name", { { "Nature.ffx", galleryFile(QStringLiteral("Old"), 0) } } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            emptyFolder();
+            for (const auto& [name, bytes] : c.files)
+                writeAll(file(name), bytes);
+            const std::map<QString, QByteArray> before = snapshot(m_folder);
+            {
+                EffectModel model(nullptr);
+                model.load();
+                EXPECT_EQ(model.rowCount(), c.files.size()) << "every gallery is listed";
+                EXPECT_FALSE(model.isModified());
+                // What closing the window does.
+                model.save();
+            }
+            EXPECT_EQ(snapshot(m_folder), before);
+        }
+    }
+
     TEST_F(PresetFoldersTest, DamagedFilesAreSkippedNamedWithTheirReasonAndLeftAsTheyAre)
     {
         const QString xml = QStringLiteral("The file is not a well-formed XML document.");
@@ -500,6 +540,65 @@ namespace {
         EXPECT_EQ(model.takeLoadReport().skippedFiles,
             QStringList({ QStringLiteral("\u00ab%1\u00bb: Permission denied").arg(locked) }));
         EXPECT_EQ(readAll(locked), galleryFile(QStringLiteral("Locked"), 0));
+    }
+
+    TEST_F(PresetFoldersTest, NamesTooLongForAFileAreRefusedWhereTheyAreTyped)
+    {
+        // 255 bytes of UTF-8 with the extension ".ffx" are the most a file name holds.
+        struct Case {
+            const char* name;
+            QString text;
+            bool tooLong;
+        };
+        const Case cases[] = {
+            { "251 letters", QString(251, QLatin1Char('a')), false },
+            { "252 letters", QString(252, QLatin1Char('a')), true },
+            { "125 two-byte letters", QString(125, QChar(0xE9)), false },
+            { "126 two-byte letters", QString(126, QChar(0xE9)), true },
+            { "slashes are taken out",
+                QStringLiteral("/\\") + QString(251, QLatin1Char('a')) + QStringLiteral("/"),
+                false },
+        };
+        EffectModel galleries(nullptr);
+        PresetModel presets(nullptr, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(galleries.isNameTooLong(c.text), c.tooLong);
+            EXPECT_FALSE(presets.isNameTooLong(c.text)) << "a gallery's presets have no files";
+        }
+
+        const QString tooLong = cases[1].text;
+        const QString tooLongText
+            = QStringLiteral("The name you've specified is too long to be a file name.\nPlease "
+                             "choose a shorter one.");
+        QWidget parent;
+        {
+            // Typed in the new-gallery dialog: refused, and asked again.
+            ScriptedAsker asker;
+            asker.answerDialog(typeInto(tooLong));
+            asker.answer(QMessageBox::Ok);
+            asker.answerDialog(typeInto(QStringLiteral("Short")));
+            ASSERT_NE(
+                galleries.createWithDialog(QStringLiteral("Add gallery"), true, &parent), nullptr);
+            ASSERT_EQ(asker.questions.size(), 1);
+            EXPECT_EQ(asker.questions[0].title, QStringLiteral("Invalid name"));
+            EXPECT_EQ(asker.questions[0].text, tooLongText);
+        }
+        {
+            // Typed in the rename dialog: refused; cancelling keeps the name.
+            ScriptedAsker asker;
+            asker.answerDialog(typeInto(tooLong));
+            asker.answer(QMessageBox::Ok);
+            asker.answerDialog(VL::Test::cancel());
+            EXPECT_FALSE(galleries.editCurrentWithDialog(
+                QStringLiteral("Edit gallery info"), false, &parent));
+            ASSERT_EQ(asker.questions.size(), 1);
+            EXPECT_EQ(asker.questions[0].text, tooLongText);
+        }
+        EXPECT_EQ(namesOf(galleries), QStringList({ "Short" }));
+        galleries.save();
+        EXPECT_EQ(filesInFolder(), QStringList({ "Short.ffx" }));
+        EXPECT_FALSE(galleries.isModified());
     }
 
     // ---- a folder that cannot be used -------------------------------------------------------
