@@ -5,14 +5,15 @@
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
 #include "ImageLoupe.h"
+#include "ModalAsker.h"
 #include "PanelPresets.h"
 #include "PanelUpdateDelay.h"
+#include "PreferencesDlg.h"
 #include "RealTimePreviewManager.h"
 #include "Settings.h"
 #include "SharedResource.h"
 #include "StyleSheetEditor.h"
 #include "SysComponentFactory.h"
-#include "PreferencesDlg.h"
 #include "ToolBar_Tools.h"
 #include "VLApplication.h"
 #include "VLBaseCmdContext.h"
@@ -106,9 +107,8 @@ bool VLPluginMainWnd::Private::bindImages(const QString& title, const QString& l
 {
     auto originalDoc = std::make_unique<VLDibDocument>(title, QString());
     auto processedDoc = std::make_unique<VLDibDocument>(title, QString());
-    bool ok = originalDoc->addLayer(
-                  new VLDibLayer(source, QImage::Format_Invalid, layerName, QPoint(), 255,
-                      originalDoc.get()),
+    bool ok = originalDoc->addLayer(new VLDibLayer(source, QImage::Format_Invalid, layerName,
+                                        QPoint(), 255, originalDoc.get()),
                   true)
         && processedDoc->addLayer(new VLDibLayer(destination, QImage::Format_Invalid, layerName,
                                       QPoint(), 255, processedDoc.get()),
@@ -248,9 +248,8 @@ void VLPluginMainWnd::presetsFolder(QString& out, bool flag) const
         VLPluginMainWndBase::presetsFolder(out, flag);
         return;
     }
-    out = QDir::toNativeSeparators(data + QLatin1Char('/')
-        + appText(app->getApplicationName()) + QLatin1Char('/') + appText(app->getVersion(false))
-        + QStringLiteral("/Presets/"));
+    out = QDir::toNativeSeparators(data + QLatin1Char('/') + appText(app->getApplicationName())
+        + QLatin1Char('/') + appText(app->getVersion(false)) + QStringLiteral("/Presets/"));
 }
 
 void VLPluginMainWnd::initPresetPreviews()
@@ -270,8 +269,8 @@ void VLPluginMainWnd::initPresetPreviews()
 void VLPluginMainWnd::loadSettings()
 {
     AutoQSettings store;
-    QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen()
-                                                : QGuiApplication::primaryScreen();
+    QScreen* screen
+        = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect defaultScreen = screen != nullptr ? screen->availableGeometry() : QRect();
     QList<QRect> screens;
     for (QScreen* s : QGuiApplication::screens())
@@ -295,10 +294,24 @@ void VLPluginMainWnd::loadSettings()
     VLPresetManager::restoreCurrentGallery();
 }
 
+namespace {
+
+    /// Why a settings store could not be written, in words.
+    QString storeProblem(QSettings::Status status)
+    {
+        return status == QSettings::FormatError
+            ? VLPluginMainWnd::tr("the file is damaged")
+            : VLPluginMainWnd::tr("the file or its folder cannot be written");
+    }
+
+} // namespace
+
 void VLPluginMainWnd::saveSettings()
 {
     if (d->manager == nullptr)
         return;
+    QString file;
+    QSettings::Status status = QSettings::NoError;
     {
         AutoQSettings store;
         VLWindowSettings state;
@@ -311,16 +324,31 @@ void VLPluginMainWnd::saveSettings()
         }
         VL_WriteWindowSettings(store, state);
         writeNaviSettings(store);
+        store.sync();
+        file = store.fileName();
+        status = store.status();
     }
     VLPresetManager::storeCurrentGallery();
     // The host's background render and its descriptor read the application's persistent
     // settings: they must hold what the user accepted.
+    bool written = status == QSettings::NoError;
     if (Settings* edited = d->manager->getSettings()) {
-        edited->write(true);
+        // A tree without a store of its own (not implemented) has nothing to fail.
+        const VLE_ERROR_CODE code = edited->write(true);
+        written = written && (code == VLE_SUCCESS || code == VLE_NOT_IMPLEMENTED);
         VLPluginApp* app = VL_WindowApplication();
         if (app != nullptr && app->appSettings() != nullptr)
             app->appSettings()->copy(*edited);
     }
+    // This run renders what the user accepted either way; the next one would silently start
+    // from older settings.
+    if (!written)
+        ModalAsker::current().ask(QMessageBox::Warning, this, tr("Settings"),
+            tr("The settings could not be saved to \u00AB%1\u00BB: %2.\nThis run uses them; the "
+               "next one starts from the settings saved before.")
+                .arg(QDir::toNativeSeparators(file),
+                    storeProblem(status == QSettings::NoError ? QSettings::AccessError : status)),
+            QMessageBox::Ok);
 }
 
 void VLPluginMainWnd::readNaviSettings(QSettings& store)
@@ -328,8 +356,7 @@ void VLPluginMainWnd::readNaviSettings(QSettings& store)
     if (d->view == nullptr)
         return;
     const Params& p = getParams();
-    d->view->setSplitMode(
-        VLDibView::SplitMode(store.value(kSplitMode, p.splitMode).toInt()));
+    d->view->setSplitMode(VLDibView::SplitMode(store.value(kSplitMode, p.splitMode).toInt()));
     d->view->setZoomQuality(store.value(kZoomQuality, p.zoomQuality).toInt());
 }
 
@@ -437,8 +464,7 @@ QWidget* VLPluginMainWnd::createControls()
 {
     d->controls = createControlsPanel();
     if (auto* panel = qobject_cast<BaseControlsDlg*>(d->controls))
-        connect(panel, &BaseControlsDlg::controlsUpdated, this,
-            &VLPluginMainWnd::submitAndExecute);
+        connect(panel, &BaseControlsDlg::controlsUpdated, this, &VLPluginMainWnd::submitAndExecute);
     return d->controls;
 }
 
@@ -501,8 +527,7 @@ void VLPluginMainWnd::accept()
         panel->flush();
     VLPluginApp* app = VL_WindowApplication();
     const Settings* edited = getSettings();
-    const VLBaseCmdContext* context
-        = d->manager != nullptr ? d->manager->getContext() : nullptr;
+    const VLBaseCmdContext* context = d->manager != nullptr ? d->manager->getContext() : nullptr;
     if (app != nullptr && edited != nullptr && context != nullptr
         && !context->getSettings()->isEqual(*edited, true))
         app->setResultReady(false);
@@ -609,8 +634,8 @@ void VLPluginMainWnd::showHelp()
     if (!folder.isEmpty()) {
         // A local-file address is "file:///" + the path on every system, also for paths that
         // begin with a slash.
-        const QUrl url = QUrl::fromLocalFile(QDir::fromNativeSeparators(folder)
-            + QStringLiteral("help/index.htm"));
+        const QUrl url = QUrl::fromLocalFile(
+            QDir::fromNativeSeparators(folder) + QStringLiteral("help/index.htm"));
         opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
     }
     if (!opened)

@@ -12,6 +12,7 @@
 #include "ModalAsker.h"
 #include "OndrixApp.h"
 #include "PixelFormat.h"
+#include "ScriptedAsker.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "ToolBar_Tools.h"
@@ -22,7 +23,10 @@
 #include "VLGeometry.h"
 #include "VLPresetManager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSizeGrip>
 #include <QTest>
 
@@ -65,8 +69,10 @@ namespace {
 
         void listen(VLPluginMainWnd& window, QObject& context)
         {
-            QObject::connect(&window, &VLPluginMainWnd::commandStarted, &context, [this] { ++started; });
-            QObject::connect(&window, &VLPluginMainWnd::progressReset, &context, [this] { ++resets; });
+            QObject::connect(
+                &window, &VLPluginMainWnd::commandStarted, &context, [this] { ++started; });
+            QObject::connect(
+                &window, &VLPluginMainWnd::progressReset, &context, [this] { ++resets; });
             QObject::connect(&window, &VLPluginMainWnd::commandFinished, &context,
                 [this](bool whole) { finished.push_back(whole); });
             QObject::connect(&window, &VLPluginMainWnd::commandSettingsUpdated, &context,
@@ -197,8 +203,8 @@ namespace {
         const QColor shown = mean(view, view.rect().center());
         const QColor made = mean(processed, QPoint(120, 90));
         const QColor before = mean(original, QPoint(120, 90));
-        EXPECT_LE(distance(shown, made), 45) << shown.name().toStdString() << " "
-                                             << made.name().toStdString();
+        EXPECT_LE(distance(shown, made), 45)
+            << shown.name().toStdString() << " " << made.name().toStdString();
         EXPECT_GT(distance(shown, before), 90) << before.name().toStdString();
         dropWindow();
         VL_SetWindowApplication(m_app.get());
@@ -288,6 +294,27 @@ namespace {
         EXPECT_EQ(storedKeys(),
             (QStringList { "Geometry", "Highlight background", "Loupe zoom", "Maximized",
                 "Split mode", "Viewfinder mode", "Zoom quality" }));
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, AnAcceptedCloseSaysWhenTheSettingsCannotBeSaved)
+    {
+        // A folder where the settings file belongs: nothing can be written there.
+        const QString file = AutoQSettings().fileName();
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkpath(file));
+        const auto removeFolder = qScopeGuard([&] { QDir(file).removeRecursively(); });
+        VL::Test::TestWindow& window = openRendered();
+        window.readyOnOk = true;
+        VL::Test::ScriptedAsker asker;
+        asker.answer(QMessageBox::Ok);
+        window.accept();
+        EXPECT_FALSE(window.isVisible()) << "the warning does not keep the window open";
+        EXPECT_TRUE(window.isAccepted());
+        ASSERT_EQ(asker.questions.size(), 1);
+        EXPECT_EQ(asker.questions[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(asker.questions[0].title, QStringLiteral("Settings"));
+        EXPECT_TRUE(asker.questions[0].text.contains(QDir::toNativeSeparators(file)))
+            << asker.questions[0].text.toStdString();
     }
 
     TEST_F(VLPluginMainWndThreadedTest, TheLoupeFollowsTheViewAndKeepsItsModeAndZoomInTheStore)
