@@ -296,7 +296,8 @@ void VLPluginMainWnd::loadSettings()
 
 namespace {
 
-    /// Why a settings store could not be written, in words.
+    /// Why a settings store could not be written, in words (a store without an error status
+    /// failed in the tree's own write, which is an access problem too).
     QString storeProblem(QSettings::Status status)
     {
         return status == QSettings::FormatError
@@ -346,8 +347,7 @@ void VLPluginMainWnd::saveSettings()
         ModalAsker::current().ask(QMessageBox::Warning, this, tr("Settings"),
             tr("The settings could not be saved to \u00AB%1\u00BB: %2.\nThis run uses them; the "
                "next one starts from the settings saved before.")
-                .arg(QDir::toNativeSeparators(file),
-                    storeProblem(status == QSettings::NoError ? QSettings::AccessError : status)),
+                .arg(QDir::toNativeSeparators(file), storeProblem(status)),
             QMessageBox::Ok);
 }
 
