@@ -70,13 +70,15 @@ build() {
     cmake --build "$1" -j "$JOBS"
 }
 
-# Tests never see the real home folder.
+# Tests never see the real home folder. Their temporary files go into the same scratch folder
+# (TMPDIR), which the caller's trap removes, so that a run leaves nothing in /tmp.
 isolated_env() {
     local tmp
     tmp="$(mktemp -d)"
     export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
-        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/runtime"
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmp"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" \
+        "$TMPDIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     export QT_QPA_PLATFORM=offscreen
 }
