@@ -1,8 +1,7 @@
 #include "OXLargeBlocks.h"
 
-#include "DG_RenderingBuffer.h"
+#include "MappedPages.h"
 #include "OXScratchBlocks.h"
-#include "PtMappingArray2D.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +10,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,49 +21,11 @@
 namespace {
 
 using namespace VL;
-
-constexpr size_t kHuge = OXLargeBlocks::kHugePageBytes;
-
-bool onHugePage(const void* p) { return reinterpret_cast<uintptr_t>(p) % kHuge == 0; }
-
-/// The mapping of /proc/self/smaps that holds `address`: its range and whether the kernel
-/// would give it huge pages (THPeligible).
-struct Mapping {
-    uintptr_t begin = 0;
-    uintptr_t end = 0;
-    bool hugeEligible = false;
-};
-std::optional<Mapping> mappingOf(const void* address)
-{
-    const auto at = reinterpret_cast<uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    std::optional<Mapping> found;
-    while (std::getline(smaps, line)) {
-        unsigned long begin = 0;
-        unsigned long end = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2
-            && line.find(':') > line.find(' ')) {
-            if (found)
-                break; // the next mapping's header: the one found has no THPeligible line
-            if (at >= begin && at < end)
-                found = Mapping { begin, end, false };
-        } else if (found && line.rfind("THPeligible:", 0) == 0) {
-            found->hugeEligible = line.find('1') != std::string::npos;
-            break;
-        }
-    }
-    return found;
-}
-
-/// Whether the system gives huge pages to mappings marked for them.
-bool hugePagesOffered()
-{
-    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline(mode, text);
-    return !text.empty() && text.find("[never]") == std::string::npos;
-}
+using Test::hugePagesOffered;
+using Test::kHuge;
+using Test::Mapping;
+using Test::mappingOf;
+using Test::onHugePage;
 
 /// Whether any page of the range is still mapped (mincore fails with ENOMEM where none is).
 bool anyMapped(const void* block, size_t bytes)
@@ -140,60 +98,8 @@ TEST(OXLargeBlocksTest, BlocksThatCannotBeHadAreNull)
         OXScratchBlocks* from = nullptr;
         EXPECT_EQ(OXScratchBlocks::take(bytes, from), nullptr);
     }
-    // The arrays over them are empty, and a scratch array says so by throwing.
-    const DG_RenderingBuffer buffer(INT32_MAX, 1 << 28, DG_RenderingBuffer::Counts::Unset);
-    EXPECT_FALSE(buffer.isValid());
+    // A scratch array says so by throwing.
     EXPECT_THROW(OXScratchArray<uint64_t>(size_t(1) << 58), std::bad_alloc);
-}
-
-TEST(OXLargeBlocksTest, BigArraysAreMappedAndSmallOnesAreNot)
-{
-    struct Case {
-        const char* name;
-        int32_t width;
-        int32_t height;
-        bool mapped;
-    };
-    // 4-byte counts: 1024 x 512 fill exactly one huge page.
-    const Case cases[] = {
-        { "a huge page of counts", 1024, 512, true },
-        { "a 6000 x 4000 buffer", 6000, 4000, true },
-        { "a row short of a huge page", 1024, 511, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const auto counts :
-            { DG_RenderingBuffer::Counts::Zero, DG_RenderingBuffer::Counts::Unset }) {
-            DG_RenderingBuffer buffer(c.width, c.height, counts);
-            ASSERT_TRUE(buffer.isValid());
-            if (c.mapped)
-                EXPECT_TRUE(onHugePage(buffer.data()));
-            else
-                // Not rounded up to a huge page it would only partly use: from the heap, whose
-                // blocks start past a header of their own.
-                EXPECT_FALSE(onHugePage(buffer.data()));
-            if (counts == DG_RenderingBuffer::Counts::Zero) {
-                EXPECT_EQ(buffer.at(0, 0), 0u);
-                EXPECT_EQ(buffer.at(c.height - 1, c.width - 1), 0u);
-            }
-            buffer.at(c.height - 1, c.width - 1) = 7u;
-        }
-    }
-    // A point grid of a quality-4 render (964 x 964 points) is a mapped scratch block, with
-    // small pages: the sampler's threads write its rows from the top at once, and a huge page
-    // would keep them all waiting while the first of them zeroes it.
-    const PointGrid grid(964, 964, 16, PointGrid::Points::Unset);
-    ASSERT_TRUE(grid.isValid());
-    EXPECT_TRUE(onHugePage(grid.data()));
-    const std::optional<Mapping> gridMapping = mappingOf(grid.data());
-    ASSERT_TRUE(gridMapping.has_value());
-    EXPECT_FALSE(gridMapping->hugeEligible);
-    // A grid sampled by one thread alone keeps huge pages, which spare it faults.
-    const PointGrid alone(964, 964, 16, PointGrid::Points::Unset, OXLargeBlocks::Pages::Huge);
-    ASSERT_TRUE(alone.isValid());
-    const std::optional<Mapping> aloneMapping = mappingOf(alone.data());
-    ASSERT_TRUE(aloneMapping.has_value());
-    EXPECT_EQ(aloneMapping->hugeEligible, hugePagesOffered());
 }
 
 TEST(OXLargeBlocksTest, KeptMappedBlocksAreReusedAndPoisonedWhileKept)

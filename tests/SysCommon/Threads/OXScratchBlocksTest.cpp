@@ -1,7 +1,5 @@
 #include "OXScratchBlocks.h"
 
-#include "PtMappingArray2D.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,24 +74,6 @@ TEST(OXScratchBlocksTest, KeepsAtMostItsNumberOfBlocksTheLatestFirst)
     for (size_t i = kGone; i < OXScratchBlocks::kMaxBlocks + kGone; ++i)
         expected += kBig + i;
     EXPECT_EQ(store.keptBytes(), expected);
-}
-
-TEST(OXScratchBlocksTest, APointGridTakesItsBlockFromTheStore)
-{
-    // A render's grid is its biggest block of its own.
-    OXScratchBlocks store;
-    const OXScratchBlocks::Use use(store);
-    const PointMapping* first = nullptr;
-    {
-        const PointGrid grid(100, 100, 16, PointGrid::Points::Unset);
-        ASSERT_TRUE(grid.isValid());
-        first = grid.data();
-    }
-    EXPECT_GE(store.keptBytes(), 100u * 100u * sizeof(PointMapping));
-    const PointGrid again(90, 90, 16, PointGrid::Points::Indexed);
-    EXPECT_EQ(again.data(), first);
-    EXPECT_EQ(again.at(7, 5).source.x(), 5.0f) << "an indexed grid set on a kept block";
-    EXPECT_EQ(again.at(7, 5).source.y(), 7.0f);
 }
 
 } // namespace

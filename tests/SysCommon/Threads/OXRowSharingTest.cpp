@@ -1,7 +1,7 @@
 #include "OXRowSharing.h"
 
 #include "OXProgress.h"
-#include "ProductTestImages.h"
+#include "TestProgress.h"
 
 #include <gtest/gtest.h>
 
