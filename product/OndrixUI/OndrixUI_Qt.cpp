@@ -3,12 +3,18 @@
 #include "AboutDlg.h"
 #include "ColorOptionsDlg.h"
 #include "CompactPalettePanel.h"
+#include "EmbeddedResourceTree.h"
 #include "GradientPresetModel.h"
 #include "OndrixMainWnd.h"
 #include "PalettePresetModel.h"
 #include "PatternPresetModel.h"
 #include "PresetPanels.h"
 #include "VLPluginMainWndParams.h"
+
+#include <QPixmap>
+
+// The window icon's resource tree as rcc's binary form, embedded by the build.
+extern const unsigned char ox_window_icon_rcc[];
 
 namespace VL {
 
@@ -30,9 +36,24 @@ VLPluginMainWndBase* OndrixUI_Qt::createMainWindow(
     VL_RegisterColorDialog();
     // The side panel's galleries and presets tools.
     VL_RegisterPresetPanels();
-    // TODO: the window icon (":/images/ox_icon@16.png" to "@64.png") comes with the
-    // product's resources, which are not built yet.
-    return new OndrixMainWnd(params, parent);
+    auto* window = new OndrixMainWnd(params, parent);
+    const QIcon icon = windowIcon(QStringLiteral(":/images/ox_icon"));
+    if (!icon.isNull())
+        window->setWindowIcon(icon);
+    return window;
+}
+
+QIcon OndrixUI_Qt::windowIcon(const QString& stem)
+{
+    static const EmbeddedResourceTree pictures(ox_window_icon_rcc);
+    QIcon icon;
+    for (const int side : { 16, 32, 48, 64 }) {
+        // A picture that is missing or cannot be read is left out.
+        QPixmap pixmap;
+        if (pixmap.load(QStringLiteral("%1@%2.png").arg(stem).arg(side)))
+            icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QDialog* OndrixUI_Qt::createAboutDialog(QWidget* parent)

@@ -4,6 +4,8 @@
 
 #include "UI_Qt.h"
 
+#include <QIcon>
+
 namespace VL {
 
 /// Stateless; reached through `instance`. GUI thread only, as the runner.
@@ -12,7 +14,8 @@ public:
     /// The module's factory.
     static OndrixUI_Qt& instance();
 
-    /// A new `OndrixMainWnd` built from the record under `parent`.
+    /// A new `OndrixMainWnd` built from the record under `parent`, with the product's icon
+    /// (`windowIcon` of ":/images/ox_icon"), or none when its pictures cannot be read.
     VLPluginMainWndBase* createMainWindow(
         const VLPluginMainWndParams& params, QWidget* parent) override;
     /// A new `AboutDlg` under `parent`, its page built.
@@ -20,6 +23,11 @@ public:
     /// Update delay 500 ms, galleries saved on change, the processed image alone, fitted into
     /// the view, the loupe as the viewfinder's mode; 0.
     int adjustMainWndParams(VLPluginMainWndParams& params) override;
+
+    /// An icon of the pictures `stem` + "@16.png", "@32.png", "@48.png" and "@64.png" that
+    /// can be read; null when none can. The product's pictures are registered on the first
+    /// call.
+    static QIcon windowIcon(const QString& stem);
 };
 
 } // namespace VL
