@@ -2,55 +2,63 @@
 
 #include "Settings.h"
 
+#include <array>
+
 namespace VL {
 
 namespace {
-    using G = OXScriptingGroup;
-    using T = OXScriptingType;
+
+    /// The scripting group of a row outside the curve groups.
+    constexpr OXScriptingGroup scriptingGroup(OXParamGroup group)
+    {
+        switch (group) {
+        case OXParamGroup::Generator:
+            return OXScriptingGroup::Generator;
+        case OXParamGroup::WorkingArea:
+            return OXScriptingGroup::WorkingArea;
+        case OXParamGroup::Rendering:
+            return OXScriptingGroup::Rendering;
+        case OXParamGroup::Curve:
+        case OXParamGroup::None:
+            break;
+        }
+        throw "a key outside the tree's groups";
+    }
+
+    /// Every row's keys in row order, curve 1's before curve 2's.
+    constexpr std::array<OXScriptingKey, kScriptingKeyCount> tableKeys()
+    {
+        std::array<OXScriptingKey, kScriptingKeyCount> keys {};
+        size_t n = 0;
+        for (const OXParamSpec& row : kOXParams) {
+            if (row.key == nullptr)
+                continue;
+            if (row.group == OXParamGroup::Curve) {
+                keys[n++] = { row.key, OXScriptingGroup::Curve1, row.name, row.type };
+                keys[n++] = { row.curve2Key, OXScriptingGroup::Curve2, row.name, row.type };
+            } else {
+                keys[n++] = { row.key, scriptingGroup(row.group), row.name, row.type };
+            }
+        }
+        return keys;
+    }
 
     // Part of the host's recorded actions: neither the codes nor the order may change.
-    constexpr OXScriptingKey kKeys[kScriptingKeyCount] = {
-        { "c1Fx", G::Curve1, "Frequency x", T::Double },
-        { "c2Fx", G::Curve2, "Frequency x", T::Double },
-        { "c1Fy", G::Curve1, "Frequency y", T::Double },
-        { "c2Fy", G::Curve2, "Frequency y", T::Double },
-        { "c1Px", G::Curve1, "Phase x", T::Double },
-        { "c2Px", G::Curve2, "Phase x", T::Double },
-        { "c1Py", G::Curve1, "Phase y", T::Double },
-        { "c2Py", G::Curve2, "Phase y", T::Double },
-        { "c1Sw", G::Curve1, "Skew", T::Double },
-        { "c2Sw", G::Curve2, "Skew", T::Double },
-        { "c1Sd", G::Curve1, "Spread", T::Double },
-        { "c2Sd", G::Curve2, "Spread", T::Double },
-        { "c1Av", G::Curve1, nullptr, T::Group },
-        { "c2Av", G::Curve2, nullptr, T::Group },
-        { "balX", G::Generator, "Balance x", T::Double },
-        { "balY", G::Generator, "Balance y", T::Double },
-        { "bend", G::Generator, "Bending", T::Double },
-        { "shap", G::WorkingArea, "Area shape", T::Int },
-        { "fuzz", G::WorkingArea, "Edge fuzziness", T::Double },
-        { "Scl ", G::Rendering, "Scale", T::Double },
-        { "Intn", G::Rendering, "Intensity", T::Int },
-        { "clrB", G::Rendering, "Color boost", T::Double },
-        { "crvC", G::Rendering, "Curve color", T::Color },
-        { "bgnC", G::Rendering, "Background color", T::Color },
-        { "czBg", G::Rendering, "Colorize background", T::Bool },
-        { "trBg", G::Rendering, "Transparent background", T::Bool },
-        { "prop", G::Rendering, "Proportions", T::Int },
-    };
+    constexpr std::array<OXScriptingKey, kScriptingKeyCount> kKeys = tableKeys();
 }
 
-const OXScriptingKey* scriptingKeys() { return kKeys; }
+const OXScriptingKey* scriptingKeys() { return kKeys.data(); }
 
 bool registerScriptingKeys(Settings& persistent, OXScriptingBinder& binder)
 {
-    Settings* generator = persistent.getChild("Generator", 0);
+    const char* curve = oxGroup(OXParamGroup::Curve).name;
+    Settings* generator = persistent.getChild(oxGroup(OXParamGroup::Generator).name, 0);
     Settings* groups[5] = {
-        generator != nullptr ? generator->getChild("Curve", 0) : nullptr,
-        generator != nullptr ? generator->getChild("Curve", 1) : nullptr,
+        generator != nullptr ? generator->getChild(curve, 0) : nullptr,
+        generator != nullptr ? generator->getChild(curve, 1) : nullptr,
         generator,
-        persistent.getChild("Working area", 0),
-        persistent.getChild("Rendering", 0),
+        persistent.getChild(oxGroup(OXParamGroup::WorkingArea).name, 0),
+        persistent.getChild(oxGroup(OXParamGroup::Rendering).name, 0),
     };
     for (Settings* g : groups)
         if (g == nullptr)

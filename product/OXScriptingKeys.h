@@ -1,6 +1,9 @@
 #pragma once
 // The host scripting keys of the product's parameters: one four-character code per
-// parameter (and one per curve group, for its enabled flag), registered in table order.
+// parameter (and one per curve group, for its enabled flag), registered in table order. The
+// keys, their order and their parameters are those of `kOXParams` (OXParams.h).
+
+#include "OXParams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +13,8 @@ namespace VL {
 class Parameter;
 class Settings;
 
-/// The value type a scripting key carries.
-enum class OXScriptingType { Double, Int, Bool, Color, Group };
+/// The value type a scripting key carries: its parameter's.
+using OXScriptingType = OXParamType;
 
 /// The group of the persistent settings that holds a key's parameter.
 enum class OXScriptingGroup { Curve1, Curve2, Generator, WorkingArea, Rendering };
@@ -31,9 +34,16 @@ constexpr uint32_t fourCharCode(const char* code)
         | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
 
-/// The 27 keys in registration order.
+/// The keys in registration order: two for a curve row of the table, one for each other row
+/// with a key.
 const OXScriptingKey* scriptingKeys();
-constexpr size_t kScriptingKeyCount = 27;
+constexpr size_t kScriptingKeyCount = [] {
+    size_t n = 0;
+    for (const OXParamSpec& row : kOXParams)
+        if (row.key != nullptr)
+            n += row.group == OXParamGroup::Curve ? 2 : 1;
+    return n;
+}();
 
 /// Receives the bindings of a registration: the host bridge's binding table.
 class OXScriptingBinder {

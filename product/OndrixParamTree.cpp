@@ -1,45 +1,78 @@
 #include "OndrixParamTree.h"
 
-#include "ParamLimits_p.h"
 #include "Parameter.h"
 #include "Settings.h"
 #include "VLCreate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace VL {
 
 namespace {
 
-    template <typename T> void writeValue(Settings* group, int id, const T& value)
+    using P = OXParam;
+
+    template <typename T> void writeValue(Settings* group, P param, const T& value)
     {
         if (group == nullptr)
             return;
-        if (Parameter* p = group->getParameter(id))
+        if (Parameter* p = group->getParameter(oxId(param)))
             p->setValue(value);
     }
 
     /// Leaves `value` unchanged when the parameter is missing or holds another type.
-    template <typename T> void readValue(const Settings* group, int id, T& value)
+    template <typename T> void readValue(const Settings* group, P param, T& value)
     {
         if (group == nullptr)
             return;
-        if (const Parameter* p = group->getParameter(id))
+        if (const Parameter* p = group->getParameter(oxId(param)))
             p->getValue(value);
     }
 
-    void add(Settings& node, int id, const char* name, Parameter* p, double tolerance = 0.0)
+    /// A new parameter holding the row's default; null for a group's flag.
+    Parameter* makeParameter(const OXParamSpec& row)
     {
-        if (p != nullptr && tolerance > 0.0)
-            p->setTolerance(tolerance);
-        node.addParameter(id, name, p);
+        switch (row.type) {
+        case OXParamType::Double: {
+            Parameter* p = VL_MakeParameter(oxDefault<double>(row.param));
+            if (p != nullptr)
+                p->setTolerance(row.tolerance);
+            return p;
+        }
+        case OXParamType::Int:
+            return VL_MakeParameter(oxDefault<int32_t>(row.param));
+        case OXParamType::Bool:
+            return VL_MakeParameter(oxDefault<bool>(row.param));
+        case OXParamType::Color:
+            return VL_MakeParameter(oxDefault<TRgba<unsigned int>>(row.param));
+        case OXParamType::Group:
+            break;
+        }
+        return nullptr;
     }
 
-    /// Adds a clone of `scratch` to `parent` under id and key, then gives the scratch back.
-    void adoptClone(Settings& parent, int id, const char* key, Settings* scratch)
+    /// Adds the parameters of `group` to `node` at their defaults, by ascending id.
+    void declareGroup(Settings& node, OXParamGroup group)
     {
+        std::vector<const OXParamSpec*> rows;
+        for (const OXParamSpec& row : kOXParams)
+            if (row.group == group && row.name != nullptr)
+                rows.push_back(&row);
+        std::sort(rows.begin(), rows.end(),
+            [](const OXParamSpec* a, const OXParamSpec* b) { return a->id < b->id; });
+        for (const OXParamSpec* row : rows)
+            node.addParameter(row->id, row->name, makeParameter(*row));
+    }
+
+    /// Adds a clone of `scratch` to `parent` under the group's id and name, then gives the
+    /// scratch back.
+    void adoptClone(Settings& parent, OXParamGroup group, Settings* scratch)
+    {
+        const OXGroupSpec& g = oxGroup(group);
         if (Settings* copy = scratch->clone())
-            if (parent.addChild(id, key, copy) != VLE_SUCCESS)
+            if (parent.addChild(g.id, g.name, copy) != VLE_SUCCESS)
                 VL_DisposeComponent(copy);
         VL_DisposeComponent(scratch);
     }
@@ -68,56 +101,35 @@ void OndrixParamTree::declareParameters()
 {
     if (m_settings == nullptr)
         return;
-    const Lissajous1dParams curveDefaults;
-    const GeneratorParams generatorDefaults;
-    const RenderingParams renderingDefaults;
-    const WorkingAreaParams areaDefaults;
 
     if (Settings* curve = VL_CreateSettings()) {
-        const Lissajous1dParams::Signal& s = curveDefaults.signal;
-        add(*curve, FrequencyX, "Frequency x", VL_MakeParameter(s.frequencyX));
-        add(*curve, FrequencyY, "Frequency y", VL_MakeParameter(s.frequencyY));
-        add(*curve, PhaseX, "Phase x", VL_MakeParameter(s.phaseX), 1e-4);
-        add(*curve, PhaseY, "Phase y", VL_MakeParameter(s.phaseY), 1e-4);
-        add(*curve, Skew, "Skew", VL_MakeParameter(curveDefaults.skew));
-        add(*curve, Spread, "Spread", VL_MakeParameter(curveDefaults.spread));
-        curve->setEnabled(true, false);
-        curve->setEnabled(true, true);
+        declareGroup(*curve, OXParamGroup::Curve);
+        const bool enabled = oxDefault<bool>(P::CurveEnabled);
+        curve->setEnabled(enabled, false);
+        curve->setEnabled(enabled, true);
 
         if (Settings* generator = VL_CreateSettings()) {
-            add(*generator, BalanceX, "Balance x", VL_MakeParameter(generatorDefaults.balanceX));
-            add(*generator, BalanceY, "Balance y", VL_MakeParameter(generatorDefaults.balanceY));
-            add(*generator, Bending, "Bending", VL_MakeParameter(generatorDefaults.bending));
+            declareGroup(*generator, OXParamGroup::Generator);
+            const OXGroupSpec& curves = oxGroup(OXParamGroup::Curve);
             for (int i = 0; i < 2; ++i)
                 if (Settings* copy = curve->clone())
-                    if (generator->addChild(CurveGroup, "Curve", copy) != VLE_SUCCESS)
+                    if (generator->addChild(curves.id, curves.name, copy) != VLE_SUCCESS)
                         VL_DisposeComponent(copy);
-            adoptClone(*m_settings, GeneratorGroup, "Generator", generator);
+            adoptClone(*m_settings, OXParamGroup::Generator, generator);
         }
         VL_DisposeComponent(curve);
     }
 
     if (Settings* rendering = VL_CreateSettings()) {
-        const RenderingParams& r = renderingDefaults;
-        add(*rendering, Scale, "Scale", VL_MakeParameter(r.scale));
-        add(*rendering, Intensity, "Intensity", VL_MakeParameter(int(r.intensity)));
-        add(*rendering, BackgroundColor, "Background color", VL_MakeParameter(r.backgroundColor));
-        add(*rendering, CurveColor, "Curve color", VL_MakeParameter(r.curveColor));
-        add(*rendering, ColorBoost, "Color boost", VL_MakeParameter(r.colorBoost));
-        add(*rendering, ColorizeBackground, "Colorize background",
-            VL_MakeParameter(r.colorizeBackground));
-        add(*rendering, TransparentBackground, "Transparent background",
-            VL_MakeParameter(r.transparentBackground));
-        add(*rendering, Proportions, "Proportions", VL_MakeParameter(int(r.proportions)));
-        adoptClone(*m_settings, RenderingGroup, "Rendering", rendering);
+        declareGroup(*rendering, OXParamGroup::Rendering);
+        adoptClone(*m_settings, OXParamGroup::Rendering, rendering);
     }
 
     if (Settings* area = VL_CreateSettings()) {
-        add(*area, AreaShape, "Area shape", VL_MakeParameter(int(areaDefaults.areaShape)));
-        add(*area, EdgeFuzziness, "Edge fuzziness", VL_MakeParameter(areaDefaults.edgeFuzziness));
+        declareGroup(*area, OXParamGroup::WorkingArea);
         area->setEnabled(true, false);
         area->setEnabled(true, true);
-        adoptClone(*m_settings, WorkingAreaGroup, "Working area", area);
+        adoptClone(*m_settings, OXParamGroup::WorkingArea, area);
     }
 
     getMasterParams(m_master);
@@ -166,7 +178,7 @@ void OndrixParamTree::refreshSignals()
 
 void OndrixParamTree::setQuality(int32_t quality)
 {
-    m_master.rendering.quality = ParamLimits::clampInt(quality, 0, 4);
+    m_master.rendering.quality = oxClamp(P::Quality, quality);
 }
 
 // ---- writing ----------------------------------------------------------------------------
@@ -180,12 +192,12 @@ void OndrixParamTree::writeCurveParams(const Lissajous1dParams& params, int curv
     Settings* g = curveGroup(curve);
     if (g == nullptr)
         return;
-    writeValue(g, FrequencyX, c.signal.frequencyX);
-    writeValue(g, FrequencyY, c.signal.frequencyY);
-    writeValue(g, PhaseX, c.signal.phaseX);
-    writeValue(g, PhaseY, c.signal.phaseY);
-    writeValue(g, Skew, c.skew);
-    writeValue(g, Spread, c.spread);
+    writeValue(g, P::FrequencyX, c.signal.frequencyX);
+    writeValue(g, P::FrequencyY, c.signal.frequencyY);
+    writeValue(g, P::PhaseX, c.signal.phaseX);
+    writeValue(g, P::PhaseY, c.signal.phaseY);
+    writeValue(g, P::Skew, c.skew);
+    writeValue(g, P::Spread, c.spread);
     g->setEnabled(c.enabled, false);
 }
 
@@ -196,9 +208,9 @@ void OndrixParamTree::writeGeneratorParams(const GeneratorParams& params)
     writeCurveParams(p.curve1, 0);
     writeCurveParams(p.curve2, 1);
     Settings* g = group(GeneratorGroup);
-    writeValue(g, BalanceX, p.balanceX);
-    writeValue(g, BalanceY, p.balanceY);
-    writeValue(g, Bending, p.bending);
+    writeValue(g, P::BalanceX, p.balanceX);
+    writeValue(g, P::BalanceY, p.balanceY);
+    writeValue(g, P::Bending, p.bending);
 }
 
 void OndrixParamTree::writeRenderingParams(const RenderingParams& params)
@@ -207,14 +219,15 @@ void OndrixParamTree::writeRenderingParams(const RenderingParams& params)
     r.normalize();
     m_master.rendering.quality = r.quality;
     Settings* g = group(RenderingGroup);
-    writeValue(g, Scale, r.scale);
-    writeValue(g, Intensity, int(std::lround(r.intensity)));
-    writeValue(g, ColorBoost, r.colorBoost);
-    writeValue(g, CurveColor, static_cast<const TRgbQuad<unsigned int>&>(r.curveColor));
-    writeValue(g, BackgroundColor, static_cast<const TRgbQuad<unsigned int>&>(r.backgroundColor));
-    writeValue(g, ColorizeBackground, r.colorizeBackground);
-    writeValue(g, TransparentBackground, r.transparentBackground);
-    writeValue(g, Proportions, int(r.proportions));
+    writeValue(g, P::Scale, r.scale);
+    writeValue(g, P::Intensity, int(std::lround(r.intensity)));
+    writeValue(g, P::ColorBoost, r.colorBoost);
+    writeValue(g, P::CurveColor, static_cast<const TRgbQuad<unsigned int>&>(r.curveColor));
+    writeValue(
+        g, P::BackgroundColor, static_cast<const TRgbQuad<unsigned int>&>(r.backgroundColor));
+    writeValue(g, P::ColorizeBackground, r.colorizeBackground);
+    writeValue(g, P::TransparentBackground, r.transparentBackground);
+    writeValue(g, P::Proportions, int(r.proportions));
 }
 
 void OndrixParamTree::writeWorkingAreaParams(const WorkingAreaParams& params)
@@ -222,8 +235,8 @@ void OndrixParamTree::writeWorkingAreaParams(const WorkingAreaParams& params)
     WorkingAreaParams w = params;
     w.normalize();
     Settings* g = group(WorkingAreaGroup);
-    writeValue(g, AreaShape, int(w.areaShape));
-    writeValue(g, EdgeFuzziness, w.edgeFuzziness);
+    writeValue(g, P::AreaShape, int(w.areaShape));
+    writeValue(g, P::EdgeFuzziness, w.edgeFuzziness);
 }
 
 // ---- reading ----------------------------------------------------------------------------
@@ -231,12 +244,12 @@ void OndrixParamTree::writeWorkingAreaParams(const WorkingAreaParams& params)
 void OndrixParamTree::readCurveParams(Lissajous1dParams& params, int curve) const
 {
     if (const Settings* g = curveGroup(curve)) {
-        readValue(g, FrequencyX, params.signal.frequencyX);
-        readValue(g, FrequencyY, params.signal.frequencyY);
-        readValue(g, PhaseX, params.signal.phaseX);
-        readValue(g, PhaseY, params.signal.phaseY);
-        readValue(g, Skew, params.skew);
-        readValue(g, Spread, params.spread);
+        readValue(g, P::FrequencyX, params.signal.frequencyX);
+        readValue(g, P::FrequencyY, params.signal.frequencyY);
+        readValue(g, P::PhaseX, params.signal.phaseX);
+        readValue(g, P::PhaseY, params.signal.phaseY);
+        readValue(g, P::Skew, params.skew);
+        readValue(g, P::Spread, params.spread);
         params.enabled = g->isEnabled(false);
     }
     params.normalize();
@@ -247,27 +260,27 @@ void OndrixParamTree::readGeneratorParams(GeneratorParams& params) const
     readCurveParams(params.curve1, 0);
     readCurveParams(params.curve2, 1);
     const Settings* g = group(GeneratorGroup);
-    readValue(g, BalanceX, params.balanceX);
-    readValue(g, BalanceY, params.balanceY);
-    readValue(g, Bending, params.bending);
+    readValue(g, P::BalanceX, params.balanceX);
+    readValue(g, P::BalanceY, params.balanceY);
+    readValue(g, P::Bending, params.bending);
     params.normalize();
 }
 
 void OndrixParamTree::readRenderingParams(RenderingParams& params) const
 {
     const Settings* g = group(RenderingGroup);
-    readValue(g, Scale, params.scale);
-    int intensity = 7;
-    readValue(g, Intensity, intensity);
+    readValue(g, P::Scale, params.scale);
+    int32_t intensity = oxDefault<int32_t>(P::Intensity);
+    readValue(g, P::Intensity, intensity);
     params.intensity = intensity;
-    readValue(g, ColorBoost, params.colorBoost);
-    readValue(g, CurveColor, static_cast<TRgbQuad<unsigned int>&>(params.curveColor));
-    readValue(g, BackgroundColor, static_cast<TRgbQuad<unsigned int>&>(params.backgroundColor));
-    readValue(g, ColorizeBackground, params.colorizeBackground);
-    readValue(g, TransparentBackground, params.transparentBackground);
-    int proportions = 0;
-    readValue(g, Proportions, proportions);
-    params.proportions = ParamLimits::clampInt(proportions, 0, 6);
+    readValue(g, P::ColorBoost, params.colorBoost);
+    readValue(g, P::CurveColor, static_cast<TRgbQuad<unsigned int>&>(params.curveColor));
+    readValue(g, P::BackgroundColor, static_cast<TRgbQuad<unsigned int>&>(params.backgroundColor));
+    readValue(g, P::ColorizeBackground, params.colorizeBackground);
+    readValue(g, P::TransparentBackground, params.transparentBackground);
+    int32_t proportions = oxDefault<int32_t>(P::Proportions);
+    readValue(g, P::Proportions, proportions);
+    params.proportions = oxClamp(P::Proportions, proportions);
     params.quality = m_master.rendering.quality;
     params.normalize();
 }
@@ -275,10 +288,10 @@ void OndrixParamTree::readRenderingParams(RenderingParams& params) const
 void OndrixParamTree::readWorkingAreaParams(WorkingAreaParams& params) const
 {
     const Settings* g = group(WorkingAreaGroup);
-    int shape = 0;
-    readValue(g, AreaShape, shape);
-    params.areaShape = ParamLimits::clampInt(shape, 0, 2);
-    readValue(g, EdgeFuzziness, params.edgeFuzziness);
+    // normalize turns a shape outside its limits into the default.
+    params.areaShape = oxDefault<int32_t>(P::AreaShape);
+    readValue(g, P::AreaShape, params.areaShape);
+    readValue(g, P::EdgeFuzziness, params.edgeFuzziness);
     params.normalize();
 }
 

@@ -4,24 +4,18 @@
 // MasterParams, is what the renderer reads. Writes normalise the record first; reads take what
 // the tree holds, fall back where a parameter is missing, and normalise.
 //
-// Tree layout (group id and key, then parameter ids and names):
-//   0 "Generator": 0 "Balance x", 1 "Balance y", 2 "Bending" (doubles), and two children
-//     0 "Curve" (curve 1, then curve 2): 0 "Frequency x", 1 "Frequency y", 2 "Phase x",
-//     3 "Phase y" (radians, tolerance 1e-4), 4 "Skew", 5 "Spread" (doubles); a curve group's
-//     enabled flag is the curve's enabled flag.
-//   1 "Rendering": 2 "Scale" (double), 3 "Intensity" (int), 4 "Background color",
-//     5 "Curve color" (colours), 6 "Color boost" (double), 7 "Colorize background",
-//     8 "Transparent background" (bools), 9 "Proportions" (int).
-//   2 "Working area": 0 "Area shape" (int), 1 "Edge fuzziness" (double).
-// The viewing quality is not in the tree: it lives in the record only.
+// The groups, their parameters, ids, names, types and defaults are those of `kOXParams`
+// (OXParams.h); the viewing quality is not in the tree: it lives in the record only.
 //
 // Groups are found by id (the curve groups by id 0 and occurrence), parameters by id. A
 // parameter that cannot be found is skipped: a write leaves the tree as it was, a read leaves
-// the record's field as it was, except intensity (7), proportions (0) and area shape (0).
+// the record's field as it was, except intensity, proportions and area shape, which take their
+// defaults.
 // Not locked beyond the settings tree's own lock; the owning context serialises callers.
 
 #include "CurveSignal.h"
 #include "MasterParams.h"
+#include "OXParams.h"
 
 namespace VL {
 
@@ -31,20 +25,12 @@ class Settings;
 /// record refreshed from it and the two curve signals derived from the record.
 class OndrixParamTree {
 public:
-    enum GroupId { GeneratorGroup = 0, RenderingGroup = 1, WorkingAreaGroup = 2, CurveGroup = 0 };
-    enum GeneratorKey { BalanceX = 0, BalanceY = 1, Bending = 2 };
-    enum CurveKey { FrequencyX = 0, FrequencyY = 1, PhaseX = 2, PhaseY = 3, Skew = 4, Spread = 5 };
-    enum RenderingKey {
-        Scale = 2,
-        Intensity = 3,
-        BackgroundColor = 4,
-        CurveColor = 5,
-        ColorBoost = 6,
-        ColorizeBackground = 7,
-        TransparentBackground = 8,
-        Proportions = 9
+    enum GroupId {
+        GeneratorGroup = oxGroup(OXParamGroup::Generator).id,
+        RenderingGroup = oxGroup(OXParamGroup::Rendering).id,
+        WorkingAreaGroup = oxGroup(OXParamGroup::WorkingArea).id,
+        CurveGroup = oxGroup(OXParamGroup::Curve).id
     };
-    enum WorkingAreaKey { AreaShape = 0, EdgeFuzziness = 1 };
 
     /// Works on `settings`, which must outlive this object; the record starts at its
     /// defaults.
@@ -71,7 +57,7 @@ public:
     void refreshSignals();
 
     const MasterParams& masterParams() const { return m_master; }
-    /// The viewing quality, limited to 0..4; it has no tree parameter.
+    /// The viewing quality, held within its limits; it has no tree parameter.
     void setQuality(int32_t quality);
     /// Curve 0 or 1.
     const CurveSignal& curveSignal(int curve) const { return m_signals[curve == 0 ? 0 : 1]; }

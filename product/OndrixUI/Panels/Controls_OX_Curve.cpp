@@ -9,6 +9,7 @@
 #include "GuiSyncUnit.h"
 #include "OXControlRows_p.h"
 #include "OXHelpPages_p.h"
+#include "OXShownLimits_p.h"
 #include "Oscilloscope.h"
 #include "PaddingWidget.h"
 #include "Parameter.h"
@@ -36,22 +37,14 @@ namespace VL {
 
 namespace {
 
-    constexpr double kMinFrequency = 0.01;
-    constexpr double kMaxFrequency = 10.0;
+    using P = OXParam;
+
     /// A loaded ratio this close to the locked one keeps the lock.
     constexpr double kRatioTolerance = 1e-6;
-
-    const char* const kFrequencyX = "Frequency x";
-    const char* const kFrequencyY = "Frequency y";
-
-    /// A frequency as the panel holds it: within the spin boxes' range, the default when the
-    /// value is not a number at all.
-    double heldFrequency(double value, double fallback)
-    {
-        if (!std::isfinite(value))
-            return fallback;
-        return std::clamp(value, kMinFrequency, kMaxFrequency);
-    }
+    /// The skew as shown: -1..1 as -90..90 degrees.
+    constexpr int kSkewDegrees = 90;
+    /// The phases as shown: one turn each way, in degrees (the stored radians allow more).
+    constexpr int kPhaseDegrees = 360;
 
     /// A labelled value: "f" with the subscript "x", say, before its spin-combo.
     QHBoxLayout* subscriptRow(const QString& text, const QString& subscript, QWidget* value)
@@ -87,9 +80,9 @@ namespace {
 
 struct Controls_OX_Curve::Private {
     int curveNumber = 1;
-    double frequencyX = 2.2;
-    double frequencyY = 1.2;
-    double frequencyRatio = 2.2 / 1.2;
+    double frequencyX = oxDefault<double>(P::FrequencyX);
+    double frequencyY = oxDefault<double>(P::FrequencyY);
+    double frequencyRatio = frequencyX / frequencyY;
 
     GroupWidget* group = nullptr;
     CollapsibleWidget* harmonics = nullptr;
@@ -188,8 +181,9 @@ void Controls_OX_Curve::buildGroup()
 
 QWidget* Controls_OX_Curve::buildFrequencyBlock()
 {
-    auto makeFrequency = [this](const char* name, double value) {
-        auto* box = new SpinBoxCombo(nullptr, kMinFrequency, kMaxFrequency, 2, 0.01, false);
+    auto makeFrequency = [this](const char* name, OXParam frequency, double value) {
+        const OXParamSpec& row = oxParam(frequency);
+        auto* box = new SpinBoxCombo(nullptr, row.minimum, row.maximum, 2, 0.01, false);
         box->setObjectName(QLatin1String(name));
         box->setSliderLength(250);
         box->setSpinMinimumWidth(65);
@@ -202,8 +196,8 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
             &Controls_OX_Curve::resetTimer);
         return box;
     };
-    d->frequencyXBox = makeFrequency("frequencyX", d->frequencyX);
-    d->frequencyYBox = makeFrequency("frequencyY", d->frequencyY);
+    d->frequencyXBox = makeFrequency("frequencyX", P::FrequencyX, d->frequencyX);
+    d->frequencyYBox = makeFrequency("frequencyY", P::FrequencyY, d->frequencyY);
     connect(d->frequencyXBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Curve::onFreqXValueChanged);
     connect(d->frequencyYBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
@@ -269,7 +263,7 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
 QWidget* Controls_OX_Curve::buildPhaseBlock()
 {
     auto makePhase = [this](const char* name) {
-        auto* box = new SpinBoxCombo(nullptr, -360, 360);
+        auto* box = new SpinBoxCombo(nullptr, -kPhaseDegrees, kPhaseDegrees);
         box->setObjectName(QLatin1String(name));
         box->setSliderLength(200);
         box->setSpinMinimumWidth(65);
@@ -321,11 +315,12 @@ QWidget* Controls_OX_Curve::buildSpreadBlock()
 {
     d->spreadSlider = new XImageSlider(new XSurfaceSpreadDrawer);
     d->spreadSlider->setObjectName(QStringLiteral("spreadSlider"));
-    d->spreadSlider->setRange(-100, 100);
+    const OXShownRange spread = VL_ShownRange(P::Spread, kPercent);
+    d->spreadSlider->setRange(spread.minimum, spread.maximum);
     d->spreadSlider->setTickTextOptions(false, true);
     d->spreadSlider->setTicks({ tr("heighten"), tr("widen") }, true, true);
 
-    d->spreadBox = new SpinBoxCombo(nullptr, -100.0, 100.0, 1, 1.0, false);
+    d->spreadBox = new SpinBoxCombo(nullptr, spread.minimum, spread.maximum, 1, 1.0, false);
     d->spreadBox->setObjectName(QStringLiteral("spread"));
     d->spreadBox->setBuddySlider(d->spreadSlider->slider());
     d->spreadBox->setFineTuning(20.0);
@@ -345,14 +340,15 @@ QWidget* Controls_OX_Curve::buildSkewBlock()
 {
     d->skewSlider = new XTickSlider;
     d->skewSlider->setObjectName(QStringLiteral("skewSlider"));
-    d->skewSlider->setRange(-90, 90);
+    const OXShownRange skew = VL_ShownRange(P::Skew, kSkewDegrees);
+    d->skewSlider->setRange(skew.minimum, skew.maximum);
     d->skewSlider->setTickTextOptions(true, true);
     d->skewSlider->setTicks({ QStringLiteral("-90\u00B0"), QString(), QStringLiteral("0\u00B0"),
                                 QString(), QStringLiteral("90\u00B0") },
         false, false);
     connect(d->skewSlider, &XTickSlider::valueChanged, this, &Controls_OX_Curve::curveUpdated);
 
-    d->skewBox = new SpinBoxCombo(nullptr, -90.0, 90.0, 1, 1.0, false);
+    d->skewBox = new SpinBoxCombo(nullptr, skew.minimum, skew.maximum, 1, 1.0, false);
     d->skewBox->setObjectName(QStringLiteral("skew"));
     d->skewBox->setSuffix(QStringLiteral(" \u00B0"));
     d->skewBox->setBuddySlider(d->skewSlider->slider());
@@ -371,28 +367,36 @@ QWidget* Controls_OX_Curve::buildSkewBlock()
 
 void Controls_OX_Curve::addSyncUnits()
 {
-    addSyncUnit(new GuiSyncUnit(d->frequencyXBox, kFrequencyX, nullptr, true));
-    addSyncUnit(new GuiSyncUnit(d->frequencyYBox, kFrequencyY, nullptr, true));
-    addSyncUnit(new GuiSyncUnit(d->phaseXBox, "Phase x", new GuiDataAdapter_DegreeToRadians, true));
-    addSyncUnit(new GuiSyncUnit(d->phaseYBox, "Phase y", new GuiDataAdapter_DegreeToRadians, true));
-    addSyncUnit(new GuiSyncUnit(d->skewBox, "Skew", new GuiDataAdapter_ScaleD<90>, true));
-    addSyncUnit(new GuiSyncUnit(d->spreadBox, "Spread", new GuiDataAdapter_PercentageD, true));
+    const struct {
+        QObject* widget;
+        OXParam parameter;
+        AbstractGuiDataAdapter* adapter;
+    } units[] = {
+        { d->frequencyXBox, P::FrequencyX, nullptr },
+        { d->frequencyYBox, P::FrequencyY, nullptr },
+        { d->phaseXBox, P::PhaseX, new GuiDataAdapter_DegreeToRadians },
+        { d->phaseYBox, P::PhaseY, new GuiDataAdapter_DegreeToRadians },
+        { d->skewBox, P::Skew, new GuiDataAdapter_ScaleD<kSkewDegrees> },
+        { d->spreadBox, P::Spread, new GuiDataAdapter_PercentageD },
+    };
+    for (const auto& unit : units)
+        addSyncUnit(new GuiSyncUnit(unit.widget, oxName(unit.parameter), unit.adapter, true));
 }
 
 bool Controls_OX_Curve::settingsToControls(Settings* settings)
 {
     if (!settings)
         return false;
-    const Lissajous1dParams::Signal defaults;
-    if (const Parameter* p = settings->getParameter(kFrequencyX)) {
+    // A frequency is held within its limits, so that the ratio stays finite and positive.
+    if (const Parameter* p = settings->getParameter(oxName(P::FrequencyX))) {
         double value = 0;
         p->getValue(value);
-        d->frequencyX = heldFrequency(value, defaults.frequencyX);
+        d->frequencyX = oxClamp(P::FrequencyX, value);
     }
-    if (const Parameter* p = settings->getParameter(kFrequencyY)) {
+    if (const Parameter* p = settings->getParameter(oxName(P::FrequencyY))) {
         double value = 0;
         p->getValue(value);
-        d->frequencyY = heldFrequency(value, defaults.frequencyY);
+        d->frequencyY = oxClamp(P::FrequencyY, value);
     }
     const double ratio = d->frequencyX / d->frequencyY;
     if (d->lockBox->isChecked() && !(std::abs(d->frequencyRatio - ratio) < kRatioTolerance))
@@ -482,14 +486,15 @@ void Controls_OX_Curve::lockRatio(bool locked)
     const QColor dimmed = blend(text, ground, 0.65);
     d->ratioReadout->setStyleSheet(locked
             ? ratioStyle(darkGround ? gold.darker(110) : gold.darker(170),
-                  darkGround ? gold.darker(150) : blend(gold.darker(170), ground, 0.5))
+                darkGround ? gold.darker(150) : blend(gold.darker(170), ground, 0.5))
             : ratioStyle(dimmed, dimmed));
 }
 
 void Controls_OX_Curve::changeEvent(QEvent* event)
 {
     BaseControlsDlg::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && d->lockBox != nullptr && d->ratioReadout != nullptr)
+    if (event->type() == QEvent::PaletteChange && d->lockBox != nullptr
+        && d->ratioReadout != nullptr)
         lockRatio(d->lockBox->isChecked());
 }
 

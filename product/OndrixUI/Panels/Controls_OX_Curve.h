@@ -15,8 +15,8 @@ class CollapsibleWidget;
 class GroupWidget;
 
 /// Made by the generator panel over one "Curve" group (not owned; it must outlive the panel).
-/// The frequencies it holds stay within 0.01..10, so the ratio it locks is finite and positive
-/// whatever a preset holds. GUI thread only.
+/// The frequencies it holds stay within their limits, so the ratio it locks is finite and
+/// positive whatever a preset holds. GUI thread only.
 class Controls_OX_Curve : public BaseControlsDlg {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ public:
     /// The group's content and the header's presets and reset buttons follow `on`.
     void setContentsEnabled(bool on);
 
-    /// The controls' curve (spread and skew in -1..1), always enabled.
+    /// The controls' curve (spread and skew as stored, within their limits), always enabled.
     Lissajous1dParams curveParams() const;
     /// Only the signal: the held frequencies and the phases in radians.
     Lissajous1dParams signalParams() const;

@@ -8,6 +8,7 @@
 #include "GuiSyncUnit.h"
 #include "OXControlRows_p.h"
 #include "OXHelpPages_p.h"
+#include "OXShownLimits_p.h"
 #include "OndrixPreview.h"
 #include "Parameter.h"
 #include "Settings.h"
@@ -31,19 +32,21 @@ namespace VL {
 
 namespace {
 
+    using P = OXParam;
+
     /// Loaded balances this close to each other keep the lock.
     constexpr double kBalanceTolerance = 1e-6;
     constexpr QSize kPreviewSize { 84, 84 };
 
-    double balanceOf(const Settings* settings, const char* name)
+    double balanceOf(const Settings* settings, OXParam balance)
     {
         double value = 0;
-        if (const Parameter* p = settings->getParameter(name))
+        if (const Parameter* p = settings->getParameter(oxName(balance)))
             p->getValue(value);
         return value;
     }
 
-    /// A tick slider from "curve #1" to "curve #2" over 0..100, starting at 0.
+    /// A tick slider from "curve #1" to "curve #2", starting at 0.
     XTickSlider* balanceSlider(const char* name)
     {
         auto* slider = new XTickSlider;
@@ -103,8 +106,9 @@ Controls_OX_Generator::Controls_OX_Generator(Settings* settings, QWidget* parent
     d->previewParams.rendering.quality = 0;
     d->previewParams.rendering.scale = 0.9;
 
-    d->curve1 = new Controls_OX_Curve(settings ? settings->getChild("Curve", 0) : nullptr, 1);
-    d->curve2 = new Controls_OX_Curve(settings ? settings->getChild("Curve", 1) : nullptr, 2);
+    const char* curve = oxGroup(OXParamGroup::Curve).name;
+    d->curve1 = new Controls_OX_Curve(settings ? settings->getChild(curve, 0) : nullptr, 1);
+    d->curve2 = new Controls_OX_Curve(settings ? settings->getChild(curve, 1) : nullptr, 2);
     d->curve1->setObjectName(QStringLiteral("curve1"));
     d->curve2->setObjectName(QStringLiteral("curve2"));
     // Both curves open and close their sections together.
@@ -193,8 +197,12 @@ QWidget* Controls_OX_Generator::buildBalanceSection()
     d->balanceXBox->setObjectName(QStringLiteral("balanceXValue"));
     d->balanceYBox = new QSpinBox;
     d->balanceYBox->setObjectName(QStringLiteral("balanceYValue"));
-    QLayout* rowX = VL_SpinXSliderRow(this, d->balanceXBox, d->balanceX, 0, 100, 3, QString());
-    QLayout* rowY = VL_SpinXSliderRow(this, d->balanceYBox, d->balanceY, 0, 100, 3, QString());
+    const OXShownRange x = VL_ShownRange(P::BalanceX, kPercent);
+    const OXShownRange y = VL_ShownRange(P::BalanceY, kPercent);
+    QLayout* rowX
+        = VL_SpinXSliderRow(this, d->balanceXBox, d->balanceX, x.minimum, x.maximum, 3, QString());
+    QLayout* rowY
+        = VL_SpinXSliderRow(this, d->balanceYBox, d->balanceY, y.minimum, y.maximum, 3, QString());
     connect(d->balanceX, &XTickSlider::valueChanged, this,
         &Controls_OX_Generator::onBalanceXValueChanged);
     connect(d->balanceY, &XTickSlider::valueChanged, this,
@@ -279,14 +287,15 @@ QWidget* Controls_OX_Generator::buildBendingSection()
     endPicture(&XTickSlider::setRightPixmap, "icon_bending_plasma");
     d->bendingBox = new QSpinBox;
     d->bendingBox->setObjectName(QStringLiteral("bendingValue"));
-    QLayout* row = VL_SpinXSliderRow(
-        this, d->bendingBox, d->bending, 0, 100, 3, tr("&Bending:") + QStringLiteral("   "));
+    const OXShownRange bending = VL_ShownRange(P::Bending, kPercent);
+    QLayout* row = VL_SpinXSliderRow(this, d->bendingBox, d->bending, bending.minimum,
+        bending.maximum, 3, tr("&Bending:") + QStringLiteral("   "));
     static_cast<QBoxLayout*>(row)->addSpacing(8);
     static_cast<QBoxLayout*>(row)->addSpacing(8);
     {
-        // The first position ("plasma") is no change to write back.
+        // The first position (the default) is no change to write back.
         const SignalBlocker blocker(d->bending);
-        d->bendingBox->setValue(100);
+        d->bendingBox->setValue(VL_ShownDefault(P::Bending, kPercent));
     }
     connect(d->bending, &XTickSlider::valueChanged, this,
         &Controls_OX_Generator::updateGeneratorParams);
@@ -308,9 +317,13 @@ QWidget* Controls_OX_Generator::buildBendingSection()
 
 void Controls_OX_Generator::addSyncUnits()
 {
-    addSyncUnit(new GuiSyncUnit(d->balanceX, "Balance x", new GuiDataAdapter_Percentage, false));
-    addSyncUnit(new GuiSyncUnit(d->balanceY, "Balance y", new GuiDataAdapter_Percentage, false));
-    addSyncUnit(new GuiSyncUnit(d->bending, "Bending", new GuiDataAdapter_Percentage, false));
+    const auto percent = [this](XTickSlider* slider, OXParam parameter) {
+        addSyncUnit(
+            new GuiSyncUnit(slider, oxName(parameter), new GuiDataAdapter_Percentage, false));
+    };
+    percent(d->balanceX, P::BalanceX);
+    percent(d->balanceY, P::BalanceY);
+    percent(d->bending, P::Bending);
 }
 
 bool Controls_OX_Generator::settingsToControls(Settings* settings)
@@ -318,7 +331,7 @@ bool Controls_OX_Generator::settingsToControls(Settings* settings)
     if (!settings)
         return false;
     if (d->lockBox->isChecked()
-        && !(std::abs(balanceOf(settings, "Balance x") - balanceOf(settings, "Balance y"))
+        && !(std::abs(balanceOf(settings, P::BalanceX) - balanceOf(settings, P::BalanceY))
             < kBalanceTolerance))
         d->lockBox->setChecked(false);
     // Both curves start enabled; their own update then follows their groups' flags.

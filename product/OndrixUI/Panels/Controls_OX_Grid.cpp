@@ -6,6 +6,7 @@
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
 #include "OXHelpPages_p.h"
+#include "OXShownLimits_p.h"
 #include "OndrixPreview.h"
 #include "SpinBoxCombo.h"
 
@@ -17,6 +18,8 @@
 namespace VL {
 
 namespace {
+
+    using P = OXParam;
 
     constexpr int kHeaderHeight = 28;
     constexpr int kPreviewSize = 120;
@@ -82,9 +85,9 @@ Controls_OX_Grid::Controls_OX_Grid(Settings* settings, QWidget* parent)
     layout->addWidget(lines[2]);
     layout->addSpacing(2);
 
-    addSyncUnit(new GuiSyncUnit(d->shapes, "Area shape", nullptr, true), QLatin1String());
-    addSyncUnit(
-        new GuiSyncUnit(d->fuzziness, "Edge fuzziness", new GuiDataAdapter_Percentage, true),
+    addSyncUnit(new GuiSyncUnit(d->shapes, oxName(P::AreaShape), nullptr, true), QLatin1String());
+    addSyncUnit(new GuiSyncUnit(
+                    d->fuzziness, oxName(P::EdgeFuzziness), new GuiDataAdapter_Percentage, true),
         QLatin1String());
     settingsToControls(this->settings());
 }
@@ -94,7 +97,7 @@ Controls_OX_Grid::~Controls_OX_Grid() = default;
 QWidget* Controls_OX_Grid::buildGroup()
 {
     VL_RegisterPanelHelpPages();
-    auto* accessor = new DynSettingsAccessor(this, "Working area");
+    auto* accessor = new DynSettingsAccessor(this, oxGroup(OXParamGroup::WorkingArea).name);
     accessor->setWhatsThisPage(QStringLiteral("working area settings.html"));
     d->group = new GroupWidget(tr("Working area settings"),
         QPixmap(QStringLiteral(":/images/wa_icon.png")), accessor, false, false, true, true, false,
@@ -130,8 +133,9 @@ QWidget* Controls_OX_Grid::buildGroup()
     connect(d->shapes, &QListWidget::currentRowChanged, this, &Controls_OX_Grid::resetTimer);
 
     auto* fuzzinessRow = new QHBoxLayout;
-    d->fuzziness = new SpinBoxCombo(nullptr, 0, 100);
-    d->fuzziness->setValue(0);
+    const OXShownRange fuzziness = VL_ShownRange(P::EdgeFuzziness, kPercent);
+    d->fuzziness = new SpinBoxCombo(nullptr, fuzziness.minimum, fuzziness.maximum);
+    d->fuzziness->setValue(VL_ShownDefault(P::EdgeFuzziness, kPercent));
     auto* fuzzinessLabel = new QLabel(tr("Edge &fuzziness") + QStringLiteral(" (%):"));
     fuzzinessLabel->setBuddy(d->fuzziness->spinBox());
     fuzzinessRow->addWidget(fuzzinessLabel, 1);

@@ -11,6 +11,7 @@
 #include "MasterParams.h"
 #include "OXControlRows_p.h"
 #include "OXHelpPages_p.h"
+#include "OXShownLimits_p.h"
 #include "OndrixCmdContext.h"
 #include "PaddingWidget.h"
 #include "SharedImage.h"
@@ -38,8 +39,9 @@ namespace VL {
 
 namespace {
 
+    using P = OXParam;
+
     const QString kQualityKey = QStringLiteral("Viewing quality");
-    constexpr int kDefaultQuality = 1;
     constexpr int kHighestQuality = 3;
     /// The pickers' first colour, before the parameters are shown.
     constexpr TRgbQuad<double> kPickerGrey { 0.7, 0.7, 0.7, 1.0 };
@@ -165,7 +167,8 @@ QWidget* Controls_OX_Rendering::buildQualityRow()
 
 QWidget* Controls_OX_Rendering::buildScaleBlock()
 {
-    d->zoom = new ZoomWidget(QString(), 3, 0.01, 3.0, nullptr, true, false);
+    const OXParamSpec& scale = oxParam(P::Scale);
+    d->zoom = new ZoomWidget(QString(), 3, scale.minimum, scale.maximum, nullptr, true, false);
     d->zoom->setObjectName(QStringLiteral("scale"));
     connect(d->zoom, &ZoomWidget::zoomChanged, this, &Controls_OX_Rendering::resetTimer);
     auto* label = new QLabel(tr("&Scale && Proportions").toUpper());
@@ -206,11 +209,12 @@ QWidget* Controls_OX_Rendering::buildColorsBlock()
     connect(
         d->curveColor, &ColorPickerCombo::colorChanged, this, &Controls_OX_Rendering::resetTimer);
 
-    d->intensity = new SpinBoxCombo(nullptr, 0, 150);
+    const OXShownRange intensityRange = VL_ShownRange(P::Intensity);
+    d->intensity = new SpinBoxCombo(nullptr, intensityRange.minimum, intensityRange.maximum);
     d->intensity->setObjectName(QStringLiteral("intensity"));
     d->intensity->setSuffix(QStringLiteral(" %"));
     d->intensity->setSpinMinimumWidth(64);
-    d->intensity->setValue(7);
+    d->intensity->setValue(VL_ShownDefault(P::Intensity));
     connect(d->intensity, qOverload<int>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Rendering::resetTimer);
     auto* intensityLabel = new QLabel(tr("Color &intensity:"));
@@ -238,8 +242,9 @@ QWidget* Controls_OX_Rendering::buildColorsBlock()
     layout->addWidget(VL_HorizontalLine());
     layout->addWidget(marked(intensity, 0));
     layout->addWidget(VL_HorizontalLine());
-    layout->addWidget(marked(VL_SpinXSliderRow(this, boostSpin, d->colorBoost, -100, 100, 1,
-                                 tr("C&lipped areas color boost:")),
+    const OXShownRange boost = VL_ShownRange(P::ColorBoost, kPercent);
+    layout->addWidget(marked(VL_SpinXSliderRow(this, boostSpin, d->colorBoost, boost.minimum,
+                                 boost.maximum, 1, tr("C&lipped areas color boost:")),
         0));
     return block;
 }
@@ -285,26 +290,27 @@ void Controls_OX_Rendering::addSyncUnits()
 {
     const struct {
         QObject* widget;
-        const char* parameter;
+        OXParam parameter;
         AbstractGuiDataAdapter* adapter;
     } units[] = {
-        { d->zoom->percentField(), "Scale", new GuiDataAdapter_Percentage },
-        { d->proportions, "Proportions", nullptr },
-        { d->intensity, "Intensity", nullptr },
-        { d->colorBoost, "Color boost", new GuiDataAdapter_Percentage },
-        { d->curveColor, "Curve color", nullptr },
-        { d->backgroundColor, "Background color", nullptr },
-        { d->colorizeBackground, "Colorize background", nullptr },
-        { d->transparentBackground, "Transparent background", nullptr },
+        { d->zoom->percentField(), P::Scale, new GuiDataAdapter_Percentage },
+        { d->proportions, P::Proportions, nullptr },
+        { d->intensity, P::Intensity, nullptr },
+        { d->colorBoost, P::ColorBoost, new GuiDataAdapter_Percentage },
+        { d->curveColor, P::CurveColor, nullptr },
+        { d->backgroundColor, P::BackgroundColor, nullptr },
+        { d->colorizeBackground, P::ColorizeBackground, nullptr },
+        { d->transparentBackground, P::TransparentBackground, nullptr },
     };
     for (const auto& unit : units)
-        addSyncUnit(new GuiSyncUnit(unit.widget, unit.parameter, unit.adapter, false));
+        addSyncUnit(new GuiSyncUnit(unit.widget, oxName(unit.parameter), unit.adapter, false));
 }
 
 int Controls_OX_Rendering::loadViewingQuality()
 {
     AutoQSettings store;
-    return std::clamp(store.value(kQualityKey, kDefaultQuality).toInt(), 0, kHighestQuality);
+    return std::clamp(
+        store.value(kQualityKey, oxDefault<int32_t>(P::Quality)).toInt(), 0, kHighestQuality);
 }
 
 void Controls_OX_Rendering::saveViewingQuality(int quality)

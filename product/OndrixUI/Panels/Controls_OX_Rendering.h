@@ -27,7 +27,7 @@ public:
     /// Stores the chosen viewing quality.
     ~Controls_OX_Rendering() override;
 
-    /// The stored quality, held within 0..3 (default 1).
+    /// The stored quality, held within the quality list's 0..3 (default: the record's).
     static int loadViewingQuality();
     static void saveViewingQuality(int quality);
 
