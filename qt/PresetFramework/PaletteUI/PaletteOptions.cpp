@@ -79,7 +79,9 @@ QString PaletteOptions::importFilter()
 {
     Application* app = VL_GetApplication();
     const char* product = app ? app->getOrganizationName() : nullptr;
-    return tr("Supported palette file types (*.plt;*.aco;*.PspPalette;*.gpl);;"
+    // Qt takes the patterns inside the parentheses apart at spaces, and the chooser matches
+    // them ignoring case, so "SWATCH.ACO" is offered as well.
+    return tr("Supported palette file types (*.plt *.aco *.PspPalette *.gpl);;"
               "%1 color palette (*.plt);;Adobe Photoshop Swatch File (*.aco);;"
               "Corel Paint Shop Pro color palette (*.PspPalette);;GIMP color palette (*.gpl)")
         .arg(QString::fromLocal8Bit(product ? product : ""));

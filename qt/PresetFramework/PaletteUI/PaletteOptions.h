@@ -58,7 +58,8 @@ public:
     /// The places of the details and the swatches at the panel's current size, with the
     /// details hidden (state 1) or shown (state 2).
     Geometry stateGeometry(bool detailsShown) const;
-    /// The file chooser's filter of `importPalette`, naming the application's palette files.
+    /// The file chooser's filter of `importPalette`, naming the application's palette files:
+    /// entries separated by ";;", each with its space-separated patterns in parentheses.
     static QString importFilter();
 
     bool isCompact() const { return m_compact; }

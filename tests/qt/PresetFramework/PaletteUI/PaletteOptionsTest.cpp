@@ -226,7 +226,7 @@ namespace {
         const QString product = QString::fromLocal8Bit(VL_GetApplication()->getOrganizationName());
         ASSERT_FALSE(product.isEmpty());
         EXPECT_EQ(asker.fileQuestions[0].filter,
-            QStringLiteral("Supported palette file types (*.plt;*.aco;*.PspPalette;*.gpl);;")
+            QStringLiteral("Supported palette file types (*.plt *.aco *.PspPalette *.gpl);;")
                 + product
                 + QStringLiteral(" color palette (*.plt);;Adobe Photoshop Swatch File (*.aco);;"
                                  "Corel Paint Shop Pro color palette (*.PspPalette);;"
