@@ -82,7 +82,6 @@ GenericPreset::~GenericPreset()
 {
     GenericPreset::clear();
     delete m_childModel;
-    delete m_preview;
 }
 
 void GenericPreset::setPreview(VLDibDocument* document)
@@ -260,6 +259,9 @@ void GenericPreset::clear()
     setName(QString());
     setAuthor(QString());
     setDescription(QString());
+    // The thumbnail showed the old values: a preset read again gets a new one, and a removed
+    // preset frees its own now.
+    setPreview(nullptr);
     if (GenericPresetModel* model = childModel()) {
         model->clear();
         model->setOwnerPreset(this);

@@ -34,7 +34,8 @@ class GenericPreset : public SharedResource {
 
 public:
     explicit GenericPreset(GenericPresetModel* owner);
-    /// Clears the preset (base clear), then destroys the child model.
+    /// Clears the preset (base clear, which destroys the thumbnail), then destroys the child
+    /// model.
     ~GenericPreset() override;
     GenericPreset(const GenericPreset&) = delete;
     GenericPreset& operator=(const GenericPreset&) = delete;
@@ -79,8 +80,8 @@ public:
     virtual GenericPresetModel* createChildModel();
     virtual Settings* settings();
     virtual const Settings* settings() const;
-    /// Empties name, author and description (marking the preset modified) and the child
-    /// list; number and file path stay.
+    /// Empties name, author and description (marking the preset modified), destroys the
+    /// thumbnail and empties the child list; number and file path stay.
     virtual void clear();
     /// Takes over the current state of what the preset was made from; true when that
     /// changed it. False in the base.
