@@ -9,6 +9,12 @@ namespace VL {
 EffectModel::EffectModel(QObject* parent)
     : GenericPresetModel(PresetKindGallery, nullptr, parent)
 {
+    // Every row that arrives, by whatever operation, is a gallery entering the list once.
+    connect(this, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                followPresetCount(preset(row));
+        });
     const VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
     if (window && window->getParams().saveGalleriesAutomatically)
         connect(this, &GenericPresetModel::modelUpdated, this, &EffectModel::saveEffect);
@@ -24,6 +30,26 @@ QVariant EffectModel::data(const QModelIndex& index, int role) const
         }
     }
     return GenericPresetModel::data(index, role);
+}
+
+void EffectModel::followPresetCount(GenericPreset* gallery)
+{
+    GenericPresetModel* presets = gallery ? gallery->childModel() : nullptr;
+    if (!presets)
+        return;
+    // The count in the display text changes with the gallery's rows; views repaint the row
+    // only when told. A gallery no longer listed (removed, or its list being deleted) is
+    // passed over.
+    const auto countChanged = [this, gallery] {
+        const int row = indexOf(gallery);
+        if (row < 0)
+            return;
+        const QModelIndex changed = index(row, 0);
+        emit dataChanged(changed, changed, { Qt::DisplayRole });
+    };
+    connect(presets, &QAbstractItemModel::rowsInserted, this, countChanged);
+    connect(presets, &QAbstractItemModel::rowsRemoved, this, countChanged);
+    connect(presets, &QAbstractItemModel::modelReset, this, countChanged);
 }
 
 QString EffectModel::removeQuestion(const GenericPreset*) const

@@ -14,7 +14,9 @@ class EffectModel : public GenericPresetModel {
 public:
     explicit EffectModel(QObject* parent);
 
-    /// The display text of a gallery carries the number of its presets: "Animals (24)".
+    /// The display text of a gallery carries the number of its presets: "Animals (24)". It
+    /// changes (`dataChanged` for the display role) whenever presets enter or leave the
+    /// gallery's list, or the list is emptied or read again.
     QVariant data(const QModelIndex& index, int role) const override;
     QString removeQuestion(const GenericPreset* preset) const override;
     QString saveAllQuestion() const override;
@@ -24,6 +26,10 @@ public:
 public slots:
     /// Saves unless the model is loading.
     void saveEffect();
+
+private:
+    /// Announces the gallery's display text again whenever its list gains or loses rows.
+    void followPresetCount(GenericPreset* gallery);
 };
 
 } // namespace VL
