@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -631,15 +632,17 @@ void VLPluginMainWnd::showHelp()
         }
     }
     bool opened = false;
-    if (!folder.isEmpty()) {
+    const QString index = QDir::fromNativeSeparators(folder) + QStringLiteral("help/index.htm");
+    // A missing page is said here: the desktop's handler would start and show nothing, or an
+    // error of its own.
+    if (!folder.isEmpty() && QFileInfo(index).isFile()) {
         // A local-file address is "file:///" + the path on every system, also for paths that
         // begin with a slash.
-        const QUrl url = QUrl::fromLocalFile(
-            QDir::fromNativeSeparators(folder) + QStringLiteral("help/index.htm"));
+        const QUrl url = QUrl::fromLocalFile(index);
         opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
     }
     if (!opened)
-        QMessageBox::warning(this, tr("Error"),
+        ModalAsker::current().ask(QMessageBox::Warning, this, tr("Error"),
             tr("Help files not found. Please reinstall the application to solve the problem."),
             QMessageBox::Ok);
 }

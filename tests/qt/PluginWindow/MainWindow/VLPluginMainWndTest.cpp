@@ -9,21 +9,24 @@
 #include "InfoWidget.h"
 #include "PanelUpdateDelay.h"
 #include "RealTimePreviewManager.h"
+#include "ScriptedAsker.h"
 #include "Settings.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
 
-#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -142,62 +145,78 @@ namespace {
 
     TEST_F(VLPluginMainWndTest, ShowHelpOpensTheHelpFileOrSaysItIsMissing)
     {
+        // An installation and a module's folder with their help pages, a folder without them
+        // and one whose "index.htm" is a folder.
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QDir dir(root.path());
+        for (const char* page : { "installed/help/index.htm", "module/help/index.htm" }) {
+            ASSERT_TRUE(dir.mkpath(QFileInfo(dir.filePath(QLatin1String(page))).path()));
+            QFile file(dir.filePath(QLatin1String(page)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("bare")));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("folderpage/help/index.htm")));
+        const auto inRoot = [&](const char* relative) {
+            return *relative ? dir.filePath(QLatin1String(relative)) : QString();
+        };
         struct Case {
             const char* name;
             const char* valueName; ///< "": the application names none
-            const char* storedFolder; ///< null: nothing stored
-            const char* moduleFolder;
-            bool opens;
-            const char* opened; ///< the address asked for; null: none
+            const char* storedFolder; ///< below the root; null: nothing stored
+            const char* moduleFolder; ///< below the root; "": none
+            bool opens; ///< what the handler answers
+            const char* opened; ///< the page asked for, below the root; null: none
         };
         const Case cases[] = {
-            { "installation folder from the store", "Application Path(x64)", "/opt/ondrix/", "/mod",
-                true, "file:///opt/ondrix/help/index.htm" },
-            { "nothing stored: the module's folder", "Application Path(x64)", nullptr, "/mod", true,
-                "file:///mod/help/index.htm" },
-            { "no value name: the module's folder", "", nullptr, "/mod", true,
-                "file:///mod/help/index.htm" },
-            { "the handler fails", "", nullptr, "/mod", false, "file:///mod/help/index.htm" },
+            { "installation folder from the store", "Application Path(x64)", "installed/", "module",
+                true, "installed/help/index.htm" },
+            { "nothing stored: the module's folder", "Application Path(x64)", nullptr, "module",
+                true, "module/help/index.htm" },
+            { "no value name: the module's folder", "", nullptr, "module", true,
+                "module/help/index.htm" },
+            { "the handler fails", "", nullptr, "module", false, "module/help/index.htm" },
             { "no folder at all", "", nullptr, "", true, nullptr },
+            { "a stored folder without help", "Application Path(x64)", "bare/", "module", true,
+                nullptr },
+            { "a module's folder without help", "", nullptr, "bare", true, nullptr },
+            { "index.htm is a folder", "", nullptr, "folderpage", true, nullptr },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             AutoQSettings().clear();
             m_app->pathValueName = c.valueName;
-            m_app->moduleDir = QString::fromLatin1(c.moduleFolder);
+            m_app->moduleDir = inRoot(c.moduleFolder);
             if (c.storedFolder != nullptr)
-                AutoQSettings().setValue(
-                    QString::fromLatin1(c.valueName), QString::fromLatin1(c.storedFolder));
+                AutoQSettings().setValue(QString::fromLatin1(c.valueName), inRoot(c.storedFolder));
             VL::Test::TestWindow window(testParams());
             QList<QUrl> asked;
             VLPluginMainWnd::setUrlOpener([&](const QUrl& url) {
                 asked.append(url);
                 return c.opens;
             });
-            // The warning is modal: answered from the event loop it runs.
-            QString boxTitle, boxText;
-            QTimer answer;
-            QObject::connect(&answer, &QTimer::timeout, &window, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    boxTitle = box->windowTitle();
-                    boxText = box->text();
-                    box->button(QMessageBox::Ok)->click();
-                }
-            });
-            answer.start(10);
+            const bool warned = !c.opens || c.opened == nullptr;
+            VL::Test::ScriptedAsker asker;
+            if (warned)
+                asker.answer(QMessageBox::Ok);
             window.showHelp();
-            answer.stop();
 
             ASSERT_EQ(asked.size(), c.opened ? 1 : 0);
             if (c.opened) {
-                EXPECT_EQ(asked.front().toString(), QString::fromLatin1(c.opened));
+                EXPECT_EQ(asked.front(), QUrl::fromLocalFile(inRoot(c.opened)));
+                EXPECT_TRUE(asked.front().toString().startsWith(QLatin1String("file:///")));
             }
-            const bool warned = !c.opens || c.opened == nullptr;
-            EXPECT_EQ(boxTitle, warned ? QStringLiteral("Error") : QString());
-            EXPECT_EQ(boxText,
-                warned ? QStringLiteral("Help files not found. Please reinstall the application "
-                                        "to solve the problem.")
-                       : QString());
+            ASSERT_EQ(asker.questions.size(), warned ? 1 : 0);
+            if (warned) {
+                const VL::Test::ScriptedAsker::Question& box = asker.questions.front();
+                EXPECT_EQ(box.icon, QMessageBox::Warning);
+                EXPECT_EQ(box.title, QStringLiteral("Error"));
+                EXPECT_EQ(box.text,
+                    QStringLiteral("Help files not found. Please reinstall the application to "
+                                   "solve the problem."));
+                EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+                EXPECT_EQ(box.parent, &window);
+            }
         }
     }
 
