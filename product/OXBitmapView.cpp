@@ -1,6 +1,7 @@
 #include "OXBitmapView.h"
 
 #include "DIBitmap.h"
+#include "OXWatchProgress.h"
 #include "PixelFormat.h"
 
 namespace VL {
@@ -32,5 +33,32 @@ namespace {
 OXImageView imageViewOf(DIBitmap& bitmap) { return viewOf<uint8_t>(bitmap); }
 
 OXConstImageView imageViewOf(const DIBitmap& bitmap) { return viewOf<const uint8_t>(bitmap); }
+
+SamplerTarget samplerTarget(
+    DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache)
+{
+    SamplerTarget t;
+    t.buffer = buffer;
+    t.input = imageViewOf(input);
+    t.output = imageViewOf(output);
+    t.cache = cache;
+    return t;
+}
+
+void renderBuffer(const DG_RenderingBuffer& buffer, const DIBitmap& input, DIBitmap& output,
+    float colorBoost, const TRgba<unsigned int>& background, const TRgba<unsigned int>& curve,
+    bool useSource, bool transparent, ProgressWatch* watch)
+{
+    if (!output.isValid())
+        return;
+    RenderColors colors;
+    colors.colorBoost = colorBoost;
+    colors.background = background;
+    colors.curve = curve;
+    colors.useSource = useSource;
+    colors.transparent = transparent;
+    OXWatchProgress progress(watch);
+    renderBuffer(buffer, imageViewOf(input), imageViewOf(output), colors, progress.progress());
+}
 
 } // namespace VL

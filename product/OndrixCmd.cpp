@@ -3,10 +3,12 @@
 #include "AxisJobs.h"
 #include "CurveSurfaceSampler.h"
 #include "HelperThreads.h"
+#include "OXBitmapView.h"
 #include "OXScratchBlocks.h"
 #include "OXWatchProgress.h"
 #include "OndrixCmdContext.h"
 #include "OndrixRenderCache.h"
+#include "Qt_VLThread.h"
 
 #include "DIBitmap.h"
 #include "IODataSpec.h"
@@ -118,6 +120,8 @@ namespace {
 
 } // namespace
 
+bool rendersPreview() { return Qt_VLThread::runPriority() < VLT_PRIORITY_NORMAL; }
+
 struct OndrixCmd::Kept {
     OXKeptHelpers helpers;
     OXScratchBlocks scratch;
@@ -206,6 +210,7 @@ VLE_ERROR_CODE OndrixCmd::run(ProgressWatch* watch)
     if (job.buffer() == nullptr)
         return VLE_ALLOC_ERROR;
     SamplerTarget target = samplerTarget(job.buffer(), *input, *output, job.cacheState());
+    target.preview = rendersPreview();
     // Remembers a cancel: the conversion after a cache hit stops on one without telling its
     // caller.
     OXWatchProgress progress(watch);

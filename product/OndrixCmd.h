@@ -12,6 +12,11 @@ namespace VL {
 
 class OndrixCmdContext;
 
+/// Whether the calling thread renders a preview: a worker's run started below normal priority
+/// (the window's previews). A final render, at normal priority or on a host's own thread, is
+/// not.
+bool rendersPreview();
+
 /// Made by `TBaseFactory<OndrixCmd,21,1,0>` and run by a command processor on its worker.
 /// Runs for a caching context keep their helper threads and scratch blocks until `cleanup`.
 /// Accepts contexts of `OndrixCmdContext` over one RGB input and one output of the same

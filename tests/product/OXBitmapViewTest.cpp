@@ -1,6 +1,8 @@
 #include "OXBitmapView.h"
 
 #include "BufferRenderer.h"
+#include "CurveSignal.h"
+#include "CurveSurfaceSampler.h"
 #include "DG_RenderingBuffer.h"
 #include "DIBitmap.h"
 #include "OXToneCurve.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -199,6 +202,54 @@ TEST(OXBitmapViewTest, ACancelAsTheRangeIsSetIsNotLost)
     EXPECT_EQ(watch.total(), 7);
     EXPECT_NE(progress.progressRelative(1), 0);
     EXPECT_TRUE(progress.cancelled());
+}
+
+TEST(SamplerOverBitmapsTest, BothChannelOrdersHoldTheSameColours)
+{
+    // The same render into mode 2 and mode 3 bitmaps: red first in one, blue first in the
+    // other, the same colours. A framework watch sees the rasterisation's range first and,
+    // on a second run from the cache, only the conversion's.
+    MasterParams params;
+    params.rendering.quality = 0;
+    params.rendering.curveColor = TRgba<unsigned int>(200, 90, 10, 0);
+    params.rendering.colorizeBackground = true;
+    params.rendering.backgroundColor = TRgba<unsigned int>(5, 6, 7, 0);
+    const CurveSignal s = curveSurfaceSignal(params.generator.curve1);
+    std::vector<uint8_t> pixels[2];
+    for (VLE_DIB_MODE mode : { VLE_DIB_MODE_RGB, VLE_DIB_MODE_BGR }) {
+        SCOPED_TRACE(mode);
+        SysCompAutoPtr<PixelFormat> format(VL_CreatePixelFormat(mode, 8, false, false, true));
+        SysCompAutoPtr<DIBitmap> in(VL_CreateDIB(Size(40, 30), format, nullptr, nullptr, 0, true));
+        SysCompAutoPtr<DIBitmap> out(VL_CreateDIB(Size(40, 30), format, nullptr, nullptr, 0, true));
+        ASSERT_FALSE(in.isNull());
+        ASSERT_FALSE(out.isNull());
+        DG_RenderingBuffer buffer(40, 30);
+        RenderCacheState cache;
+        SysCompAutoPtr<ProgressWatch> watch(VL_CreateProgressWatch(0, nullptr));
+        ASSERT_FALSE(watch.isNull());
+        OXWatchProgress progress(watch);
+        SamplerTarget target = samplerTarget(&buffer, *in, *out, &cache);
+        ASSERT_TRUE(sampleCurveSurface(
+            axisVectorX(s), axisVectorY(s), params, target, progress.progress()));
+        EXPECT_EQ(watch->total(), 191);
+        ASSERT_TRUE(sampleCurveSurface(
+            axisVectorX(s), axisVectorY(s), params, target, progress.progress()));
+        EXPECT_EQ(watch->total(), 30);
+
+        std::vector<uint8_t>& rgb = pixels[mode == VLE_DIB_MODE_RGB ? 0 : 1];
+        for (int y = 0; y < 30; ++y) {
+            const uint8_t* row = out->pixelAddress(y, 0);
+            for (int x = 0; x < 40; ++x) {
+                const uint8_t* p = row + 3 * x;
+                if (mode == VLE_DIB_MODE_RGB)
+                    rgb.insert(rgb.end(), { p[0], p[1], p[2] });
+                else
+                    rgb.insert(rgb.end(), { p[2], p[1], p[0] });
+            }
+        }
+    }
+    EXPECT_EQ(pixels[0], pixels[1]);
+    EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), uint8_t(5)), 0) << "background";
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #include "CurveSurfaceSampler.h"
 #include "DG_RenderingBuffer.h"
 #include "FailingAllocations.h"
+#include "OXBitmapView.h"
 #include "OndrixCmdContext.h"
 #include "OndrixTestSupport_p.h"
+#include "Qt_VLThread.h"
+#include "ThreadContext.h"
 
 #include "IODataSpec.h"
 #include "TBaseFactory.h"
@@ -517,7 +520,7 @@ namespace {
         // A window's previews render again at every change: the helpers of one run serve the
         // next, and none is left once the command is given back, since the module may be
         // unloaded after the host's run.
-        const int32_t helpers = renderThreadCount() - 1;
+        const int32_t helpers = renderThreadCount(false) - 1;
         if (helpers < 1)
             GTEST_SKIP() << "one processor: no helpers";
         OndrixCmdContext context;
@@ -583,6 +586,48 @@ namespace {
             EXPECT_EQ(pixelBytes(*images.output), pixelBytes(*freshImages.output));
         }
         command.cleanup();
+    }
+
+    /// Whether a run of a worker thread started at `priority` renders a preview.
+    bool previewAt(VLE_THREAD_PRIORITY priority)
+    {
+        class Ask : public ThreadContext {
+        public:
+            VLE_SYS_COMPONENT id() const override { return VLC_THREAD_CONTEXT; }
+            VLE_ERROR_CODE run(ProgressWatch*) override
+            {
+                preview = rendersPreview();
+                return VLE_SUCCESS;
+            }
+            bool preview = false;
+        } ask;
+        Qt_VLThread worker;
+        worker.setThreadContext(ask);
+        worker.start(priority, nullptr);
+        EXPECT_TRUE(worker.wait());
+        return ask.preview;
+    }
+
+    TEST(OndrixCmdTest, RunsBelowNormalPriorityArePreviews)
+    {
+        // Previews run below normal priority and leave a processor to the window; final
+        // renders (normal priority, or a host's own thread) take every processor.
+        struct Case {
+            const char* name;
+            VLE_THREAD_PRIORITY priority;
+            bool preview;
+        };
+        const Case cases[] = {
+            { "low", VLT_PRIORITY_LOW, true },
+            { "idle", VLT_PRIORITY_IDLE, true },
+            { "normal", VLT_PRIORITY_NORMAL, false },
+            { "inherited", VLT_PRIORITY_INHERIT, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(previewAt(c.priority), c.preview);
+        }
+        EXPECT_FALSE(rendersPreview()) << "the calling thread renders as a final render";
     }
 
 } // namespace

@@ -21,11 +21,7 @@
 namespace {
 
 using namespace VL;
-using Test::hugePagesOffered;
-using Test::kHuge;
-using Test::Mapping;
-using Test::mappingOf;
-using Test::onHugePage;
+using namespace VL::Test;
 
 /// Whether any page of the range is still mapped (mincore fails with ENOMEM where none is).
 bool anyMapped(const void* block, size_t bytes)

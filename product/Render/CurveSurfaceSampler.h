@@ -17,7 +17,6 @@
 namespace VL {
 
 class DG_RenderingBuffer;
-class DIBitmap;
 class OXProgress;
 
 /// The part of the image the figure is drawn in: extents X, Y (pixel distance between the
@@ -36,9 +35,9 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions);
 
 /// The threads (the calling thread included) that a render on the calling thread shares its
 /// grid, rasterisation and conversion among: one per processor the thread may run on, but for
-/// a preview (a worker run below normal priority) one fewer, at least one, which leaves a
-/// processor to the window's GUI thread and the display server.
-int32_t renderThreadCount();
+/// a preview one fewer, at least one, which leaves a processor to the window's GUI thread and
+/// the display server.
+int32_t renderThreadCount(bool preview);
 
 /// Grid points per side inside the margins: 192 * (quality + 1), quality limited to 0..4.
 int32_t gridPointCount(int32_t quality);
@@ -70,18 +69,15 @@ struct RenderCacheState {
 bool needsRender(const RenderCacheState* cache, const MasterParams& params);
 
 /// Where a sampler renders: the buffer (same size as the output), the source and output
-/// images, and the render cache state when the buffer is cached (null otherwise).
+/// images, and the render cache state when the buffer is cached (null otherwise). A preview
+/// leaves a processor to the window (`renderThreadCount`).
 struct SamplerTarget {
     DG_RenderingBuffer* buffer = nullptr;
     OXConstImageView input;
     OXImageView output;
     RenderCacheState* cache = nullptr;
+    bool preview = false;
 };
-
-/// The target over framework bitmaps (mode 2 or 3, 8 or 16 bits per channel); the views are
-/// invalid for other bitmaps, which the conversion then leaves alone.
-SamplerTarget samplerTarget(
-    DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache);
 
 /// The stages of a sampler's run, in their order (a run from the cache has the conversion only).
 enum class RenderStage { Grid, Rasterisation, Conversion };

@@ -4,12 +4,10 @@
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "GridRasteriser.h"
-#include "OXBitmapView.h"
 #include "OXCancelPoll_p.h"
 #include "OXRowSharing.h"
 #include "OXToneCurve.h"
 #include "ParamLimits_p.h"
-#include "Qt_VLThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,7 +105,7 @@ namespace {
             return false;
         }
         const RenderingParams& rp = params.rendering;
-        const int32_t threads = renderThreadCount();
+        const int32_t threads = renderThreadCount(target.preview);
         // The stages share one set of helpers, ended before the run returns unless the thread
         // keeps them for its next render.
         OXHelperThreads helpers;
@@ -216,10 +214,9 @@ FigureFrame fitProportions(int32_t width, int32_t height, int32_t proportions)
     return f;
 }
 
-int32_t renderThreadCount()
+int32_t renderThreadCount(bool preview)
 {
     const int32_t processors = availableProcessors();
-    const bool preview = Qt_VLThread::runPriority() < VLT_PRIORITY_NORMAL;
     return std::clamp(preview ? processors - 1 : processors, 1, 256);
 }
 
@@ -274,17 +271,6 @@ template bool sampleGrid(PointGrid&, const MixedAxisJob&, const MixedAxisJob&, c
     double, int32_t, OXProgress*);
 template bool sampleGrid(PointGrid&, const MixedBentAxisJob&, const MixedBentAxisJob&,
     const FigureFrame&, double, int32_t, OXProgress*);
-
-SamplerTarget samplerTarget(
-    DG_RenderingBuffer* buffer, const DIBitmap& input, DIBitmap& output, RenderCacheState* cache)
-{
-    SamplerTarget t;
-    t.buffer = buffer;
-    t.input = imageViewOf(input);
-    t.output = imageViewOf(output);
-    t.cache = cache;
-    return t;
-}
 
 bool needsRender(const RenderCacheState* cache, const MasterParams& params)
 {

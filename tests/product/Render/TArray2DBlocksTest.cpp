@@ -17,11 +17,7 @@
 namespace {
 
 using namespace VL;
-using Test::hugePagesOffered;
-using Test::kHuge;
-using Test::Mapping;
-using Test::mappingOf;
-using Test::onHugePage;
+using namespace VL::Test;
 
 TEST(TArray2DBlocksTest, ArraysThatCannotBeHadAreEmpty)
 {

@@ -20,9 +20,7 @@
 namespace VL {
 
 class DG_RenderingBuffer;
-class DIBitmap;
 class OXProgress;
-class ProgressWatch;
 
 /// Conversion inputs besides the images.
 struct RenderColors {
@@ -43,10 +41,5 @@ void renderBuffer16(const DG_RenderingBuffer& buffer, const OXConstImageView& in
 /// the 16-bit scale for 16-bit images. Nothing happens for an invalid output.
 void renderBuffer(const DG_RenderingBuffer& buffer, const OXConstImageView& input,
     const OXImageView& output, const RenderColors& colors, OXProgress* watch, int32_t threads = 1);
-/// The same over framework bitmaps of mode 2 or 3 and 8 or 16 bits per channel, reporting
-/// to a progress watch (may be null). Nothing happens when the output is not valid.
-void renderBuffer(const DG_RenderingBuffer& buffer, const DIBitmap& input, DIBitmap& output,
-    float colorBoost, const TRgba<unsigned int>& background, const TRgba<unsigned int>& curve,
-    bool useSource, bool transparent, ProgressWatch* watch);
 
 } // namespace VL

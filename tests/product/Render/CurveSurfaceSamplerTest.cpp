@@ -2,20 +2,11 @@
 
 #include "CurveSignal.h"
 #include "DG_RenderingBuffer.h"
-#include "DIBitmap.h"
 #include "HelperThreads.h"
-#include "OXWatchProgress.h"
 #include "OneProcessor.h"
-#include "PixelFormat.h"
 #include "ProductTestImages.h"
-#include "ProgressWatch.h"
-#include "Qt_VLThread.h"
-#include "SysCompAutoPtr.h"
-#include "ThreadContext.h"
-#include "VLCreate.h"
 
 #include <gtest/gtest.h>
-
 
 #include <algorithm>
 #include <atomic>
@@ -86,53 +77,19 @@ TEST(CurveSurfaceSamplerTest, SineExtremesLandOnThePixelCentresOfTheFrame)
     EXPECT_NEAR(grid.at(7, 9).target.y(), 11.75f, 1e-4f);
 }
 
-/// The render threads a run of a worker thread started at `priority` is given.
-int32_t renderThreadsAt(VLE_THREAD_PRIORITY priority)
-{
-    class Count : public ThreadContext {
-    public:
-        VLE_SYS_COMPONENT id() const override { return VLC_THREAD_CONTEXT; }
-        VLE_ERROR_CODE run(ProgressWatch*) override
-        {
-            threads = renderThreadCount();
-            return VLE_SUCCESS;
-        }
-        int32_t threads = 0;
-    } count;
-    Qt_VLThread worker;
-    worker.setThreadContext(count);
-    worker.start(priority, nullptr);
-    EXPECT_TRUE(worker.wait());
-    return count.threads;
-}
-
 TEST(CurveSurfaceSamplerTest, PreviewsLeaveAProcessorToTheWindow)
 {
-    // Previews run below normal priority: one processor fewer, so that the GUI thread and the
-    // display server find one free; final renders (normal priority, or a host's own thread)
-    // take every processor. On one processor a preview still has its own thread.
+    // Previews: one processor fewer, so that the GUI thread and the display server find one
+    // free; final renders take every processor. On one processor a preview still has its own
+    // thread.
     const int32_t all = availableProcessors();
-    struct Case {
-        const char* name;
-        VLE_THREAD_PRIORITY priority;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        { "low", VLT_PRIORITY_LOW, std::max(all - 1, 1) },
-        { "idle", VLT_PRIORITY_IDLE, std::max(all - 1, 1) },
-        { "normal", VLT_PRIORITY_NORMAL, all },
-        { "inherited", VLT_PRIORITY_INHERIT, all },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(renderThreadsAt(c.priority), c.expected);
-    }
-    EXPECT_EQ(renderThreadCount(), all) << "the calling thread renders as a final render";
+    EXPECT_EQ(renderThreadCount(true), std::max(all - 1, 1));
+    EXPECT_EQ(renderThreadCount(false), all);
 
     const VL::Test::OneProcessor pin;
     ASSERT_TRUE(pin.pinned());
-    EXPECT_EQ(renderThreadsAt(VLT_PRIORITY_LOW), 1);
-    EXPECT_EQ(renderThreadsAt(VLT_PRIORITY_NORMAL), 1);
+    EXPECT_EQ(renderThreadCount(true), 1);
+    EXPECT_EQ(renderThreadCount(false), 1);
 }
 
 TEST(CurveSurfaceSamplerTest, GridParametersSpanZeroToOneInsideTheMargins)
@@ -518,54 +475,6 @@ TEST_F(SamplerRenderTest, AllFourSamplersAgreeWhenTheyDescribeTheSameSurface)
                   MixedBentAxisJob { MixedAxisJob { y, y, 1, 0 }, py, 1, 0 },
                   &sampleCurveSurfaceMixedBent),
         single);
-}
-
-TEST(SamplerOverBitmapsTest, BothChannelOrdersHoldTheSameColours)
-{
-    // The same render into mode 2 and mode 3 bitmaps: red first in one, blue first in the
-    // other, the same colours. A framework watch sees the rasterisation's range first and,
-    // on a second run from the cache, only the conversion's.
-    MasterParams params;
-    params.rendering.quality = 0;
-    params.rendering.curveColor = TRgba<unsigned int>(200, 90, 10, 0);
-    params.rendering.colorizeBackground = true;
-    params.rendering.backgroundColor = TRgba<unsigned int>(5, 6, 7, 0);
-    const CurveSignal s = curveSurfaceSignal(params.generator.curve1);
-    std::vector<uint8_t> pixels[2];
-    for (VLE_DIB_MODE mode : { VLE_DIB_MODE_RGB, VLE_DIB_MODE_BGR }) {
-        SCOPED_TRACE(mode);
-        SysCompAutoPtr<PixelFormat> format(VL_CreatePixelFormat(mode, 8, false, false, true));
-        SysCompAutoPtr<DIBitmap> in(VL_CreateDIB(Size(40, 30), format, nullptr, nullptr, 0, true));
-        SysCompAutoPtr<DIBitmap> out(VL_CreateDIB(Size(40, 30), format, nullptr, nullptr, 0, true));
-        ASSERT_FALSE(in.isNull());
-        ASSERT_FALSE(out.isNull());
-        DG_RenderingBuffer buffer(40, 30);
-        RenderCacheState cache;
-        SysCompAutoPtr<ProgressWatch> watch(VL_CreateProgressWatch(0, nullptr));
-        ASSERT_FALSE(watch.isNull());
-        OXWatchProgress progress(watch);
-        SamplerTarget target = samplerTarget(&buffer, *in, *out, &cache);
-        ASSERT_TRUE(sampleCurveSurface(
-            axisVectorX(s), axisVectorY(s), params, target, progress.progress()));
-        EXPECT_EQ(watch->total(), 191);
-        ASSERT_TRUE(sampleCurveSurface(
-            axisVectorX(s), axisVectorY(s), params, target, progress.progress()));
-        EXPECT_EQ(watch->total(), 30);
-
-        std::vector<uint8_t>& rgb = pixels[mode == VLE_DIB_MODE_RGB ? 0 : 1];
-        for (int y = 0; y < 30; ++y) {
-            const uint8_t* row = out->pixelAddress(y, 0);
-            for (int x = 0; x < 40; ++x) {
-                const uint8_t* p = row + 3 * x;
-                if (mode == VLE_DIB_MODE_RGB)
-                    rgb.insert(rgb.end(), { p[0], p[1], p[2] });
-                else
-                    rgb.insert(rgb.end(), { p[2], p[1], p[0] });
-            }
-        }
-    }
-    EXPECT_EQ(pixels[0], pixels[1]);
-    EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), uint8_t(5)), 0) << "background";
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "BufferRenderer.h"
 
 #include "DG_RenderingBuffer.h"
-#include "DIBitmap.h"
-#include "OXBitmapView.h"
 #include "OXProgress.h"
 #include "OXRowSharing.h"
 #include "OXToneCurve.h"
-#include "OXWatchProgress.h"
 #include "PixelAccessGate.h"
 
 #include <algorithm>
@@ -298,22 +295,6 @@ void renderBuffer(const DG_RenderingBuffer& buffer, const OXConstImageView& inpu
     c.background = VL_CastRgbaFFto8000(c.background, background);
     c.curve = VL_CastRgbaFFto8000(c.curve, curve);
     renderBuffer16(buffer, input, output, c, watch, threads);
-}
-
-void renderBuffer(const DG_RenderingBuffer& buffer, const DIBitmap& input, DIBitmap& output,
-    float colorBoost, const TRgba<unsigned int>& background, const TRgba<unsigned int>& curve,
-    bool useSource, bool transparent, ProgressWatch* watch)
-{
-    if (!output.isValid())
-        return;
-    RenderColors colors;
-    colors.colorBoost = colorBoost;
-    colors.background = background;
-    colors.curve = curve;
-    colors.useSource = useSource;
-    colors.transparent = transparent;
-    OXWatchProgress progress(watch);
-    renderBuffer(buffer, imageViewOf(input), imageViewOf(output), colors, progress.progress());
 }
 
 } // namespace VL
