@@ -1,6 +1,7 @@
 #include "PreferencesDlg.h"
 
 #include "ImageButtons.h"
+#include "ModalAsker.h"
 #include "VLPluginMainWndBase.h"
 
 #include <QButtonGroup>
@@ -24,18 +25,27 @@ namespace {
         auto* button = new QPushButton(record.title);
         button->setCheckable(true);
         const int iconHeight = record.icon.height();
-        button->setFixedHeight(iconHeight + 40);
-        button->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { image: url(%1); image-position: top; padding: 0; padding-top: "
-                "%2; padding-bottom: -%3px; text-align: center; background: transparent; "
-                "border: none;}QPushButton:hover { background: rgba(164, 205, 255, 7%); } "
-                "QPushButton:checked { padding-left: 0; padding-right: 0; background: "
-                "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,stop: 0 rgb(90, 100, 120), stop: "
-                "0.49 rgb(60, 70, 80)stop: 0.5 rgb(40, 50, 60)stop: 1 rgb(60, 70, 80)); }")
-                .arg(record.iconPath)
-                .arg(10)
-                .arg(iconHeight / 2 + 20));
+        const int height = iconHeight + 40;
+        const int paddingTop = 10;
+        // The negative bottom padding stretches the contents below the button, so that the
+        // centred text stands under the picture.
+        const int paddingBottom = -(iconHeight / 2 + 20);
+        button->setFixedHeight(height);
+        // A style sheet turns a minimum height into the button's minimum through its paddings:
+        // the application's rule for every push button (a minimum content height of 16 pixels)
+        // would give a negative one, and a button without height. The contents' own minimum
+        // makes the button's minimum its fixed height.
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { image: url(%1); image-position: top; padding: 0; padding-top: "
+            "%2px; padding-bottom: %3px; min-height: %4px; text-align: center; background: "
+            "transparent; border: none;}QPushButton:hover { background: rgba(164, 205, 255, "
+            "7%); } QPushButton:checked { padding-left: 0; padding-right: 0; background: "
+            "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,stop: 0 rgb(90, 100, 120), stop: "
+            "0.49 rgb(60, 70, 80)stop: 0.5 rgb(40, 50, 60)stop: 1 rgb(60, 70, 80)); }")
+                                  .arg(record.iconPath)
+                                  .arg(paddingTop)
+                                  .arg(paddingBottom)
+                                  .arg(height - paddingTop - paddingBottom));
         return button;
     }
 
@@ -65,7 +75,7 @@ void VL_ShowPreferences(VLPluginMainWndBase* window)
     // The window may go while the dialog runs (its host closes it), and takes its children
     // with it: the dialog is deleted here only when it is still there.
     QPointer<PreferencesDlg> dialog = new PreferencesDlg(window);
-    dialog->exec();
+    ModalAsker::current().run(*dialog);
     delete dialog.data();
 }
 

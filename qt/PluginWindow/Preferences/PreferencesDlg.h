@@ -19,8 +19,8 @@ class VLPluginMainWndBase;
 /// The style of the dialog's push buttons (the button box and the pages' reset buttons).
 QString VL_DialogButtonStyleSheet();
 
-/// Shows the preferences dialog over `window` (which may be null), runs it modally and
-/// destroys it; the main window's `showPreferencies()`.
+/// Shows the preferences dialog over `window` (which may be null), runs it modally through the
+/// installed `ModalAsker` and destroys it; the main window's `showPreferencies()`.
 void VL_ShowPreferences(VLPluginMainWndBase* window);
 
 /// GUI thread only.
