@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 
 namespace VL {
 
@@ -27,6 +28,14 @@ void AboutDlg::buildPage()
     QLabel* banner = bannerLabel();
     if (!banner)
         return;
+    // The buttons are as wide as the banner says, and a style sheet's paddings and borders add
+    // to that width: the page would grow wider than its banner, which then ends short of the
+    // dialog's right edge. They take the width the banner leaves them instead.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        button->setSizePolicy(policy);
+    }
     // The banner's place is known once the page is laid out.
     layout()->activate();
     auto* version = new QLabel(appText(appInstance()->getVersion(false)), this);
