@@ -3,6 +3,7 @@
 #include "OXHost.h"
 #include "OXHostColor.h"
 #include "QtTestEnvironment.h"
+#include "ScratchHomeEnvironment.h"
 #include "TestPaths.h"
 #include "WindowAnswerer.h"
 
@@ -29,29 +30,11 @@ void PrintTo(const OXHostDescriptorItem& item, std::ostream* os)
 
 namespace {
 
-/// The library keeps its settings in the per-user store: every test of this program sees a
-/// scratch home instead of the real one.
-class ScratchHome : public ::testing::Environment {
-public:
-    ScratchHome()
-    {
-        char pattern[] = "/tmp/pluginBridgeTest.XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (dir == nullptr)
-            std::abort();
-        m_dir = dir;
-        setenv("HOME", dir, 1);
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            setenv(name, (m_dir / name).c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-private:
-    std::filesystem::path m_dir;
-};
-
-// Made during static initialisation, before anything of Qt reads the environment.
-::testing::Environment* const s_home = ::testing::AddGlobalTestEnvironment(new ScratchHome);
+// The library keeps its settings in the per-user store: every test of this program sees a
+// scratch home instead of the real one. Made during static initialisation, before anything of
+// Qt reads the environment.
+::testing::Environment* const s_home
+    = ::testing::AddGlobalTestEnvironment(new VL::Test::ScratchHomeEnvironment("pluginBridgeTest"));
 
 /// The program's QApplication, on which the library runs its windows in a local loop, and
 /// answers to them: every main window is accepted, every About dialog closed.

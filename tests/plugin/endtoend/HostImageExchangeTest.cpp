@@ -8,6 +8,7 @@
 #include "OndrixApp.h"
 #include "OndrixCmd.h"
 #include "OndrixCmdContext.h"
+#include "ScratchHomeEnvironment.h"
 
 #include "DIBitmap.h"
 #include "IOCmdData.h"
@@ -31,27 +32,9 @@
 
 namespace {
 
-/// The library reads its settings from the per-user store: this program sees a scratch home.
-class ScratchHomeForEndToEnd : public ::testing::Environment {
-public:
-    ScratchHomeForEndToEnd()
-    {
-        char pattern[] = "/tmp/pluginEndToEndTest.XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            std::abort();
-        m_dir = pattern;
-        setenv("HOME", pattern, 1);
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            setenv(name, (m_dir / name).c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-private:
-    std::filesystem::path m_dir;
-};
-
-::testing::Environment* const s_home
-    = ::testing::AddGlobalTestEnvironment(new ScratchHomeForEndToEnd);
+// The library reads its settings from the per-user store: this program sees a scratch home.
+::testing::Environment* const s_home = ::testing::AddGlobalTestEnvironment(
+    new VL::Test::ScratchHomeEnvironment("pluginEndToEndTest"));
 
 enum class Selection { None, Rect, Mask, Floating };
 

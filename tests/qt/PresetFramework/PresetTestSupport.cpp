@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace VL::Test {
 
@@ -200,5 +201,11 @@ void writeAll(const QString& path, const QByteArray& bytes)
 }
 
 QString testHome() { return g_home->path(); }
+
+void exitDeathTestChild(int code)
+{
+    g_home->remove();
+    std::_Exit(code);
+}
 
 } // namespace VL::Test

@@ -60,5 +60,8 @@ QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 /// The temporary home of this run.
 QString testHome();
+/// Ends a death test's child at once with `code`, without the static teardown that would run
+/// under its live QApplication, after removing the temporary home the child's own start made.
+[[noreturn]] void exitDeathTestChild(int code);
 
 } // namespace VL::Test

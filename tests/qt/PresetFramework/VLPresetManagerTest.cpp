@@ -84,7 +84,7 @@ namespace {
                     && VLPresetManager::lastLoadFolder(4).isEmpty();
                 VLPresetManager::ensureUserFolder(1);
                 empty = empty && !QFileInfo::exists(expectedRoot());
-                std::_Exit(empty ? 0 : 1); // no static teardown under a live QApplication
+                VL::Test::exitDeathTestChild(empty ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
     }

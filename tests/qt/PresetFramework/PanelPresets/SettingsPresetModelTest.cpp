@@ -365,7 +365,8 @@ namespace {
                 presets.load();
                 presets.save();
                 ok = ok && presets.rowCount() == 0 && QFile::exists(file.fileName());
-                std::_Exit(ok ? 0 : 1); // no static teardown under a live QApplication
+                current.remove();
+                VL::Test::exitDeathTestChild(ok ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
     }
