@@ -1,5 +1,6 @@
 #include "VLDibView.h"
 
+#include "CustomPopup.h"
 #include "FadeScrollBar.h"
 #include "ImageViewPainting.h"
 #include "TurnViewsButton.h"
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -682,17 +682,21 @@ void VLDibView::toggleFullScreen()
 {
     QMutexLocker lock(&d->documentsMutex);
     if (!d->fullScreenPopup) {
-        // A frameless top-level window of its own that covers the primary screen.
+        // A frameless pop-up of its own that covers the primary screen: it takes the keys
+        // and the pointer while it is open, Esc closes it, and the window it opened from
+        // gets the focus back when it closes.
         d->fullScreenView = new VLDibView(d->original, d->processed, this, false);
         d->fullScreenView->setAllFitMargins(0);
         d->fullScreenView->setSplitMode(SplitProcessed);
         d->fullScreenView->setOriginalOnPressEnabled(false);
-        d->fullScreenPopup = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        d->fullScreenPopup->setObjectName(QStringLiteral("fullScreenPopup"));
-        auto* layout = new QVBoxLayout(d->fullScreenPopup);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(d->fullScreenView);
-        d->fullScreenPopup->installEventFilter(this);
+        auto* popup = new CustomPopup(nullptr);
+        popup->setObjectName(QStringLiteral("fullScreenPopup"));
+        // No frame, not even where the platform would give pop-ups one: the picture's window
+        // is the screen's rectangle.
+        popup->setWindowFlag(Qt::FramelessWindowHint);
+        popup->setWidget(d->fullScreenView);
+        popup->installEventFilter(this);
+        d->fullScreenPopup = popup;
     }
     if (d->fullScreenPopup->isVisible()) {
         d->fullScreenPopup->hide();
