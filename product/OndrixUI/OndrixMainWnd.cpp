@@ -353,18 +353,50 @@ void OndrixMainWnd::placeGuideArrows()
     const QRect c = curve != nullptr ? shownRectInWindow(curve, m_generator) : g;
     const QRect w = rectInWindow(m_workingArea);
     const int cx = (g.left() + g.right()) / 2;
-    const auto place = [this](int index, auto position) {
-        GuidePointerWidget* arrow = m_arrows[index];
-        arrow->move(position(arrow->width(), arrow->height()));
+    // Each arrow's place, and the line of places along the edge it points at (the third one's
+    // runs back from the working-area panel to the edge between the two panels).
+    struct Line {
+        QPoint place, from, to;
     };
-    place(0, [&](int aw, int ah) { return QPoint(cx - aw / 2, g.top() - ah / 2 - 8); });
-    place(1, [&](int aw, int ah) { return QPoint(cx - aw / 2, c.bottom() - ah / 2); });
-    place(2, [&](int aw, int ah) { return QPoint(g.right() - aw / 2 + 12, g.bottom() - ah - 33); });
-    // A narrow window's working-area box reaches the window's right end: the arrow stays
-    // inside the window.
-    place(3, [&](int aw, int ah) {
-        return QPoint(std::min(w.right() - aw + 20, width() - aw), w.bottom() - ah - 33);
-    });
+    const auto line = [this](int index, auto make) {
+        return make(m_arrows[index]->width(), m_arrows[index]->height());
+    };
+    const Line lines[4] = {
+        line(0,
+            [&](int aw, int ah) {
+                const int y = g.top() - ah / 2 - 8;
+                return Line { { cx - aw / 2, y }, { g.left(), y }, { g.right() - aw + 1, y } };
+            }),
+        line(1,
+            [&](int aw, int ah) {
+                const int y = c.bottom() - ah / 2;
+                return Line { { cx - aw / 2, y }, { g.left(), y }, { g.right() - aw + 1, y } };
+            }),
+        line(2,
+            [&](int aw, int ah) {
+                const int y = g.bottom() - ah - 33;
+                const QPoint at(g.right() - aw / 2 + 12, y);
+                return Line { at, { g.right() - aw + 1, y }, at };
+            }),
+        // A narrow window's working-area box reaches the window's right end: the arrow stays
+        // inside the window.
+        line(3,
+            [&](int aw, int ah) {
+                const int x = std::min(w.right() - aw + 20, width() - aw);
+                return Line { { x, w.bottom() - ah - 33 }, { x, w.top() },
+                    { x, w.bottom() - ah + 1 } };
+            }),
+    };
+    // An arrow whose place would hide a label's text or a button slides along its line to the
+    // nearest place that hides none.
+    QRegion reach;
+    for (int i = 0; i < 4; ++i)
+        reach += QRect(
+            lines[i].from, lines[i].to + QPoint(m_arrows[i]->width(), m_arrows[i]->height()));
+    const QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
+    for (int i = 0; i < 4; ++i)
+        m_arrows[i]->move(
+            m_arrows[i]->freePlace(lines[i].place, lines[i].from, lines[i].to, obstacles));
 }
 
 void OndrixMainWnd::processEventsFor(int milliseconds)

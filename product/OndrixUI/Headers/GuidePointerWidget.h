@@ -4,6 +4,10 @@
 // The base's inline animation accessor needs the complete type.
 #include "OpacityAnimation.h"
 
+#include <QList>
+#include <QRect>
+#include <QRegion>
+
 namespace VL {
 
 /// One guide arrow of the novice mode: a fading picture that, unlike `FadeIconWidget`, never
@@ -15,6 +19,19 @@ class GuidePointerWidget : public FadeIconWidget {
 public:
     explicit GuidePointerWidget(const QPixmap& pixmap, QWidget* parent = nullptr);
     ~GuidePointerWidget() override;
+
+    /// Where the arrow paints, in its own coordinates: its mask's bounds, else its rectangle.
+    QRect drawnRect() const;
+
+    /// What the arrows must leave readable in `window` within `reach`, in the window's
+    /// coordinates: the text of every shown label and every shown button of the window, as far
+    /// as their parents show them, each with a margin of 2 pixels.
+    static QList<QRect> obstaclesIn(const QWidget* window, const QRegion& reach);
+
+    /// The top-left corner for this arrow on the line from `from` to `to` (one horizontal or
+    /// vertical segment of corners), nearest to `place`, at which the arrow's picture covers
+    /// none of `obstacles`; `place` itself when it is free or no corner of the line is.
+    QPoint freePlace(QPoint place, QPoint from, QPoint to, const QList<QRect>& obstacles) const;
 
 protected:
     void leaveEvent(QEvent* event) override;
