@@ -6,21 +6,20 @@
 
 namespace VL {
 
-using ParamLimits::clampInt;
-using ParamLimits::clampReal;
 using ParamLimits::within;
 
 namespace {
-    constexpr double kEps = 1e-6;
-    constexpr double kPhaseEps = 1e-4;
+    using P = OXParam;
+
+    /// `a` and `b` within the parameter's tolerance.
+    bool same(P param, double a, double b) { return within(a, b, oxParam(param).tolerance); }
 
     bool sameColor(const TRgba<unsigned int>& a, const TRgba<unsigned int>& b) { return a == b; }
 
-    void clampColor(TRgba<unsigned int>& c)
+    void clampColor(P param, TRgba<unsigned int>& c)
     {
         for (unsigned int* v : { &c.r, &c.g, &c.b, &c.a })
-            if (*v > 255u)
-                *v = 255u;
+            *v = oxClamp(param, *v);
     }
 }
 
@@ -28,30 +27,30 @@ namespace {
 
 bool Lissajous1dParams::Signal::operator==(const Signal& o) const
 {
-    return within(frequencyX, o.frequencyX, kEps) && within(frequencyY, o.frequencyY, kEps)
-        && within(phaseX, o.phaseX, kPhaseEps) && within(phaseY, o.phaseY, kPhaseEps);
+    return same(P::FrequencyX, frequencyX, o.frequencyX)
+        && same(P::FrequencyY, frequencyY, o.frequencyY) && same(P::PhaseX, phaseX, o.phaseX)
+        && same(P::PhaseY, phaseY, o.phaseY);
 }
 
 void Lissajous1dParams::Signal::normalize()
 {
-    const Signal d;
-    frequencyX = clampReal(frequencyX, 0.01, 10.0, d.frequencyX);
-    frequencyY = clampReal(frequencyY, 0.01, 10.0, d.frequencyY);
-    phaseX = clampReal(phaseX, -360.0, 360.0, d.phaseX);
-    phaseY = clampReal(phaseY, -360.0, 360.0, d.phaseY);
+    frequencyX = oxClamp(P::FrequencyX, frequencyX);
+    frequencyY = oxClamp(P::FrequencyY, frequencyY);
+    phaseX = oxClamp(P::PhaseX, phaseX);
+    phaseY = oxClamp(P::PhaseY, phaseY);
 }
 
 bool Lissajous1dParams::operator==(const Lissajous1dParams& o) const
 {
-    return signal == o.signal && within(skew, o.skew, kEps) && within(spread, o.spread, kEps)
+    return signal == o.signal && same(P::Skew, skew, o.skew) && same(P::Spread, spread, o.spread)
         && enabled == o.enabled;
 }
 
 void Lissajous1dParams::normalize()
 {
     signal.normalize();
-    spread = clampReal(spread, -1.0, 1.0, 0.0);
-    skew = clampReal(skew, -1.0, 1.0, 0.0);
+    spread = oxClamp(P::Spread, spread);
+    skew = oxClamp(P::Skew, skew);
 }
 
 void Lissajous1dParams::setSignal(
@@ -80,17 +79,17 @@ void Lissajous1dParams::set(const Signal& newSignal, double newSpread, double ne
 
 bool GeneratorParams::operator==(const GeneratorParams& o) const
 {
-    return curve1 == o.curve1 && curve2 == o.curve2 && within(balanceX, o.balanceX, kEps)
-        && within(balanceY, o.balanceY, kEps) && within(bending, o.bending, kEps);
+    return curve1 == o.curve1 && curve2 == o.curve2 && same(P::BalanceX, balanceX, o.balanceX)
+        && same(P::BalanceY, balanceY, o.balanceY) && same(P::Bending, bending, o.bending);
 }
 
 void GeneratorParams::normalize()
 {
     curve1.normalize();
     curve2.normalize();
-    balanceX = clampReal(balanceX, 0.0, 1.0, 0.0);
-    balanceY = clampReal(balanceY, 0.0, 1.0, 0.0);
-    bending = clampReal(bending, 0.0, 1.0, 1.0);
+    balanceX = oxClamp(P::BalanceX, balanceX);
+    balanceY = oxClamp(P::BalanceY, balanceY);
+    bending = oxClamp(P::Bending, bending);
 }
 
 // ---- RenderingParams --------------------------------------------------------------------
@@ -99,35 +98,36 @@ bool RenderingParams::operator==(const RenderingParams& o) const
 {
     return sameColor(curveColor, o.curveColor) && sameColor(backgroundColor, o.backgroundColor)
         && colorizeBackground == o.colorizeBackground
-        && transparentBackground == o.transparentBackground && within(intensity, o.intensity, kEps)
-        && within(scale, o.scale, kEps) && within(colorBoost, o.colorBoost, kEps)
-        && proportions == o.proportions && quality == o.quality;
+        && transparentBackground == o.transparentBackground
+        && same(P::Intensity, intensity, o.intensity) && same(P::Scale, scale, o.scale)
+        && same(P::ColorBoost, colorBoost, o.colorBoost) && proportions == o.proportions
+        && quality == o.quality;
 }
 
 void RenderingParams::normalize()
 {
-    const RenderingParams d;
-    intensity = clampReal(intensity, 0.0, 150.0, d.intensity);
-    scale = clampReal(scale, 0.01, 3.0, d.scale);
-    quality = clampInt(quality, 0, 4);
-    proportions = clampInt(proportions, 0, 6);
-    colorBoost = clampReal(colorBoost, -1.0, 1.0, d.colorBoost);
-    clampColor(curveColor);
-    clampColor(backgroundColor);
+    intensity = oxClamp(P::Intensity, intensity);
+    scale = oxClamp(P::Scale, scale);
+    quality = oxClamp(P::Quality, quality);
+    proportions = oxClamp(P::Proportions, proportions);
+    colorBoost = oxClamp(P::ColorBoost, colorBoost);
+    clampColor(P::CurveColor, curveColor);
+    clampColor(P::BackgroundColor, backgroundColor);
 }
 
 // ---- WorkingAreaParams ------------------------------------------------------------------
 
 bool WorkingAreaParams::operator==(const WorkingAreaParams& o) const
 {
-    return areaShape == o.areaShape && within(edgeFuzziness, o.edgeFuzziness, kEps);
+    return areaShape == o.areaShape && same(P::EdgeFuzziness, edgeFuzziness, o.edgeFuzziness);
 }
 
 void WorkingAreaParams::normalize()
 {
-    if (areaShape != 0 && areaShape != 1)
-        areaShape = 0;
-    edgeFuzziness = clampReal(edgeFuzziness, 0.0, 1.0, 0.0);
+    // Shapes are choices, not a scale: one outside the limits is no nearer to either end.
+    if (oxClamp(P::AreaShape, areaShape) != areaShape)
+        areaShape = oxDefault<int32_t>(P::AreaShape);
+    edgeFuzziness = oxClamp(P::EdgeFuzziness, edgeFuzziness);
 }
 
 // ---- MasterParams -----------------------------------------------------------------------

@@ -2,11 +2,13 @@
 // The flat parameter records of the curve-surface generator. The command context keeps one
 // MasterParams beside its settings tree; the samplers, the rasteriser and the conversion read
 // it while they render. Every record has the same four operations: setDefaults, copy
-// (operator=), a tolerant operator== and normalize. normalize clamps each field into its
+// (operator=), a tolerant operator== and normalize. Defaults, limits and comparison tolerances
+// are the parameters' rows of `kOXParams` (OXParams.h). normalize clamps each field into its
 // limits and replaces a non-finite real (NaN, infinity) by the field's default, so values that
 // come from presets, the settings store or the host can never reach the renderer unbounded.
 // Plain values; no locking.
 
+#include "OXParams.h"
 #include "VLColorTypes.h"
 
 #include <cstdint>
@@ -18,24 +20,25 @@ namespace VL {
 struct Lissajous1dParams {
     /// The four values that form the curve's signal; copied and compared as a unit.
     struct Signal {
-        double frequencyX = 2.2; ///< cycles over the unit parameter range; 0.01..10
-        double frequencyY = 1.2; ///< 0.01..10
-        double phaseX = 0.0; ///< radians; -360..360
-        double phaseY = 0.0; ///< radians; -360..360
+        /// Cycles over the unit parameter range.
+        double frequencyX = oxDefault<double>(OXParam::FrequencyX);
+        double frequencyY = oxDefault<double>(OXParam::FrequencyY);
+        double phaseX = oxDefault<double>(OXParam::PhaseX); ///< radians
+        double phaseY = oxDefault<double>(OXParam::PhaseY); ///< radians
 
         void setDefaults() { *this = Signal(); }
-        /// Frequencies within 1e-6, phases within 1e-4.
+        /// Each value within its tolerance.
         bool operator==(const Signal& other) const;
         void normalize();
     };
 
     Signal signal;
-    double spread = 0.0; ///< -1..1
-    double skew = 0.0; ///< -1..1
-    bool enabled = true; ///< the curve takes part in the image
+    double spread = oxDefault<double>(OXParam::Spread);
+    double skew = oxDefault<double>(OXParam::Skew);
+    bool enabled = oxDefault<bool>(OXParam::CurveEnabled); ///< the curve takes part in the image
 
     void setDefaults() { *this = Lissajous1dParams(); }
-    /// Signal as above; skew and spread within 1e-6; enabled equal.
+    /// Signal as above; skew and spread within their tolerance; enabled equal.
     bool operator==(const Lissajous1dParams& other) const;
     void normalize();
 
@@ -51,9 +54,10 @@ struct Lissajous1dParams {
 struct GeneratorParams {
     Lissajous1dParams curve1;
     Lissajous1dParams curve2;
-    double balanceX = 0.0; ///< 0..1; weight of curve 2 in the x coordinate
-    double balanceY = 0.0; ///< 0..1; weight of curve 2 in the y coordinate
-    double bending = 1.0; ///< 0..1; weight of the curves against the flat plane
+    double balanceX = oxDefault<double>(OXParam::BalanceX); ///< weight of curve 2 in x
+    double balanceY = oxDefault<double>(OXParam::BalanceY); ///< weight of curve 2 in y
+    /// Weight of the curves against the flat plane.
+    double bending = oxDefault<double>(OXParam::Bending);
 
     void setDefaults() { *this = GeneratorParams(); }
     bool operator==(const GeneratorParams& other) const;
@@ -62,26 +66,30 @@ struct GeneratorParams {
 
 /// How the sampled surface becomes pixels.
 struct RenderingParams {
-    int32_t quality = 1; ///< viewing quality 0..4; 0 coarsest
-    TRgba<unsigned int> curveColor { 0, 0, 64, 0 }; ///< 0..255 per channel
-    TRgba<unsigned int> backgroundColor { 0, 0, 0, 0 }; ///< 0..255 per channel
-    bool colorizeBackground = false; ///< background colour instead of the source image
-    bool transparentBackground = false; ///< transparent background where the image has alpha
-    double intensity = 7.0; ///< 0..150
-    double scale = 1.0; ///< 0.01..3; size of the figure relative to the image
-    int32_t proportions = 0; ///< 0..6, aspect-ratio choice
-    double colorBoost = -1.0; ///< -1..1; darkens (< 0) or lightens (>= 0) clipped areas
+    int32_t quality = oxDefault<int32_t>(OXParam::Quality); ///< viewing quality; 0 coarsest
+    TRgba<unsigned int> curveColor = oxDefault<TRgba<unsigned int>>(OXParam::CurveColor);
+    TRgba<unsigned int> backgroundColor = oxDefault<TRgba<unsigned int>>(OXParam::BackgroundColor);
+    /// The background colour instead of the source image.
+    bool colorizeBackground = oxDefault<bool>(OXParam::ColorizeBackground);
+    /// A transparent background where the image has alpha.
+    bool transparentBackground = oxDefault<bool>(OXParam::TransparentBackground);
+    double intensity = oxDefault<double>(OXParam::Intensity);
+    double scale = oxDefault<double>(OXParam::Scale); ///< size of the figure relative to the image
+    int32_t proportions = oxDefault<int32_t>(OXParam::Proportions); ///< aspect-ratio choice
+    /// Darkens (< 0) or lightens (>= 0) clipped areas.
+    double colorBoost = oxDefault<double>(OXParam::ColorBoost);
 
     void setDefaults() { *this = RenderingParams(); }
     bool operator==(const RenderingParams& other) const;
-    /// Also limits every colour channel to 255.
+    /// Also limits every colour channel.
     void normalize();
 };
 
 /// The part of the parameter plane that is drawn.
 struct WorkingAreaParams {
-    int32_t areaShape = 0; ///< 0 square, 1 circle; any other value counts as 0
-    double edgeFuzziness = 0.0; ///< 0..1
+    /// 0 square, 1 circle; any other value counts as the default.
+    int32_t areaShape = oxDefault<int32_t>(OXParam::AreaShape);
+    double edgeFuzziness = oxDefault<double>(OXParam::EdgeFuzziness);
 
     void setDefaults() { *this = WorkingAreaParams(); }
     bool operator==(const WorkingAreaParams& other) const;
