@@ -24,7 +24,7 @@
 
 namespace {
 
-using VL::Test::screenshotPath;
+using VL::Test::saveScreenshot;
 
 [[maybe_unused]] ::testing::Environment* const s_qt
     = ::testing::AddGlobalTestEnvironment(new VL::Test::QtTestEnvironment);
@@ -49,8 +49,8 @@ PictureShares shares(const QImage& picture)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = image.pixel(x, y);
             blue += qBlue(c) > qRed(c) + 60 ? 1 : 0;
-            canvasGrey += qAbs(qRed(c) - 230) < 6 && qAbs(qGreen(c) - 230) < 6
-                    && qAbs(qBlue(c) - 230) < 6
+            canvasGrey
+                += qAbs(qRed(c) - 230) < 6 && qAbs(qGreen(c) - 230) < 6 && qAbs(qBlue(c) - 230) < 6
                 ? 1
                 : 0;
         }
@@ -140,14 +140,14 @@ TEST_F(DialogRunTest, OkWritesTheAcceptedResultAndCancelLeavesTheDocumentUntouch
 TEST_F(DialogRunTest, TheWindowShowsTheRenderedPicture)
 {
     // The picture for the README: the built-in canvas's proportions at a small size.
-    const int16_t result = runWithWindow("accept",
+    const int16_t result = runWithWindow(
+        "accept",
         [&](QWidget& window) {
             auto* progress = window.findChild<QProgressBar*>();
             const bool shown = QTest::qWaitFor(
                 [&] { return previewRendered(window) && progress && !progress->isVisible(); },
                 20000);
-            const QImage shot = window.grab().toImage();
-            EXPECT_TRUE(shot.save(screenshotPath(QStringLiteral("ondrix-window.png"))));
+            const QImage shot = saveScreenshot(&window, QStringLiteral("ondrix-window.png"));
             ASSERT_TRUE(shown) << "the preview shows the rendered artwork";
             EXPECT_GT(shares(shot).blue, 0.05) << "the artwork shows in the window";
         },

@@ -54,7 +54,7 @@
 
 namespace {
 
-using VL::Test::screenshotPath;
+using VL::Test::saveScreenshot;
 
 const char* const kMainWindow = "VL::VLPluginMainWnd";
 constexpr int kPatienceMs = 20000;
@@ -284,8 +284,7 @@ QStringList panelSnapshot(QWidget& window)
                 if (inZoomWidget(w))
                     continue;
                 value = QString::number(slider->value());
-            }
-            else if (auto* check = qobject_cast<QCheckBox*>(w))
+            } else if (auto* check = qobject_cast<QCheckBox*>(w))
                 value = QString::number(check->isChecked());
             else if (auto* list = qobject_cast<QListWidget*>(w))
                 value = QString::number(list->currentRow());
@@ -421,78 +420,81 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
     ASSERT_EQ(expected.size(), 13u) << "the built-in galleries";
 
     int picked = 0;
-    const int16_t result = runWithWindow([&](QWidget& window) {
-        WindowSignals seen(window);
-        ASSERT_TRUE(settleQuietly(seen));
-        // What the panels showed after each entry of the history, the opening's first.
-        std::vector<QStringList> shown { panelSnapshot(window) };
-        ASSERT_FALSE(shown.back().isEmpty()) << "the window shows no parameter panel";
-        QImage previousPicture = viewPicture(window);
-
-        QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
-        ASSERT_NE(galleries, nullptr) << "no gallery list";
-        ASSERT_EQ(galleries->model()->rowCount(), 13);
-        for (int g = 0; g < galleries->model()->rowCount(); ++g) {
-            const QString gallery = galleryName(galleries->model()->index(g, 0).data().toString());
-            SCOPED_TRACE(gallery.toStdString());
-            const auto values = expected.find(gallery);
-            ASSERT_NE(values, expected.end()) << "not a built-in gallery";
-            clickRow(*galleries, g);
-            QAbstractItemView* strip = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    strip = viewOfModel(window, "VL::PresetModel");
-                    return strip
-                        && strip->model()->rowCount() == int(values->second.size());
-                },
-                kPatienceMs))
-                << "the strip does not list the gallery's presets";
-            QAbstractItemModel* presets = strip->model();
-            for (int p = 0; p < presets->rowCount(); ++p) {
-                const QString name = presets->index(p, 0).data().toString();
-                SCOPED_TRACE(name.toStdString());
-                const auto preset = values->second.find(name);
-                ASSERT_NE(preset, values->second.end()) << "not a preset of the gallery";
-
-                const qsizetype submittedBefore = seen.submitted.size();
-                clickRow(*strip, p);
-                ASSERT_TRUE(settleAfterChange(seen, submittedBefore));
-                ++picked;
-
-                EXPECT_EQ(shownValues(window), std::optional<PanelValues>(preset->second));
-                // Every built-in preset renders unlike the others.
-                const QImage picture = viewPicture(window);
-                EXPECT_EQ(colourCount(picture, 16), 16) << "the preview is uniform";
-                if (colourCount(picture, 16) < 16)
-                    picture.save(screenshotPath(QStringLiteral("uniform-") + name + ".png"));
-                EXPECT_NE(picture, previousPicture) << "the preview shows the preset before";
-                previousPicture = picture;
-                EXPECT_EQ(presets->index(p, 0).data().toString(), name)
-                    << "marked changed once the write-back settled";
-                shown.push_back(panelSnapshot(window));
-            }
-
-            // One history entry per preset: undo steps back through the gallery's presets to
-            // the one before them, redo forward again.
-            const int steps = presets->rowCount();
-            const int last = int(shown.size()) - 1;
-            for (int i = 1; i <= steps; ++i) {
-                historyStep(window, true);
-                const QStringList now = panelSnapshot(window);
-                EXPECT_TRUE(now == shown[size_t(last - i)])
-                    << "undo " << i << ": " << snapshotDifference(now, shown[size_t(last - i)]);
-            }
-            for (int i = steps - 1; i >= 0; --i) {
-                historyStep(window, false);
-                const QStringList now = panelSnapshot(window);
-                EXPECT_TRUE(now == shown[size_t(last - i)])
-                    << "redo to " << i << ": " << snapshotDifference(now, shown[size_t(last - i)]);
-            }
+    const int16_t result = runWithWindow(
+        [&](QWidget& window) {
+            WindowSignals seen(window);
             ASSERT_TRUE(settleQuietly(seen));
-            EXPECT_EQ(viewPicture(window), previousPicture) << "the preview after undo and redo";
-        }
-        window.grab().save(screenshotPath(QStringLiteral("product-window-last-preset.png")));
-    },
+            // What the panels showed after each entry of the history, the opening's first.
+            std::vector<QStringList> shown { panelSnapshot(window) };
+            ASSERT_FALSE(shown.back().isEmpty()) << "the window shows no parameter panel";
+            QImage previousPicture = viewPicture(window);
+
+            QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
+            ASSERT_NE(galleries, nullptr) << "no gallery list";
+            ASSERT_EQ(galleries->model()->rowCount(), 13);
+            for (int g = 0; g < galleries->model()->rowCount(); ++g) {
+                const QString gallery
+                    = galleryName(galleries->model()->index(g, 0).data().toString());
+                SCOPED_TRACE(gallery.toStdString());
+                const auto values = expected.find(gallery);
+                ASSERT_NE(values, expected.end()) << "not a built-in gallery";
+                clickRow(*galleries, g);
+                QAbstractItemView* strip = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        strip = viewOfModel(window, "VL::PresetModel");
+                        return strip && strip->model()->rowCount() == int(values->second.size());
+                    },
+                    kPatienceMs))
+                    << "the strip does not list the gallery's presets";
+                QAbstractItemModel* presets = strip->model();
+                for (int p = 0; p < presets->rowCount(); ++p) {
+                    const QString name = presets->index(p, 0).data().toString();
+                    SCOPED_TRACE(name.toStdString());
+                    const auto preset = values->second.find(name);
+                    ASSERT_NE(preset, values->second.end()) << "not a preset of the gallery";
+
+                    const qsizetype submittedBefore = seen.submitted.size();
+                    clickRow(*strip, p);
+                    ASSERT_TRUE(settleAfterChange(seen, submittedBefore));
+                    ++picked;
+
+                    EXPECT_EQ(shownValues(window), std::optional<PanelValues>(preset->second));
+                    // Every built-in preset renders unlike the others.
+                    const QImage picture = viewPicture(window);
+                    EXPECT_EQ(colourCount(picture, 16), 16) << "the preview is uniform";
+                    if (colourCount(picture, 16) < 16)
+                        saveScreenshot(picture, QStringLiteral("uniform-") + name + ".png");
+                    EXPECT_NE(picture, previousPicture) << "the preview shows the preset before";
+                    previousPicture = picture;
+                    EXPECT_EQ(presets->index(p, 0).data().toString(), name)
+                        << "marked changed once the write-back settled";
+                    shown.push_back(panelSnapshot(window));
+                }
+
+                // One history entry per preset: undo steps back through the gallery's presets to
+                // the one before them, redo forward again.
+                const int steps = presets->rowCount();
+                const int last = int(shown.size()) - 1;
+                for (int i = 1; i <= steps; ++i) {
+                    historyStep(window, true);
+                    const QStringList now = panelSnapshot(window);
+                    EXPECT_TRUE(now == shown[size_t(last - i)])
+                        << "undo " << i << ": " << snapshotDifference(now, shown[size_t(last - i)]);
+                }
+                for (int i = steps - 1; i >= 0; --i) {
+                    historyStep(window, false);
+                    const QStringList now = panelSnapshot(window);
+                    EXPECT_TRUE(now == shown[size_t(last - i)])
+                        << "redo to " << i << ": "
+                        << snapshotDifference(now, shown[size_t(last - i)]);
+                }
+                ASSERT_TRUE(settleQuietly(seen));
+                EXPECT_EQ(viewPicture(window), previousPicture)
+                    << "the preview after undo and redo";
+            }
+            saveScreenshot(&window, QStringLiteral("product-window-last-preset.png"));
+        },
         canvas(480, 300));
     ASSERT_EQ(result, 0);
     int all = 0;
@@ -549,7 +551,7 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
         for (int p = 0; p < strip->model()->rowCount(); ++p)
             listed << strip->model()->index(p, 0).data().toString();
         EXPECT_EQ(listed, pickedPresets) << "the strip shows another gallery";
-        window.grab().save(screenshotPath(QStringLiteral("product-window-second.png")));
+        saveScreenshot(&window, QStringLiteral("product-window-second.png"));
     }),
         0);
 }
@@ -576,8 +578,7 @@ TEST_F(ProductWindowTest, TheWindowAfterItsFirstPreview)
                           }
                       }
                       EXPECT_EQ(colourCount(viewPicture(window), 16), 16) << "uniform";
-                      EXPECT_TRUE(window.grab().save(
-                          screenshotPath(QStringLiteral("product-window.png"))));
+                      saveScreenshot(&window, QStringLiteral("product-window.png"));
                   },
                   canvas(640, 400)),
         0);

@@ -3,7 +3,8 @@
 # over the built-in canvas's proportions runs on a private X server (xvfb-run, Qt's xcb
 # platform) with a scratch settings store and saves the window after its first preview; the
 # picture is copied to docs/ondrix-window.png. Needs pluginEndToEndTest built in BUILD (default
-# build/release).
+# build/release). Then builds and runs the tool that draws the contact sheets of the style's
+# images (style_art_icons.png and style_art_pictures.png in BUILD/tests/qt/UIKit/Style).
 #
 #   tests/plugin/endtoend/window_screenshot.sh [BUILD]
 set -euo pipefail
@@ -22,5 +23,11 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$FOLDER/pluginEndToEndTest" \
 [ -f "$FOLDER/product-window.png" ] || { echo "window_screenshot: no picture" >&2; exit 1; }
 cp "$FOLDER/product-window.png" "$ROOT/docs/ondrix-window.png"
 echo "window_screenshot: wrote docs/ondrix-window.png"
+SHEETS="$BUILD/tests/qt/UIKit/Style"
+if ! { cmake --build "$BUILD" --target StyleArtSheets >/dev/null &&
+    QT_QPA_PLATFORM=offscreen "$SHEETS/StyleArtSheets" "$ROOT/resources/style/images.txt" "$SHEETS"; }; then
+    echo "window_screenshot: the style's contact sheets were not drawn, see above" >&2
+    exit 1
+fi
 [ $status -eq 0 ] || echo "window_screenshot: the test failed (exit $status), see above" >&2
 exit $status

@@ -6,10 +6,10 @@
 
 #include "OndrixApp.h"
 #include "OndrixUI_Qt.h"
-#include "VLPluginMainWndBase.h"
 #include "TestScreenshots.h"
 #include "VLApplication.h"
 #include "VLBaseApp.h"
+#include "VLPluginMainWndBase.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
@@ -76,7 +76,12 @@ namespace {
         // Still in place once shown, and on the banner.
         EXPECT_EQ(version->pos(), dialog.bannerLabel()->pos() + QPoint(295, 110));
         EXPECT_TRUE(dialog.bannerLabel()->geometry().contains(version->pos()));
-        EXPECT_TRUE(dialog.grab().save(VL::Test::screenshotPath(QStringLiteral("about_dialog.png"))));
+        const QImage shot = VL::Test::saveScreenshot(&dialog, QStringLiteral("about_dialog.png"));
+        // The version's light lettering over the banner.
+        EXPECT_GE(VL::Test::pixelsOf(
+                      shot.copy(VL::Test::placeOf(version, &dialog)), QColor(0xb0, 0xb0, 0xc8), 16),
+            40);
+        EXPECT_TRUE(VL::Test::textsFit(&dialog));
     }
 
     TEST_F(AboutDlgTest, WithoutABannerNoVersionLabelIsAdded)
@@ -101,7 +106,8 @@ namespace {
         class Window : public VLPluginMainWndBase {
         public:
             Window()
-                : VLPluginMainWndBase(VLPluginMainWndParams(QSize(320, 200), QStringLiteral("Test")))
+                : VLPluginMainWndBase(
+                    VLPluginMainWndParams(QSize(320, 200), QStringLiteral("Test")))
             {
             }
         } window;
@@ -141,7 +147,8 @@ namespace {
         class Window : public VLPluginMainWndBase {
         public:
             Window()
-                : VLPluginMainWndBase(VLPluginMainWndParams(QSize(320, 200), QStringLiteral("Test")))
+                : VLPluginMainWndBase(
+                    VLPluginMainWndParams(QSize(320, 200), QStringLiteral("Test")))
             {
             }
         };

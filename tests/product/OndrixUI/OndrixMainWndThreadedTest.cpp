@@ -10,16 +10,16 @@
 #include "BannerFrameOX.h"
 #include "BannerLogoFrameOX.h"
 #include "CentralWidget.h"
-#include "EventCounter.h"
 #include "CmdExecutionManager.h"
 #include "CmdProgressDlg.h"
 #include "CollapsibleWidget.h"
+#include "ControlsHeaderOX.h"
 #include "Controls_OX_Curve.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
 #include "Controls_OX_Rendering.h"
-#include "ControlsHeaderOX.h"
 #include "EffectsPanel.h"
+#include "EventCounter.h"
 #include "GenericPreset.h"
 #include "GenericPresetModel.h"
 #include "GroupWidget.h"
@@ -39,11 +39,11 @@
 #include "StyledTextWidget.h"
 #include "SysCompAutoPtr.h"
 #include "TestScreenshots.h"
-#include "UndoRedoCtrl.h"
 #include "ToolBar_Tools.h"
-#include "VantorelStyle.h"
+#include "UndoRedoCtrl.h"
 #include "VLDibView.h"
 #include "VLPresetManager.h"
+#include "VantorelStyle.h"
 #include "WidgetPixels.h"
 
 #include <QAbstractButton>
@@ -68,11 +68,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <map>
 #include <string>
-#include <cmath>
 #include <vector>
-#include <atomic>
 
 namespace VL::Test {
 
@@ -121,11 +121,6 @@ namespace {
         return curve->findChild<SpinBoxCombo*>(QStringLiteral("frequencyX"));
     }
 
-    void saveScreenshot(QWidget& widget, const QString& name)
-    {
-        EXPECT_TRUE(widget.grab().save(screenshotPath(name)));
-    }
-
     /// True when the presets strips show at least one card and every card they show has
     /// its thumbnail: the thumbnails render on the preview worker, below normal priority.
     bool presetThumbnailsShown(QWidget& window)
@@ -148,12 +143,12 @@ namespace {
         return cards > 0;
     }
 
-    /// Writes the window's picture once the presets strip shows its thumbnails.
-    void saveWindowScreenshot(QWidget& window, const QString& name)
+    /// Writes the window's picture once the presets strip shows its thumbnails, and returns it.
+    QImage saveWindowScreenshot(QWidget& window, const QString& name)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 90000))
             << "the preset cards of " << name.toStdString() << " got their thumbnails";
-        saveScreenshot(window, name);
+        return saveScreenshot(&window, name);
     }
 
     /// The relative luminance of an sRGB colour plus 0.05 (its contrast with black scaled),
@@ -259,7 +254,7 @@ namespace {
     {
         QRect visible = inWindow(widget, window);
         for (const QWidget* up = widget->parentWidget(); up != nullptr && up != window;
-            up = up->parentWidget())
+             up = up->parentWidget())
             visible &= inWindow(up, window);
         return visible;
     }
@@ -288,7 +283,7 @@ namespace {
         const QRect g = inWindow(generator, &window);
         QRect c = inWindow(curvePanel, &window);
         for (const QWidget* up = curvePanel->parentWidget(); up != generator;
-            up = up->parentWidget())
+             up = up->parentWidget())
             c &= inWindow(up, &window);
         const QRect w = inWindow(workingArea, &window);
         const int cx = (g.left() + g.right()) / 2;
@@ -327,8 +322,8 @@ TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtThe
     ASSERT_EQ(headers.size(), 2) << "the generator's and the rendering panel's";
     // The generator header lies in the central widget's own grid; the rendering header in
     // its box.
-    ControlsHeaderOX* generatorHeader = headers[0]->parentWidget() == central ? headers[0]
-                                                                               : headers[1];
+    ControlsHeaderOX* generatorHeader
+        = headers[0]->parentWidget() == central ? headers[0] : headers[1];
     ControlsHeaderOX* renderingHeader = headers[0] == generatorHeader ? headers[1] : headers[0];
     ASSERT_TRUE(generatorBox && renderingBox && workingAreaBox && logo);
 
@@ -383,8 +378,8 @@ TEST_F(OndrixMainWndThreadedTest, TheCentralWidgetWiresThePanelsToTheWindowAndTo
     OndrixMainWnd& window = open();
     ASSERT_TRUE(waitForIdle());
     CentralWidget* central = window.centralPanel();
-    BaseControlsDlg* panels[] = { central->generatorPanel(), central->workingAreaPanel(),
-        central->renderingPanel() };
+    BaseControlsDlg* panels[]
+        = { central->generatorPanel(), central->workingAreaPanel(), central->renderingPanel() };
 
     // The window's news reaches every panel, which reads its group back.
     {
@@ -505,8 +500,8 @@ TEST_F(OndrixMainWndThreadedTest, BuildingTheWindowRestoresTheStoredGallery)
         ASSERT_NE(galleries, nullptr);
         ASSERT_GT(galleries->rowCount(), 1);
         stored = galleries->preset(galleries->rowCount() - 1)->name();
-        ASSERT_NE(galleries->currentPreset() ? galleries->currentPreset()->name() : QString(),
-            stored);
+        ASSERT_NE(
+            galleries->currentPreset() ? galleries->currentPreset()->name() : QString(), stored);
         ASSERT_TRUE(waitForIdle());
         dropWindow();
     }
@@ -655,8 +650,8 @@ TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsW
                 if (tool == nullptr)
                     continue;
                 EXPECT_TRUE(tool->isVisible()) << "the tool " << action->text().toStdString();
-                controls.emplace_back("the tool " + action->text().toStdString(),
-                    inWindow(tool, central));
+                controls.emplace_back(
+                    "the tool " + action->text().toStdString(), inWindow(tool, central));
             }
             continue;
         }
@@ -683,9 +678,9 @@ TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsW
         const char* what;
         QWidget* widget;
     };
-    for (const Box& box : { Box { "generator box", generatorBox },
-             Box { "rendering box", renderingBox }, Box { "working-area box", workingAreaBox },
-             Box { "logo", logo } }) {
+    for (const Box& box :
+        { Box { "generator box", generatorBox }, Box { "rendering box", renderingBox },
+            Box { "working-area box", workingAreaBox }, Box { "logo", logo } }) {
         SCOPED_TRACE(box.what);
         EXPECT_TRUE(box.widget->isVisible());
         EXPECT_GE(box.widget->width(), box.widget->minimumSizeHint().width());
@@ -696,7 +691,7 @@ TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsW
                 continue; // a container: what it holds counts
             bool scrolled = false;
             for (QWidget* up = part->parentWidget(); up != box.widget && !scrolled;
-                up = up->parentWidget())
+                 up = up->parentWidget())
                 scrolled = qobject_cast<QAbstractScrollArea*>(up) != nullptr;
             if (scrolled || !part->isVisibleTo(&window))
                 continue;
@@ -742,8 +737,8 @@ TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsW
         if (visible.top() > whole.top() || visible.bottom() < whole.bottom())
             continue;
         ++texts;
-        const std::string name = std::string(widget->metaObject()->className()) + " \""
-            + text.toStdString() + "\"";
+        const std::string name
+            = std::string(widget->metaObject()->className()) + " \"" + text.toStdString() + "\"";
         auto* label = qobject_cast<QLabel*>(widget);
         QRect drawn = whole;
         if (label != nullptr && label->wordWrap()) {
@@ -803,7 +798,13 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
             return a->isVisible() && a->animation() != nullptr && a->animation()->opacity() > 0.99;
         });
     }));
-    saveWindowScreenshot(*m_window, QStringLiteral("ondrix-main-window-novice.png"));
+    const QImage shot
+        = saveWindowScreenshot(*m_window, QStringLiteral("ondrix-main-window-novice.png"));
+    // Each arrow's orange, over whatever panel lies below it.
+    for (int i = 0; i < arrows.size(); ++i)
+        EXPECT_GE(pixelsOf(shot.copy(placeOf(arrows[i], m_window.get())), QColor(242, 172, 60), 40),
+            arrows[i]->width() * arrows[i]->height() / 6)
+            << "arrow " << i + 1;
 
     // The status frame's button follows the mode, and switching it off fades the arrows out.
     QToolButton* guideButton = m_window->centralPanel()->statusFrame()->guideArrowsButton();
@@ -894,8 +895,8 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
             EXPECT_FALSE(ok->isEnabled()) << "OK is disabled while its render runs";
             EXPECT_TRUE(window.isPreparingResult());
             if (c.cancel)
-                QTimer::singleShot(0, &window,
-                    [&] { window.getExecutionManager()->progressDialog()->reject(); });
+                QTimer::singleShot(
+                    0, &window, [&] { window.getExecutionManager()->progressDialog()->reject(); });
         });
         window.accept();
         EXPECT_EQ(started, c.renders);
@@ -1006,8 +1007,7 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
         // The new sheet's sizes reach the layouts through posted requests.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        const QImage shot = window.grab().toImage();
-        EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(theme.screenshot))));
+        const QImage shot = saveScreenshot(&window, QString::fromLatin1(theme.screenshot));
 
         // The sheet moved the panels, not the window: the guide arrows followed them.
         const std::array<QPoint, 4> places = arrowPlaces(window);
@@ -1109,7 +1109,6 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
         EXPECT_GT(checked, 20) << "the window's labels and buttons were found";
     }
 }
-
 
 TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsOnlyTheLinksOnce)
 {

@@ -113,8 +113,10 @@ namespace {
                 labels << label->text();
             labels.sort();
             EXPECT_EQ(labels, QStringList({ "&Description:", "&Name:", "A&uthor:" }));
-            EXPECT_TRUE(
-                d.grab().save(VL::Test::screenshotPath(QStringLiteral("preset_info_dialog.png"))));
+            const QImage shot
+                = VL::Test::saveScreenshot(&d, QStringLiteral("preset_info_dialog.png"));
+            EXPECT_TRUE(VL::Test::buttonsMarked(shot, &d));
+            EXPECT_TRUE(VL::Test::textsFit(&d));
             // Typing replaces the selected name.
             QTest::keyClicks(name, QStringLiteral("Ocean"));
             QTest::keyClicks(authorField(d), QStringLiteral(" too"));
@@ -141,8 +143,10 @@ namespace {
             ASSERT_EQ(labels.size(), 1);
             EXPECT_EQ(labels[0]->text(), QStringLiteral("&Name:"));
             EXPECT_EQ(labels[0]->buddy(), nameField(d));
-            EXPECT_TRUE(d.grab().save(
-                VL::Test::screenshotPath(QStringLiteral("preset_info_dialog_name_only.png"))));
+            const QImage shot
+                = VL::Test::saveScreenshot(&d, QStringLiteral("preset_info_dialog_name_only.png"));
+            EXPECT_TRUE(VL::Test::buttonsMarked(shot, &d));
+            EXPECT_TRUE(VL::Test::textsFit(&d));
             QTest::keyClicks(nameField(d), QStringLiteral("Cool"));
             QTest::keyClick(nameField(d), Qt::Key_Return);
         });

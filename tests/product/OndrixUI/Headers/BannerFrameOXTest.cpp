@@ -6,11 +6,14 @@
 #include "BannerFrameOX.h"
 #include "BannerLogoFrameOX.h"
 
+#include "DarkSheetScope.h"
 #include "HeadersTestSupport.h"
 #include "Parameter.h"
 #include "Settings.h"
+#include "TestScreenshots.h"
 #include "UndoRedoCtrl.h"
 #include "VLApplication.h"
+#include "VantorelStyle.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -84,6 +87,8 @@ namespace {
 
     TEST(BannerFrameOXTest, Screenshot)
     {
+        // The look first: the undo buttons take their size from the style's images.
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         HeaderTestWindow window;
         auto* banner = new BannerFrameOX(&window, &window.getParams());
         window.addAboveView(banner);
@@ -92,7 +97,10 @@ namespace {
         window.getSettings()->getChild("Rendering", 0)->getParameter("Scale")->setValue(2.0);
         window.getSettingsHistory().submitSettings();
         emit window.commandSettingsSubmitted();
-        EXPECT_TRUE(VL::Test::saveScreenshot(&window, QStringLiteral("BannerFrameOX.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("BannerFrameOX.png"));
+        // Both arrows show, the disabled redo too.
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, banner));
     }
 
     /// Receives the URLs the system's browser would be asked to open.
@@ -157,8 +165,12 @@ namespace {
 
     TEST(BannerLogoFrameOXTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         LogoHolder h;
-        EXPECT_TRUE(VL::Test::saveScreenshot(&h.holder, QStringLiteral("BannerLogoFrameOX.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&h.holder, QStringLiteral("BannerLogoFrameOX.png"));
+        // The logo's mark and lettering.
+        EXPECT_TRUE(VL::Test::marksIn(shot, VL::Test::placeOf(h.logo->logoLabel()), 400));
     }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "ControlsHeaderOX.h"
 
 #include "Controls_OX_Rendering.h"
+#include "DarkSheetScope.h"
 #include "DynSettingsAccessor.h"
 #include "HeadersTestSupport.h"
 #include "Settings.h"
+#include "TestScreenshots.h"
+#include "VantorelStyle.h"
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -54,6 +57,7 @@ namespace {
 
     TEST(ControlsHeaderOXTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         VL::Test::HeaderTestWindow window;
         auto* panel
             = new Controls_OX_Rendering(window.getSettings()->getChild("Rendering", 0), &window);
@@ -69,7 +73,10 @@ namespace {
         rendering->setFixedSize(260, 36);
         column->addWidget(generator);
         column->addWidget(rendering);
-        EXPECT_TRUE(VL::Test::saveScreenshot(&strip, QStringLiteral("ControlsHeaderOX.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&strip, QStringLiteral("ControlsHeaderOX.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, &strip));
+        EXPECT_TRUE(VL::Test::textsFit(&strip));
     }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "GuidePointerWidget.h"
 
 #include "CachedPixmap.h"
+#include "DarkSheetScope.h"
 #include "HeadersTestSupport.h"
 #include "OpacityAnimation.h"
+#include "TestScreenshots.h"
+#include "VantorelStyle.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -48,6 +51,7 @@ namespace {
 
     TEST(GuidePointerWidgetTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         VL::Test::HeaderTestWindow window;
         window.resize(300, 200);
         auto* pointer = new GuidePointerWidget(arrow(), &window);
@@ -56,7 +60,11 @@ namespace {
         pointer->fadeIn(false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pointer->animation()->opacity() >= 1.0; }, 3000));
         EXPECT_FALSE(pointer->isHidden());
-        EXPECT_TRUE(VL::Test::saveScreenshot(&window, QStringLiteral("GuidePointerWidget.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("GuidePointerWidget.png"));
+        // The arrow covers about half of its box.
+        EXPECT_TRUE(VL::Test::marksIn(
+            shot, VL::Test::placeOf(pointer), pointer->width() * pointer->height() / 3));
     }
 
 } // namespace

@@ -1,17 +1,14 @@
 #include "HeadersTestSupport.h"
 
 #include "AutoQSettings.h"
-#include "DarkSheetScope.h"
 #include "InfoWidget.h"
 #include "OndrixCmdContext.h"
 #include "PanelPresets.h"
 #include "PrivateStoreEnvironment.h"
-#include "TestScreenshots.h"
 #include "ToolBar_Tools.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
 #include "VLDibView.h"
-#include "VantorelStyle.h"
 #include "WhatsThisInfo.h"
 
 #include <QImage>
@@ -129,11 +126,6 @@ QVariant storedGeneralPreference(const QString& key)
 {
     AutoQSettings store;
     return store.value(QStringLiteral("Preferences/General/") + key);
-}
-
-bool saveScreenshot(QWidget* widget, const QString& fileName)
-{
-    return saveDarkScreenshot(new VantorelStyle, widget, screenshotPath(fileName));
 }
 
 } // namespace VL::Test

@@ -1,8 +1,7 @@
 #pragma once
 // What the header tests share: a main window with a preview view over two small documents,
 // the horizontal tool bar, a settings history over a product context's tree and the product
-// window's novice-mode signal; a per-user store of the program's own; screenshots under the
-// framework's dark sheet.
+// window's novice-mode signal; a per-user store of the program's own.
 
 #include "VLPluginMainWndBase.h"
 
@@ -62,6 +61,5 @@ QVariant storedGeneralPreference(const QString& key);
 
 /// Shows `widget` under the framework's style and dark sheet, waits until it is exposed and
 /// writes its picture into the build folder; false when any step fails.
-bool saveScreenshot(QWidget* widget, const QString& fileName);
 
 } // namespace VL::Test

@@ -5,8 +5,11 @@
 
 #include "NaviHeaderOX.h"
 
+#include "DarkSheetScope.h"
 #include "HeadersTestSupport.h"
+#include "TestScreenshots.h"
 #include "VLDibView.h"
+#include "VantorelStyle.h"
 #include "ZoomHandler.h"
 
 #include <QAction>
@@ -292,10 +295,13 @@ namespace {
 
     TEST(NaviHeaderOXTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         NaviWindow w;
         w.view->setZoom(0.5);
         w.window.resize(900, 400);
-        EXPECT_TRUE(VL::Test::saveScreenshot(&w.window, QStringLiteral("NaviHeaderOX.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&w.window, QStringLiteral("NaviHeaderOX.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, w.header));
     }
 
 } // namespace

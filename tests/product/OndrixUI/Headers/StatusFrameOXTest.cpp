@@ -4,9 +4,12 @@
 
 #include "StatusFrameOX.h"
 
+#include "DarkSheetScope.h"
 #include "HeadersTestSupport.h"
 #include "StyledTextWidget.h"
+#include "TestScreenshots.h"
 #include "VLDibView.h"
+#include "VantorelStyle.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -116,10 +119,15 @@ namespace {
 
     TEST(StatusFrameOXTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         StatusWindow w;
         w.window.resize(1000, 300);
         w.frame->guideArrowsButton()->setChecked(true);
-        EXPECT_TRUE(VL::Test::saveScreenshot(&w.window, QStringLiteral("StatusFrameOX.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&w.window, QStringLiteral("StatusFrameOX.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, w.frame));
+        // The image's description is shortened in its middle by design.
+        EXPECT_TRUE(VL::Test::textsFit(w.frame, { w.frame->infoLabel() }));
     }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "AutoQSettings.h"
 #include "CollapsibleWidget.h"
+#include "DarkSheetScope.h"
 #include "DynSettingsAccessor.h"
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
@@ -17,6 +18,8 @@
 #include "SpinBoxCombo.h"
 #include "StyledLocker.h"
 #include "StyledTextWidget.h"
+#include "TestScreenshots.h"
+#include "VantorelStyle.h"
 #include "XImageSlider.h"
 
 #include <QAbstractButton>
@@ -393,6 +396,7 @@ namespace {
 
     TEST(Controls_OX_CurveTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         CurvePanel f;
         f.lockBox()->setChecked(true);
         setDouble(f.tree.curve(0), "Spread", 0.4);
@@ -401,9 +405,14 @@ namespace {
         f.panel.harmonicsSection()->toggle(false);
         f.panel.surfaceSection()->toggle(false);
         f.panel.resize(260, f.panel.sizeHint().height());
-        EXPECT_TRUE(VL::Test::saveScreenshot(&f.panel, QStringLiteral("curve_panel.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&f.panel, QStringLiteral("curve_panel.png"));
         auto* scope = f.panel.findChild<Oscilloscope*>("oscilloscope");
+        ASSERT_NE(scope, nullptr);
         EXPECT_TRUE(scope->isVisible());
+        // The curve's trace, not only the scope's grid.
+        EXPECT_TRUE(VL::Test::marksIn(shot, VL::Test::placeOf(scope, &f.panel, 3), 300));
+        EXPECT_TRUE(VL::Test::textsFit(&f.panel));
     }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Controls_OX_Curve.h"
 #include "Controls_OX_Grid.h"
+#include "DarkSheetScope.h"
 #include "DynSettingsAccessor.h"
 #include "GroupWidget.h"
 #include "OndrixPanelsTestSupport.h"
@@ -14,6 +15,8 @@
 #include "Settings.h"
 #include "SettingsPresetMenu.h"
 #include "SpinBoxCombo.h"
+#include "TestScreenshots.h"
+#include "VantorelStyle.h"
 #include "XTickSlider.h"
 
 #include <QCheckBox>
@@ -313,10 +316,18 @@ namespace {
         f.slider("balanceY")->setValue(60);
         f.panel.resize(520, 640);
         // The previews render on their own workers once shown; the picture waits for both.
-        EXPECT_TRUE(VL::Test::saveScreenshot(&f.panel, QStringLiteral("generator_panel.png")));
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
+        f.panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
         QTRY_VERIFY_WITH_TIMEOUT(
             rendered(f.panel.preview(true)) && rendered(f.panel.preview(false)), 20000);
-        EXPECT_TRUE(VL::Test::saveScreenshot(&f.panel, QStringLiteral("generator_panel.png")));
+        const QImage shot
+            = VL::Test::saveScreenshot(&f.panel, QStringLiteral("generator_panel.png"));
+        for (const bool first : { true, false })
+            EXPECT_TRUE(VL::Test::marksIn(
+                shot, VL::Test::placeOf(f.panel.preview(first), &f.panel, 3), 300))
+                << "preview " << (first ? 1 : 2);
+        EXPECT_TRUE(VL::Test::textsFit(&f.panel));
         auto* scroll = f.panel.findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "both curves fit the width";

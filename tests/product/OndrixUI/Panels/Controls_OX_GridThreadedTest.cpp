@@ -225,8 +225,10 @@ namespace {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return p.panel->preview()->shownImage().pixel(54, 54) != qRgb(180, 180, 160); },
             20000));
-        EXPECT_TRUE(p.panel->grab().save(
-            VL::Test::screenshotPath(QStringLiteral("working_area_panel.png"))));
+        const QImage shot
+            = VL::Test::saveScreenshot(p.panel.get(), QStringLiteral("working_area_panel.png"));
+        EXPECT_TRUE(VL::Test::marksIn(shot, VL::Test::placeOf(p.panel->preview(), p.panel.get())));
+        EXPECT_TRUE(VL::Test::textsFit(p.panel.get()));
 
         GroupWidgetHeader* header = p.panel->group()->header();
         EXPECT_GE(header->height(), 28);

@@ -7,13 +7,16 @@
 #include "AutoQSettings.h"
 #include "ColorInfoLabel.h"
 #include "ColorPickerCombo.h"
+#include "DarkSheetScope.h"
 #include "DynSettingsAccessor.h"
 #include "GroupWidget.h"
 #include "OndrixPanelsTestSupport.h"
 #include "Parameter.h"
 #include "Settings.h"
 #include "SettingsPresetMenu.h"
+#include "TestScreenshots.h"
 #include "VLDibDocument.h"
+#include "VantorelStyle.h"
 #include "XColorBoostDrawer.h"
 #include "XImageHolder.h"
 #include "XImageSlider.h"
@@ -316,13 +319,19 @@ namespace {
 
     TEST_F(Controls_OX_RenderingTest, Screenshot)
     {
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
         RenderingPanel f;
         f.setBool("Colorize background", true);
         f.setColor("Curve color", QColor(100, 149, 237));
         f.setColor("Background color", QColor(0, 0, 139));
         f.panel->updateControls();
         f.panel->resize(260, f.panel->sizeHint().height());
-        EXPECT_TRUE(VL::Test::saveScreenshot(f.panel.get(), QStringLiteral("rendering_panel.png")));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(f.panel.get(), QStringLiteral("rendering_panel.png"));
+        // Each colour's swatch shows it.
+        EXPECT_GE(VL::Test::pixelsOf(shot, QColor(100, 149, 237)), 400);
+        EXPECT_GE(VL::Test::pixelsOf(shot, QColor(0, 0, 139)), 400);
+        EXPECT_TRUE(VL::Test::textsFit(f.panel.get()));
     }
 
 } // namespace

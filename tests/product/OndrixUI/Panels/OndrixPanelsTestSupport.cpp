@@ -1,17 +1,14 @@
 #include "OndrixPanelsTestSupport.h"
 
 #include "CmdExecutionManager.h"
-#include "DarkSheetScope.h"
 #include "PanelPresets.h"
 #include "PanelUpdateDelay.h"
 #include "Parameter.h"
 #include "PrivateStoreEnvironment.h"
 #include "Settings.h"
-#include "TestScreenshots.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
 #include "VLDibView.h"
-#include "VantorelStyle.h"
 
 #include <QWidget>
 
@@ -124,11 +121,6 @@ double doubleOf(const Settings* node, const char* name)
                 << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
                 << expected.name(QColor::HexArgb).toStdString();
     return ::testing::AssertionSuccess();
-}
-
-bool saveScreenshot(QWidget* widget, const QString& fileName)
-{
-    return saveDarkScreenshot(new VantorelStyle, widget, screenshotPath(fileName));
 }
 
 } // namespace VL::Test

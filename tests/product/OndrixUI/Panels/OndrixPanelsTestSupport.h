@@ -1,8 +1,7 @@
 #pragma once
 // What the panels' tests share: the product's settings tree in a command context, a main
 // window whose record has an update delay of a few milliseconds (with a view over two
-// documents and an execution manager over a product context), and screenshots under the
-// framework's dark sheet.
+// documents and an execution manager over a product context).
 
 #include "OndrixCmdContext.h"
 #include "VLPluginMainWndBase.h"
@@ -73,6 +72,5 @@ double doubleOf(const Settings* node, const char* name);
 
 /// Shows `widget` under the framework's style and dark sheet, waits until it is exposed and
 /// writes its picture into the build folder; false when any step fails.
-bool saveScreenshot(QWidget* widget, const QString& fileName);
 
 } // namespace VL::Test

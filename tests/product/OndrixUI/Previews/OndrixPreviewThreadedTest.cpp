@@ -120,8 +120,7 @@ namespace {
         EXPECT_EQ(shown, expected);
         EXPECT_NE(shown, referenceRender(params, QSize(108, 108), 1)) << "not the lowest quality";
         EXPECT_EQ(p.grabbedPicture(), expected) << "painted at the preview rectangle";
-        EXPECT_TRUE(
-            p.widget.grab().save(VL::Test::screenshotPath(QStringLiteral("ondrix_preview.png"))));
+        VL::Test::saveScreenshot(&p.widget, QStringLiteral("ondrix_preview.png"));
     }
 
     TEST(OndrixPreviewThreaded, AnEqualRecordRendersNothingAnotherRendersOnce)
@@ -170,8 +169,7 @@ namespace {
 
         p.widget.setEnabled(false);
         const QImage veiled = p.grabbedPicture();
-        EXPECT_TRUE(p.widget.grab().save(
-            VL::Test::screenshotPath(QStringLiteral("ondrix_preview_disabled.png"))));
+        VL::Test::saveScreenshot(&p.widget, QStringLiteral("ondrix_preview_disabled.png"));
         EXPECT_FALSE(p.anotherRender()) << "the picture is kept, not rendered again";
         EXPECT_EQ(p.widget.shownImage(), shown);
         ASSERT_EQ(veiled.size(), shown.size());
@@ -201,9 +199,8 @@ namespace {
         const QImage expected = referenceRender(p.widget.storedParams(), QSize(148, 128), 0);
         EXPECT_EQ(p.widget.shownImage(), expected);
         EXPECT_EQ(p.grabbedPicture(), expected);
-        const QImage frame = p.widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        EXPECT_TRUE(
-            frame.save(VL::Test::screenshotPath(QStringLiteral("ondrix_preview_resized.png"))));
+        const QImage frame
+            = VL::Test::saveScreenshot(&p.widget, QStringLiteral("ondrix_preview_resized.png"));
         // The shadow follows the new size, right of and below the picture.
         EXPECT_NE(frame.pixel(155, 70), frame.pixel(158, 70));
         EXPECT_NE(frame.pixel(80, 135), frame.pixel(80, 138));

@@ -134,8 +134,8 @@ namespace {
             expectColor(under, c.signal, 12);
             // The vertical grid line 25 pixels left of the centre covers its column whole.
             expectColor(underGlass(image, 34, 30, 37), c.grid, 4);
-            EXPECT_TRUE(image.save(VL::Test::screenshotPath(
-                QStringLiteral("oscilloscope_ellipse_%1.png").arg(QLatin1String(c.name)))));
+            VL::Test::saveScreenshot(
+                image, QStringLiteral("oscilloscope_ellipse_%1.png").arg(QLatin1String(c.name)));
         }
     }
 
@@ -176,9 +176,8 @@ namespace {
     TEST(OscilloscopeTest, GlassCoversTheDrawingRectangleWithItsBorder)
     {
         Scope s(signal(2.2, 1.2, 0, 0));
-        const QImage image = VL::Test::grabOwnPixels(&s.widget);
-        EXPECT_TRUE(
-            image.save(VL::Test::screenshotPath(QStringLiteral("oscilloscope_default.png"))));
+        const QImage image = VL::Test::saveScreenshot(
+            VL::Test::grabOwnPixels(&s.widget), QStringLiteral("oscilloscope_default.png"));
         // The left border runs down the first column, opaque in the border colour.
         EXPECT_EQ(image.pixel(0, 43), qRgba(147, 111, 0, 255));
         // Inside, the glass alone, lighter at the top than below its edge at 45 %.

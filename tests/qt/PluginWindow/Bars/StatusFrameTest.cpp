@@ -6,6 +6,7 @@
 #include "StatusFrame.h"
 
 #include "CachedPixmap.h"
+#include "DarkSheetScope.h"
 #include "QtTestEnvironment.h"
 #include "StyledTextWidget.h"
 #include "Switcher.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -427,25 +427,19 @@ namespace {
 
     TEST_F(StatusFrameTest, ScreenshotUnderTheDarkSheet)
     {
-        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        {
-            FramedWindow framed;
-            TestWindow& window = framed.window;
-            RowFrame* frame = framed.frame;
-            auto doc = document(QSize(1280, 853));
-            VLDibView view(doc.get(), nullptr, nullptr, false);
-            view.applyZoom(0.333, false);
-            frame->updateFrame(&view, false);
-            window.resize(900, frame->sizeHint().height() + 20);
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            const QString path
-                = VL::Test::screenshotPath(QStringLiteral("statusframe.png"));
-            EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-        }
-        qApp->setStyleSheet(QString());
+        const VL::Test::DarkSheetScope dark(nullptr);
+        FramedWindow framed;
+        TestWindow& window = framed.window;
+        RowFrame* frame = framed.frame;
+        auto doc = document(QSize(1280, 853));
+        VLDibView view(doc.get(), nullptr, nullptr, false);
+        view.applyZoom(0.333, false);
+        frame->updateFrame(&view, false);
+        window.resize(900, frame->sizeHint().height() + 20);
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("statusframe.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, frame));
+        EXPECT_TRUE(VL::Test::textsFit(frame));
     }
 
 } // namespace

@@ -115,8 +115,8 @@ namespace {
             EXPECT_EQ(bar->panAction()->isChecked(), c.document);
             EXPECT_FALSE(bar->zoomAction()->isChecked());
             if (c.document) {
-                ASSERT_TRUE(bar->grab().toImage().save(
-                    VL::Test::screenshotPath(QStringLiteral("tool-bar.png"))));
+                const QImage shot = VL::Test::saveScreenshot(bar, QStringLiteral("tool-bar.png"));
+                EXPECT_TRUE(VL::Test::buttonsMarked(shot, bar, bar));
             }
         }
     }

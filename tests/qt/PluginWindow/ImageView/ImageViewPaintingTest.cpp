@@ -281,15 +281,12 @@ namespace {
             painter.setBrush(glow);
             painter.drawEllipse(QPointF(picture.center()), 70, 70);
         }
-        const QString path
-            = VL::Test::screenshotPath(QStringLiteral("imageview-shadow-checker.png"));
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        VL::Test::saveScreenshot(shot, QStringLiteral("imageview-shadow-checker.png"));
         // The bottom-right corner four times enlarged, to judge the shadow's softness.
-        const QImage corner = shot.copy(picture.right() - 30, picture.bottom() - 30, 50, 50)
-                                  .scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        const QString cornerPath
-            = VL::Test::screenshotPath(QStringLiteral("imageview-shadow-corner-x4.png"));
-        EXPECT_TRUE(corner.save(cornerPath)) << cornerPath.toStdString();
+        VL::Test::saveScreenshot(
+            shot.copy(picture.right() - 30, picture.bottom() - 30, 50, 50)
+                .scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+            QStringLiteral("imageview-shadow-corner-x4.png"));
 
         // The checker shows in the picture's transparent corner; the shadow darkens the
         // background just right of and below the picture, and not far away from it.

@@ -248,10 +248,8 @@ namespace {
             view.zoomFit(VLDibView::FitBest, false);
             view.applyZoom(view.currentZoom() * 1.5, false);
             view.setFadeControlsOpacity(1.0);
-            const QImage shot = grabView(view);
-            const QString path
-                = VL::Test::screenshotPath(QStringLiteral("imageview-split-mode-%1.png").arg(mode));
-            EXPECT_TRUE(shot.save(path)) << path.toStdString();
+            const QImage shot = VL::Test::saveScreenshot(
+                grabView(view), QStringLiteral("imageview-split-mode-%1.png").arg(mode));
             // The shadow darkens the background beside the picture's lower right corner.
             const QRect r = view.pictureRect(1).toRect();
             if (r.right() < 800 && r.bottom() < 540) {

@@ -90,9 +90,8 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
         const QImage atBottom = slider.grab().toImage();
         source.setZoom(10);
-        const QImage atTen = slider.grab().toImage();
-        const QString path = VL::Test::screenshotPath(QStringLiteral("zoomslider-at-10.png"));
-        EXPECT_TRUE(atTen.save(path)) << path.toStdString();
+        const QImage atTen
+            = VL::Test::saveScreenshot(&slider, QStringLiteral("zoomslider-at-10.png"));
         // The knob moved: the picture changed.
         EXPECT_NE(atTen, atBottom);
         EXPECT_EQ(slider.value(), 510);

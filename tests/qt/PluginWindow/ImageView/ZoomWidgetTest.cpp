@@ -4,6 +4,7 @@
 
 #include "ZoomWidget.h"
 
+#include "DarkSheetScope.h"
 #include "ImageViewTestSupport.h"
 #include "VantorelStyle.h"
 #include "XImageHolder.h"
@@ -15,10 +16,8 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -304,35 +303,24 @@ namespace {
 
     TEST(ZoomWidgetTest, ScreenshotsUnderTheDarkSheet)
     {
-        QApplication::setStyle(new VantorelStyle);
-        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        {
-            QWidget panel;
-            auto* layout = new QVBoxLayout(&panel);
-            auto* main = new ZoomWidget(QStringLiteral("Zoom"), 0, 0.01, 3.0);
-            main->setZoom(0.5);
-            layout->addWidget(main);
-            for (int arrangement : { 1, 2, 3 })
-                layout->addWidget(new ZoomWidget(
-                    QStringLiteral("Zoom %1").arg(arrangement), arrangement, 0.01, 3.0));
-            panel.resize(340, panel.sizeHint().height());
-            panel.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-
-            for (const auto& [widget, file] :
-                { std::pair<QWidget*, const char*> { main, "zoom-widget.png" },
-                    std::pair<QWidget*, const char*> { &panel, "zoom-widget-layouts.png" } }) {
-                const QString path = VL::Test::screenshotPath(QString::fromLatin1(file));
-                EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-            }
-            // The buttons found their pictures.
-            EXPECT_FALSE(main->largerButton()->iconSize().isEmpty());
-            EXPECT_EQ(main->percentField()->text(), QStringLiteral("50%"));
-        }
-        qApp->setStyleSheet(QString());
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        const VL::Test::DarkSheetScope dark(new VantorelStyle);
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        auto* main = new ZoomWidget(QStringLiteral("Zoom"), 0, 0.01, 3.0);
+        main->setZoom(0.5);
+        layout->addWidget(main);
+        for (int arrangement : { 1, 2, 3 })
+            layout->addWidget(
+                new ZoomWidget(QStringLiteral("Zoom %1").arg(arrangement), arrangement, 0.01, 3.0));
+        panel.resize(340, panel.sizeHint().height());
+        const QImage all
+            = VL::Test::showAndSaveScreenshot(&panel, QStringLiteral("zoom-widget-layouts.png"));
+        VL::Test::saveScreenshot(main, QStringLiteral("zoom-widget.png"));
+        // The buttons found their pictures, and every caption and field shows whole.
+        EXPECT_FALSE(main->largerButton()->iconSize().isEmpty());
+        EXPECT_TRUE(VL::Test::buttonsMarked(all, &panel));
+        EXPECT_TRUE(VL::Test::textsFit(&panel));
+        EXPECT_EQ(main->percentField()->text(), QStringLiteral("50%"));
     }
 
 } // namespace

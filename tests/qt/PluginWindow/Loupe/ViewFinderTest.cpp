@@ -308,17 +308,28 @@ namespace {
             ASSERT_TRUE(showView(views.main, QSize(400, 300)));
             views.main.applyZoom(1.5, true);
             views.main.scrollToCenteredPosition(QPointF(620, 300));
-            const QString first = VL::Test::screenshotPath(QStringLiteral("viewfinder_panel.png"));
-            EXPECT_TRUE(tool.grab().save(first)) << first.toStdString();
+            const QImage finder
+                = VL::Test::saveScreenshot(&tool, QStringLiteral("viewfinder_panel.png"));
+            const QRect shown = VL::Test::placeOf(tool.viewFinder(), &tool, 2);
+            // The view's rectangle, light grey, over the whole picture's colours.
+            const QColor frame(225, 225, 225);
+            EXPECT_GE(VL::Test::pixelsOf(finder.copy(shown), frame, 16), 120);
+            EXPECT_TRUE(VL::Test::hasColours(finder.copy(shown), 200));
+            EXPECT_TRUE(VL::Test::buttonsMarked(finder, &tool));
+            EXPECT_TRUE(VL::Test::textsFit(&tool));
 
             views.loupe->setLoupeZoom(ImageLoupe::Zoom_2x);
             tool.header()->switcher()->toggle();
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return views.loupe->loupeMode() == ImageLoupe::Loupe; }));
             views.loupe->onMouseMoved(&views.main, QPoint(150, 120));
-            const QString second
-                = VL::Test::screenshotPath(QStringLiteral("viewfinder_panel_loupe.png"));
-            EXPECT_TRUE(tool.grab().save(second)) << second.toStdString();
+            const QImage loupe
+                = VL::Test::saveScreenshot(&tool, QStringLiteral("viewfinder_panel_loupe.png"));
+            // The enlarged part of the picture, without the view's rectangle.
+            EXPECT_LT(VL::Test::pixelsOf(loupe.copy(shown), frame, 16), 40);
+            EXPECT_TRUE(VL::Test::hasColours(loupe.copy(shown), 50));
+            EXPECT_TRUE(VL::Test::buttonsMarked(loupe, &tool));
+            EXPECT_TRUE(VL::Test::textsFit(&tool));
         }
     }
 

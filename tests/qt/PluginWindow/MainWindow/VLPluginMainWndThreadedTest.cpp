@@ -134,8 +134,7 @@ namespace {
 
         // The view shows the processed picture, not the original.
         QTest::qWait(0);
-        const QImage shot = window.grab().toImage();
-        ASSERT_TRUE(shot.save(VL::Test::screenshotPath(QStringLiteral("main-window.png"))));
+        VL::Test::saveScreenshot(&window, QStringLiteral("main-window.png"));
         const QImage view = window.getView()->grab().toImage();
         const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
         const QImage original = window.getDocument(true)->activeLayer()->getImage()->copy();
@@ -176,8 +175,7 @@ namespace {
         EXPECT_EQ(m_heard.finished, std::vector<bool> { true });
         EXPECT_TRUE(product.isResultReady());
         QTest::qWait(0);
-        ASSERT_TRUE(window.grab().toImage().save(
-            VL::Test::screenshotPath(QStringLiteral("main-window-product.png"))));
+        VL::Test::saveScreenshot(&window, QStringLiteral("main-window-product.png"));
 
         // Around its centre the view shows the rendered picture, not the original: mean
         // colours of 21 x 21 pixels, which a line of the picture moved by a pixel barely changes.
@@ -245,8 +243,10 @@ namespace {
             QRect(corner.x() + 4,
                 corner.y() + window.getView()->height() - window.getView()->fitMarginBottom() + 4,
                 window.getView()->width() - 8, bar->height()));
-        ASSERT_TRUE(window.grab().toImage().save(
-            VL::Test::screenshotPath(QStringLiteral("main-window-progress.png"))));
+        const QImage shot
+            = VL::Test::saveScreenshot(&window, QStringLiteral("main-window-progress.png"));
+        // The bar shows its 40 % over the view.
+        EXPECT_TRUE(VL::Test::marksIn(shot, VL::Test::placeOf(bar, &window), bar->height() * 10));
         emit window.progressReset();
         EXPECT_FALSE(bar->isVisible());
 

@@ -5,16 +5,16 @@
 #include "PreferencesDlg.h"
 
 #include "AutoQSettings.h"
-#include "Preferences_General.h"
 #include "PreferencesTestSupport.h"
+#include "Preferences_General.h"
 #include "TestScreenshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -168,8 +168,10 @@ namespace {
             EXPECT_EQ(window.getParams().showGuidingArrows, before.showGuidingArrows);
             EXPECT_EQ(window.getParams().highQualityOutput, before.highQualityOutput);
             AutoQSettings settings;
-            EXPECT_FALSE(settings.contains(QStringLiteral("Preferences/General/Quit by pressing Esc")));
-            EXPECT_FALSE(settings.contains(QStringLiteral("Preferences/General/Show guiding arrows")));
+            EXPECT_FALSE(
+                settings.contains(QStringLiteral("Preferences/General/Quit by pressing Esc")));
+            EXPECT_FALSE(
+                settings.contains(QStringLiteral("Preferences/General/Show guiding arrows")));
         }
     }
 
@@ -180,10 +182,12 @@ namespace {
         store("General/High quality output", false);
         PreferencesWindow window;
         Preferences_General page;
-        for (QCheckBox* box : { page.quitByEscBox(), page.guidingArrowsBox(), page.highQualityBox() })
+        for (QCheckBox* box :
+            { page.quitByEscBox(), page.guidingArrowsBox(), page.highQualityBox() })
             EXPECT_FALSE(box->isChecked());
         QTest::mouseClick(page.resetButton(), Qt::LeftButton);
-        for (QCheckBox* box : { page.quitByEscBox(), page.guidingArrowsBox(), page.highQualityBox() })
+        for (QCheckBox* box :
+            { page.quitByEscBox(), page.guidingArrowsBox(), page.highQualityBox() })
             EXPECT_TRUE(box->isChecked());
         EXPECT_EQ(stored("General/Quit by pressing Esc"), false);
         EXPECT_FALSE(window.getParams().quitByEsc);
@@ -239,18 +243,21 @@ namespace {
         ModalAnswer answer([&](PreferencesDlg& dialog) {
             QAbstractButton* button = dialog.pageButtons()->button(0);
             ASSERT_NE(button, nullptr);
-            EXPECT_EQ(dialog.size(), QPixmap(QStringLiteral(":/images/preferences_pane.png")).size());
+            EXPECT_EQ(
+                dialog.size(), QPixmap(QStringLiteral(":/images/preferences_pane.png")).size());
             ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }));
-            shot = dialog.grab().toImage();
+            shot = VL::Test::saveScreenshot(&dialog, QStringLiteral("preferences_general.png"));
             buttonRect = QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(VL::Test::buttonsMarked(shot, &dialog));
+            EXPECT_TRUE(VL::Test::textsFit(&dialog));
             dialog.reject();
         });
         window.showPreferencies();
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(VL::Test::screenshotPath(QStringLiteral("preferences_general.png"))));
         // The checked button's ground is the grey-blue gradient, not black.
         const QColor ground = shot.pixelColor(buttonRect.left() + 2, buttonRect.bottom() - 2);
-        EXPECT_GT(ground.red() + ground.green() + ground.blue(), 100) << ground.name().toStdString();
+        EXPECT_GT(ground.red() + ground.green() + ground.blue(), 100)
+            << ground.name().toStdString();
     }
 
 } // namespace

@@ -114,7 +114,8 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.scheme);
-            for (const char* key : { "Transparency/Color1", "Transparency/Color2", "Transparency/Checker size" }) {
+            for (const char* key :
+                { "Transparency/Color1", "Transparency/Color2", "Transparency/Checker size" }) {
                 AutoQSettings settings;
                 settings.remove(QStringLiteral("Preferences/") + QLatin1String(key));
             }
@@ -284,12 +285,17 @@ namespace {
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(dialog.pageStack()->currentWidget(), page);
             ASSERT_TRUE(QTest::qWaitFor([page] { return page->isVisible(); }));
-            shot = dialog.grab().toImage();
+            shot
+                = VL::Test::saveScreenshot(&dialog, QStringLiteral("preferences_transparency.png"));
+            EXPECT_TRUE(VL::Test::textsFit(&dialog));
             dialog.reject();
         });
         window.showPreferencies();
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(VL::Test::screenshotPath(QStringLiteral("preferences_transparency.png"))));
+        // The sample shows the light grey scheme's two colours, in equal parts.
+        const int white = VL::Test::pixelsOf(shot, Qt::white);
+        EXPECT_GE(white, 10000);
+        EXPECT_NEAR(VL::Test::pixelsOf(shot, QColor(192, 192, 192)), white, white / 4);
     }
 
 } // namespace

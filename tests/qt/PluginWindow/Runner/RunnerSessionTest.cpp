@@ -108,15 +108,16 @@ namespace {
         QSize minimumWhileOpen;
         ui.script = [&](RunnerTestWindow& w) {
             minimumWhileOpen = w.minimumSize();
-            EXPECT_TRUE(w.grab().save(screenshotPath(QStringLiteral("runner-window.png"))));
+            saveScreenshot(&w, QStringLiteral("runner-window.png"));
+            EXPECT_TRUE(textsFit(&w));
             w.accept();
         };
         uint8_t accepted = 0;
         EXPECT_EQ(ui.runPluginSession(nullptr, nullptr, "Ondrix", &accepted), 0);
         ASSERT_TRUE(ui.params.has_value());
         const VLPluginMainWndParams& params = *ui.params;
-        EXPECT_EQ(params.size,
-            UI_Qt::mainWindowSize(screen->geometry(), screen->availableGeometry()));
+        EXPECT_EQ(
+            params.size, UI_Qt::mainWindowSize(screen->geometry(), screen->availableGeometry()));
         EXPECT_EQ(params.title, QStringLiteral("Ondrix"));
         EXPECT_EQ(params.updateDelay, 500) << "the product's adjustment";
         EXPECT_EQ(params.splitMode, 1);
@@ -182,8 +183,9 @@ namespace {
             ui.aboutScript = [&](QDialog& dialog) {
                 modality = dialog.windowModality();
                 EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the framework's sheet is on";
-                EXPECT_TRUE(
-                    dialog.grab().save(screenshotPath(QStringLiteral("runner-about.png"))));
+                const QImage shot = saveScreenshot(&dialog, QStringLiteral("runner-about.png"));
+                EXPECT_TRUE(buttonsMarked(shot, &dialog));
+                EXPECT_TRUE(textsFit(&dialog));
                 dialog.reject();
             };
             int handle = 0;

@@ -509,8 +509,10 @@ namespace {
             ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->currentState() != nullptr; }));
             EXPECT_EQ(panel->currentState(), panel->state1());
             d.nameEdit()->setText(QStringLiteral("Ocean"));
-            const QString path = VL::Test::screenshotPath(QStringLiteral("coloroptionsdlg.png"));
-            EXPECT_TRUE(d.grab().save(path)) << path.toStdString();
+            const QImage shot = VL::Test::saveScreenshot(&d, QStringLiteral("coloroptionsdlg.png"));
+            // The preview shows the colour whole.
+            EXPECT_GE(VL::Test::pixelsOf(shot, QColor(40, 140, 220), 2), 5000);
+            EXPECT_TRUE(VL::Test::textsFit(&d));
             d.accept();
         });
         // The working copy served its run: a second one does not start.

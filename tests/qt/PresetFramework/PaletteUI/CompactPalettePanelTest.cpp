@@ -122,7 +122,12 @@ namespace {
             static_cast<ColorPreset*>(colors->preset(row))->color());
         options->toolbar()->closeButton()->click();
         EXPECT_EQ(closed.count(), 1);
-        VL::Test::saveShot(chooser, QStringLiteral("palette-panel-compact.png"));
+        const QImage shot
+            = VL::Test::saveScreenshot(chooser, QStringLiteral("palette-panel-compact.png"));
+        // The swatches of the palette's many colours, under captions that show whole.
+        EXPECT_TRUE(VL::Test::hasColours(
+            shot.copy(VL::Test::placeOf(options->view()->viewport(), chooser)), 40));
+        EXPECT_TRUE(VL::Test::textsFit(chooser));
 
         chooser->hide();
         options->view()->setCurrentIndex(colors->index(row + 1, 0));
@@ -141,7 +146,13 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.popup()));
         auto* panel = qobject_cast<CompactPalettePanel*>(picker.paletteWidget()->paletteOptions());
         ASSERT_NE(panel, nullptr);
-        VL::Test::saveShot(picker.popup(), QStringLiteral("palette-panel-in-color-picker.png"));
+        const QImage shot = VL::Test::saveScreenshot(
+            picker.popup(), QStringLiteral("palette-panel-in-color-picker.png"));
+        EXPECT_TRUE(
+            VL::Test::hasColours(shot.copy(VL::Test::placeOf(
+                                     panel->paletteOptions()->view()->viewport(), picker.popup())),
+                40));
+        EXPECT_TRUE(VL::Test::textsFit(picker.popup()));
 
         // A colour picked in the panel is stored opaque; the close button closes the pop-up.
         ColorPresetModel* colors = panel->paletteOptions()->colorModel();

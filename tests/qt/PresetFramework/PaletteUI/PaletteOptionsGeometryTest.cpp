@@ -72,11 +72,20 @@ namespace {
         QStackedWidget* buttons = host.panel->toolbar()->detailsButtons();
         ASSERT_TRUE(QTest::qWaitFor([&] { return atRest(host, false); }));
         EXPECT_EQ(buttons->currentIndex(), 0);
-        VL::Test::saveShot(host.window.get(), QStringLiteral("palette-panel-details-hidden.png"));
+        const QImage hidden = VL::Test::saveScreenshot(
+            host.window.get(), QStringLiteral("palette-panel-details-hidden.png"));
+        // The palette's twelve colours and its group's, under captions that show whole.
+        const QRect colours = VL::Test::placeOf(host.panel->view()->viewport(), host.window.get());
+        EXPECT_TRUE(VL::Test::hasColours(hidden.copy(colours), 12));
+        EXPECT_TRUE(VL::Test::textsFit(host.window.get()));
 
         ASSERT_TRUE(slide(host, true));
         EXPECT_EQ(buttons->currentIndex(), 1);
-        VL::Test::saveShot(host.window.get(), QStringLiteral("palette-panel-details-shown.png"));
+        const QImage shown = VL::Test::saveScreenshot(
+            host.window.get(), QStringLiteral("palette-panel-details-shown.png"));
+        EXPECT_TRUE(VL::Test::hasColours(
+            shown.copy(VL::Test::placeOf(host.panel->view()->viewport(), host.window.get())), 12));
+        EXPECT_TRUE(VL::Test::textsFit(host.window.get()));
         // A resize at rest re-places the parts at once.
         resize(host, QSize(420, 380));
         EXPECT_TRUE(atRest(host, true));

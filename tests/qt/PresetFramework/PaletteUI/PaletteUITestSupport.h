@@ -112,11 +112,4 @@ protected:
         QAbstractItemModelTester::FailureReportingMode::Warning };
 };
 
-/// Saves the widget's picture in the build folder.
-inline void saveShot(QWidget* widget, const QString& fileName)
-{
-    const QString path = screenshotPath(fileName);
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-}
-
 } // namespace VL::Test

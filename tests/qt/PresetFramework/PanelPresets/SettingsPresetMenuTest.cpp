@@ -300,10 +300,18 @@ namespace {
         menu->popup(group.mapToGlobal(QPoint(200, 40)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
         EXPECT_TRUE(model()->isBusy());
-        EXPECT_TRUE(
-            menu->grab().save(VL::Test::screenshotPath(QStringLiteral("panel_preset_menu.png"))));
-        EXPECT_TRUE(
-            group.grab().save(VL::Test::screenshotPath(QStringLiteral("panel_preset_header.png"))));
+        const QImage list = VL::Test::saveScreenshot(menu, QStringLiteral("panel_preset_menu.png"));
+        // Every entry shows its text: the two commands, the title and the three presets.
+        ASSERT_EQ(menu->actions().size(), 7);
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) {
+                EXPECT_TRUE(VL::Test::marksIn(list, menu->actionGeometry(action), 20))
+                    << action->text().toStdString();
+            }
+        const QImage header
+            = VL::Test::saveScreenshot(&group, QStringLiteral("panel_preset_header.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(header, group.header()));
+        EXPECT_TRUE(VL::Test::textsFit(&group));
         menu->hide();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
         EXPECT_FALSE(model()->isBusy());

@@ -286,7 +286,13 @@ namespace {
         tool->selectEffect(1);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        saveShot(*tool, "galleries-panel");
+        const QImage shot = VL::Test::saveScreenshot(tool, QStringLiteral("galleries-panel.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, tool, tool));
+        EXPECT_TRUE(VL::Test::textsFit(tool));
+        // Each gallery's line shows its name.
+        QAbstractItemView* list = tool->frame()->findChild<QAbstractItemView*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(VL::Test::itemsMarked(shot, list, tool, 20));
     }
 
 } // namespace

@@ -94,11 +94,6 @@ protected:
         return names.join(QLatin1Char(','));
     }
 
-    static void saveShot(QWidget& widget, const char* name)
-    {
-        EXPECT_TRUE(widget.grab().save(screenshotPath(QString::fromLatin1(name) + ".png")));
-    }
-
     DarkSheetScope m_dark { new VantorelStyle };
     TreePtr m_tree = makeProductTree();
     PanelWindow m_window { m_tree.get() };

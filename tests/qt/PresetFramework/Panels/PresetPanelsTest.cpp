@@ -3,6 +3,7 @@
 #include "EG_Effect.h"
 #include "EG_Preset.h"
 #include "EffFrame.h"
+#include "EffHeader.h"
 #include "EffTool.h"
 #include "EffectsPanel.h"
 #include "PresetModel.h"
@@ -74,7 +75,12 @@ namespace {
 
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        saveShot(*panel, "effects-panel-with-preset-tools");
+        const QImage shot = VL::Test::saveScreenshot(
+            panel, QStringLiteral("effects-panel-with-preset-tools.png"));
+        // Both tools' header buttons, the disabled ones too, and their captions.
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, galleries->header(), panel));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, presets->header(), panel));
+        EXPECT_TRUE(VL::Test::textsFit(panel));
     }
 
 } // namespace

@@ -181,8 +181,15 @@ namespace {
         ASSERT_TRUE(header()->popupToggle()->isChecked());
         ASSERT_TRUE(QTest::qWaitFor([&] { return popupShown(); }));
         QTest::qWait(0);
-        VL::Test::PanelTest::saveShot(*m_tool->frame()->popupView(), "presets-popup");
         PresetView* grid = m_tool->frame()->popupView();
+        const QImage shot = VL::Test::saveScreenshot(grid, QStringLiteral("presets-popup.png"));
+        // Every card shows its name along its foot.
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QRect card = grid->visualRect(grid->model()->index(row, 0))
+                                   .translated(grid->viewport()->mapTo(grid, QPoint(0, 0)));
+            EXPECT_TRUE(VL::Test::marksIn(shot, card.adjusted(0, card.height() - 22, 0, -4), 15))
+                << "card " << row;
+        }
         const QPoint onCurrent = grid->visualRect(grid->model()->index(1, 0)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onCurrent);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popupShown(); }));
@@ -371,7 +378,9 @@ namespace {
         selectPreset(1);
         VL::Test::setDouble(*VL::Test::group(*m_tree, 0), "Balance x", 0.25);
         m_tool->onControlsUpdated();
-        saveShot(*m_tool, "presets-panel");
+        const QImage shot = VL::Test::saveScreenshot(m_tool, QStringLiteral("presets-panel.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, header(), m_tool));
+        EXPECT_TRUE(VL::Test::textsFit(header()));
     }
 
 } // namespace

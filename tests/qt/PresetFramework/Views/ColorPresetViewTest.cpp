@@ -47,7 +47,8 @@ namespace {
             QStyleOptionViewItem option;
             option.rect = image.rect();
             option.font = view.font();
-            option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+            option.state
+                = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
             QPainter painter(&image);
             painter.setFont(view.font());
             view.itemDelegate()->paint(&painter, option, view.model()->index(row, 0));
@@ -74,14 +75,21 @@ namespace {
             SCOPED_TRACE(c.mode);
             view.setPreviewMode(c.mode);
             const QStyleOptionViewItem option;
-            EXPECT_EQ(view.itemDelegate()->sizeHint(option, m_model.index(rowNamed("Sun"), 0)), c.colour);
+            EXPECT_EQ(
+                view.itemDelegate()->sizeHint(option, m_model.index(rowNamed("Sun"), 0)), c.colour);
             EXPECT_EQ(view.itemDelegate()->sizeHint(option, m_model.index(groupRow(), 0)),
                 QSize(view.viewport()->width() - 5, 22));
         }
         for (int mode : { 0, 1, 2 }) {
             view.setPreviewMode(mode);
             view.setCurrentIndex(m_model.index(rowNamed("Sun"), 0));
-            VL::Test::saveShot(view, ("color_view_mode_" + std::to_string(mode)).c_str());
+            const QImage shot = VL::Test::saveScreenshot(
+                &view, QStringLiteral("color_view_mode_%1.png").arg(mode));
+            // Each colour's swatch shows it.
+            for (const QColor colour :
+                { QColor(230, 60, 30), QColor(250, 200, 40), QColor(20, 90, 200) })
+                EXPECT_GE(VL::Test::pixelsOf(shot, colour), 100)
+                    << "mode " << mode << " " << colour.name().toStdString();
         }
     }
 
@@ -150,7 +158,8 @@ namespace {
             EXPECT_EQ(layout.decimal, c.decimal);
             EXPECT_EQ(layout.swatch, c.swatch);
             if (layout.hex && layout.decimal) {
-                EXPECT_EQ(layout.swatch + 2 + layout.hexWidth + 2 + layout.decimalWidth, c.span + 1);
+                EXPECT_EQ(
+                    layout.swatch + 2 + layout.hexWidth + 2 + layout.decimalWidth, c.span + 1);
             }
             // On the pixels: a row of span + 3 pixels, shrunk by one on each side.
             const int row = rowNamed("Brick");
@@ -166,7 +175,7 @@ namespace {
             }
             const std::string shot = std::string("color_list_row_") + (c.hex ? "hex" : "plain")
                 + (c.decimal ? "_decimal" : "") + ".png";
-            image.save(VL::Test::screenshotPath(QString::fromStdString(shot)));
+            VL::Test::saveScreenshot(image, QString::fromStdString(shot));
         }
     }
 
@@ -184,7 +193,7 @@ namespace {
             EXPECT_EQ(plain.pixelColor(199, 0), QColor(40, 40, 40));
             EXPECT_NEAR(wash.red(), (255 * 20 + 40 * 235) / 255, 1);
             EXPECT_EQ(selected.pixelColor(199, 0), selected.pixelColor(199, 21)) << "no frame";
-            selected.save(VL::Test::screenshotPath(QStringLiteral("color_group_selected.png")));
+            VL::Test::saveScreenshot(selected, QStringLiteral("color_group_selected.png"));
         }
     }
 
@@ -198,7 +207,7 @@ namespace {
             ++unnamed;
         ASSERT_TRUE(m_model.preset(unnamed)->name().isEmpty());
         const QImage image = paintItem(view, unnamed, QSize(99, 40), false);
-        image.save(VL::Test::screenshotPath(QStringLiteral("color_large_unnamed.png")));
+        VL::Test::saveScreenshot(image, QStringLiteral("color_large_unnamed.png"));
         // The ink (white on this blue) lies around the middle row, none near the bottom.
         int top = 40;
         int bottom = -1;
@@ -211,7 +220,7 @@ namespace {
         ASSERT_GE(bottom, top);
         EXPECT_NEAR((top + bottom) / 2.0, 19.5, 3.0);
         const QImage named = paintItem(view, rowNamed("Brick"), QSize(99, 40), false);
-        named.save(VL::Test::screenshotPath(QStringLiteral("color_large_named.png")));
+        VL::Test::saveScreenshot(named, QStringLiteral("color_large_named.png"));
     }
 
     TEST_F(ColorPresetViewTest, TooltipsByMode)
@@ -274,8 +283,9 @@ namespace {
         EXPECT_EQ(m_model.titles, QStringList { "Rename group" });
 
         auto doubleClick = [](ColorPresetView* view, QPoint at) {
-            QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)),
-                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(at),
+                view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                Qt::NoModifier);
             QCoreApplication::sendEvent(view->viewport(), &event);
         };
         m_model.titles.clear();
@@ -300,7 +310,8 @@ namespace {
             QVariant stored;
             int mode;
         };
-        for (const Case& c : { Case { QVariant(), 0 }, Case { 7, 2 }, Case { -3, 0 }, Case { 1, 1 } }) {
+        for (const Case& c :
+            { Case { QVariant(), 0 }, Case { 7, 2 }, Case { -3, 0 }, Case { 1, 1 } }) {
             SCOPED_TRACE(c.stored.toString().toStdString());
             ColorPresetView::resetViewSettings();
             if (c.stored.isValid())
@@ -342,7 +353,8 @@ namespace {
         EXPECT_EQ(visible(m_model.index(0, 0)),
             QStringList({ "R&ename", "&Remove", "List", "Small icon view", "Large icon view" }));
         int groups = 0;
-        QObject::connect(&editable, &ColorPresetView::menuActivated_AddGroup, &editable, [&] { ++groups; });
+        QObject::connect(
+            &editable, &ColorPresetView::menuActivated_AddGroup, &editable, [&] { ++groups; });
         editable.contextMenu()->actions().at(0)->trigger();
         EXPECT_EQ(groups, 1);
     }

@@ -107,10 +107,13 @@ namespace {
                 }
             }
             EXPECT_EQ(checkedCount, 1);
-            VL::Test::saveShot(m_view, ("generic_view_mode_" + std::to_string(c.mode)).c_str());
+            const QImage shot = VL::Test::saveScreenshot(
+                &m_view, QStringLiteral("generic_view_mode_%1.png").arg(c.mode));
+            EXPECT_TRUE(VL::Test::itemsMarked(shot, &m_view));
         }
         // mode 7 checked "List": its icon is the pressed one, the others the plain ones.
-        EXPECT_EQ(list->icon().pixmap(pressedList.size()).toImage().convertToFormat(pressedList.format()),
+        EXPECT_EQ(
+            list->icon().pixmap(pressedList.size()).toImage().convertToFormat(pressedList.format()),
             pressedList);
         EXPECT_EQ(m_view.previewMode(), 7);
     }
@@ -155,7 +158,8 @@ namespace {
             m_model.setCurrent(c.dragged, true);
             ASSERT_EQ(m_view.currentIndex().row(), c.dragged);
             m_view.source = &m_view;
-            const std::unique_ptr<QMimeData> data(presetData("vl-effect", m_model.preset(c.dragged)));
+            const std::unique_ptr<QMimeData> data(
+                presetData("vl-effect", m_model.preset(c.dragged)));
             const QRect last = m_view.visualRect(m_model.index(4, 0));
             const QPoint pos = c.where == Left ? leftHalf(c.target)
                 : c.where == Right             ? rightHalf(c.target)
@@ -168,7 +172,13 @@ namespace {
                 if (c.where == Beyond) {
                     EXPECT_EQ(ind.left(), last.right() + 1);
                 }
-                VL::Test::saveShot(m_view, "generic_view_drop_indicator");
+                const QImage shot = VL::Test::saveScreenshot(
+                    &m_view, QStringLiteral("generic_view_drop_indicator.png"));
+                // The indicator is drawn a few pixels either side of its line.
+                const QRect drawn
+                    = ind.adjusted(-3, 0, 3, 0)
+                          .translated(m_view.viewport()->mapTo(&m_view, QPoint(0, 0)));
+                EXPECT_TRUE(VL::Test::marksIn(shot, drawn, ind.height()));
             }
             // An own drop leaves nothing for the dragging side to remove.
             EXPECT_EQ(dropAt(m_view, *data, pos), Qt::IgnoreAction);
@@ -186,7 +196,8 @@ namespace {
         ASSERT_TRUE(dragOver(m_view, *data, rightHalf(3)));
         const QRect ind = m_view.dropIndicator();
         const QPoint at = m_view.viewport()->pos()
-            + QPoint(ind.left() - m_view.horizontalScrollBar()->value(), (ind.top() + ind.bottom()) / 2);
+            + QPoint(
+                ind.left() - m_view.horizontalScrollBar()->value(), (ind.top() + ind.bottom()) / 2);
         const QColor under = plain.pixelColor(at);
         const QColor seen = m_view.grab().toImage().pixelColor(at);
         // At least one layer of (155, 155, 175) at alpha 192 lies over what was there (the
@@ -198,8 +209,10 @@ namespace {
             int seen;
         };
         for (const Channel ch : { Channel { 155, under.red(), seen.red() },
-                 Channel { 155, under.green(), seen.green() }, Channel { 175, under.blue(), seen.blue() } })
-            EXPECT_LE(std::abs(ch.seen - ch.indicator), std::abs(once(ch.indicator, ch.under) - ch.indicator) + 1);
+                 Channel { 155, under.green(), seen.green() },
+                 Channel { 175, under.blue(), seen.blue() } })
+            EXPECT_LE(std::abs(ch.seen - ch.indicator),
+                std::abs(once(ch.indicator, ch.under) - ch.indicator) + 1);
         ASSERT_GT(std::abs(under.blue() - 175), 20) << "the background must differ to tell";
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(m_view.viewport(), &leave);
@@ -259,12 +272,14 @@ namespace {
 
     TEST_F(GalleryDropTest, AStripPresetDroppedOnAGalleryMovesIntoIt)
     {
-        QAbstractItemModelTester seaTester(m_seaPresets, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester seaTester(
+            m_seaPresets, QAbstractItemModelTester::FailureReportingMode::Fatal);
         GenericPreset* wave = m_seaPresets->preset(0);
         const std::unique_ptr<QMimeData> data(presetData("vl-preset", wave));
         m_galleryView.source = &m_strip;
         EXPECT_TRUE(dragOver(m_galleryView, *data, onLand()));
-        EXPECT_EQ(m_galleryView.externalTargetRect(), m_galleryView.visualRect(m_galleries.index(1, 0)));
+        EXPECT_EQ(
+            m_galleryView.externalTargetRect(), m_galleryView.visualRect(m_galleries.index(1, 0)));
         const Qt::DropAction action = dropAt(m_galleryView, *data, onLand());
         EXPECT_EQ(action, Qt::MoveAction);
         EXPECT_EQ(namesOf(*m_land->childModel()), QStringList({ "wave" }));
@@ -295,16 +310,24 @@ namespace {
             int landed; // presets in "Land" afterwards
         };
         const Case cases[] = {
-            { "empty space of the galleries view", &m_strip, GenericPresetView::presetReference(wave), true, 0 },
-            { "no source in this process, a real address", nullptr, GenericPresetView::presetReference(wave), false, 0 },
-            { "no source, a made-up address", nullptr, QByteArray::fromHex("00000000deadbee8"), false, 0 },
-            { "our view, a preset its model does not list", &m_strip, GenericPresetView::presetReference(&outsider), false, 0 },
-            { "our view, a made-up address", &m_strip, QByteArray::fromHex("00000000deadbee8"), false, 0 },
-            { "our view, a null reference", &m_strip, GenericPresetView::presetReference(nullptr), false, 0 },
+            { "empty space of the galleries view", &m_strip,
+                GenericPresetView::presetReference(wave), true, 0 },
+            { "no source in this process, a real address", nullptr,
+                GenericPresetView::presetReference(wave), false, 0 },
+            { "no source, a made-up address", nullptr, QByteArray::fromHex("00000000deadbee8"),
+                false, 0 },
+            { "our view, a preset its model does not list", &m_strip,
+                GenericPresetView::presetReference(&outsider), false, 0 },
+            { "our view, a made-up address", &m_strip, QByteArray::fromHex("00000000deadbee8"),
+                false, 0 },
+            { "our view, a null reference", &m_strip, GenericPresetView::presetReference(nullptr),
+                false, 0 },
             { "our view, a short payload", &m_strip, QByteArray("\x01\x02", 2), false, 0 },
-            { "a source that is no preset view", &m_window, GenericPresetView::presetReference(wave), false, 0 },
+            { "a source that is no preset view", &m_window,
+                GenericPresetView::presetReference(wave), false, 0 },
             // The one trusted drop: it shows the drops above were delivered and refused.
-            { "our view, a listed preset", &m_strip, GenericPresetView::presetReference(wave), false, 1 },
+            { "our view, a listed preset", &m_strip, GenericPresetView::presetReference(wave),
+                false, 1 },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -313,7 +336,8 @@ namespace {
             m_galleryView.source = c.source;
             const QPoint pos = c.onEmptySpace ? QPoint(150, 180) : onLand();
             dragOver(m_galleryView, data, pos);
-            EXPECT_EQ(dropAt(m_galleryView, data, pos), c.landed ? Qt::MoveAction : Qt::IgnoreAction);
+            EXPECT_EQ(
+                dropAt(m_galleryView, data, pos), c.landed ? Qt::MoveAction : Qt::IgnoreAction);
             EXPECT_EQ(m_land->childModel()->rowCount(), c.landed);
             EXPECT_EQ(m_galleries.rowCount(), 2);
             EXPECT_EQ(namesOf(*m_seaPresets), QStringList({ "wave", "tide" }));
@@ -333,10 +357,11 @@ namespace {
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded corner";
         EXPECT_NEAR(image.pixelColor(90, 3).alpha(), 153, 2) << "drawn at opacity 0.6";
         EXPECT_EQ(hotSpot, m_strip.pressPosition() - m_strip.visualRect(wave).topLeft());
-        EXPECT_TRUE(image.save(VL::Test::screenshotPath("generic_view_drag_card.png")));
+        VL::Test::saveScreenshot(image, QStringLiteral("generic_view_drag_card.png"));
         // Any other model drags the generic picture.
         const QPixmap other = m_galleryView.dragPixmap(m_galleries.index(0, 0), nullptr);
-        EXPECT_EQ(other.toImage(), QImage(":/images/drop_pix.png").convertToFormat(other.toImage().format()));
+        EXPECT_EQ(other.toImage(),
+            QImage(":/images/drop_pix.png").convertToFormat(other.toImage().format()));
     }
 
     TEST_F(GalleryDropTest, SelectionFollowsTheModelBothWays)
@@ -395,7 +420,8 @@ namespace {
             QStyleOptionViewItem option;
             option.initFrom(&m_view);
             option.rect = m_view.visualRect(index);
-            QHelpEvent event(QEvent::ToolTip, option.rect.center(), m_view.mapToGlobal(option.rect.center()));
+            QHelpEvent event(
+                QEvent::ToolTip, option.rect.center(), m_view.mapToGlobal(option.rect.center()));
             EXPECT_EQ(delegate->helpEvent(&event, &m_view, option, index), c.shown);
         }
     }

@@ -92,7 +92,8 @@ namespace {
     TEST_F(PresetViewTest, ArrowsFollowTheScrollRange)
     {
         SyncModel few;
-        QAbstractItemModelTester fewTester(&few, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester fewTester(
+            &few, QAbstractItemModelTester::FailureReportingMode::Fatal);
         fill(few, 2);
         Strip fits;
         showStrip(fits, &few, QSize(600, 170));
@@ -103,7 +104,8 @@ namespace {
         EXPECT_EQ(opacityOf(fits.arrowsFader()), 0);
 
         SyncModel many;
-        QAbstractItemModelTester manyTester(&many, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester manyTester(
+            &many, QAbstractItemModelTester::FailureReportingMode::Fatal);
         fill(many, 12);
         Strip strip;
         showStrip(strip, &many, QSize(600, 170));
@@ -113,7 +115,13 @@ namespace {
         EXPECT_FALSE(strip.leftArrow()->isEnabled());
         EXPECT_TRUE(strip.rightArrow()->isEnabled());
         QTRY_VERIFY(opacityOf(strip.arrowsFader()) > 0.9);
-        VL::Test::saveShot(strip, "preset_strip_arrows");
+        const QImage arrows
+            = VL::Test::saveScreenshot(&strip, QStringLiteral("preset_strip_arrows.png"));
+        // Both arrows show over the cards, the disabled one too.
+        for (QWidget* arrow :
+            { static_cast<QWidget*>(strip.leftArrow()), static_cast<QWidget*>(strip.rightArrow()) })
+            EXPECT_TRUE(VL::Test::marksIn(arrows, VL::Test::placeOf(arrow, &strip, 2), 40))
+                << (arrow == strip.leftArrow() ? "left" : "right");
         strip.scrollOneStepRight();
         EXPECT_GT(strip.horizontalScrollBar()->value(), 0);
         EXPECT_TRUE(strip.leftArrow()->isEnabled());
@@ -149,7 +157,8 @@ namespace {
     TEST_F(PresetViewTest, TheToolBarStandsOverACurrentPresetThatDiffers)
     {
         SyncModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         fill(model, 3);
         model.setCurrent(1, true);
         Strip strip;
@@ -165,11 +174,14 @@ namespace {
         model.matches = false;
         strip.updateFadeButtons();
         const QRect item = strip.visualRect(current);
-        EXPECT_EQ(strip.toolBar()->pos(), QPoint(item.right() - strip.toolBar()->width() - 4, item.top() + 4));
+        EXPECT_EQ(strip.toolBar()->pos(),
+            QPoint(item.right() - strip.toolBar()->width() - 4, item.top() + 4));
         QTRY_VERIFY(opacityOf(strip.toolBarFader()) > 0.9);
         EXPECT_EQ(menuAt(strip, current),
             QStringList({ "&Edit info", "&Remove", "&Save settings", "Res&tore settings" }));
-        VL::Test::saveShot(strip, "preset_strip_toolbar");
+        const QImage bar
+            = VL::Test::saveScreenshot(&strip, QStringLiteral("preset_strip_toolbar.png"));
+        EXPECT_TRUE(VL::Test::marksIn(bar, VL::Test::placeOf(strip.toolBar(), &strip), 80));
         // The pointer is not over the item: the tool bar fades out by itself.
         QTRY_VERIFY_WITH_TIMEOUT(opacityOf(strip.toolBarFader()) == 0, 5000);
 
@@ -209,11 +221,14 @@ namespace {
         EffectModel galleries(nullptr);
         PresetModel* presets = seaGallery(galleries, { "wave", "tide" });
         ASSERT_NE(presets, nullptr);
-        QAbstractItemModelTester tester(presets, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        presets->preset(0)->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(200, 30, 40)));
+        QAbstractItemModelTester tester(
+            presets, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        presets->preset(0)->setPreview(
+            VL::Test::solidDocument(QSize(120, 90), QColor(200, 30, 40)));
         Strip strip;
         showStrip(strip, presets, QSize(420, 175));
-        EXPECT_EQ(strip.itemDelegate()->sizeHint(QStyleOptionViewItem(), presets->index(0, 0)), QSize(180, 149));
+        EXPECT_EQ(strip.itemDelegate()->sizeHint(QStyleOptionViewItem(), presets->index(0, 0)),
+            QSize(180, 149));
         const QRect cell = strip.visualRect(presets->index(0, 0));
         const QImage shot = strip.grab().toImage();
         const QPoint origin = strip.viewport()->pos() + cell.topLeft();
@@ -222,7 +237,7 @@ namespace {
         EXPECT_NE(shot.pixelColor(origin + QPoint(29, 23)), QColor(200, 30, 40));
         EXPECT_NE(shot.pixelColor(origin + QPoint(30, 22)), QColor(200, 30, 40));
         EXPECT_NE(shot.pixelColor(origin + QPoint(150, 113)), QColor(200, 30, 40));
-        VL::Test::saveShot(strip, "preset_strip");
+        VL::Test::saveScreenshot(shot, QStringLiteral("preset_strip.png"));
         // The drag card paints the same delegate.
         QPoint hotSpot;
         const QImage card = strip.dragPixmap(presets->index(0, 0), &hotSpot).toImage();
@@ -230,7 +245,7 @@ namespace {
         const QColor faded = card.pixelColor(60, 60);
         EXPECT_NEAR(faded.alpha(), 153, 2);
         EXPECT_GT(faded.red(), faded.green());
-        EXPECT_TRUE(card.save(VL::Test::screenshotPath("preset_strip_drag_card.png")));
+        VL::Test::saveScreenshot(card, QStringLiteral("preset_strip_drag_card.png"));
     }
 
     TEST_F(PresetViewTest, AThumbnailFollowsItsPresetsPicture)
@@ -240,13 +255,14 @@ namespace {
         EffectModel galleries(nullptr);
         PresetModel* presets = seaGallery(galleries, { "wave" });
         ASSERT_NE(presets, nullptr);
-        QAbstractItemModelTester tester(presets, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester tester(
+            presets, QAbstractItemModelTester::FailureReportingMode::Fatal);
         GenericPreset* wave = presets->preset(0);
         wave->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(200, 30, 40)));
         Strip strip;
         showStrip(strip, presets, QSize(420, 175));
-        const QPoint inside
-            = strip.viewport()->pos() + strip.visualRect(presets->index(0, 0)).topLeft() + QPoint(60, 50);
+        const QPoint inside = strip.viewport()->pos()
+            + strip.visualRect(presets->index(0, 0)).topLeft() + QPoint(60, 50);
         const auto shown = [&] { return strip.grab().toImage().pixelColor(inside); };
         ASSERT_EQ(shown(), QColor(200, 30, 40));
         ASSERT_EQ(shown(), QColor(200, 30, 40)); // painted again from what was kept
@@ -265,7 +281,9 @@ namespace {
                 },
                 QColor(20, 160, 60) },
             { "another document of the same size",
-                [&] { wave->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(30, 40, 210))); },
+                [&] {
+                    wave->setPreview(VL::Test::solidDocument(QSize(120, 90), QColor(30, 40, 210)));
+                },
                 QColor(30, 40, 210) },
             { "a document given back and a new one made",
                 [&] {
@@ -274,7 +292,9 @@ namespace {
                 },
                 QColor(230, 200, 20) },
             { "another size",
-                [&] { wave->setPreview(VL::Test::solidDocument(QSize(60, 40), QColor(90, 90, 90))); },
+                [&] {
+                    wave->setPreview(VL::Test::solidDocument(QSize(60, 40), QColor(90, 90, 90)));
+                },
                 QColor(90, 90, 90) },
         };
         for (const Change& change : changes) {
@@ -287,7 +307,7 @@ namespace {
                     7 + (122 - size.height()) / 2 + size.height() / 2);
             EXPECT_EQ(strip.grab().toImage().pixelColor(centre), change.expected);
         }
-        VL::Test::saveShot(strip, "preset_strip_changed_thumbnail");
+        VL::Test::saveScreenshot(&strip, QStringLiteral("preset_strip_changed_thumbnail.png"));
     }
 
     TEST_F(PresetViewTest, AtMost64VisiblePresetsGoToThePreviewManagerHighestRowsFirst)
@@ -309,7 +329,8 @@ namespace {
             const QList<GenericPreset*>& sent = strip.sent.first();
             int visible = 0;
             for (int row = 0; row < model.rowCount(); ++row)
-                visible += strip.visualRect(model.index(row, 0)).intersects(strip.viewport()->geometry());
+                visible += strip.visualRect(model.index(row, 0))
+                               .intersects(strip.viewport()->geometry());
             ASSERT_GT(visible, 0);
             EXPECT_EQ(sent.size(), std::min(visible, 64));
             for (int i = 0; i < sent.size(); ++i)

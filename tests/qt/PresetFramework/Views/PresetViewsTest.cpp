@@ -5,8 +5,8 @@
 #include "GenericPreset.h"
 #include "GradientPresetModel.h"
 #include "PalettePresetModel.h"
-#include "PatternPresetDelegate.h"
 #include "PatternPreset.h"
+#include "PatternPresetDelegate.h"
 #include "PatternPresetModel.h"
 #include "PresetModelTestSupport.h"
 #include "PresetViewFactory.h"
@@ -157,7 +157,8 @@ namespace {
         PatternPresetView patterns(nullptr, true);
         GradientPresetView gradients(nullptr, true, 4, 4);
         EffectView galleries;
-        for (GenericPresetView* view : std::initializer_list<GenericPresetView*> { &patterns, &gradients, &galleries })
+        for (GenericPresetView* view :
+            std::initializer_list<GenericPresetView*> { &patterns, &gradients, &galleries })
             view->setModel(&m_model);
         patterns.setPreviewMode(2);
         const QStringList modes { "List", "Small icon view", "Large icon view" };
@@ -168,15 +169,19 @@ namespace {
             QStringList expected;
         };
         const Case cases[] = {
-            { "patterns, empty space", &patterns, -1, QStringList { "&Load from image", "&Import" } + modes },
+            { "patterns, empty space", &patterns, -1,
+                QStringList { "&Load from image", "&Import" } + modes },
             { "patterns, an item", &patterns, 1, QStringList { "&Edit", "&Remove" } + modes },
             { "gradients, empty space", &gradients, -1, modes },
             { "gradients, an item", &gradients, 0, QStringList { "&Edit", "&Remove" } + modes },
             { "galleries, empty space", &galleries, -1,
                 { "&Add new", "&Edit info*", "&Remove*", "Move &Up*", "Move &Down*" } },
-            { "galleries, first", &galleries, 0, { "&Edit info", "&Remove", "Move &Up*", "Move &Down" } },
-            { "galleries, middle", &galleries, 1, { "&Edit info", "&Remove", "Move &Up", "Move &Down" } },
-            { "galleries, last", &galleries, 2, { "&Edit info", "&Remove", "Move &Up", "Move &Down*" } },
+            { "galleries, first", &galleries, 0,
+                { "&Edit info", "&Remove", "Move &Up*", "Move &Down" } },
+            { "galleries, middle", &galleries, 1,
+                { "&Edit info", "&Remove", "Move &Up", "Move &Down" } },
+            { "galleries, last", &galleries, 2,
+                { "&Edit info", "&Remove", "Move &Up", "Move &Down*" } },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -196,11 +201,19 @@ namespace {
         galleries.contextMenu()->actions().at(1)->trigger();
         EXPECT_EQ(edits, 1);
         int lists = 0;
-        QObject::connect(&patterns, &GenericPresetView::menuActivated_ViewList, &patterns, [&] { ++lists; });
+        QObject::connect(
+            &patterns, &GenericPresetView::menuActivated_ViewList, &patterns, [&] { ++lists; });
         patterns.contextMenu()->actions().at(5)->trigger();
         EXPECT_EQ(lists, 1);
         patterns.contextMenu()->actions().at(0)->setVisible(true);
-        EXPECT_TRUE(patterns.contextMenu()->grab().save(VL::Test::screenshotPath("pattern_view_menu.png")));
+        QMenu* menu = patterns.contextMenu();
+        const QImage shot = VL::Test::saveScreenshot(menu, QStringLiteral("pattern_view_menu.png"));
+        // Every entry shows its icon and its text.
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && !action->isSeparator()) {
+                EXPECT_TRUE(VL::Test::marksIn(shot, menu->actionGeometry(action), 40))
+                    << action->text().toStdString();
+            }
     }
 
     TEST_F(PresetViewsTest, RenamingNeedsFocusAndTheCurrentItem)
@@ -238,13 +251,15 @@ namespace {
         m_model.setCurrent(1, true);
         QMouseEvent dclick(QEvent::MouseButtonDblClick,
             QPointF(patterns->visualRect(m_model.index(1, 0)).center()),
-            patterns->viewport()->mapToGlobal(QPointF(patterns->visualRect(m_model.index(1, 0)).center())),
+            patterns->viewport()->mapToGlobal(
+                QPointF(patterns->visualRect(m_model.index(1, 0)).center())),
             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(patterns->viewport(), &dclick);
         EXPECT_EQ(m_model.titles, QStringList { "Rename pattern" });
         QMouseEvent elsewhere(QEvent::MouseButtonDblClick,
             QPointF(patterns->visualRect(m_model.index(2, 0)).center()),
-            patterns->viewport()->mapToGlobal(QPointF(patterns->visualRect(m_model.index(2, 0)).center())),
+            patterns->viewport()->mapToGlobal(
+                QPointF(patterns->visualRect(m_model.index(2, 0)).center())),
             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         m_model.titles.clear();
         QCoreApplication::sendEvent(patterns->viewport(), &elsewhere);
@@ -259,13 +274,16 @@ namespace {
             int mode;
             QSize size;
         };
-        for (const Case c : { Case { 0, QSize(36, 36) }, Case { 1, QSize(68, 68) }, Case { 2, QSize(0, 22) } }) {
+        for (const Case c :
+            { Case { 0, QSize(36, 36) }, Case { 1, QSize(68, 68) }, Case { 2, QSize(0, 22) } }) {
             SCOPED_TRACE(c.mode);
             patterns.setPreviewMode(c.mode);
             QStyleOptionViewItem option;
             EXPECT_EQ(patterns.itemDelegate()->sizeHint(option, m_model.index(0, 0)), c.size);
             patterns.resize(patterns.sizeHint());
-            VL::Test::saveShot(patterns, ("pattern_view_mode_" + std::to_string(c.mode)).c_str());
+            const QImage shot = VL::Test::saveScreenshot(
+                &patterns, QStringLiteral("pattern_view_mode_%1.png").arg(c.mode));
+            EXPECT_TRUE(VL::Test::itemsMarked(shot, &patterns));
         }
     }
 
@@ -284,11 +302,14 @@ namespace {
             painter.setFont(patterns.font());
             patterns.itemDelegate()->paint(&painter, option, m_model.index(0, 0));
         }
-        EXPECT_TRUE(image.save(VL::Test::screenshotPath("pattern_delegate_list_row.png")));
+        VL::Test::saveScreenshot(image, QStringLiteral("pattern_delegate_list_row.png"));
         // The warning picture fills the square at the left (content 1..20).
-        QImage warning = QImage(":/images/warning64.png").scaled(20, 20).convertToFormat(QImage::Format_ARGB32);
+        QImage warning = QImage(":/images/warning64.png")
+                             .scaled(20, 20)
+                             .convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(warning.isNull());
-        EXPECT_NE(image.copy(1, 1, 20, 20), QImage(20, 20, QImage::Format_ARGB32)) << "something drawn";
+        EXPECT_NE(image.copy(1, 1, 20, 20), QImage(20, 20, QImage::Format_ARGB32))
+            << "something drawn";
         // The name starts at content left + content height + 11 = 1 + 19 + 11.
         const int nameLeft = 31;
         auto columnHasInk = [&](int x) {
@@ -323,7 +344,8 @@ namespace {
                 picture.setPixelColor(x, y, Qt::red);
         auto document = [&] {
             auto* result = new VLDibDocument();
-            EXPECT_TRUE(result->addLayer(new VLDibLayer(picture, QStringLiteral("layer"), {}, 255, result), true));
+            EXPECT_TRUE(result->addLayer(
+                new VLDibLayer(picture, QStringLiteral("layer"), {}, 255, result), true));
             return result;
         };
         struct Case {
@@ -352,9 +374,10 @@ namespace {
                 QPainter painter(&image);
                 VL_PaintPatternPreview(&painter, &preset, image.rect(), 1);
             }
-            image.save(VL::Test::screenshotPath(QStringLiteral("pattern_preview_zoom_%1%2.png")
-                                                    .arg(c.zoom.toInt())
-                                                    .arg(c.actualSize ? "" : "_missing")));
+            VL::Test::saveScreenshot(image,
+                QStringLiteral("pattern_preview_zoom_%1%2.png")
+                    .arg(c.zoom.toInt())
+                    .arg(c.actualSize ? "" : "_missing"));
             if (c.at40.isValid()) {
                 EXPECT_EQ(image.pixelColor(40, 32), c.at40);
             } else {
@@ -400,11 +423,14 @@ namespace {
             EXPECT_EQ(view->parent(), &parent);
             GenericPresetModel* model = VLPresetManager::presetModel(c.kind, false);
             ASSERT_NE(model, nullptr);
-            QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            QAbstractItemModelTester tester(
+                model, QAbstractItemModelTester::FailureReportingMode::Fatal);
             EXPECT_EQ(view->model(), model);
             EXPECT_EQ(view->currentIndex(), model->currentIndex());
         }
-        EXPECT_EQ(qobject_cast<GradientPresetView*>(VLPresetManager::createPresetView(PresetKindGradient, &parent))->sizeHint(),
+        EXPECT_EQ(qobject_cast<GradientPresetView*>(
+                      VLPresetManager::createPresetView(PresetKindGradient, &parent))
+                      ->sizeHint(),
             QSize(307, 272));
         VLPresetManager::registerViewFactory({});
         // The gradient model registers its default gradient process-wide.

@@ -4,10 +4,10 @@
 
 #include "DarkSheetScope.h"
 #include "GenericPresetView.h"
+#include "TestScreenshots.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
 #include "VantorelStyle.h"
-#include "TestScreenshots.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -55,9 +55,11 @@ inline Qt::KeyboardModifiers proposing(Qt::DropAction action)
 inline bool dragOver(GenericPresetView& view, const QMimeData& data, const QPoint& pos,
     Qt::DropAction proposed = Qt::MoveAction)
 {
-    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, proposing(proposed));
+    QDragEnterEvent enter(
+        pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, proposing(proposed));
     QCoreApplication::sendEvent(view.viewport(), &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, proposing(proposed));
+    QDragMoveEvent move(
+        pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, proposing(proposed));
     QCoreApplication::sendEvent(view.viewport(), &move);
     return move.isAccepted();
 }
@@ -67,8 +69,8 @@ inline bool dragOver(GenericPresetView& view, const QMimeData& data, const QPoin
 inline Qt::DropAction dropAt(GenericPresetView& view, const QMimeData& data, const QPoint& pos,
     Qt::DropAction proposed = Qt::MoveAction)
 {
-    QDropEvent drop(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-        proposing(proposed));
+    QDropEvent drop(
+        QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, proposing(proposed));
     QCoreApplication::sendEvent(view.viewport(), &drop);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
@@ -86,13 +88,9 @@ inline VLDibDocument* solidDocument(QSize size, QColor colour)
     QImage image(size, QImage::Format_RGB888);
     image.fill(colour);
     auto* document = new VLDibDocument();
-    EXPECT_TRUE(document->addLayer(new VLDibLayer(image, QStringLiteral("layer"), {}, 255, document), true));
+    EXPECT_TRUE(document->addLayer(
+        new VLDibLayer(image, QStringLiteral("layer"), {}, 255, document), true));
     return document;
-}
-
-inline void saveShot(QWidget& widget, const char* name)
-{
-    EXPECT_TRUE(widget.grab().save(screenshotPath(QString::fromLatin1(name) + ".png")));
 }
 
 } // namespace VL::Test

@@ -1,5 +1,5 @@
-#include "DarkSheetScope.h"
 #include "EffectsPanel.h"
+#include "DarkSheetScope.h"
 #include "ImageLoupe.h"
 #include "QtTestEnvironment.h"
 #include "Settings.h"
@@ -7,8 +7,8 @@
 #include "TestScreenshots.h"
 #include "VFHeader.h"
 #include "VFTool.h"
-#include "VLDibView.h"
 #include "VLCreate.h"
+#include "VLDibView.h"
 #include "VLPluginMainWndBase.h"
 #include "VantorelStyle.h"
 
@@ -387,8 +387,11 @@ namespace {
         PanelFixture f;
         ASSERT_TRUE(f.start());
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }));
-        const QImage rest = f.panel->grab().toImage();
-        EXPECT_TRUE(rest.save(VL::Test::screenshotPath(QStringLiteral("effects-panel-rest.png"))));
+        const QImage rest
+            = VL::Test::saveScreenshot(f.panel, QStringLiteral("effects-panel-rest.png"));
+        // The tools' captions and the hide button show whole.
+        EXPECT_TRUE(VL::Test::textsFit(f.panel));
+        EXPECT_TRUE(VL::Test::marksIn(rest, VL::Test::placeOf(f.panel->hideButton(), f.panel)));
 
         // Mid-slide the viewfinder stands between its two places.
         f.panel->hideButton()->click();
@@ -398,9 +401,12 @@ namespace {
             const int x = f.panel->viewfinderTool()->x();
             return x > shownX + 40 && x < hiddenX - 40;
         }));
-        const QImage middle = f.panel->grab().toImage();
-        EXPECT_TRUE(middle.save(VL::Test::screenshotPath(QStringLiteral("effects-panel-slide.png"))));
+        const QImage middle
+            = VL::Test::saveScreenshot(f.panel, QStringLiteral("effects-panel-slide.png"));
         EXPECT_NE(rest, middle);
+        // The viewfinder is drawn where it stands, its caption with it.
+        EXPECT_TRUE(
+            VL::Test::marksIn(middle, VL::Test::placeOf(f.panel->viewfinderTool(), f.panel), 40));
     }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "SegmentedButtonControl.h"
 
+#include "DarkSheetScope.h"
 #include "QtTestEnvironment.h"
 #include "SegmentedButton.h"
 #include "TestScreenshots.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
@@ -184,34 +184,29 @@ namespace {
 
     TEST(SegmentedButtonControlTest, ScreenshotUnderTheDarkSheet)
     {
-        QApplication::setStyle(new VantorelStyle);
-        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        {
-            QWidget window;
-            auto* layout = new QVBoxLayout(&window);
-            const QStringList texts
-                = { QStringLiteral("Left"), QStringLiteral("Middle"), QStringLiteral("Right") };
-            const QList<SegmentedButton*> checkable = makeButtons({ true, true, true });
-            for (int i = 0; i < 3; ++i)
-                checkable[i]->setText(texts[i]);
-            checkable[1]->setChecked(true);
-            layout->addWidget(new SegmentedButtonControl(checkable));
-            const QList<SegmentedButton*> pair = makeButtons({ false, false });
-            pair[0]->setText(QStringLiteral("Icon"));
-            pair[1]->setText(QStringLiteral("Arrow"));
-            pair[1]->setEnabled(false);
-            layout->addWidget(new SegmentedButtonControl(pair));
-            auto* single = new SegmentedButton(false, 0);
-            single->setText(QStringLiteral("Single"));
-            layout->addWidget(new SegmentedButtonControl({ single }));
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            const QString path = VL::Test::screenshotPath(QStringLiteral("segmented-buttons.png"));
-            EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-        }
-        qApp->setStyleSheet(QString());
+        const VL::Test::DarkSheetScope dark(new VantorelStyle);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        const QStringList texts
+            = { QStringLiteral("Left"), QStringLiteral("Middle"), QStringLiteral("Right") };
+        const QList<SegmentedButton*> checkable = makeButtons({ true, true, true });
+        for (int i = 0; i < 3; ++i)
+            checkable[i]->setText(texts[i]);
+        checkable[1]->setChecked(true);
+        layout->addWidget(new SegmentedButtonControl(checkable));
+        const QList<SegmentedButton*> pair = makeButtons({ false, false });
+        pair[0]->setText(QStringLiteral("Icon"));
+        pair[1]->setText(QStringLiteral("Arrow"));
+        pair[1]->setEnabled(false);
+        layout->addWidget(new SegmentedButtonControl(pair));
+        auto* single = new SegmentedButton(false, 0);
+        single->setText(QStringLiteral("Single"));
+        layout->addWidget(new SegmentedButtonControl({ single }));
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("segmented-buttons.png"));
+        // Every segment's text shows whole, the disabled one's too.
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, &window));
+        EXPECT_TRUE(VL::Test::textsFit(&window));
     }
 
 } // namespace

@@ -121,7 +121,8 @@ namespace {
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
         ColorEditorGroup group;
         group.setQColor(QColor(255, 128, 0));
-        VL::Test::saveScreenshot(&group, QStringLiteral("coloreditorgroup.png"));
+        VL::Test::showAndSaveScreenshot(&group, QStringLiteral("coloreditorgroup.png"));
+        EXPECT_TRUE(VL::Test::textsFit(&group));
     }
 
 } // namespace

@@ -183,10 +183,13 @@ namespace {
         CustomPopup* popup = picker.popup();
         EXPECT_GE(popup->geometry().top(), picker.mapToGlobal(picker.rect().bottomLeft()).y());
 
-        const QImage picture = VL::Test::grabWithPopup(&picker, popup);
-        const QString path
-            = VL::Test::screenshotPath(QStringLiteral("colorpicker-palette-open.png"));
-        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+        const QImage picture = VL::Test::saveScreenshot(VL::Test::grabWithPopup(&picker, popup),
+            QStringLiteral("colorpicker-palette-open.png"));
+        // The swatch shows the colour, opaque below its checkered half; the palette its four.
+        EXPECT_GE(VL::Test::pixelsOf(picture, QColor(255, 128, 0), 3), 400);
+        for (const QColor colour :
+            { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::yellow) })
+            EXPECT_GE(VL::Test::pixelsOf(picture, colour), 300) << colour.name().toStdString();
     }
 
 } // namespace

@@ -87,10 +87,25 @@ namespace {
     TEST(ColorSelectorWidgetTest, Screenshot)
     {
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
-        ColorSelectorWidget compact(QColor::fromHsv(30, 200, 90), true);
-        VL::Test::saveScreenshot(&compact, QStringLiteral("colorselector.png"));
-        ColorSelectorWidget large(QColor::fromHsv(200, 80, 220), false);
-        VL::Test::saveScreenshot(&large, QStringLiteral("colorselector-large.png"));
+        struct Case {
+            const char* file;
+            int hue, saturation, value;
+            bool compact;
+        };
+        for (const Case& c : { Case { "colorselector.png", 30, 200, 90, true },
+                 Case { "colorselector-large.png", 200, 80, 220, false } }) {
+            SCOPED_TRACE(c.file);
+            ColorSelectorWidget widget(QColor::fromHsv(c.hue, c.saturation, c.value), c.compact);
+            const QImage shot
+                = VL::Test::showAndSaveScreenshot(&widget, QString::fromLatin1(c.file));
+            // The field runs through the hue's shades to the pure hue at its top right.
+            const QImage field = shot.copy(VL::Test::placeOf(widget.fieldSelector(), &widget, 3));
+            EXPECT_TRUE(VL::Test::hasColours(field, 1000));
+            EXPECT_GE(VL::Test::pixelsOf(field, QColor::fromHsv(c.hue, 255, 255), 24), 4);
+            // The hue strip runs through every hue at a value of 200, blue among them.
+            const QImage strip = shot.copy(VL::Test::placeOf(widget.hueSelector(), &widget));
+            EXPECT_GE(VL::Test::pixelsOf(strip, QColor(0, 0, 200), 12), 4);
+        }
     }
 
 } // namespace

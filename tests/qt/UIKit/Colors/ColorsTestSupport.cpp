@@ -64,17 +64,4 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseBu
     QCoreApplication::sendEvent(widget, &event);
 }
 
-bool saveScreenshot(QWidget* widget, const QString& fileName)
-{
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget)) {
-        ADD_FAILURE() << "not exposed: " << fileName.toStdString();
-        return false;
-    }
-    const QString path = screenshotPath(fileName);
-    const bool saved = widget->grab().save(path);
-    EXPECT_TRUE(saved) << path.toStdString();
-    return saved;
-}
-
 } // namespace VL::Test

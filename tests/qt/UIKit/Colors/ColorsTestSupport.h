@@ -33,8 +33,4 @@ void answerModal(QObject* context, std::function<void(QWidget*)> answer);
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at,
     Qt::MouseButtons buttons = Qt::LeftButton);
 
-/// Shows the widget and saves its picture under `fileName` in the build folder; false (and
-/// a failure) when it could not.
-bool saveScreenshot(QWidget* widget, const QString& fileName);
-
 } // namespace VL::Test

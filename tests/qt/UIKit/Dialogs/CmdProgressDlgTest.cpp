@@ -16,7 +16,7 @@
 namespace VL {
 namespace {
 
-    using Test::screenshotPath;
+    using Test::saveScreenshot;
 
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
@@ -35,7 +35,23 @@ namespace {
         EXPECT_EQ(dialog.width(), 400);
         EXPECT_EQ(dialog.minimumWidth(), 400);
         EXPECT_EQ(dialog.maximumWidth(), 400);
-        EXPECT_TRUE(dialog.grab().save(screenshotPath(QStringLiteral("cmdprogressdlg.png"))));
+        const QImage shot = saveScreenshot(&dialog, QStringLiteral("cmdprogressdlg.png"));
+        EXPECT_TRUE(VL::Test::textsFit(&dialog));
+        // The bar is filled to 35 % of its width, from the left.
+        auto* bar = dialog.findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        const QRect place = VL::Test::placeOf(bar, &dialog, 3);
+        int filled = 0;
+        int lastFilled = -1;
+        for (int x = place.left(); x <= place.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, place.center().y());
+            if (pixel.blue() - pixel.red() > 60) {
+                ++filled;
+                lastFilled = x;
+            }
+        }
+        EXPECT_NEAR(filled, place.width() * 0.35, place.width() * 0.05);
+        EXPECT_LT(lastFilled, place.left() + place.width() / 2);
     }
 
     TEST(CmdProgressDlgTest, EscapeAsksToCancelAndTheDialogStays)

@@ -249,9 +249,17 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
         QCursor::setPos(panel.mapToGlobal(QPoint(-50, -50)));
 
-        const QString path = VL::Test::screenshotPath(QStringLiteral("fade-controls.png"));
-        EXPECT_TRUE(panel.grab().save(path)) << path.toStdString();
+        const QImage shot = VL::Test::saveScreenshot(&panel, QStringLiteral("fade-controls.png"));
         EXPECT_NEAR(highestAlpha(half), 128, 2);
+        // The disc in its own colour at full opacity, faded over the ground at half opacity and
+        // on the button at rest.
+        const QColor disc(221, 167, 0);
+        EXPECT_GE(VL::Test::pixelsOf(shot.copy(VL::Test::placeOf(full, &panel)), disc, 4), 200);
+        for (QWidget* faded : { static_cast<QWidget*>(half), static_cast<QWidget*>(button) }) {
+            const QImage place = shot.copy(VL::Test::placeOf(faded, &panel));
+            EXPECT_EQ(VL::Test::pixelsOf(place, disc, 4), 0);
+            EXPECT_TRUE(VL::Test::marksIn(place, place.rect(), 200));
+        }
     }
 
     TEST(FadeControlSynchronizerTest, SharesOneAnimation)

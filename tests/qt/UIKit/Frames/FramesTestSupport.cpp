@@ -4,7 +4,6 @@
 #include "VantorelStyle.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +20,5 @@ namespace {
         = ::testing::AddGlobalTestEnvironment(new FramesEnvironment);
 
 } // namespace
-
-DarkSheet::DarkSheet()
-{
-    QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-    EXPECT_TRUE(sheet.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-}
-
-DarkSheet::~DarkSheet() { qApp->setStyleSheet(QString()); }
 
 } // namespace VL::Test

@@ -150,7 +150,7 @@ namespace {
         EXPECT_EQ(sheet.count(QStringLiteral("width: 0px; height: 0px;")), 4)
             << sheet.toStdString();
         EXPECT_TRUE(sheet.contains(QStringLiteral("url(:/images/no_such_image_disabled.png)")));
-        VL::Test::DarkSheet dark;
+        const VL::Test::DarkSheetScope dark(nullptr);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         parent.grab();
@@ -160,7 +160,7 @@ namespace {
     {
         // The real "close" images; with the offset, checking moves the picture down like a
         // press does, without it a checked button shows its picture where an unchecked one does.
-        VL::Test::DarkSheet dark;
+        const VL::Test::DarkSheetScope dark(nullptr);
         int rows[2][2] = {};
         for (const bool checkedOffset : { false, true }) {
             for (const bool checked : { false, true }) {
@@ -270,7 +270,7 @@ namespace {
 
     TEST(ImageButtonsTest, ScreenshotOfAHeaderWithImageButtons)
     {
-        VL::Test::DarkSheet dark;
+        const VL::Test::DarkSheetScope dark(nullptr);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         auto* header = new HeaderFrame(&window);
@@ -286,10 +286,10 @@ namespace {
             ->setEnabled(false);
         column->addWidget(header);
         window.resize(260, 60);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        const QString path = VL::Test::screenshotPath(QStringLiteral("frames-header-buttons.png"));
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("frames-header-buttons.png"));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, header));
+        EXPECT_TRUE(VL::Test::textsFit(header));
     }
 
 } // namespace

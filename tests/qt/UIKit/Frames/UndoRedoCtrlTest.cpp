@@ -102,7 +102,7 @@ namespace {
         m_history.init(m_tree);
         set(3);
         m_history.submitSettings();
-        VL::Test::DarkSheet dark;
+        const VL::Test::DarkSheetScope dark(nullptr);
         HeaderFrame header;
         QHBoxLayout* row = header.createLayout();
         row->addWidget(new QLabel(QStringLiteral("History"), &header));
@@ -111,10 +111,11 @@ namespace {
         row->addWidget(control);
         EXPECT_EQ(states(*control), "u-");
         header.resize(200, 26);
-        header.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
-        const QString path = VL::Test::screenshotPath(QStringLiteral("frames-undo-redo.png"));
-        EXPECT_TRUE(header.grab().save(path)) << path.toStdString();
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&header, QStringLiteral("frames-undo-redo.png"));
+        // Both arrows show, the disabled one too.
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, control));
+        EXPECT_TRUE(VL::Test::textsFit(&header));
     }
 
 } // namespace

@@ -66,7 +66,7 @@ namespace {
             { VLFrame::Panel, { 4, 6, 4, 5 }, -1 },
             { VLFrame::Custom, { 0, 0, 0, 0 }, -1 },
         };
-        VL::Test::DarkSheet sheet;
+        const VL::Test::DarkSheetScope sheet(nullptr);
         VLFrame custom;
         custom.setFrameType(VLFrame::Custom);
         const QImage plain = shownFrame(custom);

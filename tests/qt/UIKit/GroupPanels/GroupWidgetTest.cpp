@@ -134,8 +134,8 @@ namespace {
         PanelFixture f;
         auto* curve = new DynSettingsAccessor(f.panel.get(), "Curve");
         auto* work = new DynSettingsAccessor(f.panel.get(), "Work");
-        GroupWidgetHeader header(QStringLiteral("Group"), QPixmap(), curve, true, true, true,
-            true, true, true, nullptr);
+        GroupWidgetHeader header(
+            QStringLiteral("Group"), QPixmap(), curve, true, true, true, true, true, true, nullptr);
         header.setAccessor(nullptr);
         EXPECT_EQ(header.accessor(), curve);
         header.setAccessor(work);
@@ -172,8 +172,8 @@ namespace {
 
     TEST_F(GroupWidgetTest, WithoutAccessorTheButtonsOnlySignal)
     {
-        auto group = std::make_unique<GroupWidget>(QStringLiteral("Plain"), QPixmap(), nullptr,
-            true, true, true, true, true, nullptr);
+        auto group = std::make_unique<GroupWidget>(
+            QStringLiteral("Plain"), QPixmap(), nullptr, true, true, true, true, true, nullptr);
         GroupWidgetHeader* header = group->header();
         EXPECT_FALSE(header->presetsButton());
         QSignalSpy resets(group.get(), &GroupWidget::resetButtonClicked);
@@ -313,16 +313,18 @@ namespace {
                     EXPECT_EQ(std::get<QWidget*>(actual[i]), std::get<QWidget*>(expected[i]));
                 }
             }
-            const QString suffix = lightIcons ? QStringLiteral(".png") : QStringLiteral("_dark.png");
+            const QString suffix
+                = lightIcons ? QStringLiteral(".png") : QStringLiteral("_dark.png");
             struct Button {
                 QToolButton* button;
                 const char* image;
                 const char* tip;
             };
-            for (const Button& b : { Button { header.presetsButton(), "list_small", "Panel presets" },
-                     Button { header.resetButton(), "reset", "Reset to defaults" },
-                     Button { header.infoButton(), "info_icon_small", "Info" },
-                     Button { header.closeButton(), "close", "Close" } }) {
+            for (const Button& b :
+                { Button { header.presetsButton(), "list_small", "Panel presets" },
+                    Button { header.resetButton(), "reset", "Reset to defaults" },
+                    Button { header.infoButton(), "info_icon_small", "Info" },
+                    Button { header.closeButton(), "close", "Close" } }) {
                 SCOPED_TRACE(b.image);
                 EXPECT_TRUE(b.button->styleSheet().contains(
                     QStringLiteral(":/images/") + QLatin1String(b.image) + suffix));
@@ -332,8 +334,8 @@ namespace {
             EXPECT_EQ(header.presetsButton()->popupMode(), QToolButton::InstantPopup);
             EXPECT_TRUE(header.presetsButton()->styleSheet().contains(
                 QStringLiteral("QToolButton::menu-indicator:hover { image: none; }")));
-            EXPECT_TRUE(header.arrowLabel(true)->styleSheet().contains(
-                QStringLiteral("arrow_expand.png")));
+            EXPECT_TRUE(
+                header.arrowLabel(true)->styleSheet().contains(QStringLiteral("arrow_expand.png")));
             EXPECT_TRUE(header.arrowLabel(false)->styleSheet().contains(
                 QStringLiteral("arrow_collapse.png")));
         }
@@ -354,8 +356,8 @@ namespace {
 
     TEST_F(GroupWidgetTest, ClickingTheTitleFoldsTheGroup)
     {
-        auto* group = new GroupWidget(QStringLiteral("Fold"), QPixmap(), nullptr, false, true,
-            false, false, false, nullptr);
+        auto* group = new GroupWidget(
+            QStringLiteral("Fold"), QPixmap(), nullptr, false, true, false, false, false, nullptr);
         group->addWidget(new QLabel(QStringLiteral("row")));
         const auto window = VL::Test::activeWindowAround(group);
         ASSERT_TRUE(window);
@@ -380,8 +382,8 @@ namespace {
         auto* bound = new GroupWidget(QStringLiteral("Curve harmonics"), QPixmap(), accessor, true,
             true, true, true, true, &page);
         bound->addWidget(new QLabel(QStringLiteral("Frequency")));
-        auto* folded = new GroupWidget(QStringLiteral("Folded"), QPixmap(), nullptr, false, true,
-            true, false, true, &page);
+        auto* folded = new GroupWidget(
+            QStringLiteral("Folded"), QPixmap(), nullptr, false, true, true, false, true, &page);
         folded->addWidget(new QLabel(QStringLiteral("hidden row")));
         folded->toggle(true);
         column->addWidget(bound);
@@ -391,14 +393,14 @@ namespace {
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
-        const QImage shot = page.grab().toImage();
-        const QString path = VL::Test::screenshotPath(QStringLiteral("group-headers.png"));
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        const QImage shot = VL::Test::saveScreenshot(&page, QStringLiteral("group-headers.png"));
 
         // The sheet's header rule applies: a light top border over the header's width.
         GroupWidgetHeader* header = bound->header();
         const QPoint top = header->mapTo(&page, QPoint(header->width() / 2, 0));
         EXPECT_EQ(QColor(shot.pixel(top)), QColor(130, 130, 130));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, header, &page));
+        EXPECT_TRUE(VL::Test::textsFit(&page));
         EXPECT_FALSE(folded->contentFrame()->isVisible());
         EXPECT_TRUE(folded->header()->isCollapsed());
     }

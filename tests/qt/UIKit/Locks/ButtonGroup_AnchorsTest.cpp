@@ -4,8 +4,8 @@
 #include "ButtonGroup_Anchors.h"
 
 #include "LocksTestSupport.h"
-#include "VantorelStyle.h"
 #include "SegmentedButton.h"
+#include "VantorelStyle.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -102,7 +102,8 @@ namespace {
             const char* given;
             const char* shown;
         };
-        const Case cases[] = { { "", "Move center" }, { "Zero phase shifts", "Zero phase shifts" } };
+        const Case cases[]
+            = { { "", "Move center" }, { "Zero phase shifts", "Zero phase shifts" } };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.shown);
             ButtonGroup_Anchors block(nullptr, true, QLatin1String(c.given));
@@ -139,10 +140,12 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&block));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&single));
 
-        const QImage image = block.grab().toImage();
-        const QString path = VL::Test::screenshotPath(QStringLiteral("anchors.png"));
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        EXPECT_TRUE(single.grab().save(VL::Test::screenshotPath(QStringLiteral("anchors-centre.png"))));
+        const QImage image = VL::Test::saveScreenshot(&block, QStringLiteral("anchors.png"));
+        const QImage centre
+            = VL::Test::saveScreenshot(&single, QStringLiteral("anchors-centre.png"));
+        // Every anchor shows its mark, the lone centre one too.
+        EXPECT_TRUE(VL::Test::buttonsMarked(image, &block));
+        EXPECT_TRUE(VL::Test::buttonsMarked(centre, &single));
 
         // A rounded corner shows the window behind it at the outermost pixel; a square one
         // shows the button's border there, as in its other corners.

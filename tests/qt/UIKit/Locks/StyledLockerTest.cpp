@@ -134,12 +134,11 @@ namespace {
             bool expected;
         };
         const Case cases[] = {
-            { "setLocked(true) on locked", true, [](StyledLocker& l) { l.setLocked(true); },
-                true },
+            { "setLocked(true) on locked", true, [](StyledLocker& l) { l.setLocked(true); }, true },
             { "lock() on locked", true, [](StyledLocker& l) { l.lock(); }, true },
             { "unlock() on locked", true, [](StyledLocker& l) { l.unlock(); }, false },
-            { "setLocked(false) on unlocked", false,
-                [](StyledLocker& l) { l.setLocked(false); }, false },
+            { "setLocked(false) on unlocked", false, [](StyledLocker& l) { l.setLocked(false); },
+                false },
             { "unlock() on unlocked", false, [](StyledLocker& l) { l.unlock(); }, false },
             { "lock() on unlocked", false, [](StyledLocker& l) { l.lock(); }, true },
         };
@@ -210,10 +209,9 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&locker));
         for (const bool locked : { true, false }) {
             locker.setLocked(locked);
-            const QImage image = locker.grab().toImage();
-            const QString path = VL::Test::screenshotPath(
-                locked ? QStringLiteral("locker-locked.png") : QStringLiteral("locker-unlocked.png"));
-            EXPECT_TRUE(image.save(path)) << path.toStdString();
+            const QImage image = VL::Test::saveScreenshot(&locker,
+                locked ? QStringLiteral("locker-locked.png")
+                       : QStringLiteral("locker-unlocked.png"));
             // The sheet's background does not hide the bracket.
             EXPECT_EQ(strokeRows(image, locker).size(), locked ? kBottom - kTop + 1 : 8);
         }

@@ -3,15 +3,14 @@
 
 #include "BaseControlsDlg.h"
 #include "ControlRows.h"
+#include "DarkSheetScope.h"
 #include "PanelsTestSupport.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -51,44 +50,32 @@ namespace {
 
     TEST(PanelScreenshotTest, RowsInPlainAndHighlightedGroups)
     {
-        QApplication::setStyle(new VantorelStyle);
-        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        const VL::Test::DarkSheetScope dark(new VantorelStyle);
+        BaseControlsDlg panel(nullptr);
+        panel.setWindowTitle(QStringLiteral("Settings panel"));
+        auto* layout = new QHBoxLayout(&panel);
+        QWidget* plain = rowGroup(panel, QStringLiteral("Plain"));
+        QWidget* grid = rowGroup(panel, QStringLiteral("Highlighted (1)"));
+        QWidget* light = rowGroup(panel, QStringLiteral("Highlighted (2)"));
+        highlightWidget(grid, 1);
+        highlightWidget(light, 2);
+        layout->addWidget(plain);
+        layout->addWidget(grid);
+        layout->addWidget(light);
+        panel.resize(900, panel.sizeHint().height());
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&panel, QStringLiteral("panel-rows.png"));
+        EXPECT_TRUE(VL::Test::textsFit(&panel));
 
-        {
-            BaseControlsDlg panel(nullptr);
-            panel.setWindowTitle(QStringLiteral("Settings panel"));
-            auto* layout = new QHBoxLayout(&panel);
-            QWidget* plain = rowGroup(panel, QStringLiteral("Plain"));
-            QWidget* grid = rowGroup(panel, QStringLiteral("Highlighted (1)"));
-            QWidget* light = rowGroup(panel, QStringLiteral("Highlighted (2)"));
-            highlightWidget(grid, 1);
-            highlightWidget(light, 2);
-            layout->addWidget(plain);
-            layout->addWidget(grid);
-            layout->addWidget(light);
-            panel.resize(900, panel.sizeHint().height());
-            panel.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-
-            const QImage shot = panel.grab().toImage();
-            const QString path = VL::Test::screenshotPath(QStringLiteral("panel-rows.png"));
-            EXPECT_TRUE(shot.save(path)) << path.toStdString();
-
-            // In the 2 px margin left of each group's rows, the highlighted groups show
-            // their own background over the panel's.
-            const auto marginLightness = [&](QWidget* group) {
-                const QRect r = group->geometry();
-                return meanLightness(shot, r.left() + 1, r.top() + 4, r.bottom() - 4);
-            };
-            const int plainLightness = marginLightness(plain);
-            EXPECT_NE(marginLightness(grid), plainLightness);
-            EXPECT_GT(marginLightness(light), plainLightness);
-        }
-
-        qApp->setStyleSheet(QString());
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // In the 2 px margin left of each group's rows, the highlighted groups show
+        // their own background over the panel's.
+        const auto marginLightness = [&](QWidget* group) {
+            const QRect r = group->geometry();
+            return meanLightness(shot, r.left() + 1, r.top() + 4, r.bottom() - 4);
+        };
+        const int plainLightness = marginLightness(plain);
+        EXPECT_NE(marginLightness(grid), plainLightness);
+        EXPECT_GT(marginLightness(light), plainLightness);
     }
 
 } // namespace

@@ -9,11 +9,11 @@
 #include "SegmentedButton.h"
 #include "VantorelStyle.h"
 #include "WhatsThisInfo.h"
+#include "WidgetPixels.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -24,23 +24,13 @@
 namespace VL {
 namespace {
 
+    using Test::buttonsMarked;
+    using Test::grabWithPopup;
+    using Test::marksIn;
     using Test::openPopup;
     using Test::PaintedCombo;
-    using Test::screenshotPath;
-
-    /// The windows drawn where they stand on the screen, on one picture.
-    QImage composite(const QList<QWidget*>& windows)
-    {
-        QRect bounds;
-        for (QWidget* window : windows)
-            bounds |= window->geometry();
-        QImage image(bounds.size(), QImage::Format_ARGB32);
-        image.fill(QColor(30, 30, 32));
-        QPainter painter(&image);
-        for (QWidget* window : windows)
-            painter.drawPixmap(window->geometry().topLeft() - bounds.topLeft(), window->grab());
-        return image;
-    }
+    using VL::Test::placeOf;
+    using Test::saveScreenshot;
 
     TEST(PopupScreenshotTest, IconComboClosedAndOpen)
     {
@@ -60,7 +50,9 @@ namespace {
         window.resize(320, 90);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("icon-combo.png"))));
+        const QImage closed = saveScreenshot(&window, QStringLiteral("icon-combo.png"));
+        // Each combo's icon and arrow, the disabled arrow too.
+        EXPECT_TRUE(buttonsMarked(closed, &window));
 
         // The icon is painted at the button's size less the margins, so the icon button's
         // centre shows the derived class's colours.
@@ -79,9 +71,12 @@ namespace {
         combo->setPopupContent(content);
         ASSERT_TRUE(openPopup(*combo));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->popup()));
-        const QImage open = composite({ &window, combo->popup() });
-        EXPECT_TRUE(open.save(screenshotPath(QStringLiteral("icon-combo-open.png"))));
-        EXPECT_TRUE(combo->popup()->grab().save(screenshotPath(QStringLiteral("popup.png"))));
+        saveScreenshot(
+            grabWithPopup(&window, combo->popup()), QStringLiteral("icon-combo-open.png"));
+        const QImage popup = saveScreenshot(combo->popup(), QStringLiteral("popup.png"));
+        // The content's caption and slider show in the pop-up.
+        EXPECT_TRUE(VL::Test::textsFit(combo->popup()));
+        EXPECT_TRUE(marksIn(popup, placeOf(slider, combo->popup()), 30));
         combo->hidePopup();
     }
 
@@ -104,9 +99,10 @@ namespace {
             "<p>Hold <b>Shift</b> while dragging for finer steps.</p>"));
         info->resize(info->sizeHint());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(info));
-        EXPECT_TRUE(info->grab().save(screenshotPath(QStringLiteral("info-popup.png"))));
-        EXPECT_TRUE(composite({ &window, info })
-                        .save(screenshotPath(QStringLiteral("info-popup-beside.png"))));
+        const QImage page = saveScreenshot(info, QStringLiteral("info-popup.png"));
+        saveScreenshot(grabWithPopup(&window, info), QStringLiteral("info-popup-beside.png"));
+        // The page's text: a heading and two paragraphs of ink.
+        EXPECT_TRUE(marksIn(page, page.rect(), 600));
         info->close();
         delete info;
     }

@@ -5,8 +5,8 @@
 
 #include "DarkSheetScope.h"
 #include "SlidersTestSupport.h"
-#include "VantorelStyle.h"
 #include "VLPluginMainWndBase.h"
+#include "VantorelStyle.h"
 #include "WidgetContainer.h"
 #include "WidgetPixels.h"
 #include "XAbstractImageDrawer.h"
@@ -192,10 +192,8 @@ namespace {
             { disabled, "image-slider-disabled.png" },
             { &panel, "sliders.png" },
         };
-        for (const auto& shot : shots) {
-            const QString path = VL::Test::screenshotPath(QString::fromLatin1(shot.file));
-            EXPECT_TRUE(shot.widget->grab().save(path)) << path.toStdString();
-        }
+        for (const auto& shot : shots)
+            VL::Test::saveScreenshot(shot.widget, QString::fromLatin1(shot.file));
 
         // The tick texts lie over the slider box, whose sheet background does not hide
         // them: the highlighted first text shows in the box's last rows.

@@ -8,32 +8,18 @@
 #include "SegmentedButton.h"
 #include "SilentControls.h"
 #include "SpinBoxesTestSupport.h"
+#include "TestScreenshots.h"
 #include "VantorelStyle.h"
+#include "WidgetPixels.h"
 
 #include <QDoubleSpinBox>
 #include <QImage>
-#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace VL {
 namespace {
-
-    /// The combo and its open pop-up on one picture, each at its place on the screen.
-    QImage openComboPicture(SpinBoxCombo& combo)
-    {
-        CustomPopup* popup = combo.popup()->popup();
-        const QRect comboRect(combo.mapToGlobal(QPoint(0, 0)), combo.size());
-        const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
-        const QRect all = comboRect.united(popupRect).adjusted(-4, -4, 4, 4);
-        QImage picture(all.size(), QImage::Format_ARGB32);
-        picture.fill(QColor(40, 40, 40));
-        QPainter painter(&picture);
-        painter.drawPixmap(comboRect.topLeft() - all.topLeft(), combo.grab());
-        painter.drawPixmap(popupRect.topLeft() - all.topLeft(), popup->grab());
-        return picture;
-    }
 
     TEST(SpinBoxComboScreenshotTest, OpenInNormalAndFineMode)
     {
@@ -66,10 +52,14 @@ namespace {
             EXPECT_GE(popup->geometry().top(), arrow->mapToGlobal(arrow->rect().bottomLeft()).y());
             EXPECT_EQ(arrow->slider()->value(), fine ? 100 : 12);
 
-            const QString path = VL::Test::screenshotPath(
+            const QImage picture = VL::Test::saveScreenshot(VL::Test::grabWithPopup(&combo, popup),
                 fine ? QStringLiteral("spinboxcombo-fine-open.png")
                      : QStringLiteral("spinboxcombo-normal-open.png"));
-            EXPECT_TRUE(openComboPicture(combo).save(path)) << path.toStdString();
+            // The pop-up's groove and handle, drawn where it opened (4 pixels of margin).
+            const QRect comboAt(combo.mapToGlobal(QPoint(0, 0)), combo.size());
+            const QRect popupAt(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+            const QPoint origin = comboAt.united(popupAt).topLeft() - QPoint(4, 4);
+            EXPECT_TRUE(VL::Test::marksIn(picture, popupAt.translated(-origin), 40));
             arrow->hidePopup();
             EXPECT_FALSE(popup->isVisible());
         }

@@ -1,21 +1,21 @@
 #include "VantorelStyle.h"
 
-#include "StyleTestSupport.h"
+#include "DarkSheetScope.h"
 #include "EmbossedText.h"
+#include "StyleTestSupport.h"
 #include "StyledTextWidget.h"
 #include "TestScreenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPixmapCache>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -238,10 +238,7 @@ namespace {
 
     TEST(StyleScreenshotTest, SampleFormUnderTheDarkSheet)
     {
-        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-
+        const VL::Test::DarkSheetScope dark(nullptr);
         QWidget form;
         form.setWindowTitle(QStringLiteral("Sample form"));
         auto* layout = new QVBoxLayout(&form);
@@ -274,17 +271,13 @@ namespace {
         buttons->addWidget(new QPushButton(QStringLiteral("OK"), &form));
         layout->addLayout(buttons);
         form.resize(360, form.sizeHint().height());
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-
-        const QImage shot = form.grab().toImage();
-        const QString path
-            = VL::Test::screenshotPath(QStringLiteral("vantorel-sample-form.png"));
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
-        // The dark sheet's window colour fills the form.
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&form, QStringLiteral("vantorel-sample-form.png"));
+        // The dark sheet's window colour fills the form; every text shows whole.
         EXPECT_EQ(shot.pixelColor(2, shot.height() / 2), QColor(64, 66, 70));
+        EXPECT_TRUE(VL::Test::buttonsMarked(shot, &form));
+        EXPECT_TRUE(VL::Test::textsFit(&form));
         form.close();
-        qApp->setStyleSheet(QString());
     }
 
 } // namespace

@@ -1,18 +1,16 @@
 // The style's drawn images, as the resource tree holds them: every listed name with its
 // variants, at the sizes the widgets and style sheets use, frames that survive their border
-// slices, and grids that tile. Also writes contact sheets of the whole set.
+// slices, and grids that tile. (The contact sheets of the whole set are drawn by
+// tools/StyleArtSheets.cpp.)
 
+#include "StyleArtNames.h"
 #include "StyleTestSupport.h"
 #include "TestPaths.h"
-#include "TestScreenshots.h"
 
 #include <QFile>
-#include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -22,29 +20,11 @@ namespace VL {
 
 namespace {
 
-    const char* const kVariants[] = { "", "_hover", "_pressed", "_disabled" };
+    using Test::kVariants;
+    using Test::resource;
 
     /// The names the build draws, read from the list beside the style sheets.
-    QStringList listedNames()
-    {
-        QFile file(QStringLiteral(VL_STYLE_IMAGE_LIST));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        QStringList names;
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
-                names << line;
-        }
-        return names;
-    }
-
-    QImage resource(const QString& name)
-    {
-        return QImage(QStringLiteral(":/images/") + name + QStringLiteral(".png"))
-            .convertToFormat(QImage::Format_ARGB32);
-    }
+    QStringList listedNames() { return Test::listedNames(QStringLiteral(VL_STYLE_IMAGE_LIST)); }
 
     /// How many different pixels an image holds: a flat tile has one.
     int distinctPixels(const QImage& image)
@@ -262,58 +242,6 @@ namespace {
         }
         EXPECT_EQ(qAlpha(grid.pixel(3, 3)), 0);
         EXPECT_EQ(qAlpha(grid.pixel(grid.width() - 1, grid.height() - 1)), 0);
-    }
-
-    /// Draws each name's four images side by side on the window's ground (names ending in
-    /// "_dark" on a light one), in columns, with the name before them.
-    QImage contactSheet(const QStringList& names, int cell, int columns)
-    {
-        const int label = 150;
-        const int entry = label + 4 * (cell + 6);
-        const int rows = (names.size() + columns - 1) / columns;
-        QImage sheet(columns * (entry + 16), rows * (cell + 8) + 8, QImage::Format_ARGB32);
-        sheet.fill(QColor(64, 66, 70));
-        QPainter painter(&sheet);
-        QFont font = painter.font();
-        font.setPixelSize(11);
-        painter.setFont(font);
-        for (int i = 0; i < names.size(); ++i) {
-            const int x0 = (i / rows) * (entry + 16) + 8;
-            const int y0 = (i % rows) * (cell + 8) + 8;
-            painter.setPen(QColor(210, 210, 210));
-            painter.drawText(
-                QRect(x0, y0, label - 6, cell), Qt::AlignVCenter | Qt::AlignLeft, names[i]);
-            for (int v = 0; v < 4; ++v) {
-                const QImage image = resource(names[i] + QLatin1String(kVariants[v]));
-                const QRect box(x0 + label + v * (cell + 6), y0, cell, cell);
-                if (names[i].endsWith(QLatin1String("_dark")))
-                    painter.fillRect(box, QColor(200, 200, 196));
-                QSize shown = image.size();
-                if (shown.width() > cell || shown.height() > cell)
-                    shown.scale(cell, cell, Qt::KeepAspectRatio);
-                QRect target(QPoint(0, 0), shown);
-                target.moveCenter(box.center());
-                painter.drawImage(target, image);
-            }
-        }
-        return sheet;
-    }
-
-    TEST(StyleArtTest, ContactSheets)
-    {
-        QStringList small;
-        QStringList large;
-        for (const QString& name : listedNames()) {
-            const QSize size = resource(name).size();
-            (size.width() > 40 || size.height() > 40 ? large : small) << name;
-        }
-        ASSERT_FALSE(small.isEmpty());
-        ASSERT_FALSE(large.isEmpty());
-        const QImage icons = contactSheet(small, 40, 3);
-        EXPECT_TRUE(icons.save(VL::Test::screenshotPath(QStringLiteral("style_art_icons.png"))));
-        const QImage pictures = contactSheet(large, 200, 1);
-        EXPECT_TRUE(
-            pictures.save(VL::Test::screenshotPath(QStringLiteral("style_art_pictures.png"))));
     }
 
 } // namespace

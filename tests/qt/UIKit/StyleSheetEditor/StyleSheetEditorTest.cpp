@@ -280,9 +280,8 @@ namespace {
         for (const auto& c : cases) {
             if (form.sheetCombo->currentText() != QLatin1String(c.entry))
                 activateEntry(form.sheetCombo, QLatin1String(c.entry));
-            const QImage shot = editor.grab().toImage();
-            const QString path = VL::Test::screenshotPath(QLatin1String(c.file));
-            EXPECT_TRUE(shot.save(path)) << path.toStdString();
+            const QImage shot = VL::Test::saveScreenshot(&editor, QLatin1String(c.file));
+            EXPECT_TRUE(VL::Test::textsFit(&editor)) << c.entry;
             // The dialog's margin, left of the "Style:" label, shows the sheet's background.
             EXPECT_EQ(QColor(shot.pixel(3, 3)), c.background) << c.entry;
             EXPECT_EQ(QColor(shot.pixel(shot.width() - 4, shot.height() - 4)), c.background)

@@ -3,12 +3,12 @@
 
 #include "Switcher.h"
 
+#include "DarkSheetScope.h"
 #include "QtTestEnvironment.h"
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -204,25 +204,21 @@ namespace {
 
     TEST(SwitcherTest, ScreenshotOfBothStatesUnderTheDarkSheet)
     {
-        QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-        ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
-        {
-            QWidget window;
-            auto* row = new QHBoxLayout(&window);
-            auto* off = new Switcher(&window, false);
-            auto* on = new Switcher(&window, true);
-            row->addWidget(off);
-            row->addWidget(on);
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            // The sheet's switch is 39 x 20.
-            EXPECT_EQ(off->size(), QSize(39, 20));
-            const QString path
-                = VL::Test::screenshotPath(QStringLiteral("switcher-off-on.png"));
-            EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-        }
-        qApp->setStyleSheet(QString());
+        const VL::Test::DarkSheetScope dark(nullptr);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* off = new Switcher(&window, false);
+        auto* on = new Switcher(&window, true);
+        row->addWidget(off);
+        row->addWidget(on);
+        const QImage shot
+            = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("switcher-off-on.png"));
+        // The sheet's switch is 39 x 20.
+        EXPECT_EQ(off->size(), QSize(39, 20));
+        // Only the switch that is on lights its amber mark.
+        const QColor amber(185, 137, 53);
+        EXPECT_GE(VL::Test::pixelsOf(shot.copy(VL::Test::placeOf(on, &window)), amber, 20), 3);
+        EXPECT_EQ(VL::Test::pixelsOf(shot.copy(VL::Test::placeOf(off, &window)), amber, 20), 0);
     }
 
 } // namespace
