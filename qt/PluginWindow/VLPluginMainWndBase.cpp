@@ -125,18 +125,14 @@ bool VLPluginMainWndBase::isNoviceModeEnabled() const { return false; }
 
 void VLPluginMainWndBase::suspendSettingsHistory()
 {
-    if (!m_mutex.tryLock())
-        return;
-    m_history.setSuspended(true);
-    m_mutex.unlock();
+    if (const std::unique_lock<QMutex> lock = tryLockWindow(); lock.owns_lock())
+        m_history.setSuspended(true);
 }
 
 void VLPluginMainWndBase::resumeSettingsHistory()
 {
-    if (!m_mutex.tryLock())
-        return;
-    m_history.setSuspended(false);
-    m_mutex.unlock();
+    if (const std::unique_lock<QMutex> lock = tryLockWindow(); lock.owns_lock())
+        m_history.setSuspended(false);
 }
 
 void VLPluginMainWndBase::accept()

@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QRect>
 
+#include <mutex>
+
 namespace VL {
 
 class CmdExecutionManager;
@@ -126,6 +128,12 @@ protected:
     void setAccepted(bool accepted) { m_accepted = accepted; }
     void setBuilt(bool built) { m_built = built; }
     QMutex& windowMutex() { return m_mutex; }
+    /// The window mutex, held until the guard goes when it was free; a guard that owns
+    /// nothing means another request holds it (a render is being launched).
+    [[nodiscard]] std::unique_lock<QMutex> tryLockWindow()
+    {
+        return std::unique_lock<QMutex>(m_mutex, std::try_to_lock);
+    }
 
 private:
     Params m_params;

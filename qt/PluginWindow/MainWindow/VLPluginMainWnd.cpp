@@ -12,7 +12,9 @@
 #include "RealTimePreviewManager.h"
 #include "Settings.h"
 #include "SharedResource.h"
+#include "StatusFrame.h"
 #include "StyleSheetEditor.h"
+#include "StyledTextWidget.h"
 #include "SysComponentFactory.h"
 #include "ToolBar_Tools.h"
 #include "VLApplication.h"
@@ -34,12 +36,16 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QMutexLocker>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSizeGrip>
 
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace VL {
@@ -65,6 +71,25 @@ namespace {
 
     const QString kSplitMode = QStringLiteral("Split mode");
     const QString kZoomQuality = QStringLiteral("Zoom quality");
+
+    Q_LOGGING_CATEGORY(lcWindow, "vl.window")
+
+    /// What the exception being handled says; call inside a catch block.
+    QString currentProblem()
+    {
+        try {
+            throw;
+        } catch (const VLSysException& e) {
+            const QString message = e.message != nullptr ? QString::fromUtf8(e.message) : QString();
+            return QStringLiteral("%1 (error %2)")
+                .arg(message.isEmpty() ? QStringLiteral("a framework error") : message)
+                .arg(int(e.code));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+            return QStringLiteral("an unknown error");
+        }
+    }
 
 } // namespace
 
@@ -98,6 +123,12 @@ struct VLPluginMainWnd::Private {
     DIBitmap* source = nullptr;
     DIBitmap* destination = nullptr;
     DIBitmap* mask = nullptr;
+    /// The kind of problem the status line shows in place of `statusText`.
+    Problem problem = Problem::None;
+    QString statusText;
+
+    /// The information label of the window's status frame, or null.
+    static StyledTextWidget* statusLine(const QWidget* window);
 
     /// Documents over the images, bound in the execution manager; false (nothing kept) when
     /// any step fails.
@@ -175,9 +206,10 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
         } else {
             setBuilt(true);
         }
-    } catch (const VLSysException&) {
-        // An unbuilt window ends the runner's session; the title still names the product.
     } catch (...) {
+        // An unbuilt window ends the runner's session before it shows: the log is all that
+        // can say why. The title still names the product.
+        qCWarning(lcWindow).noquote() << "The window could not be built:" << currentProblem();
     }
     setWindowTitle(windowTitle());
 }
@@ -480,44 +512,79 @@ void VLPluginMainWnd::resizeEvent(QResizeEvent* event)
 
 void VLPluginMainWnd::execute()
 {
-    if (!windowMutex().tryLock())
+    const std::unique_lock<QMutex> lock = tryLockWindow();
+    if (!lock.owns_lock())
         return;
-    try {
-        if (d->manager != nullptr && d->view != nullptr)
-            d->manager->launch(this, d->view, false);
-    } catch (...) {
-        // A render that cannot be planned leaves the preview as it is.
-    }
-    windowMutex().unlock();
+    launchPreview(false);
 }
 
 void VLPluginMainWnd::executeForced()
 {
-    windowMutex().lock();
+    const QMutexLocker lock(&windowMutex());
+    launchPreview(true);
+}
+
+void VLPluginMainWnd::launchPreview(bool forced)
+{
+    if (d->manager == nullptr || d->view == nullptr)
+        return;
     try {
-        if (d->manager != nullptr && d->view != nullptr)
-            d->manager->launch(this, d->view, true);
+        d->manager->launch(this, d->view, forced);
     } catch (...) {
+        // The preview stays as it was; the user learns why it does not follow.
+        reportProblem(Problem::Preview, tr("The preview could not be rendered"), currentProblem());
+        return;
     }
-    windowMutex().unlock();
+    clearProblem(Problem::Preview);
 }
 
 void VLPluginMainWnd::submitAndExecute()
 {
-    if (!windowMutex().tryLock())
-        return;
     bool submitted = false;
-    try {
-        if (d->manager != nullptr && d->view != nullptr) {
+    {
+        const std::unique_lock<QMutex> lock = tryLockWindow();
+        if (!lock.owns_lock() || d->manager == nullptr || d->view == nullptr)
+            return;
+        try {
             getSettingsHistory().submitSettings();
             submitted = true;
+            clearProblem(Problem::History);
             emit commandSettingsSubmitted();
+        } catch (...) {
+            reportProblem(
+                Problem::History, tr("The change could not be submitted"), currentProblem());
         }
-    } catch (...) {
     }
-    windowMutex().unlock();
     if (submitted)
         execute();
+}
+
+StyledTextWidget* VLPluginMainWnd::Private::statusLine(const QWidget* window)
+{
+    const auto* status = window->findChild<StatusFrame*>();
+    return status != nullptr ? status->infoLabel() : nullptr;
+}
+
+void VLPluginMainWnd::reportProblem(Problem kind, const QString& what, const QString& why)
+{
+    const QString text = QStringLiteral("%1: %2.").arg(what, why);
+    qCWarning(lcWindow).noquote() << text;
+    StyledTextWidget* line = Private::statusLine(this);
+    if (line == nullptr)
+        return;
+    if (d->problem == Problem::None)
+        d->statusText = line->text();
+    d->problem = kind;
+    line->setText(QStringLiteral("  ") + text);
+}
+
+void VLPluginMainWnd::clearProblem(Problem kind)
+{
+    if (d->problem != kind)
+        return;
+    d->problem = Problem::None;
+    if (StyledTextWidget* line = Private::statusLine(this))
+        line->setText(d->statusText);
 }
 
 void VLPluginMainWnd::accept()

@@ -111,6 +111,7 @@ public slots:
     /// says the result is ready, else the accepted flag is cleared again.
     void accept() override;
     /// Renders what the view shows; dropped while another request holds the window mutex.
+    /// A render that cannot be launched is logged and named on the status frame's line.
     void execute() override;
     /// Renders what the view shows with the current settings, waiting for the window mutex.
     void executeForced() override;
@@ -146,6 +147,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// What failed: launching the preview, or recording a change in the history.
+    enum class Problem { None, Preview, History };
+
+    /// Launches the preview render; a launch that throws is reported and changes nothing.
+    void launchPreview(bool forced);
+    /// Logs `what` failed and why, and shows it on the status frame's information line
+    /// until the same kind of request succeeds (`clearProblem`), which gives the line back.
+    void reportProblem(Problem kind, const QString& what, const QString& why);
+    void clearProblem(Problem kind);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
