@@ -297,6 +297,10 @@ namespace {
         } };
     }
 
+    /// The coordinate an arrow keeps from its place: the arrows slide along the edge they point
+    /// at (across for the first three, down for the fourth) where the place would hide a text.
+    int keptCoordinate(int arrow, QPoint place) { return arrow < 3 ? place.y() : place.x(); }
+
 } // namespace
 
 TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtTheirSizes)
@@ -542,12 +546,13 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
         // The layout follows the size on the event loop's next passes; the arrows with it.
         EXPECT_TRUE(QTest::qWaitFor([&] {
             for (int i = 0; i < 4; ++i)
-                if (arrows[i]->pos() != expected(i))
+                if (keptCoordinate(i, arrows[i]->pos()) != keptCoordinate(i, expected(i)))
                     return false;
             return true;
         }));
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(arrows[i]->pos(), expected(i)) << "arrow " << i + 1;
+            EXPECT_EQ(keptCoordinate(i, arrows[i]->pos()), keptCoordinate(i, expected(i)))
+                << "arrow " << i + 1;
     }
 }
 
@@ -604,7 +609,8 @@ TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepT
     // bottom, on the generator panel, not past it at the side panel.
     const std::array<QPoint, 4> places = arrowPlaces(window);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(window.guideArrows()[i]->pos(), places[i]) << "arrow " << i + 1;
+        EXPECT_EQ(keptCoordinate(i, window.guideArrows()[i]->pos()), keptCoordinate(i, places[i]))
+            << "arrow " << i + 1;
     GuidePointerWidget* second = window.guideArrows()[1];
     EXPECT_TRUE(inWindow(generator, &window).contains(inWindow(second, &window)))
         << "arrow 2 from " << second->y() << " to " << second->y() + second->height()
@@ -1012,7 +1018,9 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
         // The sheet moved the panels, not the window: the guide arrows followed them.
         const std::array<QPoint, 4> places = arrowPlaces(window);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(window.guideArrows()[i]->pos(), places[i]) << "arrow " << i + 1;
+            EXPECT_EQ(
+                keptCoordinate(i, window.guideArrows()[i]->pos()), keptCoordinate(i, places[i]))
+                << "arrow " << i + 1;
 
         // Every panel fits its box across: no scroll area shows a horizontal bar.
         for (QScrollArea* area : window.centralPanel()->findChildren<QScrollArea*>()) {
