@@ -93,6 +93,9 @@ CentralWidget::CentralWidget(QWidget* parent)
 
         connect(m_generator, &Controls_OX_Generator::generatorParamsUpdated, m_workingArea,
             &Controls_OX_Grid::onGeneratorParamsUpdated);
+        // The generator panel showed its settings before anything listened: the working-area
+        // preview starts from them, not from the generator's defaults.
+        m_generator->updateGeneratorParams();
         for (BaseControlsDlg* panel : std::initializer_list<BaseControlsDlg*> {
                  m_generator, m_workingArea, m_rendering })
             connect(panel, &BaseControlsDlg::controlsUpdated, this,

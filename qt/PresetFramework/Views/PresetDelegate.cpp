@@ -1,6 +1,7 @@
 #include "PresetDelegate.h"
 
 #include "GenericPreset.h"
+#include "GenericPresetModel.h"
 #include "ImageViewPainting.h"
 #include "PresetModel.h"
 #include "VLDibDocument.h"
@@ -30,6 +31,11 @@ QSize PresetDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) 
 void PresetDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The highlight says that the settings are this preset's values: a current preset they no
+    // longer match (changed since, or undone past its pick) is drawn as any other card.
+    const auto* presets = qobject_cast<const GenericPresetModel*>(index.model());
+    if (presets != nullptr && index == presets->currentIndex() && !presets->currentMatches())
+        option->state &= ~QStyle::State_Selected;
 }
 
 void PresetDelegate::paint(

@@ -1,6 +1,7 @@
 #pragma once
 // Paints the presets of a gallery: the standard item, then the rendered thumbnail centred in
-// the main window's preview cell over a shadow and the transparency checker.
+// the main window's preview cell over a shadow and the transparency checker. The current
+// preset is highlighted only while the settings are its values.
 
 #include "GenericPresetView.h"
 
@@ -28,6 +29,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
+    /// The current preset is drawn selected only while the settings match it.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
