@@ -18,7 +18,6 @@
 #include "OndrixCmdContext.h"
 #include "OndrixPreview.h"
 #include "Parameter.h"
-#include "PresetModel.h"
 #include "PresetView.h"
 #include "PresetsFrame.h"
 #include "PresetsTool.h"
