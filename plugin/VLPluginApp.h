@@ -130,6 +130,13 @@ public:
     const DIBitmap* sourceBitmap() const { return m_sourceBitmap; }
     const DIBitmap* maskBitmap() const { return m_maskBitmap; }
     DIBitmap* resultBitmap() const { return m_resultBitmap; }
+    /// The document's pixel format as the host holds it (colour model, depth, transparency),
+    /// which the bitmaps above need not share: they are in the format the product renders in.
+    /// A new component the caller disposes of; null without an image.
+    PixelFormat* newDocumentFormat() const
+    {
+        return m_imageMode == VLE_DIB_MODE_NONE ? nullptr : makeTileFormat();
+    }
 
 protected:
     /// Normalises a tree of the product's settings in place (clamps, rounding, a non-finite

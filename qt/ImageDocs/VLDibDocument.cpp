@@ -98,12 +98,13 @@ VLDibLayer* VLDibDocument::activeLayer() const
                                                                  : nullptr;
 }
 
-QString VLDibDocument::describeImage() const
+QString VLDibDocument::describeImage(const PixelFormat* format) const
 {
     const VLDibLayer* layer = activeLayer();
     if (!layer || !layer->isValid())
         return QString();
-    const PixelFormat* format = layer->getDib()->getPixelFormat();
+    if (format == nullptr)
+        format = layer->getDib()->getPixelFormat();
     const int width = m_documentRect.width();
     const int height = m_documentRect.height();
     QString model = colourModel(format->mode()) + tr(" image");

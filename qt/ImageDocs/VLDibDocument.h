@@ -52,8 +52,9 @@ public:
     /// Null when no layer is active.
     VLDibLayer* activeLayer() const;
     /// "W x H x B-bit/channel Model image[ with alpha]  (N MP)"; a null string without a
-    /// valid active layer.
-    QString describeImage() const;
+    /// valid active layer. Model, depth and alpha are those of `format` when one is given (the
+    /// document's own, where the layers hold it converted), else of the active layer's bitmap.
+    QString describeImage(const PixelFormat* format = nullptr) const;
     /// Keeps a view sharing the mask's buffer; null leaves the current mask. Always true.
     bool setMask(DIBitmap* mask);
     /// Paints `source` of the composite (composite pixels) scaled into `target` (painter

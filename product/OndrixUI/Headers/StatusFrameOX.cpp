@@ -5,6 +5,8 @@
 #include "Preferences_General.h"
 #include "StyledTextWidget.h"
 #include "VLDibView.h"
+#include "VLPluginApp.h"
+#include "VLPluginMainWnd.h"
 #include "VLPluginMainWndBase.h"
 
 #include <QGridLayout>
@@ -108,6 +110,18 @@ StatusFrameOX::StatusFrameOX(QWidget* parent, VLDibView* view, VLPluginMainWndPa
 }
 
 StatusFrameOX::~StatusFrameOX() = default;
+
+const DIBitmap* StatusFrameOX::applicationSourceBitmap() const
+{
+    const VLPluginApp* app = VL_WindowApplication();
+    return app ? app->sourceBitmap() : nullptr;
+}
+
+PixelFormat* StatusFrameOX::applicationDocumentFormat() const
+{
+    const VLPluginApp* app = VL_WindowApplication();
+    return app ? app->newDocumentFormat() : nullptr;
+}
 
 void StatusFrameOX::showGuidePointers(bool on) { Preferences_General::setShowGuidingArrows(on); }
 

@@ -13,8 +13,9 @@ class VLDibView;
 /// guide-arrows button (G), the image and zoom read-outs, OK and CANCEL. The guide-arrows
 /// button follows the current main window's `noviceModeUpdated(bool)` when the window has that
 /// signal; pressing it stores the "Show guiding arrows" preference and switches the window's
-/// novice mode. A frame narrower than its read-outs shortens the image description rather
-/// than cutting it off; the label's tool tip then gives it whole. GUI thread only.
+/// novice mode. The image description is that of the host's document, read from the
+/// application. A frame narrower than its read-outs shortens the description rather than
+/// cutting it off; the label's tool tip then gives it whole. GUI thread only.
 class StatusFrameOX : public StatusFrame {
     Q_OBJECT
 
@@ -35,6 +36,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The source bitmap of the application the windows read (`VL_WindowApplication`).
+    const DIBitmap* applicationSourceBitmap() const override;
+    /// That application's document format as the host holds it: the status line names the
+    /// user's colour model and depth, not the RGB the product renders a CMYK document in.
+    PixelFormat* applicationDocumentFormat() const override;
 
 private:
     QToolButton* m_guideArrows = nullptr;

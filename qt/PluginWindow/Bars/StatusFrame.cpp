@@ -189,6 +189,8 @@ QMenu* StatusFrame::helpMenu() const { return d->helpMenu; }
 
 const DIBitmap* StatusFrame::applicationSourceBitmap() const { return nullptr; }
 
+PixelFormat* StatusFrame::applicationDocumentFormat() const { return nullptr; }
+
 void StatusFrame::updateFrame(VLDibView* view, bool busy)
 {
     VLDibDocument* original = view ? view->getDocument(true) : nullptr;
@@ -198,8 +200,11 @@ void StatusFrame::updateFrame(VLDibView* view, bool busy)
             const VLDibLayer* layer = original->activeLayer();
             reference = layer ? layer->getDib() : nullptr;
         }
-        const PixelFormat* format = reference ? reference->getPixelFormat() : nullptr;
-        if (format) {
+        const SysCompAutoPtr<PixelFormat> documentFormat(applicationDocumentFormat());
+        const PixelFormat* format = documentFormat;
+        if (!format && reference)
+            format = reference->getPixelFormat();
+        if (reference && format) {
             const int width = reference->width();
             const int height = reference->height();
             if (width != d->lastWidth || height != d->lastHeight || d->lastFormat.isNull()
@@ -211,7 +216,8 @@ void StatusFrame::updateFrame(VLDibView* view, bool busy)
                 else
                     d->lastFormat->copy(*format);
                 if (d->info)
-                    d->info->setText(QStringLiteral("  ") + original->describeImage());
+                    d->info->setText(
+                        QStringLiteral("  ") + original->describeImage(documentFormat));
             }
         }
         const int percent = int(view->currentZoom() * 100 + 0.5);

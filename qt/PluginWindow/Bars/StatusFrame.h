@@ -12,6 +12,7 @@ class QToolButton;
 namespace VL {
 
 class DIBitmap;
+class PixelFormat;
 class StyledTextWidget;
 class Switcher;
 class VLDibView;
@@ -61,9 +62,14 @@ public slots:
     void showHelpMenu();
 
 protected:
-    /// The bitmap the host handed over, when the application holds one; the frame then
-    /// describes its size and format rather than the original layer's. None here.
+    /// The application's bitmap of the host's document, when it holds one: its size, rather
+    /// than the original layer's, decides when the description is rewritten. None here.
     virtual const DIBitmap* applicationSourceBitmap() const;
+    /// The document's pixel format as the host holds it, when the application knows one: a
+    /// new component, which the frame disposes of. The description then names its colour
+    /// model and depth, not those of the bitmaps the product renders in (a CMYK document is
+    /// rendered in RGB). None here: the reference bitmap's format is described.
+    virtual PixelFormat* applicationDocumentFormat() const;
 
 private:
     struct Private;
