@@ -82,10 +82,10 @@ namespace {
         }
     };
 
-    enum class Panel { Curve2, Generator, Rendering, Grid };
+    enum class PanelId { Curve2, Generator, Rendering, Grid };
 
     struct BoundWidget {
-        Panel panel;
+        PanelId panel;
         const char* name; ///< the widget's object name
         OXParam parameter;
         /// What the widget's adapter multiplies a stored value by, as the panels' design sets
@@ -96,35 +96,35 @@ namespace {
     };
 
     constexpr BoundWidget kWidgets[] = {
-        { Panel::Curve2, "frequencyX", P::FrequencyX, 1, true },
-        { Panel::Curve2, "frequencyY", P::FrequencyY, 1, true },
-        { Panel::Curve2, "spread", P::Spread, 100, true },
-        { Panel::Curve2, "spreadSlider", P::Spread, 100, false },
-        { Panel::Curve2, "skew", P::Skew, 90, true },
-        { Panel::Curve2, "skewSlider", P::Skew, 90, false },
-        { Panel::Generator, "balanceX", P::BalanceX, 100, true },
-        { Panel::Generator, "balanceXValue", P::BalanceX, 100, false },
-        { Panel::Generator, "balanceY", P::BalanceY, 100, true },
-        { Panel::Generator, "balanceYValue", P::BalanceY, 100, false },
-        { Panel::Generator, "bending", P::Bending, 100, true },
-        { Panel::Generator, "bendingValue", P::Bending, 100, false },
-        { Panel::Rendering, "scale", P::Scale, 100, true },
-        { Panel::Rendering, "intensity", P::Intensity, 1, true },
-        { Panel::Rendering, "colorBoost", P::ColorBoost, 100, true },
-        { Panel::Rendering, "colorBoostValue", P::ColorBoost, 100, false },
-        { Panel::Grid, nullptr, P::EdgeFuzziness, 100, true },
+        { PanelId::Curve2, "frequencyX", P::FrequencyX, 1, true },
+        { PanelId::Curve2, "frequencyY", P::FrequencyY, 1, true },
+        { PanelId::Curve2, "spread", P::Spread, 100, true },
+        { PanelId::Curve2, "spreadSlider", P::Spread, 100, false },
+        { PanelId::Curve2, "skew", P::Skew, 90, true },
+        { PanelId::Curve2, "skewSlider", P::Skew, 90, false },
+        { PanelId::Generator, "balanceX", P::BalanceX, 100, true },
+        { PanelId::Generator, "balanceXValue", P::BalanceX, 100, false },
+        { PanelId::Generator, "balanceY", P::BalanceY, 100, true },
+        { PanelId::Generator, "balanceYValue", P::BalanceY, 100, false },
+        { PanelId::Generator, "bending", P::Bending, 100, true },
+        { PanelId::Generator, "bendingValue", P::Bending, 100, false },
+        { PanelId::Rendering, "scale", P::Scale, 100, true },
+        { PanelId::Rendering, "intensity", P::Intensity, 1, true },
+        { PanelId::Rendering, "colorBoost", P::ColorBoost, 100, true },
+        { PanelId::Rendering, "colorBoostValue", P::ColorBoost, 100, false },
+        { PanelId::Grid, nullptr, P::EdgeFuzziness, 100, true },
     };
 
     QWidget* widgetOf(const Panels& f, const BoundWidget& w)
     {
         switch (w.panel) {
-        case Panel::Curve2:
+        case PanelId::Curve2:
             return f.generator.curvePanel(false)->findChild<QWidget*>(QLatin1String(w.name));
-        case Panel::Generator:
+        case PanelId::Generator:
             return f.generator.findChild<QWidget*>(QLatin1String(w.name));
-        case Panel::Rendering:
+        case PanelId::Rendering:
             return f.rendering.findChild<QWidget*>(QLatin1String(w.name));
-        case Panel::Grid:
+        case PanelId::Grid:
             return f.grid.fuzzinessBox();
         }
         return nullptr;
