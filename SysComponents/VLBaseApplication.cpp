@@ -52,8 +52,9 @@ VLBaseApp::VLBaseApp(MemoryAllocator* allocator)
         m_stopped = true;
         return;
     }
+    // Cannot fail: the manager has handed out nothing yet.
     if (allocator != nullptr)
-        m_memoryManager->setMemoryAllocator(allocator);
+        VL_IgnoreError(m_memoryManager->setMemoryAllocator(allocator));
 }
 
 VLBaseApp::~VLBaseApp()
@@ -100,7 +101,7 @@ SysComponent* VLBaseApp::instantiate(const ComponentCreationParams* params)
     if (result == VLE_SUCCESS)
         return component;
     setLastError(VLE_INSTANTIATION_ERROR, nullptr);
-    dispose(component);
+    VL_IgnoreError(dispose(component));
     VL_Throw(result, "Component instantiation error: component creation failed.", __FILE__, 228);
 }
 
@@ -202,7 +203,7 @@ void VLBaseApp::setLastError(VLE_ERROR_CODE code, const SysComponent*)
         return;
     if (code == VLE_ALLOC_ERROR || code == VLE_ALLOCATOR_FAILED)
         m_stopped = true;
-    m_lastError = code;
+    m_lastError.store(code);
 }
 
 VLE_ERROR_CODE VLBaseApp::Sys_GetLastError() const { return m_lastError; }
@@ -213,7 +214,7 @@ void VLBaseApp::resumeAfterMemoryError()
 {
     if (m_tornDown)
         return;
-    m_lastError = VLE_SUCCESS;
+    m_lastError.store(VLE_SUCCESS);
     m_stopped = false;
 }
 

@@ -51,9 +51,9 @@ VLE_ERROR_CODE VL_MapRowThrough(const PixelInterpolator* interpolator, const TRo
     if (interpolator == nullptr)
         return VLE_DATASPEC_MISMATCH;
     const int width = rows.width();
-    if (width > 0)
-        interpolator->transformRow(*rows.in(), *rows.out(), uint32_t(width));
-    return VLE_SUCCESS;
+    if (width <= 0)
+        return VLE_SUCCESS;
+    return interpolator->transformRow(*rows.in(), *rows.out(), uint32_t(width));
 }
 
 } // namespace VL

@@ -13,7 +13,8 @@ namespace VL {
 RF_Blend::CmdContext_Blend::CmdContext_Blend(bool loadSettings)
 {
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 uint32_t RF_Blend::CmdContext_Blend::getCmdID() const { return djb2("Blend"); }

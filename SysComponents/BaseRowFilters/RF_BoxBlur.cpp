@@ -344,7 +344,7 @@ namespace {
 
 } // namespace
 
-RF_BoxBlur::RFC_BoxBlur::RFC_BoxBlur() { setRecursionDepth(1); }
+RF_BoxBlur::RFC_BoxBlur::RFC_BoxBlur() { VL_IgnoreError(setRecursionDepth(1)); }
 
 RF_BoxBlur::RFC_BoxBlur::~RFC_BoxBlur() { releaseChannelBuffers(); }
 

@@ -35,7 +35,8 @@ RF_BrightnessContrast::CmdContext_BrightnessContrast::CmdContext_BrightnessContr
 {
     CmdContext_BrightnessContrast::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 uint32_t RF_BrightnessContrast::CmdContext_BrightnessContrast::getCmdID() const

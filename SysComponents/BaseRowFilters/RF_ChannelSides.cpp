@@ -53,7 +53,8 @@ namespace {
         const SysCompAutoPtr<PixelFormat> format(colourFormat(spec, colourIsInput));
         if (format.isNull())
             return;
-        format->getColorChannels(channels);
+        // An indexed format lists no colour channels: the entries stay as they were.
+        VL_IgnoreError(format->getColorChannels(channels));
         const int elements = int(format->planesNum());
         if (format->hasAlpha() && greyCount(spec, colourIsInput) == elements && elements > 0
             && elements <= kChannels)
@@ -128,13 +129,14 @@ namespace {
     void getValues(const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* channels, int count, V* values)
     {
         if (count == 2) {
-            pixel.get2Values(values[0], values[1], channels[0], channels[1]);
+            // The channels were checked against the format when the context was set.
+            VL_IgnoreError(pixel.get2Values(values[0], values[1], channels[0], channels[1]));
         } else if (count == 3) {
-            pixel.get3Values(
-                values[0], values[1], values[2], channels[0], channels[1], channels[2]);
+            VL_IgnoreError(pixel.get3Values(
+                values[0], values[1], values[2], channels[0], channels[1], channels[2]));
         } else {
             for (int k = 0; k < count; ++k)
-                pixel.getValue(values[k], channels[k]);
+                VL_IgnoreError(pixel.getValue(values[k], channels[k]));
         }
     }
 
@@ -143,13 +145,13 @@ namespace {
     void setValues(Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* channels, int count, const V* values)
     {
         if (count == 2) {
-            pixel.set2Values(values[0], values[1], channels[0], channels[1]);
+            VL_IgnoreError(pixel.set2Values(values[0], values[1], channels[0], channels[1]));
         } else if (count == 3) {
-            pixel.set3Values(
-                values[0], values[1], values[2], channels[0], channels[1], channels[2]);
+            VL_IgnoreError(pixel.set3Values(
+                values[0], values[1], values[2], channels[0], channels[1], channels[2]));
         } else {
             for (int k = 0; k < count; ++k)
-                pixel.setValue(values[k], channels[k]);
+                VL_IgnoreError(pixel.setValue(values[k], channels[k]));
         }
     }
 
@@ -184,12 +186,13 @@ namespace {
             if constexpr (kSplit) {
                 getValues(*colour, channels, count, values);
                 for (int k = 0; k < count; ++k) {
-                    greys[k]->setValue(values[k], VLE_CH_GREY);
+                    // Grey rows carry the grey channel.
+                    VL_IgnoreError(greys[k]->setValue(values[k], VLE_CH_GREY));
                     greys[k]->next();
                 }
             } else {
                 for (int k = 0; k < count; ++k) {
-                    greys[k]->getValue(values[k], VLE_CH_GREY);
+                    VL_IgnoreError(greys[k]->getValue(values[k], VLE_CH_GREY));
                     greys[k]->next();
                 }
                 setValues(*colour, channels, count, values);

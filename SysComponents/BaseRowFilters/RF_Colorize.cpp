@@ -49,8 +49,9 @@ namespace {
         const auto s = static_cast<unsigned int>(int64_t(full * saturation + 0.5));
         for (int i = 0; i < width; ++i, in.next(), out.next()) {
             unsigned int v[3] = {};
-            in.get3Values(v[0], v[1], v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V);
-            out.set3Values(h, s, v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V);
+            // The kernel was chosen for the rows' format, which carries these channels.
+            VL_IgnoreError(in.get3Values(v[0], v[1], v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V));
+            VL_IgnoreError(out.set3Values(h, s, v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V));
         }
     }
 
@@ -58,10 +59,11 @@ namespace {
     {
         for (int i = 0; i < width; ++i, in.next(), out.next()) {
             double v = 0.0;
-            in.getValue(v, VLE_CH_V);
-            out.setValue(hue, VLE_CH_H);
-            out.setValue(saturation, VLE_CH_S);
-            out.setValue(v, VLE_CH_V);
+            // The kernel was chosen for the rows' format, which carries these channels.
+            VL_IgnoreError(in.getValue(v, VLE_CH_V));
+            VL_IgnoreError(out.setValue(hue, VLE_CH_H));
+            VL_IgnoreError(out.setValue(saturation, VLE_CH_S));
+            VL_IgnoreError(out.setValue(v, VLE_CH_V));
         }
     }
 
@@ -122,7 +124,8 @@ VLE_ERROR_CODE RF_Colorize::TRFD_Colorize<Kind, Depth>::processRow(
         if constexpr (Kind == InputKind::RGB) {
             const ColorizeFunctor_RGB64& functor = context.realFunctor();
             for (int i = 0; i < width; ++i, in->next(), out->next())
-                functor(*in, *out);
+                // The kernel was chosen for the rows' format, which carries these channels.
+                VL_IgnoreError(functor(*in, *out));
         } else if constexpr (Depth == 64) {
             setHueSaturationReal(*in, *out, width, context.getHue(), context.getSaturation());
         } else {

@@ -202,10 +202,11 @@ void RF_GBlurPriv::GBlurPrivContext::applySigma(double s)
         s = 0.0;
     m_sigma = s;
     if (s < 0.1) {
-        setAperture(1, true, true);
+        // Cannot fail: the aperture is clamped to its limits.
+        VL_IgnoreError(setAperture(1, true, true));
         return;
     }
-    setAperture(gaussApertureForSigma(s), true, true);
+    VL_IgnoreError(setAperture(gaussApertureForSigma(s), true, true));
     const int aperture = getAperture();
     if (aperture == 3) {
         const double e = std::exp(-1.0 / (2.0 * s * s));

@@ -125,7 +125,8 @@ RF_Pixelization::CmdContext_Pixelization::CmdContext_Pixelization(bool loadSetti
 {
     CmdContext_Pixelization::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 uint32_t RF_Pixelization::CmdContext_Pixelization::getCmdID() const { return djb2("Pixelization"); }
@@ -159,7 +160,8 @@ VLE_ERROR_CODE RF_Pixelization::RFC_Pixelization::setSettings(const Settings* se
         m_height = m_width;
     // From the cells as used, so that the margin asked for holds every cell whole.
     const VLE_ERROR_CODE code = RF_BoxBlur::RFC_BoxBlur::setSettings(settings);
-    setAperture(2 * std::max(m_width, m_height) - 1, true, true);
+    // Cannot fail: the aperture is clamped to its limits.
+    VL_IgnoreError(setAperture(2 * std::max(m_width, m_height) - 1, true, true));
     return code;
 }
 

@@ -200,15 +200,20 @@ VLE_ERROR_CODE RF_Spectrum::TSpectrumFunctor<Depth>::operator()(
 {
     double rgb[3] = {};
     if constexpr (Depth == 64) {
-        input.get3Values(rgb[0], rgb[1], rgb[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        const VLE_ERROR_CODE read
+            = input.get3Values(rgb[0], rgb[1], rgb[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        if (read != VLE_SUCCESS)
+            return read;
         const double r = spectralResponse(rgb[0], rgb[1], rgb[2]);
         if (greyOutput())
-            output.setValue(r, VLE_CH_GREY);
-        else
-            output.set3Values(r, r, r, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+            return output.setValue(r, VLE_CH_GREY);
+        return output.set3Values(r, r, r, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
     } else {
         unsigned int c[3] = {};
-        input.get3Values(c[0], c[1], c[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        const VLE_ERROR_CODE read
+            = input.get3Values(c[0], c[1], c[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        if (read != VLE_SUCCESS)
+            return read;
         if constexpr (Depth == 8)
             VL_CastRgbFFtoReal(c, rgb);
         else
@@ -217,11 +222,9 @@ VLE_ERROR_CODE RF_Spectrum::TSpectrumFunctor<Depth>::operator()(
         const unsigned int v
             = Depth == 8 ? VL_CastRealtoFF<unsigned int>(r) : VL_CastRealto8000<unsigned int>(r);
         if (greyOutput())
-            output.setValue(v, VLE_CH_GREY);
-        else
-            output.set3Values(v, v, v, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+            return output.setValue(v, VLE_CH_GREY);
+        return output.set3Values(v, v, v, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
     }
-    return VLE_SUCCESS;
 }
 
 template class RF_Spectrum::TSpectrumFunctor<8>;
@@ -303,7 +306,8 @@ RF_Spectrum::VLCmdSpectrumContext::VLCmdSpectrumContext(bool loadSettings)
 {
     VLCmdSpectrumContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 uint32_t RF_Spectrum::VLCmdSpectrumContext::getCmdID() const { return djb2("Spectrum"); }

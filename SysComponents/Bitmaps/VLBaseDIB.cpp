@@ -97,14 +97,16 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
     m_bottomUp = false;
     m_rowsAligned = kRowsAligned;
 
-    m_data.detach();
+    // Letting go fails only on a broken share count, already recorded; the data is replaced.
+    VL_IgnoreError(m_data.detach());
     if (params.bits != nullptr) {
         if (m_data.attach(params.bits, bufferSize) != VLE_SUCCESS)
             return VLE_NO_SHARED_DATA;
     } else if (params.allocate) {
         const auto buffer = VL_TryCreate([this, bufferSize] {
-            m_data.create(CCParams_SharedData(bufferSize, true));
-            return m_data.data();
+            return m_data.create(CCParams_SharedData(bufferSize, true)) == VLE_SUCCESS
+                ? m_data.data()
+                : nullptr;
         });
         if (buffer.component == nullptr)
             return buffer.codeOr(VLE_NO_SHARED_DATA);
@@ -115,7 +117,8 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
 
 VLE_ERROR_CODE VLBaseDIB::cleanup()
 {
-    m_data.cleanup();
+    // Letting go fails only on a broken share count, already recorded as the last error.
+    VL_IgnoreError(m_data.cleanup());
     return VLE_SUCCESS;
 }
 
@@ -204,8 +207,10 @@ VLE_ERROR_CODE VLBaseDIB::attach(DIBitmap& other, const Rect* rect)
             return result;
     }
     m_valid = false;
-    if (const Palette* palette = other.getPalette(); palette != nullptr && m_palette != nullptr)
-        m_palette->copy(*palette);
+    if (const Palette* palette = other.getPalette(); palette != nullptr && m_palette != nullptr) {
+        if (const VLE_ERROR_CODE result = m_palette->copy(*palette); result != VLE_SUCCESS)
+            return result;
+    }
     m_stride = other.stride();
     m_rowsAligned = other.rowsAligned();
     m_bottomUp = other.bottomUpRowAccess();

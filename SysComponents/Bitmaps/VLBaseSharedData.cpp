@@ -19,7 +19,7 @@ namespace {
 
 } // namespace
 
-VLBaseSharedData::~VLBaseSharedData() { detach(); }
+VLBaseSharedData::~VLBaseSharedData() { VL_IgnoreError(detach()); }
 
 VLBaseSharedData::__RefData* VLBaseSharedData::newRecord(void* buffer, uint64_t size, bool owned)
 {
@@ -65,7 +65,8 @@ VLE_ERROR_CODE VLBaseSharedData::create(const ComponentCreationParams& params)
     MutexLocker locker(m_mutex);
     if (m_record && m_record->size >= request.size && !request.force)
         return VLE_SUCCESS;
-    letGo();
+    // A broken share count is already recorded as the last error; the record is replaced anyway.
+    VL_IgnoreError(letGo());
     __RefData* record = newRecord(nullptr, request.size, true);
     if (!record)
         return VLE_ALLOC_ERROR;
@@ -98,7 +99,7 @@ VLE_ERROR_CODE VLBaseSharedData::attach(void* buffer, uint64_t size)
     if (!buffer || size == 0)
         return reportNoData(this);
     MutexLocker locker(m_mutex);
-    letGo();
+    VL_IgnoreError(letGo());
     m_record = newRecord(buffer, size, false);
     return m_record ? VLE_SUCCESS : VLE_ALLOC_ERROR;
 }
@@ -124,7 +125,7 @@ VLE_ERROR_CODE VLBaseSharedData::attach(const SharedData& other)
     // The source holds the record under its locked mutex, so the count cannot reach 0
     // before this share is counted.
     shared->count.fetch_add(1, std::memory_order_relaxed);
-    letGo();
+    VL_IgnoreError(letGo());
     m_record = shared;
     return VLE_SUCCESS;
 }

@@ -36,14 +36,15 @@ namespace {
         if constexpr (Grey) {
             const unsigned int grey = (77u * c.r + 151u * c.g + 28u * c.b) >> 8;
             if (withAlpha)
-                cursor.set2Values(grey, c.a, VLE_CH_GREY, VLE_CH_ALPHA);
+                // The cursor was made for a format with these channels.
+                VL_IgnoreError(cursor.set2Values(grey, c.a, VLE_CH_GREY, VLE_CH_ALPHA));
             else
-                cursor.setValue(grey, VLE_CH_GREY);
+                VL_IgnoreError(cursor.setValue(grey, VLE_CH_GREY));
         } else if (withAlpha) {
-            cursor.set4Values(
-                c.r, c.g, c.b, c.a, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE, VLE_CH_ALPHA);
+            VL_IgnoreError(cursor.set4Values(
+                c.r, c.g, c.b, c.a, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE, VLE_CH_ALPHA));
         } else {
-            cursor.set3Values(c.r, c.g, c.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+            VL_IgnoreError(cursor.set3Values(c.r, c.g, c.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
         }
         cursor.next();
     }

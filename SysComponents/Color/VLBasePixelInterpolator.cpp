@@ -27,21 +27,23 @@ namespace {
     }
 
     // The cursors' multi-value forms read and write every channel present in one call; the
-    // real cursors have no four-value forms, so four reals go as two pairs.
+    // real cursors have no four-value forms, so four reals go as two pairs. The lists hold the
+    // formats' own channels, so the calls cannot fail.
     template <typename V, int K>
     void readValues(const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, V (&v)[K])
     {
         if constexpr (K == 1) {
-            pixel.getValue(v[0], list[0]);
+            VL_IgnoreError(pixel.getValue(v[0], list[0]));
         } else if constexpr (K == 2) {
-            pixel.get2Values(v[0], v[1], list[0], list[1]);
+            VL_IgnoreError(pixel.get2Values(v[0], v[1], list[0], list[1]));
         } else if constexpr (K == 3) {
-            pixel.get3Values(v[0], v[1], v[2], list[0], list[1], list[2]);
+            VL_IgnoreError(pixel.get3Values(v[0], v[1], v[2], list[0], list[1], list[2]));
         } else if constexpr (std::is_same_v<V, double>) {
-            pixel.get2Values(v[0], v[1], list[0], list[1]);
-            pixel.get2Values(v[2], v[3], list[2], list[3]);
+            VL_IgnoreError(pixel.get2Values(v[0], v[1], list[0], list[1]));
+            VL_IgnoreError(pixel.get2Values(v[2], v[3], list[2], list[3]));
         } else {
-            pixel.get4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]);
+            VL_IgnoreError(
+                pixel.get4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]));
         }
     }
 
@@ -50,20 +52,21 @@ namespace {
     {
         switch (m) {
         case 1:
-            pixel.setValue(v[0], list[0]);
+            VL_IgnoreError(pixel.setValue(v[0], list[0]));
             break;
         case 2:
-            pixel.set2Values(v[0], v[1], list[0], list[1]);
+            VL_IgnoreError(pixel.set2Values(v[0], v[1], list[0], list[1]));
             break;
         case 3:
-            pixel.set3Values(v[0], v[1], v[2], list[0], list[1], list[2]);
+            VL_IgnoreError(pixel.set3Values(v[0], v[1], v[2], list[0], list[1], list[2]));
             break;
         default:
             if constexpr (std::is_same_v<V, double>) {
-                pixel.set2Values(v[0], v[1], list[0], list[1]);
-                pixel.set2Values(v[2], v[3], list[2], list[3]);
+                VL_IgnoreError(pixel.set2Values(v[0], v[1], list[0], list[1]));
+                VL_IgnoreError(pixel.set2Values(v[2], v[3], list[2], list[3]));
             } else {
-                pixel.set4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]);
+                VL_IgnoreError(
+                    pixel.set4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]));
             }
             break;
         }
@@ -272,7 +275,8 @@ VLE_ERROR_CODE VLBasePixelInterpolator::setUp(const ComponentCreationParams& par
     if (input->bitDepth() != output->bitDepth() || output->bitDepth() != depth)
         return VLE_BAD_PIXEL_FORMAT;
 
-    cleanup();
+    // Only releases what a previous create made.
+    VL_IgnoreError(cleanup());
 
     // Made in turn; the first component that cannot be made answers its creation's code.
     const auto keep = [](auto& slot, const auto& made) {
@@ -446,9 +450,11 @@ template <typename T, int32_t FullScale, int32_t WeightScale>
 void TPixInterpolator<T, FullScale, WeightScale>::setNode(int32_t channel, T value)
 {
     if constexpr (kRealInput)
-        m_inputPixel->setValue(double(value), m_inputList[channel]);
+        // The input list holds the input format's own channels.
+        VL_IgnoreError(m_inputPixel->setValue(double(value), m_inputList[channel]));
     else
-        m_inputPixel->setValue(static_cast<unsigned int>(value), m_inputList[channel]);
+        VL_IgnoreError(
+            m_inputPixel->setValue(static_cast<unsigned int>(value), m_inputList[channel]));
 }
 
 template <typename T, int32_t FullScale, int32_t WeightScale>
@@ -460,8 +466,9 @@ VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::updateLUT()
     const int32_t n = m_samplesPerChannel;
 
     T scratch[kMaxChannels] = {};
-    m_inputPixel->attach(scratch);
-    m_outputPixel->attach(m_table);
+    // Cannot fail: both buffers exist.
+    VL_IgnoreError(m_inputPixel->attach(scratch));
+    VL_IgnoreError(m_outputPixel->attach(m_table));
     VLE_ERROR_CODE result = VLE_SUCCESS;
 
     // Nodes in table order: channel 0 fastest; only the channels whose index changed are
@@ -710,8 +717,9 @@ bool TPixInterpolator<T, FullScale, WeightScale>::transformRaw(
         break;
     }
     // Both cursors end where the pixel-by-pixel walk leaves them.
-    input.attach(static_cast<T*>(in.data) + size_t(in.step) * count);
-    output.attach(static_cast<T*>(out.data) + size_t(out.step) * count);
+    // Cannot fail: the addresses are within the rows being walked.
+    VL_IgnoreError(input.attach(static_cast<T*>(in.data) + size_t(in.step) * count));
+    VL_IgnoreError(output.attach(static_cast<T*>(out.data) + size_t(out.step) * count));
     return true;
 }
 

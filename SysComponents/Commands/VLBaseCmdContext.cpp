@@ -66,7 +66,7 @@ VLBaseCmdContext::VLBaseCmdContext()
     m_settings = VL_TryCreate(VL_CreateSettings).component;
 }
 
-VLBaseCmdContext::~VLBaseCmdContext() { cleanup(); }
+VLBaseCmdContext::~VLBaseCmdContext() { VL_IgnoreError(cleanup()); }
 
 VLE_ERROR_CODE VLBaseCmdContext::cleanup()
 {
@@ -312,8 +312,11 @@ VLE_ERROR_CODE VLBaseCmdContext::restoreUnmasked(const DIBitmap& reference, DIBi
         if (result != VLE_SUCCESS)
             return result;
         for (int32_t column = 0; column < columns; ++column) {
-            if (maskValueIsZero(*mask, real))
-                target->copy(*source);
+            if (maskValueIsZero(*mask, real)) {
+                result = target->copy(*source);
+                if (result != VLE_SUCCESS)
+                    return result;
+            }
             source->next();
             target->next();
             mask->next();

@@ -73,16 +73,18 @@ VLBaseCmdProcessor::VLBaseCmdProcessor()
 
 VLBaseCmdProcessor::~VLBaseCmdProcessor()
 {
-    cancel();
-    wait();
+    // Neither fails but on the worker thread itself, where a processor is never destroyed.
+    VL_IgnoreError(cancel());
+    VL_IgnoreError(wait());
     if (m_watch != nullptr)
         VL_DisposeComponent(m_watch);
 }
 
 VLE_ERROR_CODE VLBaseCmdProcessor::cleanup()
 {
-    cancel();
-    wait();
+    // Stopping is best effort: not running answers NOT_READY.
+    VL_IgnoreError(cancel());
+    VL_IgnoreError(wait());
     releaseCommand();
     m_listener = nullptr;
     return VLE_SUCCESS;
@@ -112,7 +114,8 @@ VLE_ERROR_CODE VLBaseCmdProcessor::start(
     TryLockGuard lock(m_mutex);
     if (!lock.locked())
         return VLE_NOT_READY;
-    wait();
+    // Cannot fail: the worker thread was refused above.
+    VL_IgnoreError(wait());
 
     VLE_ERROR_CODE result = VLE_SUCCESS;
     try {
@@ -133,7 +136,7 @@ VLE_ERROR_CODE VLBaseCmdProcessor::prepareCommand(
     SysComponentFactory* commandFactory, DIBCmdContext* context)
 {
     if (commandFactory != m_factory || m_command == nullptr) {
-        cleanup();
+        VL_IgnoreError(cleanup());
         if (commandFactory->id() != VLC_DIB_COMMAND)
             return VLE_BAD_ARGUMENT;
         SysComponent* made = commandFactory->instantiate(nullptr);
@@ -158,9 +161,10 @@ VLE_ERROR_CODE VLBaseCmdProcessor::prepareCommand(
     }
     // A cancel that reached the watch after the last run's last report belongs to that run;
     // a command that polls for a cancel before its first report must not hear it.
-    m_watch->cleanup();
+    VL_IgnoreError(m_watch->cleanup());
     m_listener = context->getListener();
-    m_watch->setListener(m_listener);
+    // Cannot fail: any listener, or none, is taken.
+    VL_IgnoreError(m_watch->setListener(m_listener));
     return VLE_SUCCESS;
 }
 
@@ -192,11 +196,16 @@ VLE_ERROR_CODE VLBaseCmdProcessor::runCommand(ProgressWatch* watch)
     try {
         if (m_command != nullptr) {
             DIBCmdContext* context = m_command->getContext();
-            if (context != nullptr)
-                context->beforeRun(true);
-            result = m_command->run(watch);
-            if (context != nullptr)
-                context->afterRun();
+            // Without its saved outputs the context could not give back what lies outside
+            // the mask: the command does not run.
+            result = context != nullptr ? context->beforeRun(true) : VLE_SUCCESS;
+            if (result == VLE_SUCCESS) {
+                result = m_command->run(watch);
+                // A mask that does not fit the outputs restores nothing, and afterRun says so;
+                // the run's own result stands.
+                if (context != nullptr)
+                    VL_IgnoreError(context->afterRun());
+            }
         }
     } catch (...) {
         result = reportCurrentException(this);

@@ -228,10 +228,11 @@ void VLBaseCommand::__PixelExecutionAssistant::takeFrom(__PixelExecutionAssistan
 
 void VLBaseCommand::__PixelExecutionAssistant::attachWorkCursors()
 {
+    // Cannot fail: the buffer is a member.
     if (m_workInput != nullptr)
-        m_workInput->attach(m_workBuffer);
+        VL_IgnoreError(m_workInput->attach(m_workBuffer));
     if (m_workOutput != nullptr)
-        m_workOutput->attach(m_workBuffer);
+        VL_IgnoreError(m_workOutput->attach(m_workBuffer));
 }
 
 void VLBaseCommand::__PixelExecutionAssistant::reset()
@@ -448,21 +449,23 @@ VLE_ERROR_CODE VLBaseCommand::run(ProgressWatch* watch)
             return result;
 
         if (mask == nullptr) {
-            for (int32_t column = 0; column < columns; ++column) {
-                executePixel(*in, *out);
+            for (int32_t column = 0; column < columns && result == VLE_SUCCESS; ++column) {
+                result = executePixel(*in, *out);
                 in->next();
                 out->next();
             }
         } else {
-            for (int32_t column = 0; column < columns; ++column) {
+            for (int32_t column = 0; column < columns && result == VLE_SUCCESS; ++column) {
                 bool selected = false;
                 if (readMaskSelected(*selection, realMask, selected) && selected)
-                    executePixel(*in, *out);
+                    result = executePixel(*in, *out);
                 in->next();
                 out->next();
                 selection->next();
             }
         }
+        if (result != VLE_SUCCESS)
+            break;
 
         if (watch != nullptr) {
             result = watch->progressRelative(1);
@@ -481,8 +484,9 @@ VLE_ERROR_CODE VLBaseCommand::run(ProgressWatch* watch)
             }
         }
     }
+    // The rows are done: the last report's answer changes nothing of the result.
     if (watch != nullptr)
-        watch->updateRegion(pending, true);
+        VL_IgnoreError(watch->updateRegion(pending, true));
     return result;
 }
 

@@ -89,8 +89,10 @@ VLE_ERROR_CODE VLBaseIOCmdData::create(const ComponentCreationParams& params)
 IOCmdData* VLBaseIOCmdData::clone() const
 {
     IOCmdData* copy = VL_CreateIOCmdData(nullptr, nullptr, 0, 0);
-    if (copy != nullptr)
-        copy->assign(*this);
+    if (copy != nullptr && copy->assign(*this) != VLE_SUCCESS) {
+        VL_DisposeComponent(copy);
+        return nullptr;
+    }
     return copy;
 }
 
@@ -167,7 +169,8 @@ int32_t VLBaseIOCmdData::getCount(bool input) const
 VLE_ERROR_CODE VLBaseIOCmdData::fillDataSpec(IODataSpec& spec) const
 {
     MutexLocker lock(m_mutex);
-    spec.cleanup();
+    // Clearing a spec cannot fail.
+    VL_IgnoreError(spec.cleanup());
     // A data spec records at most 31 per side; describing fewer would let a command
     // accept data it was never shown.
     VLE_ERROR_CODE result = spec.setCount(true, m_inputCount);
@@ -178,7 +181,7 @@ VLE_ERROR_CODE VLBaseIOCmdData::fillDataSpec(IODataSpec& spec) const
     if (result == VLE_SUCCESS)
         result = describe(spec, false, m_outputs, m_outputCount);
     if (result != VLE_SUCCESS) {
-        spec.cleanup();
+        VL_IgnoreError(spec.cleanup());
         return VLE_BAD_ARGUMENT;
     }
     return VLE_SUCCESS;

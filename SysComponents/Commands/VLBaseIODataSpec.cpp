@@ -59,8 +59,10 @@ VLE_ERROR_CODE VLBaseIODataSpec::create(const ComponentCreationParams& params)
 IODataSpec* VLBaseIODataSpec::clone() const
 {
     IODataSpec* copy = VL_CreateIODataSpec(nullptr, nullptr, 0, 0);
-    if (copy != nullptr)
-        copy->assign(*this);
+    if (copy != nullptr && copy->assign(*this) != VLE_SUCCESS) {
+        VL_DisposeComponent(copy);
+        return nullptr;
+    }
     return copy;
 }
 

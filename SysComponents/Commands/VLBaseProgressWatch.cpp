@@ -28,7 +28,8 @@ VLE_ERROR_CODE VLBaseProgressWatch::create(const ComponentCreationParams& params
     const auto* record = dynamic_cast<const CCParams_ProgressWatch*>(&params);
     if (record == nullptr)
         return VLE_BAD_ARGUMENT;
-    cleanup();
+    // Cannot fail: only resets the fields.
+    VL_IgnoreError(cleanup());
     MutexLocker lock(m_mutex);
     m_progressTimer.current();
     m_areaTimer.current();

@@ -27,7 +27,8 @@ void VL_DeclareContextParameter(Settings* settings, int id, const char* name, T 
 inline void VL_LoadContextSettings(Settings* settings)
 {
     if (settings != nullptr)
-        settings->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(settings->read(true));
 }
 
 } // namespace VL

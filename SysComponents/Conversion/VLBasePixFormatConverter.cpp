@@ -187,8 +187,9 @@ VLBasePixFormatConverter::__ConversionScript::operator=(const __ConversionScript
     if (this == &other)
         return *this;
     clearScript();
+    // A script that cannot be built again stays not ready, and running it says so.
     if (other.m_ready && other.m_formatIn && other.m_formatOut)
-        buildScript(*other.m_formatIn, *other.m_formatOut);
+        VL_IgnoreError(buildScript(*other.m_formatIn, *other.m_formatOut));
     return *this;
 }
 
@@ -261,11 +262,16 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::planActions(const P
         if (!assistant)
             return VLE_NO_CONVERSION_PATH;
 
-        nextIntermediateFormat(step, *current.format, *next.format);
+        if (const VLE_ERROR_CODE made = nextIntermediateFormat(step, *current.format, *next.format);
+            made != VLE_SUCCESS)
+            return made;
         // Every step before the added alpha works on formats without alpha.
-        if (beforeAddedAlpha)
-            next.format->create(CCParams_PixelFormat(
-                next.format->mode(), next.format->bitDepth(), false, false, true));
+        if (beforeAddedAlpha) {
+            if (const VLE_ERROR_CODE made = next.format->create(CCParams_PixelFormat(
+                    next.format->mode(), next.format->bitDepth(), false, false, true));
+                made != VLE_SUCCESS)
+                return made;
+        }
 
         const int index = int(m_actions.size());
         const bool first = index == 0;
@@ -298,7 +304,8 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::planActions(const P
         m_actions.push_back(std::move(action));
         if (const VLE_ERROR_CODE result = attachBuffers(m_actions.size() - 1); result)
             return result;
-        current.format->copy(*next.format);
+        if (const VLE_ERROR_CODE copied = current.format->copy(*next.format); copied)
+            return copied;
     }
     return VLE_SUCCESS;
 }
@@ -315,7 +322,7 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::attachBuffers(std::
     return result;
 }
 
-void VLBasePixFormatConverter::__ConversionScript::nextIntermediateFormat(
+VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::nextIntermediateFormat(
     uint32_t step, const PixelFormat& current, PixelFormat& next) const
 {
     const PixelFormat& source = *m_formatIn;
@@ -374,7 +381,7 @@ void VLBasePixFormatConverter::__ConversionScript::nextIntermediateFormat(
     default:
         break;
     }
-    next.create(params);
+    return next.create(params);
 }
 
 VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runScript(
@@ -398,11 +405,7 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runScript(
     }
     if (n == 1) {
         const __ScriptAction& action = m_actions.front();
-        if (count == 1)
-            action.pixelFn(source, target);
-        else
-            action.rowFn(source, target, count);
-        return VLE_SUCCESS;
+        return count == 1 ? action.pixelFn(source, target) : action.rowFn(source, target, count);
     }
     return runChain(source, target, count);
 }
@@ -418,13 +421,14 @@ VLE_ERROR_CODE VLBasePixFormatConverter::__ConversionScript::runChain(
         const uint32_t slice = std::min(kSlicePixels, count - done);
         for (std::size_t i = 0; i < n; ++i) {
             const __ScriptAction& action = m_actions[i];
-            attachBuffers(i);
+            if (const VLE_ERROR_CODE attached = attachBuffers(i); attached)
+                return attached;
             const Pixel& in = i == 0 ? source : *action.pixelIn;
             Pixel& out = i + 1 == n ? target : *action.pixelOut;
-            if (count == 1)
-                action.pixelFn(in, out);
-            else
-                action.rowFn(in, out, slice);
+            const VLE_ERROR_CODE result
+                = count == 1 ? action.pixelFn(in, out) : action.rowFn(in, out, slice);
+            if (result != VLE_SUCCESS)
+                return result;
         }
         done += slice;
     }

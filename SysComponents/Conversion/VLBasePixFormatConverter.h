@@ -99,7 +99,7 @@ public:
 
     private:
         VLE_ERROR_CODE planActions(const PixelFormat& source);
-        void nextIntermediateFormat(
+        VLE_ERROR_CODE nextIntermediateFormat(
             uint32_t step, const PixelFormat& current, PixelFormat& next) const;
         VLE_ERROR_CODE runChain(const Pixel& source, Pixel& target, uint32_t count);
         /// Points the intermediate cursors of action `index` at its two buffers; the first

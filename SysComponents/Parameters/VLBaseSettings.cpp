@@ -14,7 +14,11 @@ namespace VL {
 
 namespace {
 
-    void disposeComponent(SysComponent* component) { VL_GetApplication()->dispose(component); }
+    // Disposal is best effort: a stopped application has nothing left to give back to.
+    void disposeComponent(SysComponent* component)
+    {
+        VL_IgnoreError(VL_GetApplication()->dispose(component));
+    }
 
     bool keyMatches(const std::string& key, const char* wanted)
     {
@@ -106,7 +110,7 @@ VLBaseSettings::VLBaseSettings()
 {
 }
 
-VLBaseSettings::~VLBaseSettings() { VLBaseSettings::cleanup(); }
+VLBaseSettings::~VLBaseSettings() { VL_IgnoreError(VLBaseSettings::cleanup()); }
 
 VLE_ERROR_CODE VLBaseSettings::create(const ComponentCreationParams&)
 {
@@ -216,7 +220,11 @@ VLBaseSettings* VLBaseSettings::cloneTree(Disposals& later) const
                 later.add(copy);
                 return nullptr;
             }
-            copy->insertParameter(id, twin->getName(), twin);
+            if (copy->insertParameter(id, twin->getName(), twin) != VLE_SUCCESS) {
+                disposeComponent(twin);
+                later.add(copy);
+                return nullptr;
+            }
         }
         for (const auto& [id, child] : m_children) {
             VLBaseSettings* twin = child->cloneTree(later);

@@ -126,10 +126,12 @@ VLE_ERROR_CODE VLBasePalette::create(const ComponentCreationParams& params)
 Palette* VLBasePalette::clone() const
 {
     // Any indexed format serves: the record's entries set the content.
+    // Both records describe valid formats: neither create can fail.
     VLBasePixelFormat indexed;
-    indexed.create(CCParams_PixelFormat(VLE_DIB_MODE_INDEXED, 8, false, false, true));
+    VL_IgnoreError(
+        indexed.create(CCParams_PixelFormat(VLE_DIB_MODE_INDEXED, 8, false, false, true)));
     VLBasePixelFormat direct;
-    direct.create(CCParams_PixelFormat());
+    VL_IgnoreError(direct.create(CCParams_PixelFormat()));
     if (!m_valid)
         return VL_CreatePalette(&direct, nullptr, 0, VLE_PALETTE_GREY);
     if (m_count == 0)

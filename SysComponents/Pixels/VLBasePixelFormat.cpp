@@ -236,10 +236,9 @@ VLE_ERROR_CODE VL_PixelFormatFromCode(unsigned short code, PixelFormat& out)
     VLBasePixelFormat decoded;
     const CCParams_PixelFormat params(VLE_DIB_MODE(mode), kDepths[code % 4u], (flags & 4u) != 0,
         (flags & 2u) != 0, (flags & 1u) != 0);
-    decoded.create(params);
-    // Every decodable code names a format that creates, so copy cannot fail here.
-    out.copy(decoded);
-    return VLE_SUCCESS;
+    // Every decodable code names a format that creates.
+    VL_IgnoreError(decoded.create(params));
+    return out.copy(decoded);
 }
 
 } // namespace VL

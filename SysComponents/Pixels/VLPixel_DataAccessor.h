@@ -279,7 +279,8 @@ using VLPixel_DataAccessor32 = VLPixel_DataAccessor<unsigned int, 1073741824>;
 template <typename T, unsigned int FULL>
 VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::create(const ComponentCreationParams& params)
 {
-    cleanup();
+    // Only releases what a previous create made.
+    VL_IgnoreError(cleanup());
     if (params.id() != VLC_PIXEL)
         return VLE_BAD_ARGUMENT;
     const PixelFormat* format = static_cast<const CCParams_Pixel&>(params).format;
@@ -366,15 +367,17 @@ VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::copyChannels(const Pixel& other)
         return result;
     VLE_DIB_COLOR_CHANNEL channels[5]
         = { VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL };
-    m_format->getColorChannels(channels);
+    // Cannot fail: the format is a direct one, as create checked.
+    VL_IgnoreError(m_format->getColorChannels(channels));
     if (m_format->hasAlpha())
         channels[m_format->colorPlanesNum()] = VLE_CH_ALPHA;
     for (VLE_DIB_COLOR_CHANNEL channel : channels) {
         if (channel == VLE_CH_ALL)
             break;
         Value value {};
-        other.getValue(value, channel);
-        store(value, channel);
+        // The formats were found equal: both carry every listed channel.
+        VL_IgnoreError(other.getValue(value, channel));
+        VL_IgnoreError(store(value, channel));
     }
     return VLE_SUCCESS;
 }

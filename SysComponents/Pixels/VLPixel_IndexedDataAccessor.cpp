@@ -21,7 +21,8 @@ VLPixel_IndexedDataAccessor::~VLPixel_IndexedDataAccessor() { releasePalette(); 
 
 VLE_ERROR_CODE VLPixel_IndexedDataAccessor::create(const ComponentCreationParams& params)
 {
-    cleanup();
+    // Only releases what a previous create made.
+    VL_IgnoreError(cleanup());
     if (params.id() != VLC_PIXEL)
         return VLE_BAD_ARGUMENT;
     const auto& record = static_cast<const CCParams_Pixel&>(params);
@@ -36,7 +37,7 @@ VLE_ERROR_CODE VLPixel_IndexedDataAccessor::create(const ComponentCreationParams
     if (result != VLE_SUCCESS) {
         if (palette.component != nullptr)
             VL_DisposeComponent(palette.component);
-        cleanup();
+        VL_IgnoreError(cleanup());
         return result;
     }
     m_palette = palette.component;

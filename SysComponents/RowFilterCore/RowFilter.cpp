@@ -94,7 +94,8 @@ RowFilterContext* RowFilter::createContext(const RowFilterContext& parent, bool 
 {
     rfcore::MemPtr<RowFilterContext> context(createContext(nullptr));
     if (!keepScale)
-        context->setScaleFactor(parent.getScaleFactor());
+        // Cannot fail: the parent's factor passed the same check.
+        VL_IgnoreError(context->setScaleFactor(parent.getScaleFactor()));
     context->setPreviewMode(parent.getPreviewMode());
     return context.release();
 }

@@ -195,9 +195,12 @@ uint32_t RowFilterConfig::addFilterUnit(const RowFilterContext& parent, const ch
     RowFilter* filter = findRowFilter(name);
     rfcore::MemPtr<RowFilterContext> context(filter->createContext(parent, keepScale));
     rfcore::MemPtr<RowFilterDescriptor> descriptor(filter->createDescriptor(spec));
-    context->setIODataSpec(&spec);
-    if (settings != nullptr)
-        context->setSettings(settings);
+    if (const VLE_ERROR_CODE code = context->setIODataSpec(&spec); code != VLE_SUCCESS)
+        fail(__LINE__, code, "Failed to add row filter: data specification not taken.");
+    if (settings != nullptr) {
+        if (const VLE_ERROR_CODE code = context->setSettings(settings); code != VLE_SUCCESS)
+            fail(__LINE__, code, "Failed to add row filter: settings not taken.");
+    }
     uint32_t id = 0;
     addPCU(descriptor.get(), context.get(), id);
     descriptor.release();

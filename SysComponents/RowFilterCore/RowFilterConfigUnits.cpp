@@ -65,7 +65,8 @@ Pixel* RowFilterConfig::__DCU::getPixel(int row, int column)
         }
     }
     Pixel* pixel = m_pixels[m_nextPixel++];
-    pixel->attach(address);
+    // Cannot fail: the address is a row's own.
+    VL_IgnoreError(pixel->attach(address));
     return pixel;
 }
 

@@ -36,7 +36,8 @@ BWCmdContext::BWCmdContext(bool loadSettings)
 {
     BWCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 BWCmdContext::~BWCmdContext() = default;

@@ -9,7 +9,8 @@ FilmGrainCmdContext::FilmGrainCmdContext(bool loadSettings)
 {
     FilmGrainCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 FilmGrainCmdContext::~FilmGrainCmdContext() = default;

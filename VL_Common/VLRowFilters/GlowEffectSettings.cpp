@@ -148,8 +148,9 @@ bool GlowLayerList::insertLayer(Settings* node, int index)
     if (m_target->addChild(RF_GlowEffect::kLayerId, node->getKey(), node) != VLE_SUCCESS)
         return false;
     const int stop = index < 0 || index > n ? n : index;
+    // Cannot fail: every index is within the layer count.
     for (int e = n; e > stop; --e)
-        m_target->swapChildren(RF_GlowEffect::kLayerId, e, e - 1);
+        VL_IgnoreError(m_target->swapChildren(RF_GlowEffect::kLayerId, e, e - 1));
     return true;
 }
 
@@ -164,7 +165,8 @@ RF_GlowEffect::GlowCmdContext::GlowCmdContext(bool loadSettings)
 {
     GlowCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 uint32_t RF_GlowEffect::GlowCmdContext::getCmdID() const { return djb2("Glow effect"); }
@@ -198,20 +200,21 @@ void RF_GlowEffect::GlowCmdContext::verifyParameters(Settings* settings) const
         if (layer != nullptr && layerTypeOf(*layer) == -1)
             backgrounds.push_back(i);
     }
+    // Every swap and removal below stays within the layer count, so none can fail.
     if (!backgrounds.empty()) {
         for (int e = backgrounds.front(); e > 0; --e)
-            settings->swapChildren(kLayerId, e, e - 1);
+            VL_IgnoreError(settings->swapChildren(kLayerId, e, e - 1));
         // Later background layers stand after the first one, so the move left their
         // positions as they were; each removal shifts the ones after it.
         int removed = 0;
         for (size_t k = 1; k < backgrounds.size(); ++k, ++removed)
-            settings->removeChild(kLayerId, backgrounds[k] - removed);
+            VL_IgnoreError(settings->removeChild(kLayerId, backgrounds[k] - removed));
     } else {
         GlowLayerList(settings).addLayer(0, -1);
     }
     // Counted again after the repair, so that an added background layer cannot leave nine.
     for (int count = settings->getChildCount(kLayerId); count > kMaxLayers; --count)
-        settings->removeChild(kLayerId, count - 1);
+        VL_IgnoreError(settings->removeChild(kLayerId, count - 1));
 }
 
 void RF_GlowEffect::GlowCmdContext::verifyParameters() { verifyParameters(getSettings()); }

@@ -107,7 +107,8 @@ RF_ColorMapping::ColorMappingCmdContext::ColorMappingCmdContext(bool loadSetting
 {
     ColorMappingCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 uint32_t RF_ColorMapping::ColorMappingCmdContext::getCmdID() const { return djb2("Color mapping"); }

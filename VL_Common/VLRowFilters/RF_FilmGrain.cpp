@@ -117,7 +117,8 @@ VLE_ERROR_CODE RF_FilmGrain::RFD_FilmGrain::designFor(
         // The sigma is scaled already: the blur keeps its own scale factor of 1.
         blurContext.reset(blurFilter->createContext(context, true));
         blurDescriptor.reset(blurFilter->createDescriptor(*spec));
-        blurContext->setIODataSpec(spec);
+        if (const VLE_ERROR_CODE code = blurContext->setIODataSpec(spec); code != VLE_SUCCESS)
+            return code;
         if (auto* gaussian = dynamic_cast<RF_GaussianBlur::RFC_GaussianBlur*>(blurContext.get()))
             gaussian->setSigma(context.blurSigma());
     }
@@ -127,8 +128,11 @@ VLE_ERROR_CODE RF_FilmGrain::RFD_FilmGrain::designFor(
     if (auto* generator
         = dynamic_cast<RF_FilmGrainGenerator::RFC_FilmGrainGenerator*>(generatorContext.get()))
         generator->setSimulateSpatialScale(context.simulateSpatialScale());
-    generatorContext->setIODataSpec(spec);
-    generatorContext->setSettings(context.getSettings());
+    if (const VLE_ERROR_CODE code = generatorContext->setIODataSpec(spec); code != VLE_SUCCESS)
+        return code;
+    if (const VLE_ERROR_CODE code = generatorContext->setSettings(context.getSettings());
+        code != VLE_SUCCESS)
+        return code;
     const uint32_t g = addUnit(config, generatorDescriptor, generatorContext);
 
     if (!blur) {

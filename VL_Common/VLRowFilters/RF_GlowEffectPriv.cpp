@@ -51,10 +51,11 @@ namespace {
     template <bool Rgb> GlowQuad readPixel(const Pixel& p)
     {
         GlowQuad q { 0, 0, 0, 0 };
+        // The kernel was chosen for the rows' format, which carries these channels.
         if constexpr (Rgb)
-            p.get3Values(q.r, q.g, q.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+            VL_IgnoreError(p.get3Values(q.r, q.g, q.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
         else
-            p.getValue(q.r, VLE_CH_GREY);
+            VL_IgnoreError(p.getValue(q.r, VLE_CH_GREY));
         return q;
     }
 
@@ -88,7 +89,8 @@ namespace {
                 else
                     painter.paint(s.r, g.r, result);
             }
-            out->set3Values(result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+            VL_IgnoreError(out->set3Values(
+                result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
             source->next();
             glow->next();
             out->next();

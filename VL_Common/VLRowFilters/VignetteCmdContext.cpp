@@ -63,7 +63,8 @@ VignetteCmdContext::VignetteCmdContext(bool loadSettings)
 {
     VignetteCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
-        getSettings()->read(true);
+        // Stored user values are optional: without them the defaults stay.
+        VL_IgnoreError(getSettings()->read(true));
 }
 
 VignetteCmdContext::~VignetteCmdContext() = default;

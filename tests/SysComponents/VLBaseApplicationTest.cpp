@@ -97,7 +97,7 @@ namespace {
         app.registerFactory(new ColourFactory);
         CCParams_Color params;
         SysComponent* top = app.instantiate(&params);
-        app.dispose(top);
+        EXPECT_EQ(VLE_DISPOSED, app.dispose(top));
         Colour::createResult = VLE_BAD_PIXEL_FORMAT;
         expectSysException([&] { app.instantiate(&params); },
             "Component instantiation error: component creation failed.", 228, VLE_BAD_PIXEL_FORMAT);

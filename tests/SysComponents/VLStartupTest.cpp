@@ -20,7 +20,7 @@ namespace {
             CCParams_SharedData sharedData;
             SysComponent* component = instantiate(&sharedData);
             sharedDataBeforeHook = component != nullptr;
-            dispose(component);
+            EXPECT_EQ(VLE_DISPOSED, dispose(component));
             hooks.push_back("factories");
             VL::Test::VLTestApp::Sys_RegisterExternalFactories();
         }
@@ -64,7 +64,7 @@ namespace {
         EXPECT_EQ(other.instantiate(&mutex), nullptr);
         SysComponent* served = module->instantiate(&mutex);
         EXPECT_NE(served, nullptr);
-        module->dispose(served);
+        EXPECT_EQ(VLE_DISPOSED, module->dispose(served));
     }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
         Event event;
         event.values[0] = first;
         event.values[2] = first + 2;
-        event.stamp.create(CCParams_Time(hour, 30, 15, 250));
+        EXPECT_EQ(VLE_SUCCESS, event.stamp.create(CCParams_Time(hour, 30, 15, 250)));
         return event;
     }
 

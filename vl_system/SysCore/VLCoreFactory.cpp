@@ -17,9 +17,13 @@ namespace detail {
 
     void unlockMutex(Mutex* mutex) { mutex->unlock(); }
 
-    void disposeMutex(Mutex* mutex) { VL_GetApplication()->dispose(mutex); }
+    // Disposal is best effort: a stopped application has nothing left to give back to.
+    void disposeMutex(Mutex* mutex) { VL_IgnoreError(VL_GetApplication()->dispose(mutex)); }
 
-    void disposeComponent(SysComponent* component) { VL_GetApplication()->dispose(component); }
+    void disposeComponent(SysComponent* component)
+    {
+        VL_IgnoreError(VL_GetApplication()->dispose(component));
+    }
 
     void throwPoolAllocationError()
     {
@@ -41,6 +45,10 @@ Mutex* VL_CreateMutex()
     return static_cast<Mutex*>(VL_GetApplication()->instantiate(&params));
 }
 
-void VL_DisposeComponent(SysComponent* component) { VL_GetApplication()->dispose(component); }
+// Best effort, as above.
+void VL_DisposeComponent(SysComponent* component)
+{
+    VL_IgnoreError(VL_GetApplication()->dispose(component));
+}
 
 } // namespace VL

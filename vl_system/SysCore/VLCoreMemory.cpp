@@ -162,7 +162,8 @@ void VL_MemFree(void* object)
     if (object == nullptr)
         return;
     if (VLMemoryManager* manager = VL_GetMemoryManager())
-        manager->free(object);
+        // A block the manager does not know is recorded as its last error.
+        VL_IgnoreError(manager->free(object));
 }
 
 } // namespace VL

@@ -27,7 +27,8 @@ namespace {
     void giveBack(SysComponent* component)
     {
         if (component)
-            VL_GetApplication()->dispose(component);
+            // Best effort: a stopped application has nothing left to give back to.
+            VL_IgnoreError(VL_GetApplication()->dispose(component));
     }
 
 } // namespace
@@ -165,7 +166,8 @@ void W_Thread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
     if (m_thread)
         m_thread->start(priority, watch);
     else if (m_context)
-        m_context->run(watch);
+        // As on a thread, the context's outcome is its own to report.
+        VL_IgnoreError(m_context->run(watch));
 }
 
 bool W_Thread::isRunning() const { return m_thread ? m_thread->isRunning() : false; }
@@ -185,13 +187,14 @@ W_Time::W_Time(const W_Time& other)
 {
     makeTime(other.hour(), other.minute(), other.second(), other.msecond());
     if (m_time && other.m_time)
-        m_time->copy(*other.m_time);
+        // Copying a time cannot fail.
+        VL_IgnoreError(m_time->copy(*other.m_time));
 }
 
 W_Time& W_Time::operator=(const W_Time& other)
 {
     if (this != &other && m_time && other.m_time)
-        m_time->copy(*other.m_time);
+        VL_IgnoreError(m_time->copy(*other.m_time));
     return *this;
 }
 
@@ -245,13 +248,14 @@ W_SharedData::W_SharedData(const W_SharedData& other)
 {
     instantiateSharedData(0, true);
     if (m_data && other.m_data)
-        m_data->attach(*other.m_data);
+        // Attaching to a handle without data leaves this one without data too.
+        VL_IgnoreError(m_data->attach(*other.m_data));
 }
 
 W_SharedData& W_SharedData::operator=(const W_SharedData& other)
 {
     if (m_data && other.m_data)
-        m_data->attach(*other.m_data);
+        VL_IgnoreError(m_data->attach(*other.m_data));
     return *this;
 }
 

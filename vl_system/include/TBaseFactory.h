@@ -28,7 +28,8 @@ public:
     {
         if (component == nullptr || component->id() != ID)
             return;
-        component->cleanup();
+        // The component is going back to the pool or away; a failed cleanup changes neither.
+        VL_IgnoreError(component->cleanup());
         T* object = dynamic_cast<T*>(component);
         if (object != nullptr && m_cache.holds(object))
             m_cache.release(object);

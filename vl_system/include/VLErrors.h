@@ -14,7 +14,7 @@
 
 namespace VL {
 
-enum VLE_ERROR_CODE : int32_t {
+enum [[nodiscard]] VLE_ERROR_CODE : int32_t {
     VLE_SUCCESS = 0,
     VLE_CANCELLED = 1,
     VLE_NO_RESOURCE = 2,
@@ -41,6 +41,10 @@ enum VLE_ERROR_CODE : int32_t {
     VLE_NO_CONVERSION_PATH = 35,
     VLE_UNKNOWN_EXCEPTION = 47,
 };
+
+/// Drops a code on purpose: the call cannot fail where it is made, or its failure is of no
+/// consequence there (cleanup, best-effort work). The call site says which.
+inline void VL_IgnoreError(VLE_ERROR_CODE) { }
 
 /// The framework's exception. The message is a static text; `what()` returns it.
 /// Thrown by value, caught by reference; copying copies the four fields.

@@ -348,7 +348,7 @@ namespace {
         vt::ContextPtr context = configuredContext(*grey, nullptr);
         auto& own = dynamic_cast<RF_AddNoise::RFC_AddNoise&>(*context);
         try {
-            context->setSettings(settings);
+            EXPECT_EQ(VLE_SUCCESS, context->setSettings(settings));
             ADD_FAILURE() << "type 3 accepted";
         } catch (const VLSysException& e) {
             EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);
@@ -367,7 +367,7 @@ namespace {
             const vt::FormatPtr deep = vt::makeFormat(VLE_DIB_MODE_GREY, uint8_t(depth));
             const vt::SpecPtr spec = vt::makeSpec({ deep }, { deep });
             try {
-                context->setIODataSpec(spec);
+                EXPECT_EQ(VLE_SUCCESS, context->setIODataSpec(spec));
                 ADD_FAILURE() << "accepted";
             } catch (const VLSysException& e) {
                 EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);

@@ -229,8 +229,8 @@ namespace {
             RowFilterContext* context = nullptr;
             vt::wireUnit(config, "Box Blur", *spec, [&](RowFilterContext& c) {
                 context = &c;
-                c.setIODataSpec(spec);
-                c.setSettings(settings);
+                EXPECT_EQ(VLE_SUCCESS, c.setIODataSpec(spec));
+                EXPECT_EQ(VLE_SUCCESS, c.setSettings(settings));
             });
             const cv::Mat expected = bruteForceMean(src, 5, { 0, 1, 2 });
             auto first = vt::renderWholeAndStrips(config, { source }, { format }, source->size());

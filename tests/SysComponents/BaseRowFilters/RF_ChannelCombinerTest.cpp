@@ -148,7 +148,7 @@ namespace {
             SCOPED_TRACE(c.name);
             const vt::SpecPtr spec = vt::makeSpec(c.inputs, c.outputs);
             const vt::ContextPtr context = vt::makeContext("Channel Combiner");
-            context->setColorChannel(c.channel);
+            EXPECT_EQ(VLE_SUCCESS, context->setColorChannel(c.channel));
             context->setIgnoreAlpha(false);
             ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
             EXPECT_EQ(context->validateIODataSpec(), c.expected);

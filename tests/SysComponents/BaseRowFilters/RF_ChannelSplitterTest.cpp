@@ -171,7 +171,7 @@ namespace {
             }
             const vt::SpecPtr spec = vt::makeSpec({ colour }, outputs);
             const vt::ContextPtr context = vt::makeContext("Channel Splitter");
-            context->setColorChannel(c.channel);
+            EXPECT_EQ(VLE_SUCCESS, context->setColorChannel(c.channel));
             context->setIgnoreAlpha(c.ignoreAlpha);
             ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
             EXPECT_EQ(context->validateIODataSpec(), c.expected);

@@ -63,8 +63,9 @@ namespace {
         // converter.
         const vt::SpecPtr spec = vt::makeSpec({ f.rgb8 }, { f.grey16 });
         RowFilterConfig config;
-        vt::wireUnit(config, "Format Converter", *spec,
-            [&spec](RowFilterContext& c) { c.RowFilterContext::setIODataSpec(spec); });
+        vt::wireUnit(config, "Format Converter", *spec, [&spec](RowFilterContext& c) {
+            EXPECT_EQ(VLE_SUCCESS, c.RowFilterContext::setIODataSpec(spec));
+        });
         const vt::DibPtr in = vt::makeBlank(*f.rgb8, 3, 2);
         vt::DibPtr out = vt::makeBlank(*f.grey16, 3, 2);
         vt::RowFilterExecutor executor(config);

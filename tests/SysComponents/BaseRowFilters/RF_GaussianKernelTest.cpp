@@ -275,8 +275,8 @@ namespace {
         const vt::SettingsPtr settings = sigmaSettings(3.5);
         RowFilterConfig config;
         vt::wireUnit(config, "Gaussian blur priv", *spec, [&](RowFilterContext& c) {
-            c.setIODataSpec(spec);
-            c.setSettings(settings);
+            EXPECT_EQ(VLE_SUCCESS, c.setIODataSpec(spec));
+            EXPECT_EQ(VLE_SUCCESS, c.setSettings(settings));
             EXPECT_EQ(c.getAperture(), 19);
         });
         const vt::DibPtr source = vt::makeImage(*format, 5, 4, [](int x, int, int) { return x; });

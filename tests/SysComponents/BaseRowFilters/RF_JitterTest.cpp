@@ -268,9 +268,9 @@ namespace {
         // Missing settings take their defaults, not the values before.
         const vt::ContextPtr context = vt::makeContext("Jitter");
         const vt::SettingsPtr first = jitterSettings({ 3, 7, 8 });
-        context->setSettings(first);
+        EXPECT_EQ(VLE_SUCCESS, context->setSettings(first));
         const vt::SettingsPtr empty = vt::makeSettings();
-        context->setSettings(empty);
+        EXPECT_EQ(VLE_SUCCESS, context->setSettings(empty));
         const auto& own = dynamic_cast<const RF_Jitter::RFC_Jitter&>(*context);
         EXPECT_EQ(own.radius(), 10);
         EXPECT_EQ(own.smoothness(), 50);

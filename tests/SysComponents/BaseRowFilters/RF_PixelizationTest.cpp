@@ -87,9 +87,9 @@ namespace {
             RowFilterConfig config;
             vt::wireUnit(config, "Pixelization", *spec, [&](RowFilterContext& context) {
                 context.setIgnoreAlpha(c.ignoreAlpha);
-                context.setScaleFactor(c.scale);
-                context.setIODataSpec(spec);
-                context.setSettings(settings);
+                EXPECT_EQ(VLE_SUCCESS, context.setScaleFactor(c.scale));
+                EXPECT_EQ(VLE_SUCCESS, context.setIODataSpec(spec));
+                EXPECT_EQ(VLE_SUCCESS, context.setSettings(settings));
                 auto& own = dynamic_cast<RF_Pixelization::RFC_Pixelization&>(context);
                 EXPECT_EQ(own.width(), c.cellW);
                 EXPECT_EQ(own.height(), c.cellH);

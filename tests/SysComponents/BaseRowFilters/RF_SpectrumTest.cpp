@@ -370,12 +370,12 @@ namespace {
         vt::SettingsPtr emptyText = vt::makeSettings();
         Parameter* text = VL_CreateParameter();
         text->setValue("", false);
-        emptyText->addParameter(0, "Spectrum curve", text);
+        EXPECT_EQ(VLE_SUCCESS, emptyText->addParameter(0, "Spectrum curve", text));
         const vt::SettingsPtr good = curveSettings("(0 0.5)(1 0.5)");
 
         auto expectThrow = [&](const Settings* s, int line) {
             try {
-                f.context.setSettings(s);
+                EXPECT_EQ(VLE_SUCCESS, f.context.setSettings(s));
                 ADD_FAILURE() << "no exception for line " << line;
             } catch (const VLSysException& e) {
                 EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);

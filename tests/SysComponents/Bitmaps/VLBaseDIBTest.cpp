@@ -229,7 +229,7 @@ TEST_F(VLBaseDIBTest, BottomUpMirrorsOnlyWhenTheFlagChanges)
 TEST_F(VLBaseDIBTest, PooledBitmapStartsTopDownAgain)
 {
     DibPtr first = makeDib(2, 2, grey8);
-    first->setBottomUp(true);
+    EXPECT_EQ(VLE_SUCCESS, first->setBottomUp(true));
     const DIBitmap* object = first;
     first = nullptr; // back to the pool
     DibPtr second = makeDib(2, 2, grey8);
@@ -363,7 +363,7 @@ TEST_F(VLBaseDIBTest, AttachTakesRowOrderAndRefusesBadSources)
 {
     DibPtr parent = makeDib(2, 3, grey8);
     paintCoordinates(*parent);
-    parent->setBottomUp(true);
+    EXPECT_EQ(VLE_SUCCESS, parent->setBottomUp(true));
     DibPtr view = makeDib(1, 1, grey8, false);
     ASSERT_EQ(view->attach(*parent, nullptr), VLE_SUCCESS);
     EXPECT_TRUE(view->bottomUpRowAccess());
@@ -455,7 +455,7 @@ TEST_F(VLBaseDIBTest, CloneTakesTheViewWithOrWithoutPixels)
     DibPtr src = makeDib(5, 4, bgr8);
     paintCoordinates(*src);
     const Rect view(1, 2, 4, 4);
-    src->setViewRect(&view);
+    EXPECT_EQ(VLE_SUCCESS, src->setViewRect(&view));
 
     DibPtr copy(VL_CloneDIB(*src, true));
     ASSERT_FALSE(copy.isNull());
@@ -660,13 +660,13 @@ TEST_F(VLBaseDIBTest, FillSamplesSourcesAtBufferPositions)
     DibPtr dib = makeDib(6, 5, rgb8);
     std::memset(dib->getData(), 0, dib->stride() * 5);
     const Rect view(1, 2, 6, 5);
-    dib->setViewRect(&view);
+    EXPECT_EQ(VLE_SUCCESS, dib->setViewRect(&view));
     PositionSource source;
     const Rect rect(1, 0, 3, 2); // view columns 1..2, rows 0..1
     ASSERT_TRUE(VL_FillDIBRect(*dib, source, rect));
     EXPECT_EQ(source.m_x, -1) << "the caller's source keeps its position";
 
-    dib->setViewRect(nullptr);
+    EXPECT_EQ(VLE_SUCCESS, dib->setViewRect(nullptr));
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);

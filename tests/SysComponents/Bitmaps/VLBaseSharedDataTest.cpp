@@ -244,8 +244,8 @@ namespace {
             auto work = [&go](W_SharedData& mine, const W_SharedData& other) {
                 go.arrive_and_wait();
                 for (int round = 0; round < kRounds; ++round) {
-                    mine.create(CCParams_SharedData(16 + round % 8, true));
-                    mine.attach(component(other));
+                    EXPECT_EQ(VLE_SUCCESS, mine.create(CCParams_SharedData(16 + round % 8, true)));
+                    EXPECT_EQ(VLE_SUCCESS, mine.attach(component(other)));
                 }
             };
             std::thread first(work, std::ref(a), std::cref(b));

@@ -58,18 +58,18 @@ template <int Depth> struct OnePixel {
         : format(VL_CreatePixelFormat(mode, uint8_t(Depth), alpha, false, true))
         , cursor(VL_CreatePixel(format, nullptr))
     {
-        cursor->attach(data);
+        EXPECT_EQ(VLE_SUCCESS, cursor->attach(data));
     }
     void set(std::initializer_list<VLE_DIB_COLOR_CHANNEL> ids, std::initializer_list<Native> v)
     {
         auto value = v.begin();
         for (VLE_DIB_COLOR_CHANNEL id : ids)
-            cursor->setValue(*value++, id);
+            EXPECT_EQ(VLE_SUCCESS, cursor->setValue(*value++, id));
     }
     Native get(VLE_DIB_COLOR_CHANNEL id) const
     {
         Native v {};
-        cursor->getValue(v, id);
+        EXPECT_EQ(VLE_SUCCESS, cursor->getValue(v, id));
         return v;
     }
 };
@@ -469,12 +469,13 @@ public:
     {
         for (size_t i = 0; i < inIds.size(); ++i) {
             if constexpr (Depth == 64)
-                m_in.cursor->setValue(in[i], inIds[i]);
+                EXPECT_EQ(VLE_SUCCESS, m_in.cursor->setValue(in[i], inIds[i]));
             else
-                m_in.cursor->setValue(
-                    unsigned(quantise(in[i]) * DepthTraits<Depth>::kFull + 0.5), inIds[i]);
+                EXPECT_EQ(VLE_SUCCESS,
+                    m_in.cursor->setValue(
+                        unsigned(quantise(in[i]) * DepthTraits<Depth>::kFull + 0.5), inIds[i]));
         }
-        m_interp->transformPixel(*m_in.cursor, *m_out.cursor);
+        EXPECT_EQ(VLE_SUCCESS, m_interp->transformPixel(*m_in.cursor, *m_out.cursor));
         Triple out {};
         for (size_t o = 0; o < outIds.size(); ++o)
             out[o] = double(m_out.get(outIds[o])) / DepthTraits<Depth>::kFull;
@@ -702,14 +703,14 @@ TEST(ColorModelThreadedTest, FourThreadsShareTheCache)
         PixelPtr labCursor64(VL_CreatePixel(lab64, nullptr));
         PixelPtr rgbCursor64(VL_CreatePixel(rgb64, nullptr));
         for (int pass = 0; pass < 4; ++pass) {
-            greyCursor->attach(greyIn.data());
-            labCursor8->attach(greyLab[t].data());
+            EXPECT_EQ(VLE_SUCCESS, greyCursor->attach(greyIn.data()));
+            EXPECT_EQ(VLE_SUCCESS, labCursor8->attach(greyLab[t].data()));
             EXPECT_EQ(seen[t][0]->transformRow(*greyCursor, *labCursor8, kPixels), VLE_SUCCESS);
-            bgrCursor->attach(rgbIn.data());
-            labCursor16->attach(rgbLab[t].data());
+            EXPECT_EQ(VLE_SUCCESS, bgrCursor->attach(rgbIn.data()));
+            EXPECT_EQ(VLE_SUCCESS, labCursor16->attach(rgbLab[t].data()));
             EXPECT_EQ(seen[t][1]->transformRow(*bgrCursor, *labCursor16, kPixels), VLE_SUCCESS);
-            labCursor64->attach(labIn.data());
-            rgbCursor64->attach(labRgb[t].data());
+            EXPECT_EQ(VLE_SUCCESS, labCursor64->attach(labIn.data()));
+            EXPECT_EQ(VLE_SUCCESS, rgbCursor64->attach(labRgb[t].data()));
             EXPECT_EQ(seen[t][2]->transformRow(*labCursor64, *rgbCursor64, kPixels), VLE_SUCCESS);
         }
     };

@@ -97,19 +97,20 @@ private:
     {
         if (m_full == 0.0) {
             double v = 0.0;
-            p.getValue(v, c);
+            EXPECT_EQ(VLE_SUCCESS, p.getValue(v, c));
             return v;
         }
         unsigned v = 0;
-        p.getValue(v, c);
+        EXPECT_EQ(VLE_SUCCESS, p.getValue(v, c));
         return v / m_full;
     }
     void write(Pixel& p, VLE_DIB_COLOR_CHANNEL c, double y) const
     {
         if (m_full == 0.0)
-            p.setValue(y, c);
+            EXPECT_EQ(VLE_SUCCESS, p.setValue(y, c));
         else
-            p.setValue(unsigned(std::clamp(std::round(y * m_full), 0.0, 65535.0)), c);
+            EXPECT_EQ(VLE_SUCCESS,
+                p.setValue(unsigned(std::clamp(std::round(y * m_full), 0.0, 65535.0)), c));
     }
 
     Ids m_in;
@@ -148,21 +149,28 @@ template <typename T> struct Row {
         , cursor(VL_CreatePixel(format, nullptr))
         , data(format->planesNum() * pixels, T(0))
     {
-        cursor->attach(data.data());
+        EXPECT_EQ(VLE_SUCCESS, cursor->attach(data.data()));
     }
-    void at(size_t pixel) { cursor->attach(data.data() + pixel * format->planesNum()); }
+    void at(size_t pixel)
+    {
+        EXPECT_EQ(VLE_SUCCESS, cursor->attach(data.data() + pixel * format->planesNum()));
+    }
     void set(VLE_DIB_COLOR_CHANNEL c, double unit)
     {
         if constexpr (std::is_same_v<T, double>)
-            cursor->setValue(unit, c);
+            EXPECT_EQ(VLE_SUCCESS, cursor->setValue(unit, c));
         else
-            cursor->setValue(unsigned(std::lround(unit * fullScaleOf<T>())), c);
+            EXPECT_EQ(
+                VLE_SUCCESS, cursor->setValue(unsigned(std::lround(unit * fullScaleOf<T>())), c));
     }
-    void setRaw(VLE_DIB_COLOR_CHANNEL c, Native<T> v) { cursor->setValue(v, c); }
+    void setRaw(VLE_DIB_COLOR_CHANNEL c, Native<T> v)
+    {
+        EXPECT_EQ(VLE_SUCCESS, cursor->setValue(v, c));
+    }
     Native<T> get(VLE_DIB_COLOR_CHANNEL c) const
     {
         Native<T> v {};
-        cursor->getValue(v, c);
+        EXPECT_EQ(VLE_SUCCESS, cursor->getValue(v, c));
         return v;
     }
 };
@@ -271,7 +279,7 @@ TEST(PixelInterpolatorTest, UncreatedAndCleanedUpInterpolatorsDoNothing)
     uint8_t in[3] = { 1, 2, 3 };
     Row<uint8_t> out(VLE_DIB_MODE_GREY, false, 1);
     Row<uint8_t> src(VLE_DIB_MODE_RGB, false, 1);
-    src.cursor->attach(in);
+    EXPECT_EQ(VLE_SUCCESS, src.cursor->attach(in));
     EXPECT_EQ(bare.updateLUT(), VLE_NOT_READY);
     EXPECT_EQ(bare.transformPixel(*src.cursor, *out.cursor), VLE_NOT_READY);
     EXPECT_EQ(bare.transformRow(*src.cursor, *out.cursor, 1), VLE_NOT_READY);
@@ -791,10 +799,10 @@ public:
     VLE_ERROR_CODE operator()(const Pixel& input, Pixel& output) const override
     {
         unsigned v = 0;
-        input.getValue(v, VLE_CH_GREY);
-        output.setValue(std::min(v + offset, 255u), VLE_CH_RED);
-        output.setValue(offset, VLE_CH_GREEN);
-        output.setValue(0u, VLE_CH_BLUE);
+        EXPECT_EQ(VLE_SUCCESS, input.getValue(v, VLE_CH_GREY));
+        EXPECT_EQ(VLE_SUCCESS, output.setValue(std::min(v + offset, 255u), VLE_CH_RED));
+        EXPECT_EQ(VLE_SUCCESS, output.setValue(offset, VLE_CH_GREEN));
+        EXPECT_EQ(VLE_SUCCESS, output.setValue(0u, VLE_CH_BLUE));
         return VLE_SUCCESS;
     }
     unsigned offset = 0;
@@ -953,8 +961,8 @@ TEST(PixelInterpolatorThreadedTest, SharedInterpolatorTransformsOnFourThreads)
                 row->at(0);
             for (auto* row : { &rs, &rd })
                 row->at(0);
-            grey.interp.transformRow(*gs.cursor, *gd.cursor, kPixels);
-            rgb.interp.transformRow(*rs.cursor, *rd.cursor, kPixels);
+            EXPECT_EQ(VLE_SUCCESS, grey.interp.transformRow(*gs.cursor, *gd.cursor, kPixels));
+            EXPECT_EQ(VLE_SUCCESS, rgb.interp.transformRow(*rs.cursor, *rd.cursor, kPixels));
         }
         greyOut = gd.data;
         rgbOut = rd.data;

@@ -155,7 +155,7 @@ namespace {
         VLE_ERROR_CODE runOnce()
         {
             const VLE_ERROR_CODE started = m_processor->start(&m_factory, &m_context);
-            m_processor->wait();
+            EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
             return started;
         }
 
@@ -216,9 +216,9 @@ namespace {
             return VLE_SUCCESS;
         };
         ASSERT_EQ(processor.start(&m_factory, &m_context), VLE_SUCCESS);
-        processor.wait();
+        EXPECT_EQ(VLE_SUCCESS, processor.wait());
         EXPECT_EQ(processor.lastRunTime(), 7);
-        processor.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, processor.cleanup());
     }
 
     TEST_F(CmdProcessorThreadedTest, WatchCarriesTheContextsListener)
@@ -259,10 +259,10 @@ namespace {
         // Another factory: the first command goes back to its own factory.
         CommandFactory other;
         ASSERT_EQ(m_processor->start(&other, &m_context), VLE_SUCCESS);
-        m_processor->wait();
+        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
         EXPECT_EQ(m_script.cleanups, 1);
         EXPECT_NE(m_script.lastCommand.load(), first);
-        m_processor->cleanup();
+        EXPECT_EQ(VLE_SUCCESS, m_processor->cleanup());
         EXPECT_EQ(m_script.cleanups, 2);
     }
 
@@ -335,7 +335,7 @@ namespace {
         lastReportMade.wait();
         EXPECT_EQ(m_processor->cancel(), VLE_SUCCESS);
         cancelled.open();
-        m_processor->wait();
+        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
         ASSERT_EQ(runOnce(), VLE_SUCCESS);
         const std::vector<FinishRecord> finishes = m_listener.finished();
         ASSERT_EQ(finishes.size(), 2u);
@@ -357,10 +357,10 @@ namespace {
         ASSERT_EQ(m_processor->start(&m_factory, &m_context), VLE_SUCCESS);
         started.wait();
         std::atomic<VLE_ERROR_CODE> second { VLE_UNKNOWN_EXCEPTION };
-        std::thread other([&] { second = m_processor->start(&m_factory, &m_context); });
+        std::thread other([&] { second.store(m_processor->start(&m_factory, &m_context)); });
         release.open();
         other.join();
-        m_processor->wait();
+        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
         EXPECT_EQ(second.load(), VLE_SUCCESS);
         EXPECT_EQ(m_script.runs, 2);
         EXPECT_EQ(m_script.maxConcurrentRuns, 1);
@@ -382,12 +382,12 @@ namespace {
             mutable Gate release;
         } holding;
         std::atomic<VLE_ERROR_CODE> first { VLE_UNKNOWN_EXCEPTION };
-        std::thread starter([&] { first = m_processor->start(&m_factory, &holding); });
+        std::thread starter([&] { first.store(m_processor->start(&m_factory, &holding)); });
         holding.entered.wait();
         EXPECT_EQ(m_processor->start(&m_factory, &m_context), VLE_NOT_READY);
         holding.release.open();
         starter.join();
-        m_processor->wait();
+        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
         EXPECT_EQ(first.load(), VLE_SUCCESS);
         EXPECT_EQ(m_script.runs, 1);
     }
@@ -400,8 +400,8 @@ namespace {
         m_listener.finishHook = [&](VLE_ERROR_CODE) {
             if (once.exchange(true))
                 return;
-            nested = m_processor->start(&m_factory, &m_context);
-            nestedWait = m_processor->wait();
+            nested.store(m_processor->start(&m_factory, &m_context));
+            nestedWait.store(m_processor->wait());
         };
         ASSERT_EQ(runOnce(), VLE_SUCCESS);
         EXPECT_EQ(nested.load(), VLE_NOT_READY);

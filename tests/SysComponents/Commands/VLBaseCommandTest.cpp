@@ -179,13 +179,13 @@ namespace {
             for (uint32_t i = 0; i < format.colorPlanesNum(); ++i) {
                 if (format.bitDepth() == 64) {
                     double v = 0.0;
-                    in.getValue(v, channels[i]);
-                    out.setValue(1.0 - v, channels[i]);
+                    EXPECT_EQ(VLE_SUCCESS, in.getValue(v, channels[i]));
+                    EXPECT_EQ(VLE_SUCCESS, out.setValue(1.0 - v, channels[i]));
                 } else {
                     const unsigned int full = format.bitDepth() == 8 ? 255u : 32768u;
                     unsigned int v = 0;
-                    in.getValue(v, channels[i]);
-                    out.setValue(full - v, channels[i]);
+                    EXPECT_EQ(VLE_SUCCESS, in.getValue(v, channels[i]));
+                    EXPECT_EQ(VLE_SUCCESS, out.setValue(full - v, channels[i]));
                 }
             }
             return VLE_SUCCESS;
@@ -475,7 +475,7 @@ namespace {
         ASSERT_EQ(m_command.setContext(m_context), VLE_SUCCESS);
         m_command.onPixel
             = [] { throw VLSysException("test", __FILE__, __LINE__, VLE_BAD_ARGUMENT); };
-        EXPECT_THROW(m_command.run(nullptr), VLSysException);
+        EXPECT_THROW(VL_IgnoreError(m_command.run(nullptr)), VLSysException);
         m_command.onPixel = nullptr;
         EXPECT_EQ(m_command.setContext(m_context), VLE_SUCCESS);
         EXPECT_EQ(m_command.run(nullptr), VLE_SUCCESS);
@@ -669,7 +669,7 @@ namespace {
         SysCompAutoPtr<DIBCmdProcessor> processor(VL_CreateCmdProcessor());
         ASSERT_FALSE(processor.isNull());
         ASSERT_EQ(processor->start(&factory, &m_context), VLE_SUCCESS);
-        processor->wait();
+        EXPECT_EQ(VLE_SUCCESS, processor->wait());
         const std::vector<VL::Test::FinishRecord> finishes = listener.finished();
         ASSERT_EQ(finishes.size(), 1u);
         EXPECT_EQ(finishes[0].result, VLE_SUCCESS);

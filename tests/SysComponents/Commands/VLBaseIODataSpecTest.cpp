@@ -64,7 +64,7 @@ TEST_F(VLBaseIODataSpecTest, CreateChecksCountsAndFormats)
     SpecPtr empty(VL_CreateIODataSpec(nullptr, nullptr, 0, 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        spec->setCount(true, 5);
+        EXPECT_EQ(VLE_SUCCESS, spec->setCount(true, 5));
         const VLE_ERROR_CODE result
             = spec->create(CCParams_IODataSpec(c.in, c.out, c.inCount, c.outCount));
         EXPECT_EQ(result, c.expected);
@@ -116,7 +116,7 @@ TEST_F(VLBaseIODataSpecTest, SetFormatAndSetCountCheckTheirArguments)
     EXPECT_EQ(spec->setFormat(false, 0, *grey8), VLE_BAD_ARGUMENT);
     EXPECT_EQ(spec->setFormat(true, 0, *indexed), VLE_BAD_ARGUMENT);
     SpecPtr expected(VL_CreateIODataSpec(nullptr, nullptr, 2, 0));
-    expected->setFormat(true, 1, *grey8);
+    EXPECT_EQ(VLE_SUCCESS, expected->setFormat(true, 1, *grey8));
     EXPECT_TRUE(spec->equals(*expected));
 }
 
@@ -173,7 +173,7 @@ TEST_F(VLBaseIOCmdDataTest, CreateChecksCountsAndEntries)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data->addInput(rgbDib);
+        EXPECT_EQ(VLE_SUCCESS, data->addInput(rgbDib));
         const VLE_ERROR_CODE result
             = data->create(CCParams_IOCmdData(c.in, c.out, c.inCount, c.outCount));
         EXPECT_EQ(result, c.expected);
@@ -228,11 +228,11 @@ TEST_F(VLBaseIOCmdDataTest, DataSpecRefusesWhatItCannotDescribe)
 {
     DibPtr indexedDib(VL_CreateDIB(Size(2, 2), indexed, nullptr, nullptr, 0, true));
     DataPtr withIndexed(VL_CreateIOCmdData(nullptr, nullptr, 0, 0));
-    withIndexed->addInput(rgbDib);
-    withIndexed->addOutput(indexedDib);
+    EXPECT_EQ(VLE_SUCCESS, withIndexed->addInput(rgbDib));
+    EXPECT_EQ(VLE_SUCCESS, withIndexed->addOutput(indexedDib));
     DataPtr full(VL_CreateIOCmdData(nullptr, nullptr, 0, 0));
     for (int i = 0; i < 32; ++i)
-        full->addOutput(greyDib);
+        EXPECT_EQ(VLE_SUCCESS, full->addOutput(greyDib));
 
     for (IOCmdData* d : { static_cast<IOCmdData*>(withIndexed), static_cast<IOCmdData*>(full) }) {
         SpecPtr target = specOf({ grey8 }, { grey8 });

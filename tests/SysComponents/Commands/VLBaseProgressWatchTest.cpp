@@ -117,7 +117,7 @@ namespace {
         ASSERT_EQ(m_watch->start(10), VLE_SUCCESS);
         EXPECT_FALSE(m_watch->cancelRequested());
         m_watch->cancel();
-        m_watch->cleanup();
+        EXPECT_EQ(VLE_SUCCESS, m_watch->cleanup());
         EXPECT_FALSE(m_watch->cancelRequested());
     }
 
@@ -162,9 +162,9 @@ namespace {
     TEST_F(ProgressWatchTest, ForcedReportEmptiesThePendingAreaWithoutListener)
     {
         ASSERT_EQ(m_watch->start(10), VLE_SUCCESS);
-        m_watch->setListener(nullptr);
+        EXPECT_EQ(VLE_SUCCESS, m_watch->setListener(nullptr));
         EXPECT_EQ(m_watch->updateRegion(Rect(0, 0, 5, 5), true), VLE_SUCCESS);
-        m_watch->setListener(&m_listener);
+        EXPECT_EQ(VLE_SUCCESS, m_watch->setListener(&m_listener));
         EXPECT_EQ(m_watch->updateRegion(Rect(1, 6, 3, 7), true), VLE_SUCCESS);
         ASSERT_EQ(m_listener.areas.size(), 1u);
         EXPECT_EQ(m_listener.areas[0], Rect(1, 6, 3, 7));

@@ -245,12 +245,14 @@ namespace {
         uint8_t out[4] = {};
         SysCompAutoPtr<Pixel> src(VL_CreatePixel(&format, nullptr));
         SysCompAutoPtr<Pixel> dst(VL_CreatePixel(&format, nullptr));
-        src->attach(in);
-        dst->attach(out);
-        src->set3Values(colour.r, colour.g, colour.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
-        pi.transformPixel(*src, *dst);
+        EXPECT_EQ(VLE_SUCCESS, src->attach(in));
+        EXPECT_EQ(VLE_SUCCESS, dst->attach(out));
+        EXPECT_EQ(VLE_SUCCESS,
+            src->set3Values(colour.r, colour.g, colour.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
+        EXPECT_EQ(VLE_SUCCESS, pi.transformPixel(*src, *dst));
         TRgbQuad<unsigned int> result { 0, 0, 0, 0 };
-        dst->get3Values(result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        EXPECT_EQ(VLE_SUCCESS,
+            dst->get3Values(result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
         return result;
     }
 
@@ -308,23 +310,27 @@ namespace {
             double out[3] = {};
             VLE_ERROR_CODE result = VLE_SUCCESS;
             if (c.depth == 64) {
-                src->set3Values(in[0], in[1], in[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+                EXPECT_EQ(VLE_SUCCESS,
+                    src->set3Values(in[0], in[1], in[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
                 ColorizeFunctor_RGB64 functor;
                 functor.set(hue, saturation);
                 result = functor(*src, *dst);
-                dst->get3Values(out[0], out[1], out[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+                EXPECT_EQ(VLE_SUCCESS,
+                    dst->get3Values(out[0], out[1], out[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
             } else {
                 unsigned int raw[3];
                 for (int i = 0; i < 3; ++i)
                     raw[i] = unsigned(std::lround(in[i] * c.scale));
-                src->set3Values(raw[0], raw[1], raw[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+                EXPECT_EQ(VLE_SUCCESS,
+                    src->set3Values(raw[0], raw[1], raw[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
                 ColorizeFunctor_RGB08 f08;
                 ColorizeFunctor_RGB16 f16;
                 f08.set(hue, saturation);
                 f16.set(hue, saturation);
                 result = c.depth == 8 ? f08(*src, *dst) : f16(*src, *dst);
                 unsigned int o[3] = {};
-                dst->get3Values(o[0], o[1], o[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+                EXPECT_EQ(VLE_SUCCESS,
+                    dst->get3Values(o[0], o[1], o[2], VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
                 for (int i = 0; i < 3; ++i) {
                     EXPECT_LE(o[i], unsigned(c.scale));
                     out[i] = o[i] / c.scale;

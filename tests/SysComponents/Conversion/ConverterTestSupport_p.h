@@ -117,7 +117,7 @@ public:
     /// Attaches the cursor to pixel i.
     Pixel& at(int i)
     {
-        m_cursor->attach(pixel(i));
+        EXPECT_EQ(VLE_SUCCESS, m_cursor->attach(pixel(i)));
         return *m_cursor;
     }
 

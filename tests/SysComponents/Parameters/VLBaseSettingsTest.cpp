@@ -75,7 +75,7 @@ namespace {
         SettingsPtr root(newNode("Generator"));
         addDouble(*root, 1, "Balance x", 0.76);
         Parameter* unnamed = VL_MakeParameter(1); // yields no text: skipped
-        root->addParameter(2, nullptr, unnamed);
+        EXPECT_EQ(VLE_SUCCESS, root->addParameter(2, nullptr, unnamed));
         Settings* curve = newNode();
         addDouble(*curve, 0, "Spread", 0.65);
         ASSERT_EQ(root->addChild(3, "Curve", curve), VLE_SUCCESS);
@@ -393,7 +393,7 @@ namespace {
         SettingsPtr broken(newNode("B"));
         Parameter* noDefault = VL_CreateParameter();
         noDefault->setValue(1);
-        broken->addParameter(0, "N", noDefault);
+        EXPECT_EQ(VLE_SUCCESS, broken->addParameter(0, "N", noDefault));
         EXPECT_EQ(broken->clone(), nullptr);
     }
 

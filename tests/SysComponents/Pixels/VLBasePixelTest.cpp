@@ -149,7 +149,7 @@ TEST(VLBasePixelTest, EightBitBgraBytesAndFill)
     const FormatPtr format = makeFormat(VLE_DIB_MODE_BGR, 8, AlphaPlacement::Trailing);
     PixelPtr cursor(VL_CreatePixel(format, nullptr));
     uint8_t px[4] = { 0, 0, 0, 0 };
-    cursor->attach(px);
+    EXPECT_EQ(VLE_SUCCESS, cursor->attach(px));
     EXPECT_EQ(cursor->setValue(200u, VLE_CH_RED), VLE_SUCCESS);
     EXPECT_EQ(cursor->setValue(50u, VLE_CH_ALPHA), VLE_SUCCESS);
     EXPECT_EQ(px[2], 200);
@@ -167,7 +167,7 @@ TEST(VLBasePixelTest, AbsentChannelsAreNeverTouched)
     const FormatPtr format = makeFormat(VLE_DIB_MODE_RGB, 16, AlphaPlacement::None);
     PixelPtr cursor(VL_CreatePixel(format, nullptr));
     uint16_t row[4] = { 1, 2, 3, 99 };
-    cursor->attach(row);
+    EXPECT_EQ(VLE_SUCCESS, cursor->attach(row));
     for (int channel : { int(VLE_CH_ALPHA), int(VLE_CH_GREY), int(VLE_CH_K), 18, 25, -7, 1000 }) {
         SCOPED_TRACE(channel);
         const auto c = VLE_DIB_COLOR_CHANNEL(channel);
@@ -198,7 +198,7 @@ TEST(VLBasePixelTest, MultiValueFormsAddressChannelsInAnyOrder)
     const FormatPtr cmyka = makeFormat(VLE_DIB_MODE_CMYK, 32, AlphaPlacement::Leading);
     PixelPtr cursor(VL_CreatePixel(cmyka, nullptr));
     uint32_t px[5] = {};
-    cursor->attach(px);
+    EXPECT_EQ(VLE_SUCCESS, cursor->attach(px));
     EXPECT_EQ(cursor->set5Values(1u, 2u, 3u, 4u, 0x40000000u, VLE_CH_K, VLE_CH_Y, VLE_CH_M,
                   VLE_CH_C, VLE_CH_ALPHA),
         VLE_SUCCESS);
@@ -225,7 +225,7 @@ TEST(VLBasePixelTest, MultiValueFormsAddressChannelsInAnyOrder)
     const FormatPtr lab = makeFormat(VLE_DIB_MODE_LAB, 64, AlphaPlacement::Trailing);
     PixelPtr real(VL_CreatePixel(lab, nullptr));
     double d[4] = {};
-    real->attach(d);
+    EXPECT_EQ(VLE_SUCCESS, real->attach(d));
     EXPECT_EQ(real->set3Values(0.25, 0.5, 0.75, VLE_CH_B, VLE_CH_A, VLE_CH_L), VLE_SUCCESS);
     EXPECT_EQ(real->set2Values(1.0, 0.125, VLE_CH_ALPHA, VLE_CH_A), VLE_SUCCESS);
     EXPECT_EQ(d[0], 0.75);
@@ -246,7 +246,7 @@ TEST(VLBasePixelTest, EachCursorAnswersForTheValueFormsItLacks)
     const FormatPtr rgb8 = makeFormat(VLE_DIB_MODE_RGB, 8, AlphaPlacement::None);
     PixelPtr integer(VL_CreatePixel(rgb8, nullptr));
     uint8_t px[3] = {};
-    integer->attach(px);
+    EXPECT_EQ(VLE_SUCCESS, integer->attach(px));
     double d = 0;
     EXPECT_EQ(integer->setValue(0.5, VLE_CH_RED), VLE_UNSUPPORTED);
     EXPECT_EQ(integer->setValue(0.5), VLE_UNSUPPORTED);
@@ -261,7 +261,7 @@ TEST(VLBasePixelTest, EachCursorAnswersForTheValueFormsItLacks)
     const FormatPtr rgb64 = makeFormat(VLE_DIB_MODE_RGB, 64, AlphaPlacement::None);
     PixelPtr real(VL_CreatePixel(rgb64, nullptr));
     double row[3] = { 1.0, 0.5, 1.2 };
-    real->attach(row);
+    EXPECT_EQ(VLE_SUCCESS, real->attach(row));
     unsigned u = 0;
     // Reals read on the 16-bit scale: trunc(v * 32768.9999) limited to 0..32768.
     EXPECT_EQ(real->getValue(u, VLE_CH_RED), VLE_SUCCESS);
@@ -284,7 +284,7 @@ TEST(VLBasePixelTest, ActiveChannel)
     const FormatPtr format = makeFormat(VLE_DIB_MODE_BGR, 16, AlphaPlacement::None);
     PixelPtr cursor(VL_CreatePixel(format, nullptr));
     uint16_t px[3] = {};
-    cursor->attach(px);
+    EXPECT_EQ(VLE_SUCCESS, cursor->attach(px));
     // A pooled cursor keeps the channel its last user chose; start from "all channels".
     EXPECT_EQ(cursor->setChannel(VLE_CH_ALL), VLE_SUCCESS);
     EXPECT_EQ(cursor->getChannel(), VLE_CH_ALL);
@@ -307,7 +307,7 @@ TEST(VLBasePixelTest, ActiveChannel)
     EXPECT_EQ(cursor->getValue(value), VLE_CHANNEL_NOT_IN_FORMAT);
 
     // The active channel survives the cursor going back to its pool.
-    cursor->setChannel(VLE_CH_BLUE);
+    EXPECT_EQ(VLE_SUCCESS, cursor->setChannel(VLE_CH_BLUE));
     Pixel* raw = cursor;
     cursor = nullptr;
     PixelPtr again(VL_CreatePixel(format, nullptr));
@@ -326,9 +326,9 @@ TEST(VLBasePixelTest, CopyResolvesAlphaPlacement)
     uint8_t pb[3] = { 10, 20, 30 };
     uint8_t lb[4] = { 99, 0, 0, 0 };
     uint8_t tb[4] = {};
-    p->attach(pb);
-    l->attach(lb);
-    t->attach(tb);
+    EXPECT_EQ(VLE_SUCCESS, p->attach(pb));
+    EXPECT_EQ(VLE_SUCCESS, l->attach(lb));
+    EXPECT_EQ(VLE_SUCCESS, t->attach(tb));
 
     // No alpha into leading alpha: colours land at 1..3, alpha stays.
     EXPECT_EQ(l->copy(*p), VLE_SUCCESS);
@@ -367,13 +367,13 @@ TEST(VLBasePixelTest, CopyRefusesOtherDepthsAndDetachedCursors)
     uint16_t bb[3] = {};
     uint8_t cb[3] = {};
     EXPECT_EQ(a->copy(*d), VLE_NOT_READY); // nothing attached
-    a->attach(ab);
+    EXPECT_EQ(VLE_SUCCESS, a->attach(ab));
     EXPECT_EQ(a->copy(*d), VLE_NOT_READY); // the source has no data
-    b->attach(bb);
-    c->attach(cb);
+    EXPECT_EQ(VLE_SUCCESS, b->attach(bb));
+    EXPECT_EQ(VLE_SUCCESS, c->attach(cb));
     EXPECT_EQ(a->copy(*b), VLE_BAD_ARGUMENT);
     EXPECT_EQ(a->copy(*c), VLE_BAD_ARGUMENT);
-    d->attach(cb);
+    EXPECT_EQ(VLE_SUCCESS, d->attach(cb));
     EXPECT_EQ(d->copy(*a), VLE_SUCCESS);
     EXPECT_EQ(cb[2], 3);
     a->detach();
@@ -389,8 +389,8 @@ TEST(VLBasePixelTest, CopyChannelsMovesEveryChannel)
     PixelPtr to(VL_CreatePixel(trailing, nullptr));
     double src[4] = { 0.1, 0.2, 0.3, 0.4 };
     double dst[4] = {};
-    from->attach(src);
-    to->attach(dst);
+    EXPECT_EQ(VLE_SUCCESS, from->attach(src));
+    EXPECT_EQ(VLE_SUCCESS, to->attach(dst));
     auto* accessor = dynamic_cast<VLPixel_RealDataAccessor*>(static_cast<Pixel*>(to));
     ASSERT_NE(accessor, nullptr);
     EXPECT_EQ(accessor->copyChannels(*from), VLE_SUCCESS);
@@ -509,7 +509,7 @@ TEST_F(VLPixelIndexedTest, StepsOneByteWithoutAlphaAndTwoWithIt)
             VL_CreatePixelFormat(VLE_DIB_MODE_INDEXED, 8, true, false, trailing));
         PixelPtr cursor(VL_CreatePixel(withAlpha, palette));
         std::memset(row, 0, sizeof row);
-        cursor->attach(row);
+        EXPECT_EQ(VLE_SUCCESS, cursor->attach(row));
         cursor->next();
         EXPECT_EQ(cursor->getData(), row + 2);
         EXPECT_EQ(cursor->setValue(200u, VLE_CH_ALPHA), VLE_SUCCESS);
@@ -565,12 +565,12 @@ TEST_F(VLPixelIndexedTest, CreationAndCopyRules)
     PixelPtr a(VL_CreatePixel(indexed, palette));
     PixelPtr b(VL_CreatePixel(indexed, palette));
     EXPECT_EQ(a->copy(*b), VLE_NOT_READY);
-    a->attach(row);
+    EXPECT_EQ(VLE_SUCCESS, a->attach(row));
     EXPECT_EQ(a->copy(*b), VLE_BAD_ARGUMENT); // the other has no data
-    b->attach(row + 1);
+    EXPECT_EQ(VLE_SUCCESS, b->attach(row + 1));
     EXPECT_EQ(a->copy(*b), VLE_UNSUPPORTED);
     PixelPtr c(VL_CreatePixel(rgb, nullptr));
-    c->attach(row);
+    EXPECT_EQ(VLE_SUCCESS, c->attach(row));
     EXPECT_EQ(a->copy(*c), VLE_BAD_ARGUMENT);
     EXPECT_EQ(c->copy(*a), VLE_BAD_ARGUMENT);
 }

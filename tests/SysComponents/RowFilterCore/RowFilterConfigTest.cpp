@@ -37,7 +37,7 @@ namespace {
     {
         RowFilterContext* context = VL_MemAlloc<RowFilterContext>(1);
         const vt::SpecPtr spec = vt::makeSpec(inputs, outputs);
-        context->setIODataSpec(spec);
+        EXPECT_EQ(VLE_SUCCESS, context->setIODataSpec(spec));
         return context;
     }
 
@@ -281,7 +281,7 @@ namespace {
             vt::registerTestFilters();
             static const bool pair = (VL_RegisterNewRowFilter<RF_TestPair>(), true);
             (void)pair;
-            parent.setScaleFactor(2.0);
+            EXPECT_EQ(VLE_SUCCESS, parent.setScaleFactor(2.0));
             parent.setPreviewMode(true);
         }
         Formats f;
@@ -293,7 +293,7 @@ namespace {
     {
         using SettingsPtr = SysCompAutoPtr<Settings>;
         SettingsPtr settings(VL_CreateSettings());
-        settings->addParameter(0, "Aperture", VL_MakeParameter(4));
+        EXPECT_EQ(VLE_SUCCESS, settings->addParameter(0, "Aperture", VL_MakeParameter(4)));
         for (bool keepScale : { false, true }) {
             SCOPED_TRACE(keepScale);
             config.reset();

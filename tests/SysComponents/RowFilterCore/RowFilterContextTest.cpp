@@ -24,7 +24,7 @@ namespace {
     SettingsPtr settingsWith(const char* name, Parameter* parameter)
     {
         SettingsPtr settings(VL_CreateSettings());
-        settings->addParameter(0, name, parameter);
+        EXPECT_EQ(VLE_SUCCESS, settings->addParameter(0, name, parameter));
         return settings;
     }
 
@@ -53,10 +53,10 @@ namespace {
         EXPECT_EQ(context.getExtHeight(), 7);
         EXPECT_EQ(context.getOrigin().x(), 8);
         EXPECT_EQ(context.getOrigin().y(), 18);
-        context.setRow(-2);
+        EXPECT_EQ(VLE_SUCCESS, context.setRow(-2));
         EXPECT_TRUE(context.isFirstRow());
         EXPECT_EQ(context.getDcuRow(), 0);
-        context.setRow(4);
+        EXPECT_EQ(VLE_SUCCESS, context.setRow(4));
         EXPECT_FALSE(context.isFirstRow());
         EXPECT_EQ(context.getDcuRow(), 6);
     }
@@ -119,8 +119,8 @@ namespace {
         for (Case& c : cases) {
             SCOPED_TRACE(c.name);
             RowFilterContext context;
-            context.setAperture(7, false, true);
-            context.setScaleFactor(c.scale);
+            EXPECT_EQ(VLE_SUCCESS, context.setAperture(7, false, true));
+            EXPECT_EQ(VLE_SUCCESS, context.setScaleFactor(c.scale));
             EXPECT_EQ(context.setSettings(c.settings), VLE_SUCCESS);
             EXPECT_EQ(context.getSettings(), static_cast<const Settings*>(c.settings));
             EXPECT_EQ(context.getAperture(), c.expected);
@@ -175,7 +175,7 @@ namespace {
                 = vt::makeFormat(c.format.mode, 8, c.format.alpha, false, c.format.trailing);
             const vt::SpecPtr spec = vt::makeSpec({ format }, { format });
             RFContext_SingleIO context;
-            context.setColorChannel(c.selected);
+            EXPECT_EQ(VLE_SUCCESS, context.setColorChannel(c.selected));
             context.setIgnoreAlpha(c.ignoreAlpha);
             ASSERT_EQ(context.setIODataSpec(spec), VLE_SUCCESS);
             ASSERT_EQ(context.getChannelsNumActive(), int(c.expected.size()));
@@ -234,8 +234,8 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             RowFilterContext context;
-            context.setIODataSpec(c.spec);
-            context.setColorChannel(c.channel);
+            EXPECT_EQ(VLE_SUCCESS, context.setIODataSpec(c.spec));
+            EXPECT_EQ(VLE_SUCCESS, context.setColorChannel(c.channel));
             context.setIgnoreAlpha(c.ignoreAlpha);
             EXPECT_EQ(context.validateIODataSpec(), c.expected);
         }
@@ -267,8 +267,9 @@ namespace {
 
         VLBaseCmdContext cmd;
         cmd.setScaleFactor(0.25);
-        cmd.setPreviewMode(true);
-        cmd.getSettings()->addParameter(0, "Aperture", VL_MakeParameter(12));
+        EXPECT_EQ(VLE_SUCCESS, cmd.setPreviewMode(true));
+        EXPECT_EQ(
+            VLE_SUCCESS, cmd.getSettings()->addParameter(0, "Aperture", VL_MakeParameter(12)));
         const vt::FormatPtr grey = vt::makeFormat(VLE_DIB_MODE_GREY, 16);
         vt::DibPtr in = vt::makeBlank(*grey, 3, 2);
         ASSERT_EQ(cmd.getIOCmdData()->addInput(in), VLE_SUCCESS);

@@ -223,7 +223,8 @@ namespace {
         EXPECT_EQ(executor.runStrips({}, {}, 0), VLE_BAD_ARGUMENT);
         EXPECT_EQ(
             executor.runArea({ s.source }, { out }, Rect(0, 0, kWidth + 1, 1)), VLE_BAD_ARGUMENT);
-        s.config.getPCU(id)->getContext()->setDibExtensionMode(VLE_DIB_EXT_MODE(0));
+        EXPECT_EQ(VLE_SUCCESS,
+            s.config.getPCU(id)->getContext()->setDibExtensionMode(VLE_DIB_EXT_MODE(0)));
         EXPECT_EQ(executor.runStrips({ s.source }, { out }, 0), VLE_UNSUPPORTED);
 
         // A refused run leaves the graph open for changes.

@@ -175,7 +175,7 @@ namespace {
         vt::DibPtr out = vt::makeBlank(*rgb, 2, 2);
         VLBaseCmdContext cmd;
         cmd.setScaleFactor(2.0);
-        cmd.setPreviewMode(true);
+        EXPECT_EQ(VLE_SUCCESS, cmd.setPreviewMode(true));
 
         // Without inputs the single-input context cannot take the data spec: nothing is
         // left allocated.
@@ -198,7 +198,7 @@ namespace {
     {
         const FilterPtr<DepthFilter> filter = makeRegistered<DepthFilter>();
         RowFilterContext parent;
-        parent.setScaleFactor(2.0);
+        EXPECT_EQ(VLE_SUCCESS, parent.setScaleFactor(2.0));
         parent.setPreviewMode(true);
         for (bool keepScale : { false, true }) {
             SCOPED_TRACE(keepScale);

@@ -70,7 +70,7 @@ public:
 struct Box3 {
     class Context : public RowFilterContext {
     public:
-        Context() { setAperture(3, true, true); }
+        Context() { VL_IgnoreError(setAperture(3, true, true)); } // cannot fail
     };
     template <class T> static VLE_ERROR_CODE row(RowFilterContext& context)
     {
@@ -102,7 +102,7 @@ public:
 struct RowAbove {
     class Context : public RowFilterContext {
     public:
-        Context() { setRecursionDepth(1); }
+        Context() { VL_IgnoreError(setRecursionDepth(1)); } // cannot fail
     };
     template <class T> static VLE_ERROR_CODE row(RowFilterContext& context)
     {

@@ -57,7 +57,7 @@ struct Layers {
     {
         Settings* root = ctx.getSettings();
         while (root->getChildCount(kLayer) > 0)
-            root->removeChild(kLayer, 0);
+            EXPECT_EQ(VLE_SUCCESS, root->removeChild(kLayer, 0));
         GlowLayerList list(root);
         for (size_t i = 0; i < types.size(); ++i) {
             Settings* added = list.addLayer(-1, types[i]);

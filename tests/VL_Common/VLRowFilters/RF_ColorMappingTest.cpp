@@ -354,7 +354,7 @@ namespace {
             SCOPED_TRACE(c.name);
             Context context;
             try {
-                context.setIODataSpec(makeSpec(*c.in, *c.out));
+                EXPECT_EQ(VLE_SUCCESS, context.setIODataSpec(makeSpec(*c.in, *c.out)));
                 ADD_FAILURE() << "no exception";
             } catch (const VLSysException& e) {
                 EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);

@@ -135,7 +135,7 @@ namespace {
         context->setPreviewMode(true);
         ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
         try {
-            context->setSettings(vt::grainSettings(10, 65));
+            EXPECT_EQ(VLE_SUCCESS, context->setSettings(vt::grainSettings(10, 65)));
             ADD_FAILURE() << "accepted without grain data";
         } catch (const VLSysException& e) {
             EXPECT_EQ(e.code, VLE_NO_RESOURCE);
@@ -271,7 +271,8 @@ namespace {
                 ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
             }
             try {
-                context->setSettings(c.withSettings ? settings.operator->() : nullptr);
+                EXPECT_EQ(VLE_SUCCESS,
+                    context->setSettings(c.withSettings ? settings.operator->() : nullptr));
                 ADD_FAILURE() << "accepted";
             } catch (const VLSysException& e) {
                 EXPECT_EQ(e.code, VLE_BAD_ARGUMENT);

@@ -177,7 +177,7 @@ namespace {
         const vt::ContextPtr context = vt::makeContext("Film Grain", *spec, settings);
         RowFilterConfig config;
         try {
-            descriptor->design(config, *context);
+            EXPECT_EQ(VLE_SUCCESS, descriptor->design(config, *context));
             ADD_FAILURE() << "designed";
         } catch (const VLSysException& e) {
             EXPECT_EQ(e.code, VLE_DESCRIPTOR_POOL_ERROR);
@@ -192,7 +192,7 @@ namespace {
         command.setSimulateSpatialScale(true);
         vt::ContextPtr context(findRowFilter("Film Grain")->createContext(nullptr));
         // Without command data the data spec is refused; the flag is taken first.
-        context->fromCmdContext(&command);
+        EXPECT_EQ(VLE_DATASPEC_MISMATCH, context->fromCmdContext(&command));
         EXPECT_TRUE(dynamic_cast<RF_FilmGrain::RFC_FilmGrain&>(*context).simulateSpatialScale());
         ASSERT_EQ(context->setIODataSpec(spec), VLE_SUCCESS);
         const vt::SettingsPtr settings = vt::grainSettings(10, 20);

@@ -127,7 +127,7 @@ namespace {
                 check(context.validateIODataSpec());
                 check(descriptor.prepare(context));
                 for (int row = -margin; row < size.cy() + margin; ++row) {
-                    context.setRow(row);
+                    check(context.setRow(row));
                     const VLE_ERROR_CODE code = descriptor(context);
                     resetCursorPools(unit);
                     check(code);

@@ -67,7 +67,8 @@ uint32_t wireUnit(RowFilterConfig& config, const char* filter, const IODataSpec&
 
 inline uint32_t wireUnit(RowFilterConfig& config, const char* filter, const IODataSpec& spec)
 {
-    return wireUnit(config, filter, spec, [&spec](RowFilterContext& c) { c.setIODataSpec(&spec); });
+    return wireUnit(config, filter, spec,
+        [&spec](RowFilterContext& c) { EXPECT_EQ(VLE_SUCCESS, c.setIODataSpec(&spec)); });
 }
 
 inline SettingsPtr makeSettings() { return SettingsPtr(VL_CreateSettings()); }
@@ -114,7 +115,7 @@ inline std::vector<DibPtr> renderUnit(const char* filter,
     const SpecPtr spec = makeSpec(inputFormats, outputs);
     RowFilterConfig config;
     wireUnit(config, filter, *spec, [&](RowFilterContext& c) {
-        c.setColorChannel(channel);
+        EXPECT_EQ(VLE_SUCCESS, c.setColorChannel(channel));
         c.setIgnoreAlpha(ignoreAlpha);
         EXPECT_EQ(c.setIODataSpec(spec), VLE_SUCCESS);
     });
@@ -128,7 +129,7 @@ inline void wireSingle(RowFilterConfig& config, const char* filter, const PixelF
 {
     const SpecPtr spec = makeSpec({ format }, { format });
     wireUnit(config, filter, *spec, [&](RowFilterContext& c) {
-        c.setColorChannel(channel);
+        EXPECT_EQ(VLE_SUCCESS, c.setColorChannel(channel));
         c.setIgnoreAlpha(ignoreAlpha);
         EXPECT_EQ(c.setIODataSpec(spec), VLE_SUCCESS);
         EXPECT_EQ(c.setSettings(settings), VLE_SUCCESS);

@@ -322,12 +322,12 @@ namespace {
                 for (int i = 0; i < 400; ++i) {
                     live.push_back(manager->alloc<int>(1 + (i + t) % 7));
                     if (i % 3 == 2) {
-                        manager->free(live.front());
+                        EXPECT_EQ(VLE_SUCCESS, manager->free(live.front()));
                         live.erase(live.begin());
                     }
                 }
                 for (int* block : live)
-                    manager->free(block);
+                    EXPECT_EQ(VLE_SUCCESS, manager->free(block));
             });
         for (std::thread& thread : threads)
             thread.join();
