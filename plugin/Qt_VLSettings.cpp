@@ -337,14 +337,15 @@ void Qt_VLSettings::writeChildren(Settings& node, QSettings& store)
         store.remove(key);
         if (children.size() == 1) {
             store.beginGroup(key);
-            writeNode(*children.front(), store);
+            // Nested nodes share the store checked at the top: they cannot fail.
+            VL_IgnoreError(writeNode(*children.front(), store));
             store.endGroup();
             continue;
         }
         store.beginWriteArray(key, int(children.size()));
         for (size_t i = 0; i < children.size(); ++i) {
             store.setArrayIndex(int(i));
-            writeNode(*children[i], store);
+            VL_IgnoreError(writeNode(*children[i], store));
         }
         store.endArray();
     }
@@ -381,7 +382,8 @@ void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
             SysComponent* component = nullptr;
             parameter.getValue(component, false);
             if (parameter.getType() == VLPT_COMPONENT && component != nullptr)
-                component->fromString(form.constData());
+                // A stored form that does not parse leaves the component as it was.
+                VL_IgnoreError(component->fromString(form.constData()));
         });
         return;
     }
@@ -417,11 +419,13 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
 
         const int keep = std::max(stored, 1);
         for (int count = present; count > keep; --count)
-            node.removeChild(id, count - 1);
+            // Cannot fail: the index is within the child count.
+            VL_IgnoreError(node.removeChild(id, count - 1));
 
         if (stored <= 0) {
             store.beginGroup(key);
-            readNode(*templ, store);
+            // Nested nodes share the store checked at the top: they cannot fail.
+            VL_IgnoreError(readNode(*templ, store));
             store.endGroup();
             continue;
         }
@@ -431,7 +435,7 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
             Settings* child = node.getChild(id, i);
             if (child == nullptr)
                 break;
-            readNode(*child, store);
+            VL_IgnoreError(readNode(*child, store));
         }
         store.endArray();
     }

@@ -101,7 +101,8 @@ void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
         watch = m_watch;
     }
     if (runnable != nullptr)
-        runnable->run(watch);
+        // The context reports its outcome itself, through its listener.
+        VL_IgnoreError(runnable->run(watch));
     t_runPriority = VLT_PRIORITY_INHERIT;
     m_runThread.store(std::thread::id());
     m_running.store(false);

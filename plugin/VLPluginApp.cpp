@@ -667,10 +667,12 @@ bool VLPluginApp::waitForRender()
             aborted = true;
             m_renderCancelled.store(true);
             setHostResult(OX_RESULT_USER_CANCELLED);
-            m_cmdProcessor->cancel();
+            // A run that already ended has nothing to cancel.
+            VL_IgnoreError(m_cmdProcessor->cancel());
         }
     } while (!m_renderFinished.load() && m_cmdProcessor->isRunning());
-    m_cmdProcessor->wait();
+    // Cannot fail: this is not the worker thread.
+    VL_IgnoreError(m_cmdProcessor->wait());
 
     if (aborted)
         return false;

@@ -172,7 +172,8 @@ VLE_ERROR_CODE OndrixCmd::setContext(DIBCmdContext& context)
         return VLE_CONTEXT_REJECTED;
     }
     m_context = ours;
-    m_context->update();
+    // Cannot fail: it only refreshes the render cache entry.
+    VL_IgnoreError(m_context->update());
     contextChanged();
     return VLE_SUCCESS;
 }

@@ -63,7 +63,8 @@ namespace {
         std::sort(rows.begin(), rows.end(),
             [](const OXParamSpec* a, const OXParamSpec* b) { return a->id < b->id; });
         for (const OXParamSpec* row : rows)
-            node.addParameter(row->id, row->name, makeParameter(*row));
+            // Cannot fail: the table's ids are distinct and every row makes its parameter.
+            VL_IgnoreError(node.addParameter(row->id, row->name, makeParameter(*row)));
     }
 
     /// Adds a clone of `scratch` to `parent` under the group's id and name, then gives the

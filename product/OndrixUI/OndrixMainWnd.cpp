@@ -230,7 +230,8 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
         return;
 
     // The context is written while no render reads it.
-    manager->abortCommand();
+    // A render that is not running has nothing to abort.
+    VL_IgnoreError(manager->abortCommand());
     MasterParams params;
     context->getMasterParams(params);
     const int32_t quality = params.rendering.quality;
@@ -258,7 +259,8 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
             m_loop.exec();
         disconnect(cancelled);
         manager->setProgressMode(false, QString());
-        manager->abortCommand();
+        // A render that is not running has nothing to abort.
+        VL_IgnoreError(manager->abortCommand());
         params.rendering.quality = quality;
         context->setMasterParams(params);
         *ready = !m_cancelled;
@@ -281,7 +283,8 @@ void OndrixMainWnd::closeEvent(QCloseEvent* event)
     if (m_preparing) {
         m_closeRequested = true;
         if (CmdExecutionManager* manager = getExecutionManager())
-            manager->abortCommand();
+            // A render that is not running has nothing to abort.
+            VL_IgnoreError(manager->abortCommand());
         exitEventLoop(false);
         event->ignore();
         return;

@@ -402,7 +402,9 @@ void GenericPreset::readSettingsXml(const QDomNode& first, Settings* node)
                 child = clone;
             } else {
                 if (clone)
-                    appInstance()->dispose(clone);
+                    // Disposal is best effort: a stopped application has nothing left to give back
+                    // to.
+                    VL_IgnoreError(appInstance()->dispose(clone));
                 ++counter;
                 previousId = id;
                 haveTemplate = false;

@@ -94,7 +94,8 @@ void SettingsPreset::setSettings(Settings* settings)
     Settings* old = m_settings;
     m_settings = settings;
     if (old)
-        appInstance()->dispose(old);
+        // Disposal is best effort: a stopped application has nothing left to give back to.
+        VL_IgnoreError(appInstance()->dispose(old));
 }
 
 } // namespace VL

@@ -173,7 +173,7 @@ namespace {
         EXPECT_EQ(command.setContext(good), VLE_SUCCESS);
         EXPECT_EQ(command.getContext(), &good);
         EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
         EXPECT_EQ(command.getContext(), nullptr);
         EXPECT_EQ(command.run(nullptr), VLE_NOT_READY) << "cleaned up";
     }
@@ -465,7 +465,7 @@ namespace {
         EXPECT_EQ(command.run(&watch), VLE_SUCCESS);
         EXPECT_EQ(concurrent, VLE_NOT_READY);
         EXPECT_EQ(command.setContext(context), VLE_SUCCESS) << "free again after the run";
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
     }
 
     // ---- runs for a caching context keep their helpers and blocks -------------------------
@@ -547,14 +547,14 @@ namespace {
             EXPECT_TRUE(std::includes(now.begin(), now.end(), kept.begin(), kept.end()))
                 << "run " << run << " ended helpers";
         }
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
         EXPECT_TRUE(newThreadsSoon(before, 0)) << "helpers left after the cleanup";
 
         // Runs for a context that does not cache keep nothing.
         context.setCaching(false);
         ASSERT_EQ(runOnNewThread(command, context), VLE_SUCCESS);
         EXPECT_TRUE(newThreadsSoon(before, 0)) << "helpers left after a run that keeps none";
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
     }
 
     TEST(OndrixCmdThreadedTest, KeptBlocksRenderAsFreshOnes)
@@ -585,7 +585,7 @@ namespace {
             ASSERT_EQ(runCommand(fresh), VLE_SUCCESS);
             EXPECT_EQ(pixelBytes(*images.output), pixelBytes(*freshImages.output));
         }
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
     }
 
     /// Whether a run of a worker thread started at `priority` renders a preview.

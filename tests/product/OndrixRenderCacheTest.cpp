@@ -72,7 +72,7 @@ namespace {
             auto destroyedImages = std::make_unique<BoundImages>(*destroyed, kW, kH);
             for (OndrixCmdContext* context : { &stopping, destroyed.get() }) {
                 context->setCaching(true);
-                context->update();
+                EXPECT_EQ(VLE_SUCCESS, context->update());
             }
             RenderCacheHold own = acquireRenderCache(size);
             RenderCacheEntry* entry = stopping.renderCacheEntry();
@@ -85,8 +85,8 @@ namespace {
             const std::function<void()> letGo[] = {
                 [&] {
                     stopping.setCaching(false);
-                    stopping.update();
-                    stopping.update();
+                    EXPECT_EQ(VLE_SUCCESS, stopping.update());
+                    EXPECT_EQ(VLE_SUCCESS, stopping.update());
                 },
                 [&] {
                     destroyedImages.reset();
@@ -123,25 +123,25 @@ namespace {
         EXPECT_EQ(first.renderCacheEntry(), nullptr) << "not caching";
 
         first.setCaching(true);
-        first.update();
+        EXPECT_EQ(VLE_SUCCESS, first.update());
         RenderCacheEntry* entry = first.renderCacheEntry();
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->size, Size(kW, kH));
-        first.update();
+        EXPECT_EQ(VLE_SUCCESS, first.update());
         EXPECT_EQ(renderCacheReferences(entry), 1) << "an update keeps the one reference";
 
         {
             OndrixCmdContext second;
             BoundImages same(second, kW, kH);
             second.setCaching(true);
-            second.update();
+            EXPECT_EQ(VLE_SUCCESS, second.update());
             EXPECT_EQ(second.renderCacheEntry(), entry);
             EXPECT_EQ(renderCacheReferences(entry), 2);
         }
         EXPECT_EQ(renderCacheReferences(entry), 1) << "the context's destructor releases";
 
         BoundImages larger(first, kW + 6, kH);
-        first.update();
+        EXPECT_EQ(VLE_SUCCESS, first.update());
         RenderCacheEntry* other = first.renderCacheEntry();
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->size, Size(kW + 6, kH));
@@ -151,7 +151,7 @@ namespace {
         probe.reset();
 
         first.setCaching(false);
-        first.update();
+        EXPECT_EQ(VLE_SUCCESS, first.update());
         EXPECT_EQ(first.renderCacheEntry(), nullptr);
         EXPECT_EQ(renderCacheReferences(other), 0);
     }

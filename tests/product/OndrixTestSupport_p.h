@@ -152,7 +152,7 @@ inline VLE_ERROR_CODE runCommand(OndrixCmdContext& context, ProgressWatch* watch
     if (bound != VLE_SUCCESS)
         return bound;
     const VLE_ERROR_CODE result = command.run(watch);
-    command.cleanup();
+    EXPECT_EQ(VLE_SUCCESS, command.cleanup());
     return result;
 }
 
@@ -210,7 +210,7 @@ inline VLE_ERROR_CODE runOnProcessor(
         EXPECT_FALSE(processor.isNull());
         if (!processor.isNull()) {
             started = processor->start(&factory, &context);
-            processor->wait();
+            EXPECT_EQ(VLE_SUCCESS, processor->wait());
         }
     }
     context.setListener(nullptr);

@@ -328,7 +328,8 @@ void Controls_OX_Rendering::applyViewingQuality()
         return;
     // The worker reads the context while it renders: stop it before the context changes.
     // The new quality renders anew anyway.
-    manager->abortCommand();
+    // A render that is not running has nothing to abort.
+    VL_IgnoreError(manager->abortCommand());
     MasterParams params;
     context->getMasterParams(params);
     params.rendering.quality = d->quality->currentIndex();

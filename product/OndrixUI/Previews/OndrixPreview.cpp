@@ -64,7 +64,8 @@ OndrixPreview::OndrixPreview(QWidget* parent)
     d->manager->setLaunchDelay(0, false);
     connect(
         d->manager, &CmdExecutionManager::commandFinished, this, &OndrixPreview::takeFinishedImage);
-    context->setPreviewMode(true);
+    // Taking the preview mode cannot fail.
+    VL_IgnoreError(context->setPreviewMode(true));
     // The quality lives in the context's record only, which no settings copy changes.
     context->setQuality(kPreviewQuality);
 }
@@ -97,7 +98,8 @@ bool OndrixPreview::onStart(ProgressWatch*)
     QMutexLocker lock(&d->workMutex);
     d->resultReady = false;
     if (d->work.isValid() && d->background.isValid())
-        d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr);
+        // Cannot fail: the images are valid and of one size and format.
+        VL_IgnoreError(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr));
     return true;
 }
 
@@ -120,7 +122,8 @@ void OndrixPreview::takeFinishedImage()
         QMutexLocker lock(&d->workMutex);
         // A render started since then has cleared the flag: its own finish brings its picture.
         if (d->resultReady && d->shown.isValid() && d->work.isValid())
-            d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr);
+            // Cannot fail: the images are valid and of one size and format.
+            VL_IgnoreError(d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr));
         d->resultReady = false;
     }
     d->shownPainted = QImage();
@@ -130,7 +133,8 @@ void OndrixPreview::takeFinishedImage()
 bool OndrixPreview::remakeImages()
 {
     // The manager's views and its worker use the images: both are let go first.
-    d->manager->abortCommand();
+    // A render that is not running has nothing to abort.
+    VL_IgnoreError(d->manager->abortCommand());
     d->manager->setImages(nullptr, nullptr, nullptr);
     QMutexLocker lock(&d->workMutex);
     d->resultReady = false;
@@ -145,8 +149,9 @@ bool OndrixPreview::remakeImages()
         return false;
     }
     d->background.image()->fill(VL_CurvePreviewColors(this, true).fill);
-    d->shown.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr);
-    d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr);
+    // Cannot fail: the images are valid and of one size and format.
+    VL_IgnoreError(d->shown.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr));
+    VL_IgnoreError(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr));
     d->shownPainted = QImage();
     lock.unlock();
     // The command reads the background and writes the work image; never the shown one.

@@ -214,7 +214,8 @@ void StatusFrame::updateFrame(VLDibView* view, bool busy)
                 if (d->lastFormat.isNull())
                     d->lastFormat = format->clone();
                 else
-                    d->lastFormat->copy(*format);
+                    // Copying a format cannot fail.
+                    VL_IgnoreError(d->lastFormat->copy(*format));
                 if (d->info)
                     d->info->setText(
                         QStringLiteral("  ") + original->describeImage(documentFormat));

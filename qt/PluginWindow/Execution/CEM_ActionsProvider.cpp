@@ -147,7 +147,8 @@ void CEM_ActionsProvider::finishPiece()
     else if (m_currentMode == Replace)
         m_validArea = m_currentPiece;
     if (hasRestoreCopy() && m_validArea == m_bounds)
-        m_restoreCopy->copy(*m_destination, nullptr, nullptr, nullptr);
+        // Cannot fail: the restore copy was made from the destination, same size and format.
+        VL_IgnoreError(m_restoreCopy->copy(*m_destination, nullptr, nullptr, nullptr));
     m_currentPiece = QRect();
 }
 

@@ -191,7 +191,8 @@ CmdExecutionManager::~CmdExecutionManager()
 
 bool CmdExecutionManager::setImages(DIBitmap* source, DIBitmap* destination, DIBitmap* mask)
 {
-    abortCommand();
+    // A render that is not running has nothing to abort.
+    VL_IgnoreError(abortCommand());
     QMutexLocker lock(&d->mutex);
     if (d->editedSettings == nullptr || !d->context)
         return false;
@@ -266,7 +267,7 @@ bool CmdExecutionManager::launch(EventListener* listener, AbstractDibViewer* vie
     d->launchPending = true;
     d->strips.clear();
     lock.unlock();
-    abortCommand();
+    VL_IgnoreError(abortCommand());
     lock.relock();
 
     if (!d->provider.beginPiece(requested)) {
@@ -323,8 +324,9 @@ VLE_ERROR_CODE CmdExecutionManager::abortCommand()
     if (d->processor->isRunning()) {
         const bool visibleRendering = d->strips.isEmpty();
         lock.unlock();
-        d->processor->cancel();
-        d->processor->wait();
+        // The run may have ended meanwhile; waiting cannot fail off the worker thread.
+        VL_IgnoreError(d->processor->cancel());
+        VL_IgnoreError(d->processor->wait());
         lock.relock();
         d->strips.clear();
         return visibleRendering ? VLE_CANCELLED : VLE_SUCCESS;
@@ -364,7 +366,8 @@ void CmdExecutionManager::setLaunchDelay(int milliseconds, bool afterSettingsCha
 void CmdExecutionManager::setProgressMode(bool mode, const QString& label)
 {
     if (d->processor != nullptr)
-        d->processor->wait();
+        // Cannot fail: this is not the worker thread.
+        VL_IgnoreError(d->processor->wait());
     // A run the user waits for behind the progress dialog (the final render) is not a preview.
     if (d->processor != nullptr)
         d->processor->setPriority(mode ? VLT_PRIORITY_NORMAL : VLT_PRIORITY_LOW);

@@ -631,7 +631,8 @@ void VLPluginMainWnd::keyPressEvent(QKeyEvent* event)
         if (getParams().quitByEsc)
             reject();
         else if (d->manager != nullptr)
-            d->manager->abortCommand();
+            // A render that is not running has nothing to abort.
+            VL_IgnoreError(d->manager->abortCommand());
         event->accept();
         return;
     case Qt::Key_Return:
@@ -653,7 +654,8 @@ void VLPluginMainWnd::closeEvent(QCloseEvent* event)
             return;
         }
         if (d->manager != nullptr)
-            d->manager->abortCommand();
+            // A render that is not running has nothing to abort.
+            VL_IgnoreError(d->manager->abortCommand());
         if (d->previews != nullptr)
             d->previews->stopPreviews();
         saveSettings();

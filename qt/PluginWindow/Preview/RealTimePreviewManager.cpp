@@ -165,7 +165,9 @@ void RealTimePreviewManager::startForSize(const QSize& size)
     const QRect extent = m_source->documentRect();
     if (extent.isEmpty())
         return;
-    m_context->setPreviewMode(m_context->previewModeHint(Size(size.width(), size.height())));
+    // Taking the preview mode cannot fail.
+    VL_IgnoreError(
+        m_context->setPreviewMode(m_context->previewModeHint(Size(size.width(), size.height()))));
     m_context->setScaleFactor(
         std::min(double(size.height()) / extent.height(), double(size.width()) / extent.width()));
     if (m_queue.isEmpty())
@@ -329,7 +331,8 @@ void RealTimePreviewManager::renderThumbnail(GenericPreset* preset, const Settin
         const VLE_ERROR_CODE started = m_processor->start(m_factory, m_context);
         if (started != VLE_SUCCESS)
             VL_Throw(started, kFailed, kSource, __LINE__);
-        m_processor->wait();
+        // Cannot fail: this is not the worker thread.
+        VL_IgnoreError(m_processor->wait());
     }
     // The display image of a deep bitmap is a converted copy of its pixels.
     preview->updateAllLayers(preview->documentRect());

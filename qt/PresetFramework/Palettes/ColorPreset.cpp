@@ -110,7 +110,8 @@ namespace {
                 if (!color)
                     continue;
                 const QByteArray text = element.text().toLatin1();
-                color->fromString(text.constData());
+                // A colour text that does not parse leaves the default colour.
+                VL_IgnoreError(color->fromString(text.constData()));
                 // The palette's channels are 8-bit: a larger number read from a file would
                 // make an invalid colour.
                 TRgbQuad<unsigned int> value { 0, 0, 0, 0 };

@@ -10,7 +10,8 @@ namespace VL {
 
 void SettingsPresetGroup::TreeDisposer::operator()(Settings* tree) const
 {
-    appInstance()->dispose(tree);
+    // Disposal is best effort: a stopped application has nothing left to give back to.
+    VL_IgnoreError(appInstance()->dispose(tree));
 }
 
 SettingsPresetGroup::SettingsPresetGroup(const Settings* settings, SettingsPresetModel* model)

@@ -100,7 +100,8 @@ void OndrixWindowFixture::dropWindow()
     if (m_window == nullptr)
         return;
     if (CmdExecutionManager* manager = m_window->getExecutionManager())
-        manager->abortCommand();
+        // A render that is not running has nothing to abort.
+        VL_IgnoreError(manager->abortCommand());
     m_window.reset();
 }
 

@@ -62,7 +62,7 @@ namespace {
             p->setValue("text", true), p->setValue("text");
             break;
         }
-        node->addParameter(0, kName, p);
+        EXPECT_EQ(VLE_SUCCESS, node->addParameter(0, kName, p));
         return node;
     }
 

@@ -29,9 +29,9 @@ namespace {
         SettingsBinding()
         {
             Settings* child = VL_CreateSettings();
-            child->addParameter(0, "Number", VL_MakeParameter(0));
-            root->addParameter(0, "Scale", VL_MakeParameter(1.5));
-            root->addChild(1, "Curve", child);
+            EXPECT_EQ(VLE_SUCCESS, child->addParameter(0, "Number", VL_MakeParameter(0)));
+            EXPECT_EQ(VLE_SUCCESS, root->addParameter(0, "Scale", VL_MakeParameter(1.5)));
+            EXPECT_EQ(VLE_SUCCESS, root->addChild(1, "Curve", child));
         }
         Settings* bound() { return root; }
         void set(int n) { root->getParameter("Number")->setValue(n); }

@@ -46,7 +46,7 @@ namespace {
         SysCompAutoPtr<DIBitmap> result(VL_CreateDibOverImage(&output));
         EXPECT_FALSE(input.isNull() || result.isNull());
         OndrixCmdContext context(false, true);
-        context.setPreviewMode(true);
+        EXPECT_EQ(VLE_SUCCESS, context.setPreviewMode(true));
         context.setMasterParams(params);
         context.setQuality(quality);
         const DIBitmap* inputs[] = { input };
@@ -56,7 +56,7 @@ namespace {
         OndrixCmd command;
         EXPECT_EQ(command.setContext(context), VLE_SUCCESS);
         EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
         return output;
     }
 

@@ -27,7 +27,10 @@ namespace {
 
     class UndoRedoCtrlTest : public ::testing::Test {
     protected:
-        UndoRedoCtrlTest() { m_tree->addParameter(0, "Number", VL_MakeParameter(0)); }
+        UndoRedoCtrlTest()
+        {
+            EXPECT_EQ(VLE_SUCCESS, m_tree->addParameter(0, "Number", VL_MakeParameter(0)));
+        }
 
         void set(int n) { m_tree->getParameter("Number")->setValue(n); }
         int number() const

@@ -8,6 +8,7 @@
 #include "VLCreate.h"
 
 #include <QSpinBox>
+#include <gtest/gtest.h>
 
 namespace VL::Test {
 
@@ -42,7 +43,7 @@ SysCompAutoPtr<Settings> makeNode(const char* key, const char* parameter, int va
 {
     SysCompAutoPtr<Settings> node(VL_CreateSettings());
     node->setKey(key);
-    node->addParameter(0, parameter, VL_MakeParameter(value));
+    EXPECT_EQ(VLE_SUCCESS, node->addParameter(0, parameter, VL_MakeParameter(value)));
     return node;
 }
 
@@ -50,13 +51,13 @@ PanelFixture::PanelFixture()
     : root(VL_CreateSettings())
 {
     root->setKey("Panel");
-    root->addParameter(0, "Value", VL_MakeParameter(1, 0));
+    EXPECT_EQ(VLE_SUCCESS, root->addParameter(0, "Value", VL_MakeParameter(1, 0)));
     Settings* child = VL_CreateSettings();
-    child->addParameter(0, "Frequency", VL_MakeParameter(5, 3));
-    root->addChild(1, "Curve", child);
+    EXPECT_EQ(VLE_SUCCESS, child->addParameter(0, "Frequency", VL_MakeParameter(5, 3)));
+    EXPECT_EQ(VLE_SUCCESS, root->addChild(1, "Curve", child));
     child = VL_CreateSettings();
-    child->addParameter(0, "Size", VL_MakeParameter(40, 20));
-    root->addChild(2, "Work", child);
+    EXPECT_EQ(VLE_SUCCESS, child->addParameter(0, "Size", VL_MakeParameter(40, 20)));
+    EXPECT_EQ(VLE_SUCCESS, root->addChild(2, "Work", child));
     curve = root->getChild("Curve", -1);
     work = root->getChild("Work", -1);
 

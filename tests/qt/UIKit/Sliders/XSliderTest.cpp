@@ -129,7 +129,7 @@ namespace {
         Parameter* p = VL_CreateParameter();
         p->setValue(int(0), true);
         p->setValue(int(42));
-        node->addParameter(0, "Value", p);
+        EXPECT_EQ(VLE_SUCCESS, node->addParameter(0, "Value", p));
 
         struct Case {
             const char* name;
