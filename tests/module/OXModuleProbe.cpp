@@ -31,7 +31,8 @@ template <class Component, class Record> int32_t makes(VL::VLBaseApp& app)
     VL::SysComponent* component = app.instantiate(&record);
     const bool made = dynamic_cast<Component*>(component) != nullptr;
     if (component != nullptr)
-        app.dispose(component);
+        // Best effort: the probe only reports whether the component was made.
+        VL_IgnoreError(app.dispose(component));
     return made ? 1 : 0;
 }
 

@@ -136,7 +136,7 @@ TEST(PSTileWorkersThreadedTest, HelpersAreKeptFromTileToTileAndEndWithTheWorkers
     const auto convert = [](int32_t, int32_t) { return VLE_SUCCESS; };
     const int32_t rows = 4 * PSTileWorkers::kMinBandRows;
     // A first run lets a sanitizer start the thread it keeps once any thread has been made.
-    PSTileWorkers(2).run(rows, convert);
+    EXPECT_EQ(VLE_SUCCESS, PSTileWorkers(2).run(rows, convert));
     const int before = liveThreads();
     {
         PSTileWorkers workers(4);
@@ -335,7 +335,8 @@ TEST(PSTileWorkersThreadedTest, TilesAheadStopAtACancelOrAFailedBand)
             return true;
         };
         if (c.throwInPrepare) {
-            EXPECT_THROW(workers.runAhead(kTiles, prepare, convert, finish), std::runtime_error);
+            EXPECT_THROW(VL_IgnoreError(workers.runAhead(kTiles, prepare, convert, finish)),
+                std::runtime_error);
         } else {
             EXPECT_EQ(workers.runAhead(kTiles, prepare, convert, finish), c.expected);
         }

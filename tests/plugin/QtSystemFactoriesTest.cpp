@@ -39,7 +39,7 @@ namespace {
         ~Made()
         {
             if (component != nullptr)
-                app.dispose(component);
+                EXPECT_EQ(VLE_DISPOSED, app.dispose(component));
         }
         VLBaseApp& app;
         Record record;
@@ -78,12 +78,12 @@ namespace {
         CCParams_Mutex record;
         SysComponent* mutex = app.instantiate(&record);
         ASSERT_NE(dynamic_cast<Qt_VLMutex*>(mutex), nullptr);
-        app.dispose(mutex);
+        EXPECT_EQ(VLE_DISPOSED, app.dispose(mutex));
         app.registerQtFactories();
         app.Sys_RegisterExternalFactories();
         SysComponent* again = app.instantiate(&record);
         EXPECT_EQ(again, mutex);
-        app.dispose(again);
+        EXPECT_EQ(VLE_DISPOSED, app.dispose(again));
     }
 
     TEST(QtSystemFactoriesTest, TheMutexPoolGrowsByHundreds)

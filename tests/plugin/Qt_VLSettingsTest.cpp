@@ -56,7 +56,8 @@ namespace {
     {
         // Members of one id must be alike: the parameter comes before the adding.
         Settings* curve = VL_CreateSettings();
-        curve->addParameter(0, "Frequency x", makeParameter(frequency, 1.0));
+        EXPECT_EQ(
+            VLE_SUCCESS, curve->addParameter(0, "Frequency x", makeParameter(frequency, 1.0)));
         EXPECT_EQ(parent.addChild(1, "Curve", curve), VLE_SUCCESS);
         return curve;
     }
@@ -84,33 +85,46 @@ namespace {
     {
         const auto pick = [second](auto a, auto b) { return second ? b : a; };
         int id = 0;
-        node.addParameter(id++, "Int", makeParameter(pick(-7, 3), 1));
-        node.addParameter(id++, "Int64", makeParameter(pick(-(1LL << 40), 9LL), 2LL));
-        node.addParameter(id++, "UInt", makeParameter(pick(4000000000u, 5u), 3u));
-        node.addParameter(id++, "UInt64", makeParameter(pick((1ULL << 63) + 5, 6ULL), 4ULL));
-        node.addParameter(id++, "Float", makeParameter(pick(0.1f, 2.5f), 0.0f));
-        node.addParameter(id++, "Double", makeParameter(pick(1.0 / 3.0, 0.5), 0.0));
-        node.addParameter(id++, "Bool", makeParameter(pick(true, false), false));
-        node.addParameter(
-            id++, "Text", makeParameter<const char*>(pick("Caf\xc3\xa9 = \"x\"", "other"), "none"));
-        node.addParameter(id++, "Size",
-            makeParameter(pick(VLS_SIZE { 3, -4 }, VLS_SIZE { 1, 1 }), VLS_SIZE { 0, 0 }));
-        node.addParameter(id++, "Point",
-            makeParameter(pick(VLS_POINT { -5, 6 }, VLS_POINT { 1, 1 }), VLS_POINT { 0, 0 }));
-        node.addParameter(id++, "Real point",
-            makeParameter(
-                pick(VLS_RPOINT { 0.25, -1e-3 }, VLS_RPOINT { 1, 1 }), VLS_RPOINT { 0, 0 }));
-        node.addParameter(id++, "Area",
-            makeParameter(pick(VLS_RECT { 0, 0, 100, 50 }, VLS_RECT { 1, 2, 3, 4 }),
-                VLS_RECT { 0, 0, 1, 1 }));
-        node.addParameter(id++, "Curve color",
-            makeParameter(pick(TRgbQuad<unsigned int> { 255, 179, 2, 128 },
-                              TRgbQuad<unsigned int> { 1, 1, 1, 1 }),
-                TRgbQuad<unsigned int> { 0, 0, 0, 255 }));
-        node.addParameter(id++, "Background",
-            makeParameter(
-                pick(TRgbQuad<double> { 0.5, 0.25, 1.0, 1.0 }, TRgbQuad<double> { 0, 0, 0, 0 }),
-                TRgbQuad<double> { 1, 1, 1, 1 }));
+        EXPECT_EQ(VLE_SUCCESS, node.addParameter(id++, "Int", makeParameter(pick(-7, 3), 1)));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Int64", makeParameter(pick(-(1LL << 40), 9LL), 2LL)));
+        EXPECT_EQ(
+            VLE_SUCCESS, node.addParameter(id++, "UInt", makeParameter(pick(4000000000u, 5u), 3u)));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "UInt64", makeParameter(pick((1ULL << 63) + 5, 6ULL), 4ULL)));
+        EXPECT_EQ(
+            VLE_SUCCESS, node.addParameter(id++, "Float", makeParameter(pick(0.1f, 2.5f), 0.0f)));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Double", makeParameter(pick(1.0 / 3.0, 0.5), 0.0)));
+        EXPECT_EQ(
+            VLE_SUCCESS, node.addParameter(id++, "Bool", makeParameter(pick(true, false), false)));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Text",
+                makeParameter<const char*>(pick("Caf\xc3\xa9 = \"x\"", "other"), "none")));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Size",
+                makeParameter(pick(VLS_SIZE { 3, -4 }, VLS_SIZE { 1, 1 }), VLS_SIZE { 0, 0 })));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Point",
+                makeParameter(pick(VLS_POINT { -5, 6 }, VLS_POINT { 1, 1 }), VLS_POINT { 0, 0 })));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Real point",
+                makeParameter(
+                    pick(VLS_RPOINT { 0.25, -1e-3 }, VLS_RPOINT { 1, 1 }), VLS_RPOINT { 0, 0 })));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Area",
+                makeParameter(pick(VLS_RECT { 0, 0, 100, 50 }, VLS_RECT { 1, 2, 3, 4 }),
+                    VLS_RECT { 0, 0, 1, 1 })));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Curve color",
+                makeParameter(pick(TRgbQuad<unsigned int> { 255, 179, 2, 128 },
+                                  TRgbQuad<unsigned int> { 1, 1, 1, 1 }),
+                    TRgbQuad<unsigned int> { 0, 0, 0, 255 })));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Background",
+                makeParameter(
+                    pick(TRgbQuad<double> { 0.5, 0.25, 1.0, 1.0 }, TRgbQuad<double> { 0, 0, 0, 0 }),
+                    TRgbQuad<double> { 1, 1, 1, 1 })));
     }
 
     TEST_F(Qt_VLSettingsTest, EveryValueTypeReadsBackWhatWasWritten)
@@ -186,7 +200,8 @@ namespace {
         tree.setKey("Tree");
         newCurve(tree, 2.61);
         newCurve(tree, 0.35)->setEnabled(false);
-        newChild(tree, 2, "Rendering")->addParameter(0, "Scale", makeParameter(1.48, 1.0));
+        EXPECT_EQ(VLE_SUCCESS,
+            newChild(tree, 2, "Rendering")->addParameter(0, "Scale", makeParameter(1.48, 1.0)));
         ASSERT_EQ(tree.write(true), VLE_SUCCESS);
 
         const auto s = store();
@@ -210,7 +225,8 @@ namespace {
             back.setKey("Tree");
             for (int i = 0; i < c.curvesBefore; ++i)
                 newCurve(back, 9.0);
-            newChild(back, 2, "Rendering")->addParameter(0, "Scale", makeParameter(7.0, 1.0));
+            EXPECT_EQ(VLE_SUCCESS,
+                newChild(back, 2, "Rendering")->addParameter(0, "Scale", makeParameter(7.0, 1.0)));
             ASSERT_EQ(back.read(true), VLE_SUCCESS);
             ASSERT_EQ(back.getChildCount(1), c.curvesAfter);
             EXPECT_EQ(valueOf<double>(*back.getChild(1, 0), "Frequency x"), 2.61);
@@ -271,10 +287,11 @@ namespace {
     {
         Qt_VLSettings tree;
         tree.setKey("Fresh");
-        tree.addParameter(0, "Scale", makeParameter(3.5, 1.25));
-        tree.addParameter(1, "Curve color",
-            makeParameter(
-                TRgbQuad<unsigned int> { 1, 2, 3, 4 }, TRgbQuad<unsigned int> { 10, 20, 30, 255 }));
+        EXPECT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(3.5, 1.25)));
+        EXPECT_EQ(VLE_SUCCESS,
+            tree.addParameter(1, "Curve color",
+                makeParameter(TRgbQuad<unsigned int> { 1, 2, 3, 4 },
+                    TRgbQuad<unsigned int> { 10, 20, 30, 255 })));
         tree.setEnabled(false, true); // the enabled flag's default
         Settings* curve = newCurve(tree, 4.0);
 
@@ -296,11 +313,11 @@ namespace {
         Settings* child = VL_CreateSettings();
         child->setId(5);
         ASSERT_EQ(tree.addChild(5, nullptr, child), VLE_SUCCESS);
-        child->addParameter(0, "Value", makeParameter(17, 0));
+        EXPECT_EQ(VLE_SUCCESS, child->addParameter(0, "Value", makeParameter(17, 0)));
         ASSERT_EQ(tree.write(true), VLE_SUCCESS);
         EXPECT_EQ(store()->value("1.0/Tree/Unknown settings/Value").toInt(), 17);
 
-        child->addParameter(0, "Value", makeParameter(0, 0));
+        EXPECT_EQ(VLE_SUCCESS, child->addParameter(0, "Value", makeParameter(0, 0)));
         ASSERT_EQ(tree.read(true), VLE_SUCCESS);
         EXPECT_EQ(valueOf<int>(*tree.getChild(5, 0), "Value"), 17);
     }
@@ -315,7 +332,7 @@ namespace {
         holder->setValue(static_cast<SysComponent*>(inner));
         VL_DisposeComponent(inner);
         ASSERT_EQ(holder->getType(), VLPT_COMPONENT);
-        tree.addParameter(0, "Holder", holder);
+        EXPECT_EQ(VLE_SUCCESS, tree.addParameter(0, "Holder", holder));
         ASSERT_EQ(tree.write(true), VLE_SUCCESS);
         EXPECT_EQ(store()->value("1.0/Held/Holder").toString(), QString("Inner = 12"));
 
@@ -340,7 +357,7 @@ namespace {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
         Qt_VLSettings tree;
         tree.setKey("Tree");
-        tree.addParameter(0, "Scale", makeParameter(2.0, 1.0));
+        EXPECT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
         EXPECT_EQ(tree.write(true), VLE_NOT_READY);
     }
 

@@ -40,7 +40,8 @@ namespace {
             if (makeTree)
                 makeTree(*context->getSettings());
             else
-                context->getSettings()->addParameter(1, "Scale", VL_MakeParameter(freshScale));
+                EXPECT_EQ(VLE_SUCCESS,
+                    context->getSettings()->addParameter(1, "Scale", VL_MakeParameter(freshScale)));
             return context;
         }
         uint8_t runMainSession() override { return 0; }
@@ -117,7 +118,8 @@ namespace {
     {
         ScriptedPluginApp app;
         VLBaseCmdContext target;
-        target.getSettings()->addParameter(1, "Scale", VL_MakeParameter(0.25));
+        EXPECT_EQ(
+            VLE_SUCCESS, target.getSettings()->addParameter(1, "Scale", VL_MakeParameter(0.25)));
         app.linkAppSettings(target.getSettings());
         EXPECT_EQ(scaleOf(*target.getSettings()), 0.25) << "nothing to link before loading";
         app.linkAppSettings(nullptr);
@@ -177,14 +179,15 @@ namespace {
         ScriptedPluginApp app;
         app.makeTree = [](Settings& root) {
             Settings* rendering = VL_CreateSettings();
-            rendering->addParameter(0, "Scale", makeParameter(1.48, 1.0));
-            rendering->addParameter(1, "Intensity", makeParameter(100, 7));
-            rendering->addParameter(2, "Curve color",
-                makeParameter(TRgbQuad<unsigned int> { 100, 149, 237, 255 },
-                    TRgbQuad<unsigned int> { 0, 0, 64, 0 }));
+            EXPECT_EQ(VLE_SUCCESS, rendering->addParameter(0, "Scale", makeParameter(1.48, 1.0)));
+            EXPECT_EQ(VLE_SUCCESS, rendering->addParameter(1, "Intensity", makeParameter(100, 7)));
+            EXPECT_EQ(VLE_SUCCESS,
+                rendering->addParameter(2, "Curve color",
+                    makeParameter(TRgbQuad<unsigned int> { 100, 149, 237, 255 },
+                        TRgbQuad<unsigned int> { 0, 0, 64, 0 })));
             ASSERT_EQ(root.addChild(1, "Rendering", rendering), VLE_SUCCESS);
             Settings* area = VL_CreateSettings();
-            area->addParameter(0, "Shape", makeParameter(1, 0));
+            EXPECT_EQ(VLE_SUCCESS, area->addParameter(0, "Shape", makeParameter(1, 0)));
             area->setEnabled(true, true);
             area->setEnabled(false, false);
             ASSERT_EQ(root.addChild(2, "Area", area), VLE_SUCCESS);

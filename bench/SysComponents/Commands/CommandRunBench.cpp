@@ -53,7 +53,9 @@ private:
         unsigned int r = 0;
         unsigned int g = 0;
         unsigned int b = 0;
-        in.get3Values(r, g, b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        if (const VLE_ERROR_CODE read
+            = in.get3Values(r, g, b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE))
+            return read;
         return out.set3Values(full - r, full - g, full - b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
     }
 
@@ -73,7 +75,8 @@ struct Setup {
         const DIBitmap* inputs[] = { input };
         DIBitmap* outputs[] = { output };
         SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
-        context.setIOCmdData(data);
+        // Cannot fail: the bitmaps were just made for this context.
+        VL_IgnoreError(context.setIOCmdData(data));
     }
 
     /// Every output byte is the inverted input byte (8-bit inversion is exact through 16

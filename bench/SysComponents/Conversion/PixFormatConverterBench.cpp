@@ -105,15 +105,18 @@ void runOurs(benchmark::State& state, const Pair& pair)
     // Once outside the timing: a row call must equal pixel calls.
     std::vector<uint8_t> check(images.targetRow);
     for (int x = 0; x < kSide; ++x) {
-        source->attach(images.source.data() + size_t(x) * (images.sourceRow / kSide));
-        target->attach(check.data() + size_t(x) * (images.targetRow / kSide));
-        converter->convertPixel(*source, *target);
+        // Cannot fail: the cursors stay within the buffers, and the converter was built for them;
+        // the row and pixel results are compared below.
+        VL_IgnoreError(
+            source->attach(images.source.data() + size_t(x) * (images.sourceRow / kSide)));
+        VL_IgnoreError(target->attach(check.data() + size_t(x) * (images.targetRow / kSide)));
+        VL_IgnoreError(converter->convertPixel(*source, *target));
     }
     for (auto _ : state) {
         for (int y = 0; y < kSide; ++y) {
-            source->attach(images.source.data() + size_t(y) * images.sourceRow);
-            target->attach(images.target.data() + size_t(y) * images.targetRow);
-            converter->convertRow(*source, *target, kSide);
+            VL_IgnoreError(source->attach(images.source.data() + size_t(y) * images.sourceRow));
+            VL_IgnoreError(target->attach(images.target.data() + size_t(y) * images.targetRow));
+            VL_IgnoreError(converter->convertRow(*source, *target, kSide));
         }
         benchmark::DoNotOptimize(images.target.data());
         benchmark::ClobberMemory();

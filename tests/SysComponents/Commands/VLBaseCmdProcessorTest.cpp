@@ -122,6 +122,8 @@ namespace {
         {
             ++befores;
             lastCheckInput = checkInput;
+            if (beforeFailure.load() != VLE_SUCCESS)
+                return beforeFailure.load();
             return VLBaseCmdContext::beforeRun(checkInput);
         }
         VLE_ERROR_CODE afterRun() override
@@ -132,6 +134,8 @@ namespace {
         std::atomic<int> befores { 0 };
         std::atomic<int> afters { 0 };
         std::atomic<bool> lastCheckInput { false };
+        /// What beforeRun answers instead of the base's work, when not VLE_SUCCESS.
+        std::atomic<VLE_ERROR_CODE> beforeFailure { VLE_SUCCESS };
     };
 
     class CmdProcessorThreadedTest : public ::testing::Test {
@@ -187,6 +191,19 @@ namespace {
         EXPECT_EQ(m_context.befores, 1);
         EXPECT_TRUE(m_context.lastCheckInput);
         EXPECT_EQ(m_context.afters, 1);
+    }
+
+    TEST_F(CmdProcessorThreadedTest, AContextThatCannotPrepareItsRunSkipsTheCommand)
+    {
+        // Without its saved outputs the context could not give back what lies outside the
+        // mask: the command must not write them.
+        m_context.beforeFailure.store(VLE_INSTANTIATION_ERROR);
+        ASSERT_EQ(runOnce(), VLE_SUCCESS);
+        EXPECT_EQ(m_script.runs, 0);
+        EXPECT_EQ(m_context.afters, 0);
+        const std::vector<FinishRecord> finishes = m_listener.finished();
+        ASSERT_EQ(finishes.size(), 1u);
+        EXPECT_EQ(finishes[0].result, VLE_INSTANTIATION_ERROR);
     }
 
     TEST_F(CmdProcessorThreadedTest, TheWorkerStartsWithTheSetPriority)

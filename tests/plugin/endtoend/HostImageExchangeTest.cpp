@@ -164,7 +164,7 @@ OXHostDocument renderInProcess(const OXHostDocument& doc, const OXRect32& area)
     OndrixCmd command;
     EXPECT_EQ(command.setContext(*context), VLE_SUCCESS);
     EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
-    command.cleanup();
+    EXPECT_EQ(VLE_SUCCESS, command.cleanup());
 
     OXHostDocument expected = doc;
     for (int y = 0; y < size.cy(); ++y)

@@ -30,9 +30,9 @@ namespace {
     TreePtr makeSmallTree()
     {
         TreePtr root(VL_CreateSettings());
-        root->addParameter(1, "Scale", VL_MakeParameter(1.5));
+        EXPECT_EQ(VLE_SUCCESS, root->addParameter(1, "Scale", VL_MakeParameter(1.5)));
         Settings* child = VL_CreateSettings();
-        child->addParameter(0, "Count", VL_MakeParameter(4));
+        EXPECT_EQ(VLE_SUCCESS, child->addParameter(0, "Count", VL_MakeParameter(4)));
         EXPECT_EQ(root->addChild(3, "Group", child), VLE_SUCCESS);
         return root;
     }

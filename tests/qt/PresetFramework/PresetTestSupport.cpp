@@ -88,7 +88,8 @@ namespace {
 void TreeDisposer::operator()(Settings* tree) const
 {
     if (tree)
-        appInstance()->dispose(tree);
+        // Disposal is best effort: a stopped application has nothing left to give back to.
+        VL_IgnoreError(appInstance()->dispose(tree));
 }
 
 TreePtr makeProductTree()

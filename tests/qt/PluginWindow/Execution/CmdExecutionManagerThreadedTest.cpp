@@ -265,7 +265,8 @@ namespace {
                 [](Fixture& f) {
                     ASSERT_TRUE(f.launch(QRectF(250, 100, 100, 100)));
                     ASSERT_TRUE(QTest::qWaitFor([&] { return f.script.runs() >= 2; }));
-                    f.manager->abortCommand();
+                    // Whether a render was running to abort does not matter here.
+                    VL_IgnoreError(f.manager->abortCommand());
                     ASSERT_TRUE(f.launch(QRectF(0, 0, 100, 100)));
                 } },
         };
@@ -366,7 +367,7 @@ namespace {
                     if (!f.listener.waitForFinishes(1))
                         return std::string("no first finish");
                     const QRect valid = f.manager->validArea();
-                    f.script.bindResult = VLE_NOT_READY;
+                    f.script.bindResult.store(VLE_NOT_READY);
                     if (!QTest::qWaitFor([&] { return f.listener.finishes().size() == 2; }, 10000))
                         return std::string("no second finish");
                     QCoreApplication::processEvents();
@@ -672,7 +673,8 @@ namespace {
         // The render ended before the mode changed: its finish did not drive the dialog.
         EXPECT_EQ(f.listener.finishes(), std::vector<int> { VLE_SUCCESS });
         EXPECT_EQ(*finished, 0);
-        f.manager->abortCommand();
+        // Whether a render was running to abort does not matter here.
+        VL_IgnoreError(f.manager->abortCommand());
     }
 
     TEST(CmdExecutionManagerThreadedTest, PreviewsRunBelowNormalPriorityAndProgressModeAtNormal)

@@ -144,7 +144,8 @@ FakeContext::FakeContext(CommandScript& script, bool partial)
     : m_script(script)
     , m_partial(partial)
 {
-    getSettings()->addParameter(1, "Offset", VL_MakeParameter(0));
+    // Cannot fail: a new tree takes its first parameter.
+    VL_IgnoreError(getSettings()->addParameter(1, "Offset", VL_MakeParameter(0)));
 }
 
 void setOffset(Settings& settings, int offset)
@@ -226,7 +227,8 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
         }
     }
     if (watch != nullptr && rows > 0)
-        watch->updateRegion(Rect(0, rows - 1, columns, rows), true);
+        // The rows are done: the last report's answer changes nothing.
+        VL_IgnoreError(watch->updateRegion(Rect(0, rows - 1, columns, rows), true));
     return VLE_SUCCESS;
 }
 
@@ -380,7 +382,8 @@ SysCompAutoPtr<DIBitmap> wholeImageRun(const DIBitmap& source, int offset)
     FakeCommand command;
     EXPECT_EQ(command.create(CCParams_DIBCommand(context)), VLE_SUCCESS);
     EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
-    command.cleanup();
+    // Cannot fail: only unbinds the context.
+    VL_IgnoreError(command.cleanup());
     return output;
 }
 

@@ -74,7 +74,7 @@ namespace {
         OndrixCmd command;
         EXPECT_EQ(command.setContext(*context), VLE_SUCCESS);
         EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
-        command.cleanup();
+        EXPECT_EQ(VLE_SUCCESS, command.cleanup());
         return bytesOf(*output);
     }
 

@@ -134,7 +134,8 @@ namespace {
         {
             m_script.release();
             if (m_statusWindow != nullptr && m_statusWindow->getExecutionManager() != nullptr)
-                m_statusWindow->getExecutionManager()->abortCommand();
+                // Whether a render was running to abort does not matter here.
+                VL_IgnoreError(m_statusWindow->getExecutionManager()->abortCommand());
             m_statusWindow.reset();
             WindowFixture::TearDown();
             m_throwingApp.reset();

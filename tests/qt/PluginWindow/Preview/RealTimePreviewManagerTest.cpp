@@ -124,7 +124,8 @@ namespace {
             if (format.getColorChannels(channels) != VLE_SUCCESS)
                 return VLE_UNSUPPORTED;
             for (uint32_t i = 0; i < format.colorPlanesNum(); ++i)
-                out.setValue(static_cast<unsigned int>(m_tone), channels[i]);
+                EXPECT_EQ(
+                    VLE_SUCCESS, out.setValue(static_cast<unsigned int>(m_tone), channels[i]));
             return VLE_SUCCESS;
         }
 
@@ -136,7 +137,10 @@ namespace {
     /// The base context with a "Tone" to copy into; it can refuse its data.
     class ToneContext : public VLBaseCmdContext {
     public:
-        ToneContext() { getSettings()->addParameter(0, "Tone", VL_MakeParameter(0)); }
+        ToneContext()
+        {
+            EXPECT_EQ(VLE_SUCCESS, getSettings()->addParameter(0, "Tone", VL_MakeParameter(0)));
+        }
         VLE_ERROR_CODE setIOCmdData(const IOCmdData* data) override
         {
             return refuseData ? VLE_BAD_ARGUMENT : VLBaseCmdContext::setIOCmdData(data);
@@ -151,7 +155,7 @@ namespace {
             : GenericPreset(nullptr)
             , m_tree(VL_CreateSettings())
         {
-            m_tree->addParameter(0, "Tone", VL_MakeParameter(tone));
+            EXPECT_EQ(VLE_SUCCESS, m_tree->addParameter(0, "Tone", VL_MakeParameter(tone)));
         }
         Settings* settings() override { return m_tree; }
         const Settings* settings() const override { return m_tree; }
@@ -463,7 +467,7 @@ namespace {
             , m_tree(VL_CreateSettings())
             , m_tone(tone)
         {
-            m_tree->addParameter(0, "Tone", VL_MakeParameter(tone));
+            EXPECT_EQ(VLE_SUCCESS, m_tree->addParameter(0, "Tone", VL_MakeParameter(tone)));
         }
         ~VanishingPreset() override
         {

@@ -59,7 +59,9 @@ namespace {
 
         explicit BoundPicker(VLPluginMainWndBase& window)
         {
-            tree->addParameter(0, "Color", VL_MakeParameter(TRgba<unsigned int>(0, 0, 0, 255)));
+            EXPECT_EQ(VLE_SUCCESS,
+                tree->addParameter(
+                    0, "Color", VL_MakeParameter(TRgba<unsigned int>(0, 0, 0, 255))));
             unit.updateParameter(tree);
             window.getSettingsHistory().init(tree);
             QObject::connect(&picker, &ColorPickerCombo::colorChanged, &picker, [this, &window] {

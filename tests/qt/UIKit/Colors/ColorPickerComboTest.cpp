@@ -113,7 +113,9 @@ namespace {
         for (const bool block : { true, false }) {
             SCOPED_TRACE(block ? "blocking" : "not blocking");
             SysCompAutoPtr<Settings> tree(VL_CreateSettings());
-            tree->addParameter(0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 0)));
+            EXPECT_EQ(VLE_SUCCESS,
+                tree->addParameter(
+                    0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 0))));
             ColorPickerCombo picker({ 1, 1, 1, 0.5 });
             QSignalSpy changed(&picker, &ColorPickerCombo::colorChanged);
             GuiSyncUnit unit(&picker, "Color", nullptr, block);
@@ -144,7 +146,8 @@ namespace {
     TEST(ColorPickerComboTest, ColoursAreNeverAdapted)
     {
         SysCompAutoPtr<Settings> tree(VL_CreateSettings());
-        tree->addParameter(0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 255)));
+        EXPECT_EQ(VLE_SUCCESS,
+            tree->addParameter(0, "Color", VL_MakeParameter(TRgba<unsigned int>(10, 20, 30, 255))));
         ColorPickerCombo picker({ 1, 1, 1, 1 });
         GuiSyncUnit unit(&picker, "Color", new SevenAdapter);
         ASSERT_TRUE(unit.updateWidget(tree));
