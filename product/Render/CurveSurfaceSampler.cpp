@@ -5,6 +5,7 @@
 #include "DG_RenderingBuffer.h"
 #include "GridRasteriser.h"
 #include "OXCancelPoll_p.h"
+#include "OXParams.h"
 #include "OXRowSharing.h"
 #include "OXToneCurve.h"
 #include "ParamLimits_p.h"
@@ -225,7 +226,7 @@ OXLargeBlocks::Pages pointGridPages(int32_t threads)
     return threads > 1 ? OXLargeBlocks::Pages::Small : OXLargeBlocks::Pages::Huge;
 }
 
-int32_t gridPointCount(int32_t quality) { return 192 * (ParamLimits::clampInt(quality, 0, 4) + 1); }
+int32_t gridPointCount(int32_t quality) { return 192 * (oxClamp(OXParam::Quality, quality) + 1); }
 
 template <typename Job>
 bool sampleGrid(PointGrid& grid, const Job& xJob, const Job& yJob, const FigureFrame& frame,
@@ -280,9 +281,9 @@ bool needsRender(const RenderCacheState* cache, const MasterParams& params)
     const RenderingParams& a = c.rendering;
     const RenderingParams& b = params.rendering;
     const bool same = c.generator == params.generator && c.workingArea == params.workingArea
-        && ParamLimits::within(a.scale, b.scale, 1e-6)
-        && ParamLimits::within(a.intensity, b.intensity, 1e-6) && a.quality == b.quality
-        && a.proportions == b.proportions;
+        && ParamLimits::within(a.scale, b.scale, oxParam(OXParam::Scale).tolerance)
+        && ParamLimits::within(a.intensity, b.intensity, oxParam(OXParam::Intensity).tolerance)
+        && a.quality == b.quality && a.proportions == b.proportions;
     return !same;
 }
 
