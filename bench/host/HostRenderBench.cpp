@@ -33,6 +33,8 @@
 namespace {
 
 using VL::Bench::peakMegabytes;
+using VL::Bench::resetResidentPeak;
+using VL::Bench::statusMegabytes;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -40,34 +42,6 @@ constexpr int kHeight = 4000;
 double msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-/// A field of /proc/self/status in megabytes ("VmRSS:", "VmHWM:"), or 0.
-double statusMegabytes(const char* field)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr)
-        return 0;
-    char line[256];
-    double kb = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::strncmp(line, field, n) == 0) {
-            kb = std::atof(line + n);
-            break;
-        }
-    std::fclose(f);
-    return kb / 1024.0;
-}
-
-/// Resets the peak resident size (VmHWM) to the current one; false where the kernel cannot.
-bool resetResidentPeak()
-{
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
 }
 
 /// A host with the plug-in loaded and a document of the mode with a soft gradient, so the

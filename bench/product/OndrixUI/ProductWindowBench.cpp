@@ -30,6 +30,7 @@
 #include "GuiStallProbe.h"
 #include "OXHost.h"
 #include "PluginTestDocuments_p.h"
+#include "ProductWindowDriver.h"
 #include "TestPaths.h"
 
 #include <QAbstractSlider>
@@ -58,18 +59,8 @@ using VL::Bench::Clock;
 using VL::Bench::msBetween;
 using VL::Bench::StallProbe;
 
-OXHost* g_host = nullptr;
+using VL::Bench::childInheriting;
 
-QWidget* childInheriting(QObject* root, const char* className, const char* objectName = nullptr)
-{
-    for (QWidget* w : root->findChildren<QWidget*>())
-        if (w->inherits(className)
-            && (objectName == nullptr || w->objectName() == QLatin1String(objectName)))
-            return w;
-    return nullptr;
-}
-
-/// Runs the event loop until `done` or `timeoutMs`; false on the timeout.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     return VL::Bench::runEventsUntil(done, timeoutMs);
@@ -142,30 +133,9 @@ struct WindowTimes {
     std::string error;
 };
 
-/// Opens the window over a document of `size` through the host's menu call and runs `drive`
-/// with it once it is shown, inside the window's event loop; `drive` ends the window. `opened`
-/// is set just before the menu call. False when no window came.
 bool driveWindow(QSize size, Clock::time_point& opened, const std::function<void(QWidget*)>& drive)
 {
-    bool driven = false;
-    QTimer finder;
-    finder.setInterval(1);
-    QObject::connect(&finder, &QTimer::timeout, [&] {
-        QWidget* window = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->inherits("VL::VLPluginMainWnd"))
-                window = w;
-        if (window == nullptr || driven)
-            return;
-        driven = true;
-        finder.stop();
-        drive(window);
-    });
-    finder.start();
-    g_host->setDocument(greyCanvas(size.width(), size.height()));
-    opened = Clock::now();
-    g_host->runMenu();
-    return driven;
+    return VL::Bench::driveWindow(greyCanvas(size.width(), size.height()), opened, drive);
 }
 
 /// Opens the window over a document of `size`, measures, and cancels it.
@@ -205,8 +175,8 @@ WindowTimes measureWindow(QSize size)
         QWidget* preview2 = childInheriting(window, "VL::OndrixPreview", "preview2");
         QWidget* area = childInheriting(window, "VL::Controls_OX_Grid");
         QWidget* areaPreview = area ? childInheriting(area, "VL::OndrixPreview") : nullptr;
-        QWidget* frequency = curve1 ? curve1->findChild<QWidget*>(QStringLiteral("frequencyX"))
-                                    : nullptr;
+        QWidget* frequency
+            = curve1 ? curve1->findChild<QWidget*>(QStringLiteral("frequencyX")) : nullptr;
         auto* slider = frequency ? frequency->findChild<QAbstractSlider*>() : nullptr;
         if (!view || !preview1 || !preview2 || !areaPreview || !slider)
             return fail("a part of the window is missing");
@@ -237,9 +207,8 @@ WindowTimes measureWindow(QSize size)
         // At the first show the previews hold nothing yet: any picture is the first.
         for (PictureWatch* w : { &p1, &p2, &pa })
             w->mark();
-        if (!runEventsUntil([&] {
-                return viewUpdated && p1.changed() && p2.changed() && pa.changed();
-            }))
+        if (!runEventsUntil(
+                [&] { return viewUpdated && p1.changed() && p2.changed() && pa.changed(); }))
             return fail("the first previews did not come");
         times.shownToMainView = msBetween(shown, *viewUpdated);
         times.shownToPanelPreviews
@@ -324,7 +293,8 @@ void fullWindowPaint(benchmark::State& state, bool activate)
     const bool opened = withOpenWindow(QSize(1280, 800), [&](QWidget* window) {
         auto* app = VL::Bench::TimedApplication::instance();
         const bool profile = app != nullptr && qEnvironmentVariableIsSet("VL_BENCH_PAINT_PROFILE");
-        auto flushPaints = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+        auto flushPaints
+            = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
         for (auto _ : state) {
             if (activate) {
                 QApplication::setActiveWindow(nullptr);
@@ -467,12 +437,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    g_host = &host;
+    VL::Bench::productHost() = &host;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_host = nullptr;
+    VL::Bench::productHost() = nullptr;
     return 0;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs the product window's benchmark as a user sees the window: on a private X server
+# Runs the product window's benchmarks as a user sees the window: on a private X server
 # (xvfb-run, Qt's xcb platform) with a scratch settings store, so that the window opens on the
 # built-in preset. Needs a build made with -DVL_BUILD_BENCH=ON in BUILD (default build/release).
+# The opening against the render, preset to preview and the big document run first, in a
+# process of their own (the first opening in a process is the one a user waits for first);
+# then the rest.
 #
 #   bench/product/OndrixUI/product_window.sh [BUILD] [benchmark options...]
 set -euo pipefail
@@ -13,4 +16,10 @@ BENCH="$BUILD/bench/product/OndrixUI/productWindowBench"
 
 . "$ROOT/tests/support/scratch_home.sh"
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$BENCH" "$@"
+run() { xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$BENCH" "$@"; }
+if [ $# -gt 0 ]; then
+    run "$@"
+else
+    run --benchmark_filter='OpenVersusRender|PresetToPreview|BigDocumentSession'
+    run --benchmark_filter='ProductWindow|Paint|WindowActivation'
+fi
