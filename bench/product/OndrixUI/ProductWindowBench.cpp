@@ -433,7 +433,11 @@ int main(int argc, char** argv)
     VL::Bench::TimedApplication application(argc, argv);
     OXHost host;
     std::string error;
-    if (!host.loadPlugin(OX_PLUGIN_PATH, error)) {
+    // VL_BENCH_PLUGIN names another build's library, measured by the same benchmarks.
+    const QByteArray other = qgetenv("VL_BENCH_PLUGIN");
+    const std::string plugin = other.isEmpty() ? std::string(OX_PLUGIN_PATH) : other.toStdString();
+    std::fprintf(stderr, "library: %s\n", plugin.c_str());
+    if (!host.loadPlugin(plugin, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -4,9 +4,10 @@
 # built-in preset. Needs a build made with -DVL_BUILD_BENCH=ON in BUILD (default build/release).
 # The opening against the render, preset to preview and the big document run first, in a
 # process of their own (the first opening in a process is the one a user waits for first);
-# then the rest.
+# then the rest. With BASE set to another build, the first set runs on its library first, in
+# the same run, for a side-by-side comparison.
 #
-#   bench/product/OndrixUI/product_window.sh [BUILD] [benchmark options...]
+#   [BASE=<build>] bench/product/OndrixUI/product_window.sh [BUILD] [benchmark options...]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="${1:-$ROOT/build/release}"
@@ -20,6 +21,12 @@ run() { xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$BENCH" "$@"; }
 if [ $# -gt 0 ]; then
     run "$@"
 else
-    run --benchmark_filter='OpenVersusRender|PresetToPreview|BigDocumentSession'
+    speed='OpenVersusRender|PresetToPreview|BigDocumentSession'
+    if [ -n "${BASE:-}" ]; then
+        echo "== $BASE"
+        VL_BENCH_PLUGIN="$BASE/module/oxplugin64.so" run --benchmark_filter="$speed"
+        echo "== $BUILD"
+    fi
+    run --benchmark_filter="$speed"
     run --benchmark_filter='ProductWindow|Paint|WindowActivation'
 fi
