@@ -190,6 +190,7 @@ void OXHost::beginRun(int32_t playInfo, const OXHostDescriptor* descriptor)
     m_records.push_back(std::move(run));
     m_recorded.reset();
     m_abortCalls = 0;
+    m_keptUndoBytes = 0;
     m_advanceStateCalls = 0;
 }
 
@@ -200,7 +201,8 @@ int16_t OXHost::runFromPrepare()
     if (result != 0)
         return endRun(result);
 
-    m_snapshot = m_document.storage();
+    // Only the tiles the plug-in writes are kept for putting the document back.
+    m_undo.begin(m_document);
     m_startTime = std::chrono::steady_clock::now();
     m_abortAnswered = {};
     result = call(OX_SELECTOR_START, &rec);
@@ -220,10 +222,12 @@ int16_t OXHost::runFromPrepare()
         result = call(OX_SELECTOR_CONTINUE, &rec);
         afterImageCall();
     }
-    if (result != 0) {
-        m_document.storage() = m_snapshot;
+    if (result != 0)
+        m_undo.restore(m_document);
+    m_keptUndoBytes = m_undo.keptBytes();
+    m_undo.clear();
+    if (result != 0)
         return endRun(result);
-    }
 
     result = call(OX_SELECTOR_FINISH, &rec);
     const OXHandle written = rec.descriptorParameters->descriptor;
@@ -474,6 +478,7 @@ void OXHost::commitOutput()
     const int pixelBytes = (rect.right - rect.left) * planes * bytesPerSample;
     bool overScale = false;
     bool paddingChanged = false;
+    m_undo.keep(doc, oxhostIntersect(rect, bounds));
 
     for (int y = rect.top; y < rect.bottom; ++y) {
         const uint8_t* row = m_out.bytes.get() + size_t(y - rect.top) * size_t(m_out.rowBytes);

@@ -6,7 +6,8 @@
 // - replay: a repeat that hands over a recorded descriptor with `playInfo` 0 or 1;
 // - About.
 // A non-zero result ends a run at once: Finish follows only a successful Start and Continue, and
-// a failed Start or Continue leaves the document as it was before Start.
+// a failed Start or Continue leaves the document as it was before Start (the host keeps each tile
+// of the document the first time an output reaches it, and puts those back).
 //
 // Image data: `advanceState` first commits the previous output buffer into the document, then
 // serves the rectangles asked for in fresh buffers (interleaved planes lo..hi, each row padded
@@ -112,6 +113,9 @@ public:
     const std::vector<OXRect32>& commits() const { return m_commits; }
     const std::vector<std::pair<int32_t, int32_t>>& progress() const { return m_progress; }
     int abortCalls() const { return m_abortCalls; }
+    /// Bytes of the document the last run kept for putting it back (the tiles it wrote to); they
+    /// are given back when the run ends.
+    size_t keptUndoBytes() const { return m_keptUndoBytes; }
     /// Calls of `advanceState` in the last run.
     int advanceStateCalls() const { return m_advanceStateCalls; }
     /// When the last run's Start began and ended, and when abortProc first answered true
@@ -187,7 +191,8 @@ private:
     OXHandle m_parameters = nullptr;
     OXHandle m_givenDescriptor = nullptr;
     std::optional<OXHostDescriptor> m_recorded;
-    std::vector<uint8_t> m_snapshot;
+    OXHostTileUndo m_undo;
+    size_t m_keptUndoBytes = 0;
 
     Served m_in;
     Served m_out;

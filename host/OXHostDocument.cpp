@@ -110,3 +110,75 @@ void OXHostDocument::maskRow(int x, int y, int count, uint8_t* out) const
     for (int i = 0; i < count; ++i)
         out[i] = maskValue(x + i, y);
 }
+
+void OXHostTileUndo::begin(const OXHostDocument& doc)
+{
+    clear();
+    m_width = doc.width();
+    m_height = doc.height();
+    m_pixelBytes = size_t(doc.planes()) * size_t(doc.depth() / 8);
+    m_columns = (m_width + kSide - 1) / kSide;
+    m_tiles.resize(size_t(m_columns) * size_t((m_height + kSide - 1) / kSide));
+}
+
+OXRect32 OXHostTileUndo::tileRect(int column, int row) const
+{
+    return OXRect32 { row * kSide, column * kSide, std::min((row + 1) * kSide, m_height),
+        std::min((column + 1) * kSide, m_width) };
+}
+
+void OXHostTileUndo::keep(const OXHostDocument& doc, const OXRect32& area)
+{
+    const OXRect32 clipped = oxhostIntersect(area, OXRect32 { 0, 0, m_height, m_width });
+    if (oxhostIsEmpty(clipped))
+        return;
+    const size_t docRowBytes = size_t(m_width) * m_pixelBytes;
+    for (int row = clipped.top / kSide; row <= (clipped.bottom - 1) / kSide; ++row) {
+        for (int column = clipped.left / kSide; column <= (clipped.right - 1) / kSide; ++column) {
+            std::vector<uint8_t>& tile = m_tiles[size_t(row) * size_t(m_columns) + size_t(column)];
+            if (!tile.empty())
+                continue;
+            const OXRect32 r = tileRect(column, row);
+            const size_t rowBytes = size_t(r.right - r.left) * m_pixelBytes;
+            tile.resize(rowBytes * size_t(r.bottom - r.top));
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(tile.data() + size_t(y - r.top) * rowBytes,
+                    doc.storage().data() + size_t(y) * docRowBytes + size_t(r.left) * m_pixelBytes,
+                    rowBytes);
+        }
+    }
+}
+
+void OXHostTileUndo::restore(OXHostDocument& doc) const
+{
+    const size_t docRowBytes = size_t(m_width) * m_pixelBytes;
+    for (int row = 0; size_t(row) * size_t(m_columns) < m_tiles.size(); ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            const std::vector<uint8_t>& tile
+                = m_tiles[size_t(row) * size_t(m_columns) + size_t(column)];
+            if (tile.empty())
+                continue;
+            const OXRect32 r = tileRect(column, row);
+            const size_t rowBytes = size_t(r.right - r.left) * m_pixelBytes;
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(
+                    doc.storage().data() + size_t(y) * docRowBytes + size_t(r.left) * m_pixelBytes,
+                    tile.data() + size_t(y - r.top) * rowBytes, rowBytes);
+        }
+    }
+}
+
+void OXHostTileUndo::clear()
+{
+    std::vector<std::vector<uint8_t>>().swap(m_tiles);
+    m_width = m_height = m_columns = 0;
+    m_pixelBytes = 0;
+}
+
+size_t OXHostTileUndo::keptBytes() const
+{
+    size_t bytes = 0;
+    for (const std::vector<uint8_t>& tile : m_tiles)
+        bytes += tile.size();
+    return bytes;
+}

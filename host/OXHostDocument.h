@@ -106,3 +106,33 @@ private:
     std::vector<uint8_t> m_storage;
     OXHostSelection m_selection;
 };
+
+/// What a run changed in a document, kept for putting it back: the document's samples in tiles of
+/// `kSide` x `kSide` pixels, each kept the first time a write is about to reach it. A host keeps
+/// only the tiles a filter writes, not a copy of the whole document. Plain value; not
+/// thread-safe.
+class OXHostTileUndo {
+public:
+    static constexpr int kSide = 256;
+
+    /// Forgets what was kept and starts over for `doc`'s size and sample layout.
+    void begin(const OXHostDocument& doc);
+    /// Keeps every tile that `area` (clipped to the document) reaches and that is not kept yet.
+    void keep(const OXHostDocument& doc, const OXRect32& area);
+    /// Writes the kept tiles back into `doc`, which must be the document given to `begin`.
+    void restore(OXHostDocument& doc) const;
+    /// Forgets what was kept and gives its memory back.
+    void clear();
+    /// Bytes of samples kept.
+    size_t keptBytes() const;
+
+private:
+    OXRect32 tileRect(int column, int row) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_columns = 0;
+    size_t m_pixelBytes = 0;
+    /// Row by row; an empty tile is not kept.
+    std::vector<std::vector<uint8_t>> m_tiles;
+};

@@ -478,6 +478,49 @@ TEST(OXHostTest, AnAdvanceStateErrorIsAnsweredAfterTheGivenCallsAndTheDocumentRe
     EXPECT_FALSE(host.recordedDescriptor());
 }
 
+TEST(OXHostTest, OnlyTheTilesAnOutputReachesAreKeptAndAFailedRunPutsThemBack)
+{
+    // Outputs of 100 pixels cross the host's 256-pixel undo tiles; the selection leaves whole
+    // tiles untouched.
+    const OXRect32 selection = rect32(10, 30, 290, 300);
+    const auto tileBytes = [](const OXHostDocument& doc, int rows, int columns) {
+        return size_t(rows) * size_t(columns) * size_t(doc.planes()) * size_t(doc.depth() / 8);
+    };
+    struct Case {
+        const char* name;
+        int abortAfterCalls;
+    };
+    const Case cases[] = { { "aborted in the last row of tiles", 7 }, { "finished", -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OXHost host;
+        FakePluginConfig config {};
+        config.tile = 100;
+        loadFake(host, config);
+        OXHostDocument original = patternDocument(OXHostMode::Cmyk, 16, 600, 300, true);
+        original.selection().kind = OXHostSelection::Kind::Rect;
+        original.selection().rect = selection;
+        host.setDocument(original);
+        host.options().abortAfterCalls = c.abortAfterCalls;
+
+        const int16_t result = host.runMenu();
+
+        ASSERT_FALSE(host.commits().empty());
+        if (c.abortAfterCalls >= 0) {
+            EXPECT_EQ(result, OX_RESULT_USER_CANCELLED);
+            EXPECT_EQ(host.document(), original);
+            EXPECT_GT(host.keptUndoBytes(), 0u);
+        } else {
+            ASSERT_EQ(result, 0);
+            EXPECT_EQ(host.document(), inverted(original, 4, selection));
+            // The tiles of rows 0..255 and 256..299 from column 0 to 511; columns 512 on
+            // are outside the selection.
+            EXPECT_EQ(host.keptUndoBytes(), tileBytes(original, 300, 512));
+        }
+        EXPECT_LT(host.keptUndoBytes(), original.storage().size());
+    }
+}
+
 TEST(OXHostTest, SixteenBitResultsAboveFullScaleAreClippedAndReported)
 {
     // The fake plug-in inverts: a source sample above full scale wraps round into a result
