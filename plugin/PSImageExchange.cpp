@@ -9,6 +9,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace VL {
 
 namespace {
@@ -177,6 +180,29 @@ namespace {
 DIBitmap* newOwnBitmap(const Size& size, const PixelFormat& format)
 {
     return VL_TryCreate(VL_CreateDIB, size, &format, nullptr, nullptr, 0, true).component;
+}
+
+void releaseBitmapRows(DIBitmap& bitmap, int32_t top, int32_t bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, bitmap.height());
+    if (!bitmap.isValid() || top >= bottom)
+        return;
+    // Rows may run upward in memory: the range spans from the lower of the two end rows to the
+    // end of the higher one.
+    const uint8_t* first = bitmap.pixelAddress(top, 0);
+    const uint8_t* last = bitmap.pixelAddress(bottom - 1, 0);
+    const ptrdiff_t stride = bitmap.height() > 1
+        ? std::abs(bitmap.pixelAddress(1, 0) - bitmap.pixelAddress(0, 0))
+        : ptrdiff_t(bitmap.stride());
+    const auto low = reinterpret_cast<uintptr_t>(std::min(first, last));
+    const uintptr_t high = reinterpret_cast<uintptr_t>(std::max(first, last)) + uintptr_t(stride);
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (low + page - 1) / page * page;
+    const uintptr_t end = high / page * page;
+    // A refusal only keeps the memory: the rows are not read again either way.
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 Rect rectFromHost(const PSHostRect& rect)

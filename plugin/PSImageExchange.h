@@ -89,12 +89,17 @@ bool rowReplacedWhole(const DIBitmap& result, const DIBitmap& source, const DIBi
 /// so that such rows are copied without comparing their pixels again.
 VLE_ERROR_CODE keepUnchangedInHostTile(const DIBitmap& result, const DIBitmap& source,
     const DIBitmap* mask, const Rect& area, const DIBitmap& converted,
-    const PixelFormat& tileFormat, void* data, int32_t rowBytes,
-    const bool* wholeRows = nullptr);
+    const PixelFormat& tileFormat, void* data, int32_t rowBytes, const bool* wholeRows = nullptr);
 
 /// result = (source * (255 - m) + result * m) / 255 per channel, rounded, where the 8-bit mask
 /// sample m is below 255; alpha included. All three bitmaps have the same view size; source
 /// and result share one pixel format of 8 or 16 bits per channel. VLE_BAD_ARGUMENT otherwise.
 VLE_ERROR_CODE blendThroughMask(DIBitmap& result, const DIBitmap& source, const DIBitmap& mask);
+
+/// Gives the memory of the view rows [top, bottom) of a bitmap that nothing reads or writes
+/// there again back to the system: the memory pages lying wholly inside those rows. Their pixels
+/// read as zero afterwards; the bitmap stays valid and is disposed as usual. Rows outside the
+/// range keep their pixels. Nothing happens for an empty range or an invalid bitmap.
+void releaseBitmapRows(DIBitmap& bitmap, int32_t top, int32_t bottom);
 
 } // namespace VL

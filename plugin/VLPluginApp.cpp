@@ -732,6 +732,18 @@ bool VLPluginApp::writeBack()
             && serveTile(*record, &setOutRect, tile, &FilterRecord::outData,
                 &FilterRecord::outRowBytes, *tileFormat);
     };
+    // Once the host holds a row of tiles, nothing reads those rows of the bitmaps again: their
+    // memory goes back while the host's document takes the result, so that the document and
+    // both bitmaps are not held whole at once.
+    const auto releaseDone = [&](const Rect& tile) {
+        if (tile.right() != m_imageRect.right())
+            return;
+        releaseBitmapRows(
+            *m_resultBitmap, tile.top() - m_resultRect.top(), tile.bottom() - m_resultRect.top());
+        if (m_sourceBitmap != m_resultBitmap)
+            releaseBitmapRows(
+                *m_sourceBitmap, tile.top() - m_imageRect.top(), tile.bottom() - m_imageRect.top());
+    };
     if (!keepUnchanged) {
         // The host's own format: the result is converted straight into the host's buffer.
         return forEachHostTile(m_imageRect, [&](const Rect& tile) {
@@ -748,7 +760,10 @@ bool VLPluginApp::writeBack()
                       return copyHostTileOut(*m_resultBitmap, *m_sourceBitmap, tileMask, band,
                           false, *tileFormat, rows + size_t(top) * size_t(rowBytes), rowBytes);
                   });
-            return code == VLE_SUCCESS || fail(hostResultFor(code));
+            if (code != VLE_SUCCESS)
+                return fail(hostResultFor(code));
+            releaseDone(tile);
+            return true;
         });
     }
 
@@ -792,6 +807,8 @@ bool VLPluginApp::writeBack()
             stopped = true;
             return fail(hostResultFor(code));
         }
+        // The helpers convert only tiles after this one, below or right of it.
+        releaseDone(tiles[size_t(index)]);
         return true;
     };
     const VLE_ERROR_CODE code = workers.runAhead(

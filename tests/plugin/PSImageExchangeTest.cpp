@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -235,8 +236,7 @@ TEST(PSImageExchangeTest, ChangedPixelsSideBySideAreWrittenWholeUpToEveryOtherPi
         { "runs split by an unchanged pixel, grey 8", "ccuccc", false, VLE_DIB_MODE_GREY, 8 },
         { "runs up to unselected and half-selected pixels, CMYK 16", "cc.cc5cc", false,
             VLE_DIB_MODE_CMYK, 16 },
-        { "one run over the whole row, Lab 16 with alpha", "cccccccc", true, VLE_DIB_MODE_LAB,
-            16 },
+        { "one run over the whole row, Lab 16 with alpha", "cccccccc", true, VLE_DIB_MODE_LAB, 16 },
         { "nothing changed, Lab 8 with alpha", "uuuu", true, VLE_DIB_MODE_LAB, 8 },
         { "single pixels between the others, CMYK 8 with alpha", "ucucu5u.c", true,
             VLE_DIB_MODE_CMYK, 8 },
@@ -256,7 +256,8 @@ TEST(PSImageExchangeTest, ChangedPixelsSideBySideAreWrittenWholeUpToEveryOtherPi
             auto* res = reinterpret_cast<uint16_t*>(result->pixelAddress(0, x));
             for (int k = 0; k < channels; ++k) {
                 src[k] = uint16_t((x * 4099 + k * 7001) % 32769);
-                res[k] = c.pixels[x] == 'u' ? src[k] : uint16_t((x * 6007 + k * 3001 + 999) % 32769);
+                res[k]
+                    = c.pixels[x] == 'u' ? src[k] : uint16_t((x * 6007 + k * 3001 + 999) % 32769);
             }
             maskRow += c.pixels[x] == '.' ? '.' : c.pixels[x] == '5' ? '5' : '#';
         }
@@ -276,8 +277,8 @@ TEST(PSImageExchangeTest, ChangedPixelsSideBySideAreWrittenWholeUpToEveryOtherPi
             const int orig = row.sample(original.data(), i);
             const int render = row.sample(converted->pixelAddress(0, 0), i);
             const int expected = pixel == 'c' ? render
-                : pixel == '5'                ? int(std::lround(orig + (render - orig) * 125 / 255.0))
-                                              : orig;
+                : pixel == '5' ? int(std::lround(orig + (render - orig) * 125 / 255.0))
+                               : orig;
             EXPECT_EQ(row.sample(host.data(), i), expected)
                 << "sample " << i << " of a pixel '" << pixel << "'";
         }
@@ -320,6 +321,31 @@ TEST(PSImageExchangeTest, BlendThroughTheMaskWeighsResultAndSource)
     EXPECT_EQ(blendThroughMask(*result, *source, *wide), VLE_BAD_ARGUMENT) << "sizes differ";
 }
 
+TEST(PSImageExchangeTest, ReleasedRowsGiveTheirPagesBackAndTheOtherRowsKeepTheirPixels)
+{
+    // Rows of 6000 bytes: the pages wholly inside rows 10..39 go back and read as zero; the
+    // rows around them, and the parts of the two edge rows that share a page with them, keep
+    // their pixels.
+    SysCompAutoPtr<PixelFormat> rgb16 = format(VLE_DIB_MODE_RGB, 16);
+    SysCompAutoPtr<DIBitmap> image = bitmap(1000, 60, *rgb16);
+    const size_t rowBytes = 1000 * 6;
+    for (int y = 0; y < 60; ++y)
+        std::memset(image->pixelAddress(y, 0), 0x5A, rowBytes);
+
+    releaseBitmapRows(*image, 10, 40);
+    releaseBitmapRows(*image, 50, 50); // empty: nothing
+
+    const auto zeros = [&](int y) {
+        const uint8_t* row = image->pixelAddress(y, 0);
+        return size_t(std::count(row, row + rowBytes, uint8_t(0)));
+    };
+    for (int y : { 0, 9, 40, 45, 50, 59 })
+        EXPECT_EQ(zeros(y), 0u) << "row " << y;
+    for (int y = 12; y < 38; ++y)
+        EXPECT_GT(zeros(y), rowBytes / 2) << "row " << y;
+    EXPECT_TRUE(image->isValid());
+}
+
 TEST(PSImageExchangeThreadedTest, TilesConvertedInBandsOnThreadsEqualTheSerialConversion)
 {
     // A tile of random samples read into the processing bitmap and written back, once whole on
@@ -352,8 +378,8 @@ TEST(PSImageExchangeThreadedTest, TilesConvertedInBandsOnThreadsEqualTheSerialCo
         SCOPED_TRACE(c.name);
         const bool rgb = c.mode == VLE_DIB_MODE_RGB;
         SysCompAutoPtr<PixelFormat> tileFormat = format(c.mode, c.depth, c.alpha);
-        SysCompAutoPtr<PixelFormat> processing = format(c.alpha ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB,
-            rgb ? c.depth : 16, c.alpha);
+        SysCompAutoPtr<PixelFormat> processing
+            = format(c.alpha ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB, rgb ? c.depth : 16, c.alpha);
         const bool keepUnchanged = !rgb;
         const int sampleBytes = c.depth / 8;
         const int32_t rowBytes = kWidth * (tileFormat->bitsPP() / 8) + kPadding;
@@ -370,8 +396,7 @@ TEST(PSImageExchangeThreadedTest, TilesConvertedInBandsOnThreadsEqualTheSerialCo
 
         const auto readInto = [&](DIBitmap& target, bool banded) {
             if (!banded)
-                return copyHostTileIn(
-                    host.data(), rowBytes, area.size(), *tileFormat, target, at);
+                return copyHostTileIn(host.data(), rowBytes, area.size(), *tileFormat, target, at);
             return workers.run(kHeight, [&](int32_t top, int32_t bottom) {
                 return copyHostTileIn(host.data() + size_t(top) * size_t(rowBytes), rowBytes,
                     Size(kWidth, bottom - top), *tileFormat, target, Point(at.x(), at.y() + top));
@@ -384,8 +409,9 @@ TEST(PSImageExchangeThreadedTest, TilesConvertedInBandsOnThreadsEqualTheSerialCo
         std::memset(threaded->pixelAddress(0, 0), 0x33, bitmapBytes);
         ASSERT_EQ(readInto(*serial, false), VLE_SUCCESS);
         ASSERT_EQ(readInto(*threaded, true), VLE_SUCCESS);
-        EXPECT_EQ(std::memcmp(serial->pixelAddress(0, 0), threaded->pixelAddress(0, 0), bitmapBytes),
-            0) << "the read differs";
+        EXPECT_EQ(
+            std::memcmp(serial->pixelAddress(0, 0), threaded->pixelAddress(0, 0), bitmapBytes), 0)
+            << "the read differs";
 
         // The render: every other pixel's first channel moved far; a mask with every weight.
         SysCompAutoPtr<DIBitmap> result = bitmap(kWidth + 7, kHeight + 5, *processing);

@@ -186,7 +186,6 @@ OXHostDocument renderInProcess(const OXHostDocument& doc, const OXRect32& area)
 
 class HostImageExchangeTest : public LoadedPluginTest {
 protected:
-
     /// Runs the plug-in without its window over `doc`; the result code.
     int16_t render(const OXHostDocument& doc)
     {
@@ -456,9 +455,9 @@ TEST_F(HostImageExchangeTest, ThreadedTileConversionEqualsTheSerialOneInEveryMod
         const cpu_set_t& restore;
         ~Affinity() { sched_setaffinity(0, sizeof restore, &restore); }
     } restoreOnExit { all };
-    const ModeDepth cases[] = { { OXHostMode::Grey, 8 }, { OXHostMode::Grey, 16 },
-        { OXHostMode::Cmyk, 8 }, { OXHostMode::Cmyk, 16 }, { OXHostMode::Lab, 8 },
-        { OXHostMode::Lab, 16 } };
+    const ModeDepth cases[]
+        = { { OXHostMode::Grey, 8 }, { OXHostMode::Grey, 16 }, { OXHostMode::Cmyk, 8 },
+              { OXHostMode::Cmyk, 16 }, { OXHostMode::Lab, 8 }, { OXHostMode::Lab, 16 } };
     for (const ModeDepth& c : cases) {
         SCOPED_TRACE(std::string(modeName(c.mode)) + " " + std::to_string(c.depth));
         // 400 x 340: the mask's bounds make a tile of 320 rows and one of 16.
@@ -542,6 +541,26 @@ TEST_F(HostImageExchangeTest, SixteenBitCoordinatesGiveTheSameResult)
     ASSERT_EQ(render(doc), 0);
     EXPECT_TRUE(host().document() == wide);
     EXPECT_FALSE(host().document() == doc);
+}
+
+TEST_F(HostImageExchangeTest, RowsOfTilesWrittenBackAreGivenUpWithoutChangingTheResult)
+{
+    // Three rows of tiles, rows wide enough to span whole memory pages: once a row of tiles is
+    // written back its rows of the bitmaps are given up, while the helpers still convert the
+    // next row's tiles (with transparency the tiles are converted ahead into the host's
+    // order). The document must be exactly the command's own result.
+    for (const bool alpha : { false, true })
+        for (const Selection s : { Selection::None, Selection::Mask }) {
+            SCOPED_TRACE(
+                std::string(alpha ? "with transparency, " : "opaque, ") + selectionName(s));
+            OXHostDocument doc = patternDocument(OXHostMode::Rgb, 16, 700, 700, alpha);
+            select(doc, s);
+            ASSERT_EQ(render(doc), 0);
+            const OXHostDocument expected = renderInProcess(doc, renderedArea(doc, s));
+            EXPECT_FALSE(expected == doc) << "the render drew nothing";
+            EXPECT_TRUE(host().document().samples() == expected.samples())
+                << "differs from the command run in process";
+        }
 }
 
 TEST_F(HostImageExchangeTest, TilesOfThreeHundredTwentyPixelsClippedAtTheEdges)
