@@ -1,5 +1,6 @@
 #include "OndrixMainWnd.h"
 
+#include "BaseControlsDlg.h"
 #include "CentralWidget.h"
 #include "CmdExecutionManager.h"
 #include "CmdProgressDlg.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -174,6 +176,17 @@ void OndrixMainWnd::updateSettings(Settings* settings)
     if (own != nullptr && settings != own)
         own->copy(*settings);
     emit commandSettingsUpdated();
+    // A picked preset is one whole change with nothing to wait for: every panel writes back
+    // now what it shows (the values after its widgets' rounding, which is what renders)
+    // instead of after its update delay, the history takes the panels' writes as one step, and
+    // the preview renders them at once.
+    for (BaseControlsDlg* panel : findChildren<BaseControlsDlg*>()) {
+        const QSignalBlocker oneSubmit(panel);
+        panel->flush();
+    }
+    submitAndExecute();
+    if (m_central != nullptr)
+        m_central->onControlsUpdated();
 }
 
 void OndrixMainWnd::exitEventLoop(bool ok)

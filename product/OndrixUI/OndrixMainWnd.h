@@ -48,7 +48,8 @@ signals:
 
 public slots:
     /// Takes over the values of `settings` (a picked preset's; nothing for null), then every
-    /// panel reads its group back.
+    /// panel reads its group back and writes it back at once (no update delay); the history
+    /// records that as one step and the preview renders it.
     void updateSettings(VL::Settings* settings);
     /// Ready at once without "High quality output". With it, the whole image is rendered at
     /// viewing quality 3 in a nested event loop and the result is ready when that render

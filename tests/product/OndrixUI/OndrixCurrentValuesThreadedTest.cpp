@@ -1,7 +1,9 @@
 // The product window shows the values it holds: the working area's real-time preview draws the
 // figure of the window's settings as the window opens over stored settings and after a picked
 // preset, undo, redo and a reset of the generator; the presets strip highlights the picked
-// preset only while the settings are its values. Threaded: the previews render on workers.
+// preset only while the settings are its values; a picked preset is written back, recorded
+// as one step and rendered at once, and a second pick during that render ends on the second
+// preset. Threaded: the previews render on workers.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -13,6 +15,7 @@
 #include "Controls_OX_Curve.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
+#include "DIBitmap.h"
 #include "EffectsPanel.h"
 #include "MasterParams.h"
 #include "OndrixCmdContext.h"
@@ -22,13 +25,19 @@
 #include "PresetsFrame.h"
 #include "PresetsTool.h"
 #include "Settings.h"
+#include "SettingsHistory.h"
 #include "SpinBoxCombo.h"
+#include "SysCompAutoPtr.h"
 #include "UndoRedoCtrl.h"
+#include "VLBaseCmdContext.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 
@@ -145,6 +154,25 @@ namespace {
         return std::abs(cardGrey(strip, row) - cardGrey(strip, plainRow)) > 16;
     }
 
+    /// The rows of a bitmap's pixels, one after the other.
+    QByteArray pixelsOf(const DIBitmap* bitmap)
+    {
+        QByteArray bytes;
+        if (bitmap == nullptr || !bitmap->isValid())
+            return bytes;
+        const qsizetype row = qsizetype(bitmap->width()) * bitmap->bitsPerPixel() / 8;
+        for (int32_t y = 0; y < bitmap->height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(bitmap->pixelAddress(y, 0)), row);
+        return bytes;
+    }
+
+    /// True when the window's last render used the window's settings.
+    bool renderedCurrentSettings(OndrixMainWnd& window)
+    {
+        const VLBaseCmdContext* context = window.getExecutionManager()->getContext();
+        return context->getSettings()->isEqual(*window.getSettings(), true);
+    }
+
 } // namespace
 
 TEST_F(
@@ -233,6 +261,67 @@ TEST_F(OndrixCurrentValuesThreadedTest,
             << "the picked preset's card is " << (step.highlighted ? "" : "not ") << "highlighted";
         ASSERT_TRUE(waitForIdle());
     }
+}
+
+TEST_F(OndrixCurrentValuesThreadedTest,
+    APickedPresetIsRenderedAtOnceAsOneStepAndASecondPickDuringItsRenderEndsOnTheSecond)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    PresetView* strip = presetStrip(window);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GT(strip->model()->rowCount(), 2);
+    SettingsHistory<Settings>& history = window.getSettingsHistory();
+    const DIBitmap* shown = m_app->resultBitmap();
+    ASSERT_NE(shown, nullptr);
+    SysCompAutoPtr<Settings> before(window.getSettings()->clone());
+
+    // The pick alone: the panels have written back and the history holds the step before the
+    // update delay has passed, and the render that follows is of those values.
+    pickPreset(strip, 1);
+    EXPECT_TRUE(history.canUndo()) << "the pick is a step of the history at once";
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(renderedCurrentSettings(window)) << "the render after the pick has its values";
+    // The widgets' deferred signals restart their panels' timers: their late write-back
+    // changes nothing, and so neither the history nor the picture.
+    QCoreApplication::processEvents();
+    flushPanels(window);
+    ASSERT_TRUE(waitForIdle());
+    SysCompAutoPtr<Settings> picked(window.getSettings()->clone());
+    const QByteArray pickedPixels = pixelsOf(shown);
+    EXPECT_TRUE(renderedCurrentSettings(window));
+    // A render of the same values from scratch gives the same picture: the view showed the
+    // preset's own render.
+    window.executeForced();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(pixelsOf(shown), pickedPixels) << "the picture after the pick is its render";
+
+    // One undo goes back to the values before the pick, one redo to the preset's.
+    UndoRedoCtrl* undoRedo = window.centralPanel()->banner()->undoRedo();
+    undoRedo->undoButton()->click();
+    EXPECT_TRUE(window.getSettings()->isEqual(*before, false)) << "the pick was one step";
+    undoRedo->redoButton()->click();
+    EXPECT_TRUE(window.getSettings()->isEqual(*picked, false));
+    ASSERT_TRUE(waitForIdle());
+
+    // Another preset, then the first again once the other one's render has started: the
+    // window ends on the first preset's values and picture.
+    std::atomic<int> started { 0 };
+    const QMetaObject::Connection counting = QObject::connect(
+        &window, &OndrixMainWnd::commandStarted, &window, [&started] { ++started; },
+        Qt::DirectConnection);
+    pickPreset(strip, 2);
+    ASSERT_FALSE(window.getSettings()->isEqual(*picked, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started.load() > 0; }, kRenderTimeout));
+    QObject::disconnect(counting);
+    pickPreset(strip, 1);
+    ASSERT_TRUE(waitForIdle());
+    QCoreApplication::processEvents();
+    flushPanels(window);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(window.getSettings()->isEqual(*picked, false)) << "the second pick's values";
+    EXPECT_TRUE(renderedCurrentSettings(window));
+    EXPECT_EQ(pixelsOf(shown), pickedPixels) << "the second pick's picture";
 }
 
 } // namespace VL::Test
