@@ -1,6 +1,7 @@
 #include "OXHostImageIO.h"
 
 #include "OXHostFiles.h"
+#include "OXHostPng.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -382,6 +383,19 @@ bool oxhostWriteDocument(const OXHostDocument& doc, const QString& path, QString
     }
     // Encoded in memory first: a failed write is then the system's alone, reported with its
     // reason, and a pipe takes the formats that seek back while they are written.
+    const auto outOfMemory = [&] {
+        error = QStringLiteral("cannot write %1: not enough memory free to encode its %2 x %3 "
+                               "image")
+                    .arg(path)
+                    .arg(doc.width())
+                    .arg(doc.height());
+        return false;
+    };
+    // PNG on all cores where the host's encoder takes the format.
+    if (format == "png") {
+        if (std::optional<QByteArray> png = oxhostEncodePng(image, usableCores()))
+            return png->isEmpty() ? outOfMemory() : oxhostWriteFile(path, *png, error);
+    }
     QByteArray encoded;
     try {
         QBuffer buffer(&encoded);
@@ -392,12 +406,7 @@ bool oxhostWriteDocument(const OXHostDocument& doc, const QString& path, QString
             return false;
         }
     } catch (const std::bad_alloc&) {
-        error = QStringLiteral("cannot write %1: not enough memory free to encode its %2 x %3 "
-                               "image")
-                    .arg(path)
-                    .arg(doc.width())
-                    .arg(doc.height());
-        return false;
+        return outOfMemory();
     }
     return oxhostWriteFile(path, encoded, error);
 }
