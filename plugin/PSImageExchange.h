@@ -98,8 +98,9 @@ VLE_ERROR_CODE blendThroughMask(DIBitmap& result, const DIBitmap& source, const 
 
 /// Gives the memory of the view rows [top, bottom) of a bitmap that nothing reads or writes
 /// there again back to the system: the memory pages lying wholly inside those rows. Their pixels
-/// read as zero afterwards; the bitmap stays valid and is disposed as usual. Rows outside the
-/// range keep their pixels. Nothing happens for an empty range or an invalid bitmap.
+/// are undefined afterwards (zero in the process's private memory); the bitmap stays valid and
+/// is disposed as usual. Rows outside the range keep their pixels. Nothing happens for an empty
+/// range or an invalid bitmap.
 void releaseBitmapRows(DIBitmap& bitmap, int32_t top, int32_t bottom);
 
 } // namespace VL
