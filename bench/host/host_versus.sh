@@ -2,8 +2,9 @@
 # Two builds side by side, the whole program as a user runs it: oxhost of BASE and of NEW render
 # the built-in default preset (quality 3) on a 1600 x 1200 canvas into a PNG, alternately, RUNS
 # times each on all cores and RUNS times each on one core (taskset -c 0). Prints the median wall
-# times, the ratios new / base (below 1: NEW is faster) and the machine's load, and checks that
-# the two builds' files decode to the same pixels (also for a 16-bit Lab document).
+# times and processor times (user + system, which other load on the machine disturbs less), the
+# ratios new / base (below 1: NEW is faster) and the machine's load, and checks that the two
+# builds' files decode to the same pixels (also for a 16-bit Lab document).
 #
 #   bench/host/host_versus.sh BASE_BUILD NEW_BUILD [RUNS (default 7)] [CANVAS (default 1600x1200)]
 set -euo pipefail
@@ -21,13 +22,14 @@ trap 'rm -rf "$TMP"' EXIT
 export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 
-# One run: the wall time in seconds of BUILD's oxhost, with any prefix (taskset), into OUT.
+# One run: the wall and processor times in seconds of BUILD's oxhost, with any prefix
+# (taskset), into OUT.
 run() {
     local build="$1" out="$2"
     shift 2
-    /usr/bin/time -f '%e' -o "$TMP/time" "$@" "$build/host/oxhost" \
+    /usr/bin/time -f '%e %U %S' -o "$TMP/time" "$@" "$build/host/oxhost" \
         --plugin "$build/module/oxplugin64.so" --canvas "$CANVAS" --out "$out" >/dev/null
-    tail -n 1 "$TMP/time"
+    tail -n 1 "$TMP/time" | awk '{ print $1, $2 + $3 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -45,11 +47,14 @@ for cores in all one; do
 done
 echo "load after:  $(uptime)"
 
-printf '%-10s %10s %10s %10s\n' cores "base s" "new s" "new/base"
+printf '%-6s %-10s %10s %10s %10s\n' cores time "base s" "new s" "new/base"
 for cores in all one; do
-    b="$(median <"$TMP/base.$cores")"
-    n="$(median <"$TMP/new.$cores")"
-    printf '%-10s %10s %10s %10.3f\n' "$cores" "$b" "$n" "$(awk -v b="$b" -v n="$n" 'BEGIN { print n / b }')"
+    for column in 1 2; do
+        b="$(cut -d' ' -f$column "$TMP/base.$cores" | median)"
+        n="$(cut -d' ' -f$column "$TMP/new.$cores" | median)"
+        printf '%-6s %-10s %10s %10s %10.3f\n' "$cores" "$([ $column = 1 ] && echo wall ||
+            echo processor)" "$b" "$n" "$(awk -v b="$b" -v n="$n" 'BEGIN { print n / b }')"
+    done
 done
 
 # The files of both builds decode to the same pixels: the last runs' RGB 8-bit files, and a
