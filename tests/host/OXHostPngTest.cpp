@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -14,8 +15,9 @@
 namespace {
 
 /// An image whose bytes vary with place, so that every filter type wins somewhere: smooth
-/// ramps, noise and flat runs by region.
-QImage patterned(QImage::Format format, int width, int height)
+/// ramps, noise and flat runs by region; or, `smooth`, waves with a little grain as renders
+/// have, whose deflate refers back far, into the rows before a stretch.
+QImage patterned(QImage::Format format, int width, int height, bool smooth = false)
 {
     QImage image(width, height, format);
     uint32_t noise = 12345;
@@ -23,6 +25,12 @@ QImage patterned(QImage::Format format, int width, int height)
         uchar* row = image.scanLine(y);
         for (qsizetype i = 0; i < image.bytesPerLine(); ++i) {
             noise = noise * 1664525u + 1013904223u;
+            if (smooth) {
+                const double wave = 100.0 * std::sin(double(i) * 0.01 + y * 0.013)
+                    * std::cos(y * 0.007 - double(i) * 0.003);
+                row[i] = uchar(128 + int(wave) + int(noise >> 30));
+                continue;
+            }
             const int region = (y / 7 + int(i) / 97) % 3;
             row[i] = region == 0 ? uchar(i + y) : region == 1 ? uchar(noise >> 24) : uchar(200);
         }
@@ -74,10 +82,14 @@ TEST(OXHostPngTest, FilesDecodeToQtsPixelsWithItsHeaderOnAnyNumberOfThreads)
         QImage::Format format;
         int width;
         int height;
+        bool smooth = false;
     };
     // Several stretches of rows with a window that reaches back over more than one row; one
-    // stretch; a single column; a single row.
+    // stretch; a single column; a single row; smooth pictures whose stretches refer back into
+    // the rows before them, an odd and an even number of rows back.
     const Case cases[] = {
+        { QImage::Format_RGB888, 1600, 300, true },
+        { QImage::Format_RGBA64, 1201, 300, true },
         { QImage::Format_RGB888, 700, 400 },
         { QImage::Format_RGBA8888, 333, 250 },
         { QImage::Format_RGBX64, 257, 300 },
@@ -90,7 +102,7 @@ TEST(OXHostPngTest, FilesDecodeToQtsPixelsWithItsHeaderOnAnyNumberOfThreads)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
             << "format " << int(c.format) << ", " << c.width << " x " << c.height);
-        const QImage image = patterned(c.format, c.width, c.height);
+        const QImage image = patterned(c.format, c.width, c.height, c.smooth);
         const std::optional<QByteArray> one = oxhostEncodePng(image, 1);
         ASSERT_TRUE(one.has_value());
         ASSERT_FALSE(one->isEmpty());
