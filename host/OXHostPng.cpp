@@ -91,15 +91,15 @@ void rawRow(const QImage& image, const Layout& l, int y, uint8_t* out)
         }
 }
 
+/// The Paeth predictor: of left, up and up-left the one nearest to left + up - up-left (left,
+/// then up, on ties), with the distances written out so that the loops vectorise.
 int paeth(int a, int b, int c)
 {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    return pb <= pc ? b : c;
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int nearer = pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : nearer;
 }
 
 /// The five filters' predictions of a byte from the one left of it, the one above and the one
@@ -127,7 +127,7 @@ uint8_t filtered(const uint8_t* row, const uint8_t* prior, size_t i, size_t bpp)
 }
 
 /// The magnitude of a filtered byte read as signed.
-uint32_t magnitude(uint8_t v) { return v < 128 ? v : 256u - v; }
+uint32_t magnitude(uint8_t v) { return std::min(v, uint8_t(-v)); }
 
 /// The sum of the magnitudes of the row filtered by F: the first pixel apart, so that the loop
 /// over the others has no test.
@@ -214,53 +214,79 @@ struct Stretch {
     bool failed = false;
 };
 
-/// Filters rows first..end - 1 and deflates them, with the filtered rows before `first` whose
-/// bytes fall in the window as the dictionary.
-void deflateStretch(
-    const QImage& image, const Layout& l, int first, int end, bool last, Stretch& out)
-{
-    const size_t n = size_t(image.width()) * size_t(l.pixelBytes);
-    const size_t filteredRow = n + 1;
-    const int back = first == 0 ? 0 : int(std::min<size_t>((kWindow + n) / filteredRow, first));
-    const int from = first - back;
-    std::vector<uint8_t> rows[2] = { std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0) };
-    std::vector<uint8_t> bytes(size_t(end - from) * filteredRow);
-    if (from > 0)
-        rawRow(image, l, from - 1, rows[size_t((from - 1) & 1)].data());
-    for (int y = from; y < end; ++y) {
-        std::vector<uint8_t>& row = rows[size_t(y & 1)];
-        const std::vector<uint8_t>& prior = rows[size_t((y + 1) & 1)];
-        rawRow(image, l, y, row.data());
-        filterRow(row.data(), prior.data(), n, l.pixelBytes,
-            bytes.data() + size_t(y - from) * filteredRow);
+/// What one thread keeps from stretch to stretch, so that its memory is had once: the raw rows,
+/// the filtered bytes, the deflate output before it is copied out, and the deflate state.
+class Worker {
+public:
+    Worker() = default;
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    ~Worker()
+    {
+        if (m_ready)
+            deflateEnd(&m_z);
     }
-    const size_t own = size_t(end - first) * filteredRow;
-    const uint8_t* data = bytes.data() + size_t(back) * filteredRow;
 
-    z_stream z {};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
-        out.failed = true;
-        return;
+    /// Filters rows first..end - 1 and deflates them, with the filtered rows before `first`
+    /// whose bytes fall in the window as the dictionary.
+    void deflateStretch(
+        const QImage& image, const Layout& l, int first, int end, bool last, Stretch& out)
+    {
+        const size_t n = size_t(image.width()) * size_t(l.pixelBytes);
+        const size_t filteredRow = n + 1;
+        const int back = first == 0 ? 0 : int(std::min<size_t>((kWindow + n) / filteredRow, first));
+        const int from = first - back;
+        for (std::vector<uint8_t>& row : m_rows)
+            row.assign(n, 0);
+        m_bytes.resize(size_t(end - from) * filteredRow);
+        if (from > 0)
+            rawRow(image, l, from - 1, m_rows[size_t((from - 1) & 1)].data());
+        for (int y = from; y < end; ++y) {
+            std::vector<uint8_t>& row = m_rows[size_t(y & 1)];
+            const std::vector<uint8_t>& prior = m_rows[size_t((y + 1) & 1)];
+            rawRow(image, l, y, row.data());
+            filterRow(row.data(), prior.data(), n, l.pixelBytes,
+                m_bytes.data() + size_t(y - from) * filteredRow);
+        }
+        const size_t own = size_t(end - first) * filteredRow;
+        const uint8_t* data = m_bytes.data() + size_t(back) * filteredRow;
+
+        if (!m_ready) {
+            if (deflateInit2(&m_z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
+                out.failed = true;
+                return;
+            }
+            m_ready = true;
+        } else if (deflateReset(&m_z) != Z_OK) {
+            out.failed = true;
+            return;
+        }
+        if (back > 0) {
+            const size_t before = size_t(back) * filteredRow;
+            const size_t dictionary = std::min(before, kWindow);
+            deflateSetDictionary(&m_z, data - dictionary, uInt(dictionary));
+        }
+        // A sync flush adds an empty stored block of five bytes at most, past the bound.
+        m_out.resize(deflateBound(&m_z, uLong(own)) + 16);
+        m_z.next_in = const_cast<Bytef*>(data);
+        m_z.avail_in = uInt(own);
+        m_z.next_out = m_out.data();
+        m_z.avail_out = uInt(m_out.size());
+        const int result = deflate(&m_z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool done = last ? result == Z_STREAM_END : result == Z_OK && m_z.avail_in == 0;
+        out.deflated.assign(m_out.data(), m_out.data() + (m_out.size() - m_z.avail_out));
+        out.failed = !done;
+        out.adler = adler32(1, data, uInt(own));
+        out.filteredBytes = own;
     }
-    if (back > 0) {
-        const size_t before = size_t(back) * filteredRow;
-        const size_t dictionary = std::min(before, kWindow);
-        deflateSetDictionary(&z, data - dictionary, uInt(dictionary));
-    }
-    // A sync flush adds an empty stored block of five bytes at most, past the bound.
-    out.deflated.resize(deflateBound(&z, uLong(own)) + 16);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(own);
-    z.next_out = out.deflated.data();
-    z.avail_out = uInt(out.deflated.size());
-    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
-    out.deflated.resize(out.deflated.size() - z.avail_out);
-    deflateEnd(&z);
-    out.failed = !done;
-    out.adler = adler32(1, data, uInt(own));
-    out.filteredBytes = own;
-}
+
+private:
+    z_stream m_z {};
+    bool m_ready = false;
+    std::vector<uint8_t> m_rows[2];
+    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_out;
+};
 
 } // namespace
 
@@ -280,11 +306,12 @@ std::optional<QByteArray> oxhostEncodePng(const QImage& image, int threads)
         std::vector<Stretch> stretches(static_cast<size_t>(count));
         std::atomic<int> next { 0 };
         const auto work = [&] {
+            Worker worker;
             for (int s; (s = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
                 Stretch& out = stretches[size_t(s)];
                 try {
                     const int first = s * rowsPerStretch;
-                    deflateStretch(image, l, first,
+                    worker.deflateStretch(image, l, first,
                         std::min(image.height(), first + rowsPerStretch), s == count - 1, out);
                 } catch (const std::bad_alloc&) {
                     out.failed = true;
