@@ -60,6 +60,11 @@ OndrixMainWnd::OndrixMainWnd(const Params& params, QWidget* parent)
     // Previews of the window's own renders keep their buffer between runs.
     if (OndrixCmdContext* context = ondrixContext(getExecutionManager()))
         context->setCaching(true);
+    // A settings change reaches the manager once the panels' update delay has passed (or at
+    // once for a preset, an undo or a redo, which are whole changes): it renders without a
+    // further wait. View changes keep theirs, which gathers a pan's or a zoom's steps.
+    if (CmdExecutionManager* manager = getExecutionManager())
+        manager->setLaunchDelay(0, true);
 }
 
 OndrixMainWnd::~OndrixMainWnd() { m_arrows.clear(); }

@@ -32,6 +32,9 @@ BaseControlsDlg::BaseControlsDlg(Settings* root, QWidget* parent)
     : SettingsHolder(root, parent)
     , d(std::make_unique<Private>(this))
 {
+    // The write-back ends the wait the user sees before the render: on time, not up to 5 %
+    // late as a coarse timer may be.
+    d->timer.setTimerType(Qt::PreciseTimer);
     connect(&d->timer, &QTimer::timeout, this, &BaseControlsDlg::doUpdate);
 }
 

@@ -166,7 +166,8 @@ namespace {
         return bytes;
     }
 
-    /// True when the window's last render used the window's settings.
+    /// True when the window's render (the last one, or the one just started) has the window's
+    /// settings.
     bool renderedCurrentSettings(OndrixMainWnd& window)
     {
         const VLBaseCmdContext* context = window.getExecutionManager()->getContext();
@@ -280,6 +281,7 @@ TEST_F(OndrixCurrentValuesThreadedTest,
     // update delay has passed, and the render that follows is of those values.
     pickPreset(strip, 1);
     EXPECT_TRUE(history.canUndo()) << "the pick is a step of the history at once";
+    EXPECT_TRUE(renderedCurrentSettings(window)) << "the render has the pick's values at once";
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(renderedCurrentSettings(window)) << "the render after the pick has its values";
     // The widgets' deferred signals restart their panels' timers: their late write-back
@@ -322,6 +324,21 @@ TEST_F(OndrixCurrentValuesThreadedTest,
     EXPECT_TRUE(window.getSettings()->isEqual(*picked, false)) << "the second pick's values";
     EXPECT_TRUE(renderedCurrentSettings(window));
     EXPECT_EQ(pixelsOf(shown), pickedPixels) << "the second pick's picture";
+}
+
+TEST_F(OndrixCurrentValuesThreadedTest, APanelsWriteBackIsHandedToTheRenderWithoutAFurtherWait)
+{
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    Controls_OX_Curve* curve = window.centralPanel()->generatorPanel()->curvePanel(true);
+    SpinBoxCombo* frequency = curve->findChild<SpinBoxCombo*>(QStringLiteral("frequencyX"));
+    ASSERT_NE(frequency, nullptr);
+    frequency->setValue(frequency->doubleValue() + 1.0);
+    // The update delay is the wait: its end writes the values back and starts their render.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curve->flush(); })) << "the panel's timer ran";
+    EXPECT_TRUE(renderedCurrentSettings(window));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(renderedCurrentSettings(window));
 }
 
 } // namespace VL::Test
