@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$ROOT"
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev
+          libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev zlib1g-dev
           qt6-base-dev qt6-scxml-dev libxcb1-dev libopencv-dev qt6-image-formats-plugins
           locales xvfb xauth gimp-data mypaint-data)
 
