@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace VL {
@@ -146,16 +147,17 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
             return new QImage(view->pixelAddress(0, 0), size.cx(), size.cy(),
                 static_cast<qsizetype>(view->stride()), displayFormat);
         }
-        const uint32_t stride = ((format->bitsPP() * size.cx() + 31) / 32) * 4;
-        std::vector<uchar> buffer(static_cast<size_t>(stride) * size.cy());
-        SysCompAutoPtr<DIBitmap> converted(
-            VL_CreateDIB(size, format, nullptr, buffer.data(), stride, false));
+        // Converted straight into the image's own buffer: one display copy, never two.
+        auto image = std::make_unique<QImage>(size.cx(), size.cy(), displayFormat);
+        const qsizetype rowBytes = (qsizetype(format->bitsPP()) * size.cx() + 7) / 8;
+        if (image->isNull() || image->bytesPerLine() < rowBytes)
+            return nullptr;
+        SysCompAutoPtr<DIBitmap> converted(VL_CreateDIB(size, format, nullptr, image->bits(),
+            static_cast<uint32_t>(image->bytesPerLine()), false));
         if (converted.isNull()
             || converted->copy(*bitmap, nullptr, nullptr, nullptr) != VLE_SUCCESS)
             return nullptr;
-        const QImage wrapped(static_cast<const uchar*>(buffer.data()), size.cx(), size.cy(),
-            static_cast<qsizetype>(stride), displayFormat);
-        return new QImage(wrapped.copy());
+        return image.release();
     } catch (const VLSysException&) {
         return nullptr;
     }
