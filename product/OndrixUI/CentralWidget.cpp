@@ -2,10 +2,10 @@
 
 #include "BannerFrameOX.h"
 #include "BannerLogoFrameOX.h"
+#include "ControlsHeaderOX.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
 #include "Controls_OX_Rendering.h"
-#include "ControlsHeaderOX.h"
 #include "DynSettingsAccessor.h"
 #include "EffectsPanel.h"
 #include "GroupWidget.h"
@@ -74,6 +74,9 @@ CentralWidget::CentralWidget(QWidget* parent)
     m_banner = new BannerFrameOX(this, params);
 
     QBoxLayout* middleRow = bareLayout(QBoxLayout::LeftToRight, true);
+    // The widgets that overlap their neighbours, bottom to top: raised in this order once the
+    // layout holds them all.
+    QWidget* overlapping[5] = {};
     if (view != nullptr) {
         // The view column: the navigation header lies over the banner strip.
         QBoxLayout* viewColumn = bareLayout(QBoxLayout::TopToBottom);
@@ -96,10 +99,10 @@ CentralWidget::CentralWidget(QWidget* parent)
         // The generator panel showed its settings before anything listened: the working-area
         // preview starts from them, not from the generator's defaults.
         m_generator->updateGeneratorParams();
-        for (BaseControlsDlg* panel : std::initializer_list<BaseControlsDlg*> {
-                 m_generator, m_workingArea, m_rendering })
-            connect(panel, &BaseControlsDlg::controlsUpdated, this,
-                &CentralWidget::onControlsUpdated);
+        for (BaseControlsDlg* panel :
+            std::initializer_list<BaseControlsDlg*> { m_generator, m_workingArea, m_rendering })
+            connect(
+                panel, &BaseControlsDlg::controlsUpdated, this, &CentralWidget::onControlsUpdated);
 
         m_workingAreaRow = bareLayout(QBoxLayout::LeftToRight, true);
         m_workingAreaBox = panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
@@ -138,10 +141,10 @@ CentralWidget::CentralWidget(QWidget* parent)
         generatorColumn->addSpacing(-headerHeight);
         auto* grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
+        QWidget* generatorBox = panelBox(
+            QString(), QPixmap(), m_generator, "", QString(), kGeneratorWidth, 0, false, false);
         grid->addWidget(generatorHeader, 0, 1, Qt::AlignRight);
-        grid->addWidget(panelBox(QString(), QPixmap(), m_generator, "", QString(),
-                            kGeneratorWidth, 0, false, false),
-            1, 0, 1, 2);
+        grid->addWidget(generatorBox, 1, 0, 1, 2);
         generatorColumn->addLayout(grid);
 
         // The view and rendering columns over a row that is empty while the working-area
@@ -172,6 +175,11 @@ CentralWidget::CentralWidget(QWidget* parent)
         renderingColumn->addSpacing(1);
         rightColumns->addLayout(renderingColumn);
         middleRow->addSpacing(kSideMargin);
+        overlapping[0] = generatorHeader;
+        overlapping[1] = generatorBox;
+        overlapping[2] = view;
+        overlapping[3] = m_workingAreaBox;
+        overlapping[4] = m_renderingBox;
     } else {
         middleRow->addStretch(1);
     }
@@ -208,6 +216,9 @@ CentralWidget::CentralWidget(QWidget* parent)
     layout->addSpacing(-4);
     layout->addLayout(statusRow);
     layout->addSpacing(-4);
+    for (QWidget* widget : overlapping)
+        if (widget != nullptr)
+            widget->raise();
 
     m_machine->start();
 }
@@ -235,8 +246,8 @@ void CentralWidget::fitViewColumn()
     m_navi->setFixedHeight(twoRows ? 2 * m_headerHeight : m_headerHeight);
     // In two rows the controls have room to keep clear of the neighbouring columns, which
     // overlap the header's ends.
-    m_navi->setContentsMargins(twoRows ? QMargins(kColumnOverlap - kNaviIndent, 0, kColumnOverlap, 0)
-                                       : QMargins());
+    m_navi->setContentsMargins(
+        twoRows ? QMargins(kColumnOverlap - kNaviIndent, 0, kColumnOverlap, 0) : QMargins());
     QBoxLayout* from = span ? m_workingAreaRow : m_spanRow;
     QBoxLayout* to = span ? m_spanRow : m_workingAreaRow;
     if (from->indexOf(m_workingAreaBox) >= 0) {
@@ -264,8 +275,8 @@ void CentralWidget::wirePanel(BaseControlsDlg* panel)
         return;
     connect(m_window, &VLPluginMainWndBase::commandSettingsUpdated, panel,
         &BaseControlsDlg::updateControls);
-    connect(panel, &BaseControlsDlg::controlsUpdated, m_window,
-        &VLPluginMainWndBase::submitAndExecute);
+    connect(
+        panel, &BaseControlsDlg::controlsUpdated, m_window, &VLPluginMainWndBase::submitAndExecute);
 }
 
 Controls_OX_Generator* CentralWidget::createGeneratorPanel()
@@ -289,29 +300,32 @@ Controls_OX_Rendering* CentralWidget::createRenderingPanel()
     return panel;
 }
 
-QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon,
-    BaseControlsDlg* panel, const char* nodeName, const QString& whatsThisPage, int fixedWidth,
-    int fixedHeight, bool scrollable, bool compact) const
+QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon, BaseControlsDlg* panel,
+    const char* nodeName, const QString& whatsThisPage, int fixedWidth, int fixedHeight,
+    bool scrollable, bool compact)
 {
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("controlsDialog"));
-
+    // Made from the outside in, each widget in its final parent: a widget that moves to another
+    // parent has its style sheet, and those of all the widgets inside it, applied again.
+    QWidget* outer = nullptr;
     ControlsHeaderOX* header = nullptr;
     if (!title.isEmpty()) {
         if (auto* holder = qobject_cast<SettingsHolder*>(panel)) {
+            outer = new QWidget(this);
             auto* accessor = new DynSettingsAccessor(holder, nodeName);
             accessor->setWhatsThisPage(whatsThisPage);
-            header = new ControlsHeaderOX(title, icon, accessor, true, panel);
+            header = new ControlsHeaderOX(title, icon, accessor, true, outer);
             const int height
                 = m_window != nullptr ? m_window->getParams().headerHeight : header->height();
             header->setFixedHeight(compact ? height - kCompactHeaderReduction : height);
         }
     }
 
+    auto* body = new QWidget(outer != nullptr ? outer : this);
+    body->setObjectName(QStringLiteral("controlsDialog"));
     QBoxLayout* bodyLayout = bareLayout(QBoxLayout::TopToBottom);
     body->setLayout(bodyLayout);
     if (scrollable) {
-        auto* scroll = new QScrollArea;
+        auto* scroll = new QScrollArea(body);
         scroll->setWidget(panel);
         scroll->setWidgetResizable(true);
         scroll->setObjectName(QStringLiteral("transparentWidget"));
@@ -321,18 +335,18 @@ QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon,
         bodyLayout->addWidget(scroll);
     } else {
         QBoxLayout* row = bareLayout(QBoxLayout::LeftToRight);
+        bodyLayout->addLayout(row);
         row->addSpacing(4);
         row->addWidget(panel);
         row->addSpacing(4);
-        bodyLayout->addLayout(row);
     }
 
-    QWidget* outer = header != nullptr ? new QWidget : body;
+    QWidget* box = outer != nullptr ? outer : body;
     if (fixedWidth > 0)
-        outer->setFixedWidth(fixedWidth);
+        box->setFixedWidth(fixedWidth);
     if (fixedHeight > 0)
-        outer->setFixedHeight(fixedHeight);
-    if (header == nullptr)
+        box->setFixedHeight(fixedHeight);
+    if (outer == nullptr)
         return body;
     QBoxLayout* outerLayout = bareLayout(QBoxLayout::TopToBottom);
     outer->setLayout(outerLayout);

@@ -43,10 +43,11 @@ public:
 
     /// Wraps a panel for the layout: an optional header over a body named "controlsDialog"
     /// that holds the panel (in a scroll area when `scrollable`); fixed sizes above 0 apply.
-    /// The header is the window's header height high, 12 less when `compact`.
+    /// The header is the window's header height high, 12 less when `compact`. The box is a
+    /// child of this widget from the start.
     QWidget* panelBox(const QString& title, const QPixmap& icon, BaseControlsDlg* panel,
         const char* nodeName, const QString& whatsThisPage, int fixedWidth, int fixedHeight,
-        bool scrollable, bool compact) const;
+        bool scrollable, bool compact);
 
 public slots:
     /// Tells the presets tool that the panels changed the settings.

@@ -167,8 +167,12 @@ Controls_OX_Generator::~Controls_OX_Generator() = default;
 
 QWidget* Controls_OX_Generator::buildCurvesRow()
 {
+    // The scroll area and its row first, so that each curve moves into its parent once: a
+    // move applies the style sheets of all the widgets inside again.
+    auto* scroll = new QScrollArea(this);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("transparentWidget"));
+    scroll->setWidget(row);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -179,8 +183,6 @@ QWidget* Controls_OX_Generator::buildCurvesRow()
     layout->addWidget(separator);
     layout->addWidget(d->curve2);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(row);
     scroll->setWidgetResizable(true);
     scroll->setObjectName(QStringLiteral("transparentWidget"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea {padding: 0; margin: 0; }"));

@@ -617,6 +617,40 @@ TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepT
         << ", the generator panel to " << inWindow(generator, &window).bottom();
 }
 
+TEST_F(OndrixMainWndThreadedTest, WhereTheColumnsOverlapTheRightOneLiesOnTop)
+{
+    // The boxes are made inside the central widget before the view joins it: their stacking
+    // must still follow the layout, left column under right, the box below the view over it.
+    for (const QSize size : { QSize(1024, 700), QSize(1280, 826) }) {
+        VLPluginMainWndParams params = productParams();
+        params.size = size;
+        make(params);
+        m_window->initWindow();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        CentralWidget* central = m_window->centralPanel();
+        const QList<QWidget*> bottomToTop = { boxOf(central->generatorPanel(), central),
+            m_window->getView(), boxOf(central->workingAreaPanel(), central),
+            boxOf(central->renderingPanel(), central) };
+        int overlaps = 0;
+        for (qsizetype lower = 0; lower < bottomToTop.size(); ++lower)
+            for (qsizetype upper = lower + 1; upper < bottomToTop.size(); ++upper) {
+                QWidget* a = bottomToTop[lower];
+                QWidget* b = bottomToTop[upper];
+                ASSERT_EQ(a->parentWidget(), central);
+                ASSERT_EQ(b->parentWidget(), central);
+                if (!a->geometry().intersects(b->geometry()))
+                    continue;
+                ++overlaps;
+                EXPECT_LT(central->children().indexOf(a), central->children().indexOf(b))
+                    << size.width() << ": " << a->metaObject()->className() << " " << lower
+                    << " over " << b->metaObject()->className() << " " << upper;
+            }
+        EXPECT_GE(overlaps, 2) << size.width();
+        dropWindow();
+    }
+}
+
 TEST_F(OndrixMainWndThreadedTest, AtTheSmallestScreensWidthEveryControlAndBoxIsWhole)
 {
     // The runner's window on a screen 1024 pixels wide: its frame that wide, at the least
