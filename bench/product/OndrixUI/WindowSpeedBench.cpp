@@ -9,9 +9,10 @@
 // 2. Preset to preview: a click on a card of the presets strip, alternately two presets, to the
 //    main view showing its final picture (the first paint from which the view's picture stays
 //    what it is once the render is over). click_to_render_ms: to the start of the render that
-//    picture came from (the update delay, 500 ms in the product, plus the execution manager's
-//    wait); render_to_view_ms: that render of the visible area, to the paint; renders: the
-//    renders started per click (1 when no render is thrown away). excess_ms: what the click
+//    picture came from (the click's own handling, and whatever wait comes before the render);
+//    render_to_view_ms: that render of the visible area, to the paint; renders: the renders
+//    started from the click until the update delay and a margin have passed (1 when no render
+//    is thrown away or repeated by a late write-back of the panels). excess_ms: what the click
 //    took beyond the update delay plus that one render (goal: a frame or two).
 // 3. A big document: a window session over a 6000 x 4000 16-bit CMYK document, cancelled after
 //    its first preview or confirmed with OK: the process's peak resident memory from just
@@ -317,7 +318,10 @@ void BM_PresetToPreview(benchmark::State& state)
                             return true;
                     return false;
                 });
-                idle(400); // the view's last paints and fades
+                // The view's last paints and fades, and any late write-back of the panels, which
+                // would start another render: past the update delay with a margin.
+                runEventsUntil(
+                    [&] { return msBetween(clicked, Clock::now()) > kUpdateDelayMs + 300; });
                 const Clock::time_point shown
                     = done ? pictures.settledOn(pictures.hashNow()) : Clock::time_point::max();
                 const std::vector<Clock::time_point> started = starts.list();
