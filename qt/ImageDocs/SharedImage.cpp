@@ -1,12 +1,15 @@
 #include "SharedImage.h"
 
 #include "DIBitmap.h"
+#include "HelperThreads.h"
 #include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VLErrors.h"
 #include "VLGeometry.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -154,13 +157,56 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
             return nullptr;
         SysCompAutoPtr<DIBitmap> converted(VL_CreateDIB(size, format, nullptr, image->bits(),
             static_cast<uint32_t>(image->bytesPerLine()), false));
-        if (converted.isNull()
-            || converted->copy(*bitmap, nullptr, nullptr, nullptr) != VLE_SUCCESS)
+        if (converted.isNull() || !VL_CopyDibInBands(*converted, *bitmap))
             return nullptr;
         return image.release();
     } catch (const VLSysException&) {
         return nullptr;
     }
+}
+
+bool VL_CopyDibInBands(DIBitmap& destination, const DIBitmap& source)
+{
+    // Bands of about a megabyte of the destination: enough of them for the threads to share
+    // out evenly, each large enough that a band's setup is nothing beside its rows.
+    constexpr size_t kBandBytes = size_t(1) << 20;
+    if (!destination.isValid() || !source.isValid() || destination.size() != source.size())
+        return false;
+    const Size size = destination.size();
+    const size_t rowBytes
+        = std::max<size_t>(1, (size_t(destination.bitsPerPixel()) * size_t(size.cx()) + 7) / 8);
+    const int32_t bandRows
+        = int32_t(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(size.cy())));
+    const int32_t bands = (size.cy() + bandRows - 1) / bandRows;
+    const int32_t threads = std::min(bands, availableProcessors());
+    if (threads <= 1)
+        return destination.copy(source, nullptr, nullptr, nullptr) == VLE_SUCCESS;
+
+    std::atomic<int32_t> next { 0 };
+    std::atomic<bool> failed { false };
+    runOnThreads(threads, [&](int32_t) {
+        try {
+            // Each thread copies through a view of its own: a copy into a bitmap holds that
+            // bitmap's lock for the whole copy.
+            SysCompAutoPtr<DIBitmap> view(VL_CreateDIB(
+                size, destination.getPixelFormat(), destination.getPalette(), nullptr, 0, false));
+            if (view.isNull()) {
+                failed = true;
+                return;
+            }
+            for (int32_t band = next++; band < bands && !failed; band = next++) {
+                const int32_t top = band * bandRows;
+                const Rect rows(0, top, size.cx(), std::min(top + bandRows, size.cy()));
+                if (view->attach(destination, &rows) != VLE_SUCCESS
+                    || view->copy(source, &rows, nullptr, nullptr) != VLE_SUCCESS)
+                    failed = true;
+            }
+        } catch (...) {
+            // Nothing may leave a helper thread; the caller hears of it through the result.
+            failed = true;
+        }
+    });
+    return !failed;
 }
 
 bool VL_IsAlphaImageFormat(QImage::Format format)

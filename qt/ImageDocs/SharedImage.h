@@ -68,6 +68,13 @@ DIBitmap* VL_CreateDibOverImage(const QImage* image);
 /// any other is converted into a deep copy.
 QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat);
 
+/// Copies the source's view into the destination's view of the same size, converting between
+/// their pixel formats as `DIBitmap::copy` does; a destination of more than a megabyte in row
+/// bands shared among helper threads (the first touch of a fresh destination's pages and the
+/// conversion both scale with them). The source must not share the destination's buffer.
+/// False when the sizes differ or a band fails; the destination may then be partly written.
+bool VL_CopyDibInBands(DIBitmap& destination, const DIBitmap& source);
+
 /// True for Format_ARGB32 and Format_ARGB32_Premultiplied.
 bool VL_IsAlphaImageFormat(QImage::Format format);
 

@@ -9,6 +9,7 @@
 #include "DIBitmap.h"
 #include "IOCmdData.h"
 #include "Settings.h"
+#include "SharedImage.h"
 #include "SysComponentFactory.h"
 #include "VLBaseCmdContext.h"
 #include "VLCreate.h"
@@ -201,10 +202,12 @@ bool CmdExecutionManager::setImages(DIBitmap* source, DIBitmap* destination, DIB
         || source->size() != destination->size())
         return false;
 
-    d->workingCopy = VL_TryCreate(VL_CloneDIB, *source, true).component;
+    // The working copy is the whole document's size: its pixels are copied on helper threads.
+    d->workingCopy = VL_TryCreate(VL_CloneDIB, *source, false).component;
     d->sourceView = Private::makeView(*source);
     d->destinationView = Private::makeView(*destination);
-    if (d->workingCopy == nullptr || d->sourceView == nullptr || d->destinationView == nullptr) {
+    if (d->workingCopy == nullptr || !VL_CopyDibInBands(*d->workingCopy, *source)
+        || d->sourceView == nullptr || d->destinationView == nullptr) {
         d->releaseImages();
         return false;
     }

@@ -465,6 +465,22 @@ namespace {
         }
     }
 
+    TEST(CmdExecutionManagerThreadedTest, LargeDocumentRestoresTheSourceExactlyAcrossItsRows)
+    {
+        // More than a megabyte of 16-bit grey: the working copy is filled in row bands, and the
+        // rendered area spans rows of more than one band, down to the last row.
+        Fixture f(1203, 901);
+        f.setDelays(0);
+        const QRect first(101, 380, 300, 521);
+        ASSERT_TRUE(f.launch(QRectF(first)));
+        ASSERT_TRUE(f.listener.waitForFinishes(1));
+        ASSERT_NE(VL::Test::differences(*f.destination, *f.source, first), "");
+        VL::Test::setOffset(*f.manager->getSettings(), 1);
+        ASSERT_TRUE(f.launch(QRectF(700, 100, 100, 100)));
+        ASSERT_TRUE(f.listener.waitForFinishes(2));
+        EXPECT_EQ(VL::Test::differences(*f.destination, *f.source, first), "");
+    }
+
     TEST(CmdExecutionManagerThreadedTest, SpeedEstimateIsTheMeanOverEveryFinishedPiece)
     {
         // 250 ms per run on top of 1/16 ms per pixel: each finish moves the estimate.
@@ -689,8 +705,8 @@ namespace {
             ASSERT_TRUE(f.listener.waitForFinishes(i + 1));
         }
         EXPECT_EQ(f.script.priorities(),
-            (std::vector<VLE_THREAD_PRIORITY> { VLT_PRIORITY_LOW, VLT_PRIORITY_NORMAL,
-                VLT_PRIORITY_LOW }));
+            (std::vector<VLE_THREAD_PRIORITY> {
+                VLT_PRIORITY_LOW, VLT_PRIORITY_NORMAL, VLT_PRIORITY_LOW }));
     }
 
     TEST(CmdExecutionManagerThreadedTest, IsAnEventListenerForQt)
