@@ -19,8 +19,8 @@
 #include "StatusFrame.h"
 #include "StatusFrameOX.h"
 #include "ToolBar_Tools.h"
-#include "VantorelStyle.h"
 #include "VLDibView.h"
+#include "VantorelStyle.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -60,11 +60,6 @@ OndrixMainWnd::OndrixMainWnd(const Params& params, QWidget* parent)
     // Previews of the window's own renders keep their buffer between runs.
     if (OndrixCmdContext* context = ondrixContext(getExecutionManager()))
         context->setCaching(true);
-    // A settings change reaches the manager once the panels' update delay has passed (or at
-    // once for a preset, an undo or a redo, which are whole changes): it renders without a
-    // further wait. View changes keep theirs, which gathers a pan's or a zoom's steps.
-    if (CmdExecutionManager* manager = getExecutionManager())
-        manager->setLaunchDelay(0, true);
 }
 
 OndrixMainWnd::~OndrixMainWnd() { m_arrows.clear(); }
@@ -132,7 +127,7 @@ void OndrixMainWnd::initWindow()
         for (QWidget* panel : { static_cast<QWidget*>(m_generator->curvePanel(true)),
                  static_cast<QWidget*>(m_workingArea) }) {
             for (QWidget* widget = panel; widget != nullptr && widget != this;
-                widget = widget->parentWidget()) {
+                 widget = widget->parentWidget()) {
                 widget->installEventFilter(this);
                 m_arrowAnchors.append(widget);
             }
@@ -162,8 +157,8 @@ ToolBar_Tools* OndrixMainWnd::createToolBar()
 QWidget* OndrixMainWnd::createControlsPanel()
 {
     Settings* settings = getSettings();
-    auto* panel
-        = new Controls_OX_Rendering(settings != nullptr ? settings->findChild("Rendering") : nullptr);
+    auto* panel = new Controls_OX_Rendering(
+        settings != nullptr ? settings->findChild("Rendering") : nullptr);
     connect(this, &OndrixMainWnd::commandSettingsUpdated, panel,
         &Controls_OX_Rendering::updateControls);
     return panel;
@@ -247,6 +242,15 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
     if (manager == nullptr || context == nullptr)
         return;
 
+    // OK is disabled before anything below can start a render: waiting for the worker may
+    // deliver queued events, and a launch without a delay starts at once.
+    QPushButton* ok = nullptr;
+    if (m_central != nullptr && m_central->statusFrame() != nullptr)
+        ok = m_central->statusFrame()->okButton();
+    m_preparing = true;
+    if (ok != nullptr)
+        ok->setEnabled(false);
+
     // The context is written while no render reads it.
     // A render that is not running has nothing to abort.
     VL_IgnoreError(manager->abortCommand());
@@ -257,12 +261,6 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
     context->setMasterParams(params);
 
     manager->setProgressMode(true, tr("Preparing image..."));
-    QPushButton* ok = nullptr;
-    if (m_central != nullptr && m_central->statusFrame() != nullptr)
-        ok = m_central->statusFrame()->okButton();
-    m_preparing = true;
-    if (ok != nullptr)
-        ok->setEnabled(false);
     {
         const ScopedConnection finished(
             this, SIGNAL(commandFinished(bool)), this, SLOT(exitEventLoop(bool)));
@@ -270,8 +268,8 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
             this, SIGNAL(progressUpdated(int)), getProgressBar(), SLOT(setValue(int)));
         // Cancelling the progress stops the render; between two strips no render runs that
         // could report it, so the loop ends here as well.
-        const QMetaObject::Connection cancelled = connect(manager->progressDialog(),
-            &QDialog::rejected, this, [this] { exitEventLoop(false); });
+        const QMetaObject::Connection cancelled = connect(
+            manager->progressDialog(), &QDialog::rejected, this, [this] { exitEventLoop(false); });
         m_cancelled = false;
         if (manager->launch(this, getView(), true))
             m_loop.exec();
@@ -347,7 +345,8 @@ QRect OndrixMainWnd::rectInWindow(const QWidget* widget)
 {
     QWidget* window = VLPluginMainWndBase::instance();
     const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
-    const QPoint bottomRight = widget->mapToGlobal(QPoint(widget->width() - 1, widget->height() - 1));
+    const QPoint bottomRight
+        = widget->mapToGlobal(QPoint(widget->width() - 1, widget->height() - 1));
     if (window == nullptr)
         return { topLeft, bottomRight };
     return { window->mapFromGlobal(topLeft), window->mapFromGlobal(bottomRight) };
@@ -357,7 +356,7 @@ QRect OndrixMainWnd::shownRectInWindow(const QWidget* widget, const QWidget* hol
 {
     QRect shown = rectInWindow(widget);
     for (const QWidget* up = widget->parentWidget(); up != nullptr && up != holder;
-        up = up->parentWidget())
+         up = up->parentWidget())
         shown &= rectInWindow(up);
     return shown;
 }

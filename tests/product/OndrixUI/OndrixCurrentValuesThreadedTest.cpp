@@ -278,10 +278,12 @@ TEST_F(OndrixCurrentValuesThreadedTest,
     SysCompAutoPtr<Settings> before(window.getSettings()->clone());
 
     // The pick alone: the panels have written back and the history holds the step before the
-    // update delay has passed, and the render that follows is of those values.
+    // update delay has passed, and the render that follows (after the execution manager's
+    // launch wait) is of those values.
     pickPreset(strip, 1);
     EXPECT_TRUE(history.canUndo()) << "the pick is a step of the history at once";
-    EXPECT_TRUE(renderedCurrentSettings(window)) << "the render has the pick's values at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderedCurrentSettings(window); }, kRenderTimeout))
+        << "the render has the pick's values";
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(renderedCurrentSettings(window)) << "the render after the pick has its values";
     // The widgets' deferred signals restart their panels' timers: their late write-back
@@ -324,21 +326,6 @@ TEST_F(OndrixCurrentValuesThreadedTest,
     EXPECT_TRUE(window.getSettings()->isEqual(*picked, false)) << "the second pick's values";
     EXPECT_TRUE(renderedCurrentSettings(window));
     EXPECT_EQ(pixelsOf(shown), pickedPixels) << "the second pick's picture";
-}
-
-TEST_F(OndrixCurrentValuesThreadedTest, APanelsWriteBackIsHandedToTheRenderWithoutAFurtherWait)
-{
-    OndrixMainWnd& window = open();
-    ASSERT_TRUE(waitForIdle());
-    Controls_OX_Curve* curve = window.centralPanel()->generatorPanel()->curvePanel(true);
-    SpinBoxCombo* frequency = curve->findChild<SpinBoxCombo*>(QStringLiteral("frequencyX"));
-    ASSERT_NE(frequency, nullptr);
-    frequency->setValue(frequency->doubleValue() + 1.0);
-    // The update delay is the wait: its end writes the values back and starts their render.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return curve->flush(); })) << "the panel's timer ran";
-    EXPECT_TRUE(renderedCurrentSettings(window));
-    ASSERT_TRUE(waitForIdle());
-    EXPECT_TRUE(renderedCurrentSettings(window));
 }
 
 } // namespace VL::Test
