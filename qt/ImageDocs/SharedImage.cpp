@@ -2,6 +2,7 @@
 
 #include "DIBitmap.h"
 #include "HelperThreads.h"
+#include "OXRowSharing.h"
 #include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
@@ -182,25 +183,23 @@ bool VL_CopyDibInBands(DIBitmap& destination, const DIBitmap& source)
     if (threads <= 1)
         return destination.copy(source, nullptr, nullptr, nullptr) == VLE_SUCCESS;
 
-    std::atomic<int32_t> next { 0 };
+    // Each thread copies through a view of its own: a copy into a bitmap holds that bitmap's
+    // lock for the whole copy.
+    std::vector<SysCompAutoPtr<DIBitmap>> views(size_t(threads) + 1);
     std::atomic<bool> failed { false };
-    runOnThreads(threads, [&](int32_t) {
+    shareRows(0, bands - 1, threads, nullptr, [&](int32_t thread, int32_t band) {
+        if (failed)
+            return;
         try {
-            // Each thread copies through a view of its own: a copy into a bitmap holds that
-            // bitmap's lock for the whole copy.
-            SysCompAutoPtr<DIBitmap> view(VL_CreateDIB(
-                size, destination.getPixelFormat(), destination.getPalette(), nullptr, 0, false));
-            if (view.isNull()) {
+            SysCompAutoPtr<DIBitmap>& view = views[size_t(thread)];
+            if (view.isNull())
+                view = VL_CreateDIB(size, destination.getPixelFormat(), destination.getPalette(),
+                    nullptr, 0, false);
+            const int32_t top = band * bandRows;
+            const Rect rows(0, top, size.cx(), std::min(top + bandRows, size.cy()));
+            if (view.isNull() || view->attach(destination, &rows) != VLE_SUCCESS
+                || view->copy(source, &rows, nullptr, nullptr) != VLE_SUCCESS)
                 failed = true;
-                return;
-            }
-            for (int32_t band = next++; band < bands && !failed; band = next++) {
-                const int32_t top = band * bandRows;
-                const Rect rows(0, top, size.cx(), std::min(top + bandRows, size.cy()));
-                if (view->attach(destination, &rows) != VLE_SUCCESS
-                    || view->copy(source, &rows, nullptr, nullptr) != VLE_SUCCESS)
-                    failed = true;
-            }
         } catch (...) {
             // Nothing may leave a helper thread; the caller hears of it through the result.
             failed = true;

@@ -61,10 +61,7 @@ using VL::Bench::StallProbe;
 
 using VL::Bench::childInheriting;
 
-bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    return VL::Bench::runEventsUntil(done, timeoutMs);
-}
+using VL::Bench::runEventsUntil;
 
 /// When a watched widget's picture changes: the first paint after a mark whose grab differs
 /// from the picture at the mark.

@@ -59,10 +59,7 @@ using VL::Bench::msBetween;
 /// The product's update delay of its settings panels, in milliseconds.
 constexpr double kUpdateDelayMs = 500;
 
-bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    return VL::Bench::runEventsUntil(done, timeoutMs);
-}
+using VL::Bench::runEventsUntil;
 
 void idle(int ms)
 {
