@@ -1,5 +1,6 @@
 #include "CEM_ActionsProvider.h"
 
+#include "CEM_WorkingCopy.h"
 #include "ExecutionRects_p.h"
 
 #include "DIBitmap.h"
@@ -44,14 +45,14 @@ bool CEM_ActionsProvider::rectAreaExceeds(const QRect& a, const QRect& b, int pe
     return (whole - whole * done / 100) * 100 >= area(b) * kExtendThreshold;
 }
 
-bool CEM_ActionsProvider::bindImages(DIBitmap* destination, DIBitmap* restoreCopy)
+bool CEM_ActionsProvider::bindImages(DIBitmap* destination, CEM_WorkingCopy* restoreCopy)
 {
     reset();
     if (destination == nullptr || !destination->isValid())
         return false;
     const QRect bounds = toQRect(destination->getDibRect());
-    if (restoreCopy != nullptr && restoreCopy->isValid()
-        && toQRect(restoreCopy->getDibRect()) != bounds)
+    if (restoreCopy != nullptr && restoreCopy->pixels() != nullptr
+        && restoreCopy->destination() != destination)
         return false;
     m_destination = destination;
     m_restoreCopy = restoreCopy;
@@ -147,8 +148,7 @@ void CEM_ActionsProvider::finishPiece()
     else if (m_currentMode == Replace)
         m_validArea = m_currentPiece;
     if (hasRestoreCopy() && m_validArea == m_bounds)
-        // Cannot fail: the restore copy was made from the destination, same size and format.
-        VL_IgnoreError(m_restoreCopy->copy(*m_destination, nullptr, nullptr, nullptr));
+        m_restoreCopy->keepDestination();
     m_currentPiece = QRect();
 }
 
@@ -161,7 +161,8 @@ bool CEM_ActionsProvider::showsStalePixels(const QRect& visible) const
 
 bool CEM_ActionsProvider::hasRestoreCopy() const
 {
-    return m_restoreCopy != nullptr && m_restoreCopy->isValid() && m_destination != nullptr;
+    return m_restoreCopy != nullptr && m_restoreCopy->pixels() != nullptr
+        && m_destination != nullptr;
 }
 
 void CEM_ActionsProvider::restore(const QRect& area)
@@ -171,7 +172,7 @@ void CEM_ActionsProvider::restore(const QRect& area)
         return;
     // The bitmaps' own coordinates start at their view's corner.
     const Rect local = toFrameworkRect(clipped.translated(-m_bounds.topLeft()));
-    if (m_destination->copy(*m_restoreCopy, &local, &local, nullptr) != VLE_SUCCESS)
+    if (m_restoreCopy->restore(local) != VLE_SUCCESS)
         return;
     if (m_listener != nullptr)
         m_listener->onArea(toFrameworkRect(clipped));

@@ -9,14 +9,16 @@
 
 namespace VL {
 
+class CEM_WorkingCopy;
 class DIBitmap;
 class EventListener;
 
 /// The rectangle bookkeeping of the execution manager: which part of the destination holds the
 /// result of the current settings (the valid area), which piece is being rendered, and how a
 /// new request becomes a piece (extend the valid area or replace it). Stale pixels are put back
-/// from a restore copy and reported to the request's listener. Not locked: the manager calls it
-/// under its own mutex. The bitmaps are not owned.
+/// from a restore copy (the manager's working copy) and reported to the request's listener. Not
+/// locked: the manager calls it under its own mutex. The destination and the restore copy are not
+/// owned.
 class CEM_ActionsProvider {
 public:
     enum Mode { Extend = 0, Replace = 1, None = 2 };
@@ -36,12 +38,12 @@ public:
     /// document that `visible` shows is not wholly valid, and no piece is current any more.
     virtual void endPiece(const QRect& visible);
     /// A render succeeded: its piece joins the valid area (extend) or becomes it (replace). Once
-    /// the whole destination is valid it is kept as the new restore copy.
+    /// the whole destination is valid it is kept as the new restore copy (`keepDestination`).
     virtual void finishPiece();
 
-    /// Binds the destination and the restore copy (may be null); the restore copy must cover the
-    /// destination's rectangle. False, with the provider reset, otherwise.
-    bool bindImages(DIBitmap* destination, DIBitmap* restoreCopy);
+    /// Binds the destination and the restore copy (may be null); a bound restore copy must be
+    /// bound to this destination. False, with the provider reset, otherwise.
+    bool bindImages(DIBitmap* destination, CEM_WorkingCopy* restoreCopy);
     /// Forgets the images and every rectangle.
     void reset();
     /// Plans the piece for a request: the bounds for `wholeOnly`, else the requested rectangle
@@ -74,7 +76,7 @@ private:
     QRect m_bounds;
     EventListener* m_listener = nullptr;
     DIBitmap* m_destination = nullptr;
-    DIBitmap* m_restoreCopy = nullptr;
+    CEM_WorkingCopy* m_restoreCopy = nullptr;
     Mode m_currentMode = None;
     Mode m_nextMode = None;
     QRect m_requestedPiece;

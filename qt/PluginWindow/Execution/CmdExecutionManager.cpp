@@ -2,6 +2,7 @@
 
 #include "AbstractDibViewer.h"
 #include "CEM_ActionsProvider.h"
+#include "CEM_WorkingCopy.h"
 #include "CmdProgressDlg.h"
 #include "ExecutionRects_p.h"
 
@@ -9,7 +10,6 @@
 #include "DIBitmap.h"
 #include "IOCmdData.h"
 #include "Settings.h"
-#include "SharedImage.h"
 #include "SysComponentFactory.h"
 #include "VLBaseCmdContext.h"
 #include "VLCreate.h"
@@ -71,7 +71,7 @@ struct CmdExecutionManager::Private {
     DIBitmap* source = nullptr;
     DIBitmap* destination = nullptr;
     DIBitmap* mask = nullptr;
-    DIBitmap* workingCopy = nullptr;
+    CEM_WorkingCopy workingCopy;
     DIBitmap* sourceView = nullptr;
     DIBitmap* destinationView = nullptr;
     DIBitmap* maskView = nullptr;
@@ -118,7 +118,7 @@ struct CmdExecutionManager::Private {
     void releaseImages()
     {
         disposeAs(lastSettings);
-        disposeAs(workingCopy);
+        workingCopy.release();
         disposeAs(sourceView);
         disposeAs(destinationView);
         disposeAs(maskView);
@@ -202,12 +202,12 @@ bool CmdExecutionManager::setImages(DIBitmap* source, DIBitmap* destination, DIB
         || source->size() != destination->size())
         return false;
 
-    // The working copy is the whole document's size: its pixels are copied on helper threads.
-    d->workingCopy = VL_TryCreate(VL_CloneDIB, *source, false).component;
+    // The working copy starts with the source's pixels, shared: a copy of its own is made only
+    // when a render is about to overwrite the last complete result.
     d->sourceView = Private::makeView(*source);
     d->destinationView = Private::makeView(*destination);
-    if (d->workingCopy == nullptr || !VL_CopyDibInBands(*d->workingCopy, *source)
-        || d->sourceView == nullptr || d->destinationView == nullptr) {
+    if (!d->workingCopy.bind(*source, *destination) || d->sourceView == nullptr
+        || d->destinationView == nullptr) {
         d->releaseImages();
         return false;
     }
@@ -237,7 +237,7 @@ bool CmdExecutionManager::setImages(DIBitmap* source, DIBitmap* destination, DIB
     d->source = source;
     d->destination = destination;
     d->mask = masked ? mask : nullptr;
-    if (!d->provider.bindImages(destination, d->workingCopy)) {
+    if (!d->provider.bindImages(destination, &d->workingCopy)) {
         d->releaseImages();
         return false;
     }
@@ -305,7 +305,10 @@ void CmdExecutionManager::doLaunch()
     d->context->normalizeParameters();
 
     const Rect local = d->local(piece);
-    VLE_ERROR_CODE code = d->sourceView->attach(*d->source, &local);
+    // The render overwrites the destination, which may hold the working copy's pixels.
+    VLE_ERROR_CODE code = d->workingCopy.beforeDestinationWrite();
+    if (code == VLE_SUCCESS)
+        code = d->sourceView->attach(*d->source, &local);
     if (code == VLE_SUCCESS)
         code = d->destinationView->attach(*d->destination, &local);
     if (code == VLE_SUCCESS && d->maskView != nullptr && d->mask != nullptr)

@@ -3,6 +3,7 @@
 
 #include "CEM_ActionsProvider.h"
 
+#include "CEM_WorkingCopy.h"
 #include "ExecutionTestSupport.h"
 
 #include "DIBitmap.h"
@@ -51,14 +52,15 @@ namespace {
         }
     }
 
-    /// A provider bound to a 600 x 300 destination with a restore copy.
+    /// A provider bound to a 600 x 300 destination with a working copy over a source.
     class ProviderFixture {
     public:
         explicit ProviderFixture(int width = 600, int height = 300)
             : destination(makeGreyImage(width, height, false))
-            , restoreCopy(makeGreyImage(width, height, true))
+            , source(makeGreyImage(width, height, true))
         {
-            EXPECT_TRUE(provider.bindImages(destination, restoreCopy));
+            EXPECT_TRUE(working.bind(*source, *destination));
+            EXPECT_TRUE(provider.bindImages(destination, &working));
         }
 
         /// Makes `rect` the valid area, as a finished replace.
@@ -78,7 +80,9 @@ namespace {
         }
 
         SysCompAutoPtr<DIBitmap> destination;
-        SysCompAutoPtr<DIBitmap> restoreCopy;
+        /// The working copy starts from it.
+        SysCompAutoPtr<DIBitmap> source;
+        CEM_WorkingCopy working;
         RecordingListener listener;
         CEM_ActionsProvider provider;
     };
@@ -205,7 +209,7 @@ namespace {
             ProviderFixture f;
             f.makeValid(valid);
             // The destination differs from the restore copy everywhere.
-            ASSERT_FALSE(VL::Test::differences(*f.destination, *f.restoreCopy, valid).empty());
+            ASSERT_FALSE(VL::Test::differences(*f.destination, *f.source, valid).empty());
             if (c.cancel) {
                 f.makeRunning(QRect(200, 100, 100, 100));
                 f.provider.endPiece(c.visible);
@@ -226,7 +230,7 @@ namespace {
             EXPECT_EQ(heard[0].area,
                 Rect(c.restored.left(), c.restored.top(), c.restored.right() + 1,
                     c.restored.bottom() + 1));
-            EXPECT_EQ(VL::Test::differences(*f.destination, *f.restoreCopy, c.restored), "");
+            EXPECT_EQ(VL::Test::differences(*f.destination, *f.source, c.restored), "");
         }
     }
 
@@ -256,22 +260,39 @@ namespace {
     TEST(CEM_ActionsProviderTest, TheWholeValidDestinationBecomesTheRestoreCopy)
     {
         ProviderFixture f(40, 30);
+        VL::Test::setPixel(*f.destination, 3, 4, 7);
         f.makeValid(QRect(0, 0, 40, 20));
-        EXPECT_NE(VL::Test::differences(*f.destination, *f.restoreCopy, QRect(0, 0, 40, 30)), "")
+        EXPECT_EQ(f.working.holds(), CEM_WorkingCopy::Holds::Source)
             << "kept only once all of it is valid";
         ASSERT_TRUE(f.provider.prepareArea(&f.listener, QRect(0, 0, 40, 30), false, 0, false));
         ASSERT_TRUE(f.provider.beginPiece(QRect(0, 0, 40, 30)));
         EXPECT_EQ(text(f.provider.currentPiece()), text(QRect(0, 20, 40, 10)));
         f.provider.finishPiece();
-        EXPECT_EQ(VL::Test::differences(*f.destination, *f.restoreCopy, QRect(0, 0, 40, 30)), "");
+        EXPECT_EQ(f.working.holds(), CEM_WorkingCopy::Holds::Destination);
+        SysCompAutoPtr<DIBitmap> complete(VL_CloneDIB(*f.destination, true));
+
+        // A replace that the render overwrites and that then fails gets the complete result
+        // back, not the source.
+        ASSERT_TRUE(f.provider.prepareArea(&f.listener, QRect(0, 0, 40, 30), true, 0, false));
+        ASSERT_TRUE(f.provider.beginPiece(QRect(0, 0, 40, 30)));
+        ASSERT_EQ(f.working.beforeDestinationWrite(), VLE_SUCCESS);
+        VL::Test::setPixel(*f.destination, 3, 4, 9);
+        VL::Test::setPixel(*f.destination, 39, 29, 9);
+        f.provider.endPiece(QRect(0, 0, 40, 30));
+        EXPECT_EQ(VL::Test::differences(*f.destination, *complete, QRect(0, 0, 40, 30)), "");
+        EXPECT_NE(VL::Test::differences(*f.destination, *f.source, QRect(0, 0, 40, 30)), "");
     }
 
-    TEST(CEM_ActionsProviderTest, BindingNeedsARestoreCopyOfTheDestinationsSize)
+    TEST(CEM_ActionsProviderTest, BindingNeedsARestoreCopyOfTheDestination)
     {
         CEM_ActionsProvider provider;
         SysCompAutoPtr<DIBitmap> destination = makeGreyImage(40, 30, false);
-        SysCompAutoPtr<DIBitmap> smaller = makeGreyImage(40, 29, false);
-        EXPECT_FALSE(provider.bindImages(destination, smaller));
+        SysCompAutoPtr<DIBitmap> other = makeGreyImage(40, 30, false);
+        SysCompAutoPtr<DIBitmap> source = makeGreyImage(40, 30, true);
+        CEM_WorkingCopy ofAnother;
+        ASSERT_TRUE(ofAnother.bind(*source, *other));
+        EXPECT_FALSE(provider.bindImages(destination, &ofAnother))
+            << "restores would write another bitmap";
         EXPECT_FALSE(provider.prepareArea(nullptr, QRect(0, 0, 10, 10), true, 0, false))
             << "unbound after a failed binding";
         EXPECT_FALSE(provider.bindImages(nullptr, nullptr));

@@ -481,6 +481,44 @@ namespace {
         EXPECT_EQ(VL::Test::differences(*f.destination, *f.source, first), "");
     }
 
+    TEST(CmdExecutionManagerThreadedTest, CancelledRenderAfterACompleteOneRestoresThatResultExactly)
+    {
+        // More than a megabyte of 16-bit grey, rendered whole: the working copy shares the
+        // complete result with the destination until the next render, which copies it out in
+        // row bands before it writes; the cancelled render half overwrote every band.
+        Fixture f(1203, 901, false);
+        f.setDelays(0);
+        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
+        ASSERT_TRUE(f.listener.waitForFinishes(1));
+        ASSERT_EQ(f.againstWholeRun(), "");
+        SysCompAutoPtr<DIBitmap> complete(VL_CloneDIB(*f.destination, true));
+
+        f.script.holdRun = 1;
+        f.script.holdAfterRows = 600;
+        VL::Test::setOffset(*f.manager->getSettings(), 3);
+        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
+        ASSERT_TRUE(f.script.waitUntilHolding());
+        ASSERT_NE(VL::Test::differences(*f.destination, *complete, QRect(0, 0, 1203, 600)), "")
+            << "the second render wrote its first rows";
+        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_EQ(VL::Test::differences(*f.destination, *complete, f.bounds), "");
+
+        // Completed again, the next cancelled render gets the new result back.
+        f.script.holdRun = -1;
+        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
+        ASSERT_TRUE(f.listener.waitForFinishes(3));
+        ASSERT_EQ(f.againstWholeRun(), "");
+        SysCompAutoPtr<DIBitmap> second(VL_CloneDIB(*f.destination, true));
+        f.script.holdRun = 3;
+        f.script.holdAfterRows = 1;
+        VL::Test::setOffset(*f.manager->getSettings(), 4);
+        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
+        ASSERT_TRUE(f.script.waitUntilHolding());
+        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_EQ(VL::Test::differences(*f.destination, *second, f.bounds), "");
+        EXPECT_NE(VL::Test::differences(*second, *complete, f.bounds), "");
+    }
+
     TEST(CmdExecutionManagerThreadedTest, SpeedEstimateIsTheMeanOverEveryFinishedPiece)
     {
         // 250 ms per run on top of 1/16 ms per pixel: each finish moves the estimate.

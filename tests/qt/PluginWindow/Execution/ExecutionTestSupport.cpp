@@ -350,6 +350,11 @@ uint16_t pixelAt(const DIBitmap& dib, int x, int y)
     return reinterpret_cast<const uint16_t*>(dib.pixelAddress(y, 0))[x];
 }
 
+void setPixel(DIBitmap& dib, int x, int y, uint16_t value)
+{
+    reinterpret_cast<uint16_t*>(dib.pixelAddress(y, 0))[x] = value;
+}
+
 std::string differences(const DIBitmap& a, const DIBitmap& b, const QRect& rect)
 {
     std::ostringstream out;

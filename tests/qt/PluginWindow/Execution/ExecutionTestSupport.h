@@ -185,6 +185,7 @@ private:
 /// the fake command never writes.
 SysCompAutoPtr<DIBitmap> makeGreyImage(int width, int height, bool sourcePattern);
 uint16_t pixelAt(const DIBitmap& dib, int x, int y);
+void setPixel(DIBitmap& dib, int x, int y, uint16_t value);
 /// The pixels of `rect` where `a` and `b` differ, as text ("" when none; at most a few named).
 std::string differences(const DIBitmap& a, const DIBitmap& b, const QRect& rect);
 /// The fake command run over the whole of a copy of `source` with this offset.
