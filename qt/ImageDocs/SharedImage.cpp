@@ -133,8 +133,7 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
     if (!bitmap || !bitmap->isValid() || !bitmap->getPixelFormat())
         return nullptr;
     const bool alpha = bitmap->getPixelFormat()->hasAlpha();
-    if (displayFormat == QImage::Format_Invalid)
-        displayFormat = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888;
+    displayFormat = VL_DisplayFormatFor(*bitmap, displayFormat);
     try {
         SysCompAutoPtr<PixelFormat> format(alpha
                 ? VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true)
@@ -206,6 +205,14 @@ bool VL_CopyDibInBands(DIBitmap& destination, const DIBitmap& source)
         }
     });
     return !failed;
+}
+
+QImage::Format VL_DisplayFormatFor(const DIBitmap& bitmap, QImage::Format displayFormat)
+{
+    if (displayFormat != QImage::Format_Invalid)
+        return displayFormat;
+    const PixelFormat* format = bitmap.getPixelFormat();
+    return format != nullptr && format->hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB888;
 }
 
 bool VL_IsAlphaImageFormat(QImage::Format format)

@@ -67,6 +67,9 @@ DIBitmap* VL_CreateDibOverImage(const QImage* image);
 /// (kept alive by the bitmap's shared data, so the bitmap's buffer must outlive the image);
 /// any other is converted into a deep copy.
 QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat);
+/// The format `VL_CreateImageFromDib` gives the bitmap's image: `displayFormat`, or for
+/// Format_Invalid the one it picks by the bitmap's alpha.
+QImage::Format VL_DisplayFormatFor(const DIBitmap& bitmap, QImage::Format displayFormat);
 
 /// Copies the source's view into the destination's view of the same size, converting between
 /// their pixel formats as `DIBitmap::copy` does; a destination of more than a megabyte in row

@@ -79,14 +79,14 @@ bool VLDibDocument::addLayer(VLDibLayer* layer, bool activate)
     QMutexLocker locker(&m_lock);
     m_layers.append(layer);
     if (m_layers.size() == 1)
-        m_documentRect = layer->getImage()->rect();
+        m_documentRect = QRect(QPoint(0, 0), layer->size());
     updateComposite(m_documentRect);
     const int index = static_cast<int>(m_layers.size()) - 1;
     emit layerAdded(index);
     if (activate)
         setActiveIndex(index);
     if (m_nativeFormat == QImage::Format_Invalid) {
-        m_nativeFormat = layer->getImage()->format();
+        m_nativeFormat = layer->displayFormat();
         emit nativeFormatUpdated();
     }
     return true;
@@ -108,7 +108,8 @@ QString VLDibDocument::describeImage(const PixelFormat* format) const
     const int width = m_documentRect.width();
     const int height = m_documentRect.height();
     QString model = colourModel(format->mode()) + tr(" image");
-    if (format->hasAlpha() && layer->getImage()->hasAlphaChannel())
+    if (format->hasAlpha()
+        && QImage::toPixelFormat(layer->displayFormat()).alphaUsage() == QPixelFormat::UsesAlpha)
         model += tr(" with alpha");
     // Tenths of a megapixel, halves rounded away from zero; never shown below 0.1.
     const int32_t pixels = width * height;
@@ -295,13 +296,24 @@ VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
 {
     const Size clamped(std::max(size.cx(), 1), std::max(size.cy(), 1));
     QMutexLocker locker(&m_lock);
-    // The composite is made on first use: a document nobody painted yet has none.
-    if (!m_composite.isValid())
-        rebuildComposite();
-    DIBitmap* source = m_composite.bitmap();
-    const VLDibLayer* active = activeLayer();
-    if (activeLayerOnly && active)
+    VLDibLayer* active = activeLayer();
+    DIBitmap* source = nullptr;
+    // The active layer's display image, or one made for this copy alone when the layer has put
+    // its own off: a copy does not make a seldom shown document keep one.
+    SharedImage madeForCopy;
+    if (activeLayerOnly && active) {
         source = active->sharedImage().bitmap();
+        if (!source && active->getDib()) {
+            madeForCopy.setImage(
+                VL_CreateImageFromDib(active->getDib(), active->displayFormat()), false);
+            source = madeForCopy.bitmap();
+        }
+    } else {
+        // The composite is made on first use: a document nobody painted yet has none.
+        if (!m_composite.isValid())
+            rebuildComposite();
+        source = m_composite.bitmap();
+    }
     if (!source || !source->isValid())
         return nullptr;
     VLDibDocument* result = fromDib(clamped, source->getPixelFormat());
@@ -357,7 +369,7 @@ bool VLDibDocument::makeBlank(const Size& size, const PixelFormat* format)
         return false;
     QMutexLocker locker(&m_lock);
     rebuildComposite();
-    m_nativeFormat = activeLayer()->getImage()->format();
+    m_nativeFormat = activeLayer()->displayFormat();
     emit nativeFormatUpdated();
     return true;
 }
@@ -426,6 +438,9 @@ void VLDibDocument::activateSmartRendering(bool activate)
 
 void VLDibDocument::rebuildComposite()
 {
+    // Layers that put their display image off make it now that the document is first shown.
+    for (VLDibLayer* layer : std::as_const(m_layers))
+        layer->makeDisplay();
     {
         // A scaling worker reading a tile keeps the composite until it is done.
         std::unique_lock<std::shared_mutex> replacing(m_compositeInUse);
@@ -463,7 +478,7 @@ void VLDibDocument::updateComposite(const QRect& rect)
     for (const VLDibLayer* layer : std::as_const(m_layers)) {
         if (!layer)
             break;
-        if (!layer->isValid() || !layer->isVisible())
+        if (!layer->isValid() || !layer->isVisible() || !layer->getImage())
             continue;
         const QRect placed = layer->getImage()->rect().translated(layer->position());
         const QRect clipped = placed & m_documentRect & rect;

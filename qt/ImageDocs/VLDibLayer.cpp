@@ -16,10 +16,10 @@ VLDibLayer::VLDibLayer(
 }
 
 VLDibLayer::VLDibLayer(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
-    QPoint position, int opacity, VLDibDocument* owner)
+    QPoint position, int opacity, VLDibDocument* owner, Display display)
     : m_owner(owner)
 {
-    initFromDib(bitmap, displayFormat, name, position, opacity);
+    initFromDib(bitmap, displayFormat, name, position, opacity, display);
 }
 
 VLDibLayer::~VLDibLayer() { clear(); }
@@ -35,12 +35,13 @@ bool VLDibLayer::initFromImage(
     m_image.setImage(new QImage(image), false);
     if (!m_image.isValid())
         return false;
+    m_displayFormat = m_image.image()->format();
     takeAttributes(name, position, opacity);
     return true;
 }
 
 bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
-    QPoint position, int opacity)
+    QPoint position, int opacity, Display display)
 {
     if (!bitmap || !bitmap->isValid())
         return false;
@@ -53,11 +54,23 @@ bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, con
     }
     if (!m_source || m_source->attach(*bitmap, nullptr) != VLE_SUCCESS)
         return false;
-    m_image.setImage(VL_CreateImageFromDib(bitmap, displayFormat), false);
-    if (!isValid())
+    m_displayFormat = VL_DisplayFormatFor(*bitmap, displayFormat);
+    if (display == Display::Now && !makeDisplay()) {
+        clear();
         return false;
+    }
     takeAttributes(name, position, opacity);
     return true;
+}
+
+bool VLDibLayer::makeDisplay()
+{
+    if (m_image.isValid())
+        return true;
+    if (!m_source || !m_source->isValid())
+        return false;
+    m_image.setImage(VL_CreateImageFromDib(m_source, m_displayFormat), false);
+    return m_image.isValid();
 }
 
 void VLDibLayer::takeAttributes(const QString& name, QPoint position, int opacity)
@@ -73,6 +86,7 @@ void VLDibLayer::clear()
     if (m_source)
         VL_DisposeComponent(m_source);
     m_source = nullptr;
+    m_displayFormat = QImage::Format_Invalid;
     m_name.clear();
     m_position = QPoint(0, 0);
     m_opacity = 255;
@@ -81,10 +95,23 @@ void VLDibLayer::clear()
 
 DIBitmap* VLDibLayer::getDib() const { return m_source ? m_source : m_image.bitmap(); }
 
-bool VLDibLayer::isValid() const { return m_image.isValid() && (!m_source || m_source->isValid()); }
+bool VLDibLayer::isValid() const
+{
+    // A layer over a bitmap may not have made its display image yet.
+    return m_source ? m_source->isValid() : m_image.isValid();
+}
+
+QSize VLDibLayer::size() const
+{
+    if (m_source)
+        return QSize(m_source->width(), m_source->height());
+    return m_image.isValid() ? m_image.image()->size() : QSize();
+}
 
 bool VLDibLayer::updateFromSource(const QRect& rect)
 {
+    if (m_source && !m_image.isValid())
+        return true;
     if (!m_image.isValid())
         return false;
     DIBitmap* display = m_image.bitmap();

@@ -13,15 +13,20 @@ class DIBitmap;
 class VLDibDocument;
 
 /// One layer of an image document: an 8-bit display image with the bitmap over it and, for
-/// layers built from a bitmap, a view sharing that bitmap's full-precision buffer. Owned by
-/// its document; no lock of its own (used under the document's lock or by one thread).
+/// layers built from a bitmap, a view sharing that bitmap's full-precision buffer. A layer
+/// built from a bitmap may make its display image on first use (`Display::OnFirstUse`): a
+/// large document that is seldom shown then holds no display copy until it is. Owned by its
+/// document; no lock of its own (used under the document's lock or by one thread).
 class VLDibLayer {
 public:
+    /// When a layer built from a bitmap converts it into its display image.
+    enum class Display { Now, OnFirstUse };
+
     VLDibLayer(const QImage& image, const QString& name, QPoint position, int opacity,
         VLDibDocument* owner);
     /// `displayFormat` Format_Invalid picks Format_ARGB32 or Format_RGB888 by the bitmap's alpha.
     VLDibLayer(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name, QPoint position,
-        int opacity, VLDibDocument* owner);
+        int opacity, VLDibDocument* owner, Display display = Display::Now);
     VLDibLayer(const VLDibLayer&) = delete;
     VLDibLayer& operator=(const VLDibLayer&) = delete;
     virtual ~VLDibLayer();
@@ -29,21 +34,29 @@ public:
     /// For a non-null image: the layer's display image becomes a copy with its own buffer.
     bool initFromImage(const QImage& image, const QString& name, QPoint position, int opacity);
     /// For a valid bitmap: the source becomes a view of its buffer and the display image is
-    /// shown over the same pixels when the formats allow, else converted.
+    /// shown over the same pixels when the formats allow, else converted, now or at the first
+    /// `makeDisplay`.
     bool initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
-        QPoint position, int opacity);
+        QPoint position, int opacity, Display display = Display::Now);
+    /// Makes the display image of a layer that put it off; true when the layer has one.
+    bool makeDisplay();
     /// Releases image, bitmap and source; name, position, opacity and visibility go back to
     /// their defaults.
     void clear();
 
     /// The source when there is one, else the display bitmap.
     DIBitmap* getDib() const;
+    /// Null while a layer that puts its display image off has not made it.
     QImage* getImage() const { return m_image.image(); }
     const SharedImage& sharedImage() const { return m_image; }
     bool isValid() const;
+    /// The display image's size and format, also before it is made.
+    QSize size() const;
+    QImage::Format displayFormat() const { return m_displayFormat; }
     /// Copies the source's pixels inside `rect` (document coordinates, QRect's inclusive
-    /// edges) into the display image. True at once without a source or when both share one
-    /// buffer; false when the rectangle misses the source or the copy fails.
+    /// edges) into the display image. True at once without a source, without a display image
+    /// yet (it is made from the source) or when both share one buffer; false when the rectangle
+    /// misses the source or the copy fails.
     bool updateFromSource(const QRect& rect);
 
     VLDibDocument* owner() const { return m_owner; }
@@ -67,6 +80,7 @@ private:
     bool m_visible = true;
     DIBitmap* m_source = nullptr;
     SharedImage m_image { false };
+    QImage::Format m_displayFormat = QImage::Format_Invalid;
 };
 
 } // namespace VL

@@ -139,9 +139,12 @@ bool VLPluginMainWnd::Private::bindImages(const QString& title, const QString& l
 {
     auto originalDoc = std::make_unique<VLDibDocument>(title, QString());
     auto processedDoc = std::make_unique<VLDibDocument>(title, QString());
-    bool ok = originalDoc->addLayer(new VLDibLayer(source, QImage::Format_Invalid, layerName,
-                                        QPoint(), 255, originalDoc.get()),
-                  true)
+    // The original is shown only in the views that compare: its display copy is made when it
+    // first is.
+    bool ok
+        = originalDoc->addLayer(new VLDibLayer(source, QImage::Format_Invalid, layerName, QPoint(),
+                                    255, originalDoc.get(), VLDibLayer::Display::OnFirstUse),
+              true)
         && processedDoc->addLayer(new VLDibLayer(destination, QImage::Format_Invalid, layerName,
                                       QPoint(), 255, processedDoc.get()),
             true);

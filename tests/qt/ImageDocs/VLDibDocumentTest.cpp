@@ -149,6 +149,36 @@ namespace {
         EXPECT_FALSE(layer.updateFromSource(QRect(50, 50, 2, 2))) << "outside the source";
     }
 
+    TEST(VLDibLayerTest, ALayerThatPutsItsDisplayOffMakesItFromTheSourceOnFirstUse)
+    {
+        DibPtr dib = makeDib(5, 4, VLE_DIB_MODE_RGB, 16, false);
+        fillDib(*dib, 3, [](int x, int y, int) { return (x + 10 * y) * 32768 / 255; });
+        VLDibLayer layer(dib, QImage::Format_Invalid, QStringLiteral("B"), {}, 255, nullptr,
+            VLDibLayer::Display::OnFirstUse);
+        ASSERT_TRUE(layer.isValid());
+        EXPECT_EQ(layer.getImage(), nullptr);
+        EXPECT_EQ(layer.size(), QSize(5, 4));
+        EXPECT_EQ(layer.displayFormat(), QImage::Format_RGB888);
+        EXPECT_EQ(layer.getDib()->pixelAddress(0, 0), dib->pixelAddress(0, 0));
+        EXPECT_TRUE(layer.updateFromSource(QRect(0, 0, 5, 4))) << "nothing to refresh yet";
+
+        // Made from the source as it is then, as an eager layer would show it.
+        fillDib(*dib, 3, [](int x, int y, int) { return (100 + x + 10 * y) * 32768 / 255; });
+        ASSERT_TRUE(layer.makeDisplay());
+        QImage* made = layer.getImage();
+        ASSERT_NE(made, nullptr);
+        std::unique_ptr<QImage> expected(VL_CreateImageFromDib(dib, QImage::Format_Invalid));
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(*made, *expected);
+        EXPECT_TRUE(layer.makeDisplay());
+        EXPECT_EQ(layer.getImage(), made) << "made once";
+
+        VLDibLayer none(nullptr, QImage::Format_Invalid, QStringLiteral("N"), {}, 255, nullptr,
+            VLDibLayer::Display::OnFirstUse);
+        EXPECT_FALSE(none.isValid());
+        EXPECT_FALSE(none.makeDisplay());
+    }
+
     TEST(VLDibDocumentTest, AnInvalidLayerIsDeletedAndTheDocumentStaysEmpty)
     {
         VLDibDocument document;
@@ -374,6 +404,52 @@ namespace {
         EXPECT_EQ(copy->activeLayer()->getImage()->pixelColor(1, 0), QColor(10, 150, 240));
     }
 
+    TEST(VLDibDocumentTest, ADocumentWhoseLayerPutsItsDisplayOffLooksAndCopiesAsAnEagerOne)
+    {
+        DibPtr dib = makeDib(300, 200, VLE_DIB_MODE_RGB, 16, false);
+        fillDib(*dib, 3, [](int x, int y, int c) { return (x * 97 + y * 211 + c * 5000) % 65536; });
+        VLDibDocument eager;
+        VLDibDocument deferred;
+        ASSERT_TRUE(eager.addLayer(
+            new VLDibLayer(dib, QImage::Format_Invalid, QStringLiteral("L"), {}, 255, &eager),
+            true));
+        ASSERT_TRUE(
+            deferred.addLayer(new VLDibLayer(dib, QImage::Format_Invalid, QStringLiteral("L"), {},
+                                  255, &deferred, VLDibLayer::Display::OnFirstUse),
+                true));
+        EXPECT_EQ(deferred.documentRect(), eager.documentRect());
+        EXPECT_EQ(deferred.nativeFormat(), eager.nativeFormat());
+        EXPECT_EQ(deferred.describeImage(), eager.describeImage());
+
+        // A copy of the active layer (the thumbnails' source) is made from a display image of
+        // its own, which goes with it.
+        std::unique_ptr<VLDibDocument> eagerCopy(eager.scaledCopy(Size(40, 27), true));
+        std::unique_ptr<VLDibDocument> deferredCopy(deferred.scaledCopy(Size(40, 27), true));
+        ASSERT_TRUE(eagerCopy);
+        ASSERT_TRUE(deferredCopy);
+        EXPECT_EQ(*deferredCopy->activeLayer()->getImage(), *eagerCopy->activeLayer()->getImage());
+        EXPECT_EQ(deferred.activeLayer()->getImage(), nullptr);
+
+        // Painting makes it and keeps it; the pictures are the same.
+        QImage eagerPicture(150, 100, QImage::Format_ARGB32);
+        QImage deferredPicture(150, 100, QImage::Format_ARGB32);
+        for (auto [document, picture] :
+            { std::pair { &eager, &eagerPicture }, std::pair { &deferred, &deferredPicture } }) {
+            picture->fill(0);
+            QPainter painter(picture);
+            document->render(&painter, QRectF(0, 0, 150, 100), QRectF(0, 0, 300, 200), 0);
+        }
+        EXPECT_EQ(deferredPicture, eagerPicture);
+        ASSERT_NE(deferred.activeLayer()->getImage(), nullptr);
+        EXPECT_EQ(*deferred.activeLayer()->getImage(), *eager.activeLayer()->getImage());
+
+        // Refreshed from then on like any layer.
+        fillDib(*dib, 3, [](int x, int, int) { return x * 200; });
+        deferred.updateLayer(0, QRect(0, 0, 300, 200));
+        eager.updateLayer(0, QRect(0, 0, 300, 200));
+        EXPECT_EQ(*deferred.activeLayer()->getImage(), *eager.activeLayer()->getImage());
+    }
+
     TEST(VLDibDocumentTest, DescribesTheActiveLayer)
     {
         struct Case {
@@ -431,7 +507,8 @@ namespace {
         const Case cases[] = {
             { "straight alpha", straight, QImage::Format_ARGB32_Premultiplied },
             { "RGB888", opaque, QImage::Format_RGB888 },
-            { "already premultiplied", straight.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            { "already premultiplied",
+                straight.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                 QImage::Format_ARGB32_Premultiplied },
         };
         const auto drawn = [](const QImage& image, qreal opacity) {

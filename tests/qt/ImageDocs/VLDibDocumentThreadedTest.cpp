@@ -79,6 +79,46 @@ namespace {
         EXPECT_NEAR(qRed(target.pixel(0, 23)), 5 * 46 + 2, 2);
     }
 
+    // A layer that puts its display image off gets it from the first look at the composite,
+    // here a scaling worker's and the GUI thread's paints at once: made once, under the
+    // document's lock, and both show what an eager document shows.
+    TEST(VLDibDocumentThreadedTest, AWorkerAndTheGuiThreadBothAskForADisplayPutOff)
+    {
+        DibPtr source = makeDib(640, 480, VLE_DIB_MODE_RGB, 16, false);
+        ASSERT_FALSE(source.isNull());
+        fillDib(*source, 3, [](int x, int y, int c) { return (x * 31 + y * 57 + c) % 65536; });
+        VLDibDocument eager;
+        ASSERT_TRUE(eager.addLayer(
+            new VLDibLayer(source, QImage::Format_Invalid, "Background", {}, 255, &eager), true));
+        const QRect target(0, 0, 160, 120);
+        const QRectF whole(0, 0, 640, 480);
+        const QImage expected = eager.scaledImage(target, whole, nullptr, nullptr);
+        ASSERT_FALSE(expected.isNull());
+
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            VLDibDocument document;
+            ASSERT_TRUE(
+                document.addLayer(new VLDibLayer(source, QImage::Format_Invalid, "Background", {},
+                                      255, &document, VLDibLayer::Display::OnFirstUse),
+                    true));
+            QImage scaled;
+            std::thread worker(
+                [&] { scaled = document.scaledImage(target, whole, nullptr, nullptr); });
+            QImage painted(160, 120, QImage::Format_ARGB32);
+            QImage eagerPainted(160, 120, QImage::Format_ARGB32);
+            for (auto [doc, picture] :
+                { std::pair { &document, &painted }, std::pair { &eager, &eagerPainted } }) {
+                picture->fill(0);
+                QPainter painter(picture);
+                doc->render(&painter, QRectF(target), whole, 0);
+            }
+            worker.join();
+            EXPECT_EQ(scaled, expected);
+            EXPECT_EQ(painted, eagerPainted);
+        }
+    }
+
 } // namespace
 
 } // namespace VL

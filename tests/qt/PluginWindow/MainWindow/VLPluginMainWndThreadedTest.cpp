@@ -14,6 +14,7 @@
 #include "PixelFormat.h"
 #include "ScriptedAsker.h"
 #include "Settings.h"
+#include "SharedImage.h"
 #include "SysCompAutoPtr.h"
 #include "ToolBar_Tools.h"
 #include "VLCreate.h"
@@ -137,11 +138,27 @@ namespace {
         VL::Test::saveScreenshot(&window, QStringLiteral("main-window.png"));
         const QImage view = window.getView()->grab().toImage();
         const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
-        const QImage original = window.getDocument(true)->activeLayer()->getImage()->copy();
+        VLDibLayer* originalLayer = window.getDocument(true)->activeLayer();
+        EXPECT_EQ(originalLayer->getImage(), nullptr)
+            << "the original, not shown, has no display copy";
+        const std::unique_ptr<QImage> original(
+            VL_CreateImageFromDib(originalLayer->getDib(), QImage::Format_Invalid));
+        ASSERT_TRUE(original);
         const QColor shown = view.pixelColor(view.width() / 2, view.height() / 2);
         const QColor made = processed.pixelColor(60, 45);
         EXPECT_LE(std::abs(shown.red() - made.red()), 3) << shown.name().toStdString();
-        EXPECT_GT(std::abs(shown.red() - original.pixelColor(60, 45).red()), 20);
+        EXPECT_GT(std::abs(shown.red() - original->pixelColor(60, 45).red()), 20);
+
+        // Shown side by side, the original gets its display copy, and the left half of the
+        // view shows it.
+        window.getView()->setSplitMode(VLDibView::SplitSeparatedSideBySide);
+        const QImage split = window.getView()->grab().toImage();
+        ASSERT_NE(originalLayer->getImage(), nullptr);
+        EXPECT_EQ(*originalLayer->getImage(), *original);
+        const QColor left = split.pixelColor(split.width() / 4, split.height() / 2);
+        EXPECT_LE(std::abs(left.red() - original->pixelColor(60, 45).red()), 20)
+            << left.name().toStdString();
+        EXPECT_GT(std::abs(left.red() - made.red()), 20) << left.name().toStdString();
     }
 
     /// The product's application over an 8-bit RGB gradient.
@@ -181,7 +198,10 @@ namespace {
         // colours of 21 x 21 pixels, which a line of the picture moved by a pixel barely changes.
         const QImage view = window.getView()->grab().toImage();
         const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
-        const QImage original = window.getDocument(true)->activeLayer()->getImage()->copy();
+        const std::unique_ptr<QImage> shownOriginal(VL_CreateImageFromDib(
+            window.getDocument(true)->activeLayer()->getDib(), QImage::Format_Invalid));
+        ASSERT_TRUE(shownOriginal);
+        const QImage original = *shownOriginal;
         const auto mean = [](const QImage& image, QPoint centre) {
             int r = 0, g = 0, b = 0;
             for (int y = -10; y <= 10; ++y) {
