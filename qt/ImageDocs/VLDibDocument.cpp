@@ -149,6 +149,11 @@ void VLDibDocument::render(
     QMutexLocker locker(&m_lock);
     if (!m_composite.isValid())
         rebuildComposite();
+    // Only painting uses the scratch tile: a document that is only ever scaled on workers (a
+    // preset's thumbnail) holds none.
+    if (m_composite.isValid()
+        && (!m_tile.isValid() || m_tile.image()->format() != m_composite.image()->format()))
+        m_tile.create(QSize(kTileSide, kTileSide), m_composite.image()->format());
     if (!painter || !m_composite.isValid() || !m_tile.isValid() || !(target.width() > 0)
         || !(target.height() > 0) || !(source.width() > 0) || !(source.height() > 0))
         return;
@@ -196,14 +201,14 @@ QImage VLDibDocument::scaledImage(
                 QMutexLocker locker(&m_lock);
                 if (!m_composite.isValid())
                     rebuildComposite();
-                if (!m_composite.isValid() || !m_tile.isValid())
+                if (!m_composite.isValid())
                     return QImage();
-                const QImage::Format format = m_tile.image()->format();
+                // The format the scratch tile of a paint has; a new image's colour table is
+                // empty, as that tile's is.
+                const QImage::Format format = m_composite.image()->format();
                 if (result.isNull()) {
                     shown = contentGeneration();
                     result = QImage(target.size(), format);
-                    if (format == QImage::Format_Indexed8)
-                        result.setColorTable(m_tile.image()->colorTable());
                     if (result.isNull())
                         return QImage();
                 } else if (contentGeneration() != shown || result.format() != format) {
@@ -454,8 +459,6 @@ void VLDibDocument::rebuildComposite()
     }
     if (!m_composite.isValid())
         return;
-    if (!m_tile.isValid() || m_tile.image()->format() != m_composite.image()->format())
-        m_tile.create(QSize(kTileSide, kTileSide), m_composite.image()->format());
     updateComposite(m_documentRect);
 }
 

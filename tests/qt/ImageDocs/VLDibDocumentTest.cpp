@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -448,6 +449,69 @@ namespace {
         deferred.updateLayer(0, QRect(0, 0, 300, 200));
         eager.updateLayer(0, QRect(0, 0, 300, 200));
         EXPECT_EQ(*deferred.activeLayer()->getImage(), *eager.activeLayer()->getImage());
+    }
+
+    /// Same format, size and pixel bytes (QImage's comparison reads an indexed image's colours,
+    /// which an empty table does not have).
+    bool sameBytes(const QImage& a, const QImage& b)
+    {
+        if (a.format() != b.format() || a.size() != b.size())
+            return false;
+        const size_t row = size_t(a.width()) * size_t(a.depth()) / 8;
+        for (int y = 0; y < a.height(); ++y)
+            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) != 0)
+                return false;
+        return true;
+    }
+
+    TEST(VLDibDocumentTest, AScaledImageNeedsNoPaintBeforeItAndLooksAsAfterOne)
+    {
+        // Only painting makes the scratch tile; a scaled image before the first paint is the
+        // same as one after it, in the composite's format (an indexed one without a table).
+        struct Case {
+            const char* name;
+            QImage::Format format;
+        };
+        const Case cases[] = {
+            { "RGB", QImage::Format_RGB888 },
+            { "straight alpha", QImage::Format_ARGB32 },
+            { "grey, indexed", QImage::Format_Indexed8 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QImage image(300, 200, c.format);
+            if (c.format == QImage::Format_Indexed8) {
+                QList<QRgb> greys;
+                for (int i = 0; i < 256; ++i)
+                    greys.append(qRgb(i, i, i));
+                image.setColorTable(greys);
+            }
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x)
+                    image.setPixel(x, y,
+                        c.format == QImage::Format_Indexed8 ? uint((x + y) % 256)
+                                                            : qRgba(x % 256, y, 90, 200));
+            VLDibDocument document;
+            ASSERT_TRUE(document.addLayer(
+                new VLDibLayer(image, QStringLiteral("layer"), {}, 255, &document), true));
+            const QRect target(0, 0, 120, 80);
+            const QRectF whole(0, 0, 300, 200);
+            const QImage before = document.scaledImage(target, whole, nullptr, nullptr);
+            ASSERT_FALSE(before.isNull());
+            EXPECT_EQ(before.format(), c.format);
+            EXPECT_TRUE(before.colorTable().isEmpty());
+
+            RecordingDevice device;
+            {
+                QPainter painter(&device);
+                document.render(&painter, QRectF(target), whole, 0);
+            }
+            ASSERT_FALSE(device.engine.draws.empty()) << "the tile arrives for painting";
+            const RecordingEngine::Draw& first = device.engine.draws.front();
+            EXPECT_EQ(first.image.format(), c.format);
+            EXPECT_TRUE(sameBytes(first.image, before.copy(first.target)));
+            EXPECT_TRUE(sameBytes(document.scaledImage(target, whole, nullptr, nullptr), before));
+        }
     }
 
     TEST(VLDibDocumentTest, DescribesTheActiveLayer)
