@@ -90,23 +90,13 @@ CentralWidget::CentralWidget(QWidget* parent)
         viewColumn->addSpacing(-4);
         viewColumn->addWidget(view);
 
-        m_generator = createGeneratorPanel();
-        m_workingArea = createWorkingAreaPanel();
-        m_rendering = createRenderingPanel();
-
-        connect(m_generator, &Controls_OX_Generator::generatorParamsUpdated, m_workingArea,
-            &Controls_OX_Grid::onGeneratorParamsUpdated);
-        // The generator panel showed its settings before anything listened: the working-area
-        // preview starts from them, not from the generator's defaults.
-        m_generator->updateGeneratorParams();
-        for (BaseControlsDlg* panel :
-            std::initializer_list<BaseControlsDlg*> { m_generator, m_workingArea, m_rendering })
-            connect(
-                panel, &BaseControlsDlg::controlsUpdated, this, &CentralWidget::onControlsUpdated);
-
+        // Each panel is made in its box, which makes its widgets once in their final parents:
+        // a widget moved to another parent is polished again with all the widgets inside it.
         m_workingAreaRow = bareLayout(QBoxLayout::LeftToRight, true);
-        m_workingAreaBox = panelBox(QString(), QPixmap(), m_workingArea, "", QString(), 0,
-            kWorkingAreaHeight, false, false);
+        m_workingAreaBox = panelBox(
+            QString(), QPixmap(),
+            [this](QWidget* parent) { return m_workingArea = createWorkingAreaPanel(parent); }, "",
+            QString(), 0, kWorkingAreaHeight, false, false);
         m_workingAreaRow->addWidget(m_workingAreaBox);
         // A window narrower than all three columns takes the shortage from the view column
         // alone: the generator and rendering columns keep their widths, so that their
@@ -121,6 +111,10 @@ CentralWidget::CentralWidget(QWidget* parent)
         m_navi = navi;
         m_viewColumn = viewColumn;
 
+        QWidget* generatorBox = panelBox(
+            QString(), QPixmap(),
+            [this](QWidget* parent) { return m_generator = createGeneratorPanel(parent); }, "",
+            QString(), kGeneratorWidth, 0, false, false);
         // The generator header sits at the right end of the generator column's top.
         auto* generatorAccessor = new DynSettingsAccessor(m_generator, "Generator");
         generatorAccessor->setWhatsThisPage(QStringLiteral("generator settings.html"));
@@ -141,8 +135,6 @@ CentralWidget::CentralWidget(QWidget* parent)
         generatorColumn->addSpacing(-headerHeight);
         auto* grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
-        QWidget* generatorBox = panelBox(
-            QString(), QPixmap(), m_generator, "", QString(), kGeneratorWidth, 0, false, false);
         grid->addWidget(generatorHeader, 0, 1, Qt::AlignRight);
         grid->addWidget(generatorBox, 1, 0, 1, 2);
         generatorColumn->addLayout(grid);
@@ -166,10 +158,23 @@ CentralWidget::CentralWidget(QWidget* parent)
 
         QBoxLayout* renderingColumn = bareLayout(QBoxLayout::TopToBottom);
         renderingColumn->addSpacing(-headerHeight);
-        m_renderingBox = panelBox(tr("Rendering settings"),
-            QPixmap(QStringLiteral(":/images/rendering_icon.png")), m_rendering, "Rendering",
-            QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true, false);
+        m_renderingBox = panelBox(
+            tr("Rendering settings"), QPixmap(QStringLiteral(":/images/rendering_icon.png")),
+            [this](QWidget* parent) { return m_rendering = createRenderingPanel(parent); },
+            "Rendering", QStringLiteral("rendering settings.html"), kRightColumnWidth, 0, true,
+            false);
         renderingColumn->addWidget(m_renderingBox);
+
+        connect(m_generator, &Controls_OX_Generator::generatorParamsUpdated, m_workingArea,
+            &Controls_OX_Grid::onGeneratorParamsUpdated);
+        // The generator panel showed its settings before anything listened: the working-area
+        // preview starts from them, not from the generator's defaults.
+        m_generator->updateGeneratorParams();
+        for (BaseControlsDlg* panel :
+            std::initializer_list<BaseControlsDlg*> { m_generator, m_workingArea, m_rendering })
+            connect(
+                panel, &BaseControlsDlg::controlsUpdated, this, &CentralWidget::onControlsUpdated);
+
         renderingColumn->addWidget(logo);
         renderingColumn->addSpacing(-headerHeight);
         renderingColumn->addSpacing(1);
@@ -279,53 +284,42 @@ void CentralWidget::wirePanel(BaseControlsDlg* panel)
         panel, &BaseControlsDlg::controlsUpdated, m_window, &VLPluginMainWndBase::submitAndExecute);
 }
 
-Controls_OX_Generator* CentralWidget::createGeneratorPanel()
+Controls_OX_Generator* CentralWidget::createGeneratorPanel(QWidget* parent)
 {
-    auto* panel = new Controls_OX_Generator(windowGroup(m_window, "Generator"));
+    auto* panel = new Controls_OX_Generator(windowGroup(m_window, "Generator"), parent);
     wirePanel(panel);
     return panel;
 }
 
-Controls_OX_Grid* CentralWidget::createWorkingAreaPanel()
+Controls_OX_Grid* CentralWidget::createWorkingAreaPanel(QWidget* parent)
 {
-    auto* panel = new Controls_OX_Grid(windowGroup(m_window, "Working area"));
+    auto* panel = new Controls_OX_Grid(windowGroup(m_window, "Working area"), parent);
     wirePanel(panel);
     return panel;
 }
 
-Controls_OX_Rendering* CentralWidget::createRenderingPanel()
+Controls_OX_Rendering* CentralWidget::createRenderingPanel(QWidget* parent)
 {
-    auto* panel = new Controls_OX_Rendering(windowGroup(m_window, "Rendering"));
+    auto* panel = new Controls_OX_Rendering(windowGroup(m_window, "Rendering"), parent);
     wirePanel(panel);
     return panel;
 }
 
-QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon, BaseControlsDlg* panel,
-    const char* nodeName, const QString& whatsThisPage, int fixedWidth, int fixedHeight,
-    bool scrollable, bool compact)
+QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon,
+    const std::function<BaseControlsDlg*(QWidget* parent)>& makePanel, const char* nodeName,
+    const QString& whatsThisPage, int fixedWidth, int fixedHeight, bool scrollable, bool compact)
 {
     // Made from the outside in, each widget in its final parent: a widget that moves to another
     // parent has its style sheet, and those of all the widgets inside it, applied again.
-    QWidget* outer = nullptr;
-    ControlsHeaderOX* header = nullptr;
-    if (!title.isEmpty()) {
-        if (auto* holder = qobject_cast<SettingsHolder*>(panel)) {
-            outer = new QWidget(this);
-            auto* accessor = new DynSettingsAccessor(holder, nodeName);
-            accessor->setWhatsThisPage(whatsThisPage);
-            header = new ControlsHeaderOX(title, icon, accessor, true, outer);
-            const int height
-                = m_window != nullptr ? m_window->getParams().headerHeight : header->height();
-            header->setFixedHeight(compact ? height - kCompactHeaderReduction : height);
-        }
-    }
-
+    QWidget* outer = title.isEmpty() ? nullptr : new QWidget(this);
     auto* body = new QWidget(outer != nullptr ? outer : this);
     body->setObjectName(QStringLiteral("controlsDialog"));
     QBoxLayout* bodyLayout = bareLayout(QBoxLayout::TopToBottom);
     body->setLayout(bodyLayout);
+    BaseControlsDlg* panel = nullptr;
     if (scrollable) {
         auto* scroll = new QScrollArea(body);
+        panel = makePanel(scroll->viewport());
         scroll->setWidget(panel);
         scroll->setWidgetResizable(true);
         scroll->setObjectName(QStringLiteral("transparentWidget"));
@@ -334,11 +328,24 @@ QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon, Base
             scroll, panel->findChildren<GroupWidget*>(QString(), Qt::FindDirectChildrenOnly));
         bodyLayout->addWidget(scroll);
     } else {
+        panel = makePanel(body);
         QBoxLayout* row = bareLayout(QBoxLayout::LeftToRight);
         bodyLayout->addLayout(row);
         row->addSpacing(4);
         row->addWidget(panel);
         row->addSpacing(4);
+    }
+
+    ControlsHeaderOX* header = nullptr;
+    if (outer != nullptr) {
+        auto* accessor = new DynSettingsAccessor(panel, nodeName);
+        accessor->setWhatsThisPage(whatsThisPage);
+        header = new ControlsHeaderOX(title, icon, accessor, true, outer);
+        // Under the body, as when it was made first.
+        header->stackUnder(body);
+        const int height
+            = m_window != nullptr ? m_window->getParams().headerHeight : header->height();
+        header->setFixedHeight(compact ? height - kCompactHeaderReduction : height);
     }
 
     QWidget* box = outer != nullptr ? outer : body;

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QBoxLayout;
 class QPixmap;
 class QStateMachine;
@@ -44,10 +46,12 @@ public:
     /// Wraps a panel for the layout: an optional header over a body named "controlsDialog"
     /// that holds the panel (in a scroll area when `scrollable`); fixed sizes above 0 apply.
     /// The header is the window's header height high, 12 less when `compact`. The box is a
-    /// child of this widget from the start.
-    QWidget* panelBox(const QString& title, const QPixmap& icon, BaseControlsDlg* panel,
-        const char* nodeName, const QString& whatsThisPage, int fixedWidth, int fixedHeight,
-        bool scrollable, bool compact);
+    /// child of this widget from the start, and `makePanel` makes the panel in the widget it
+    /// stays in.
+    QWidget* panelBox(const QString& title, const QPixmap& icon,
+        const std::function<BaseControlsDlg*(QWidget* parent)>& makePanel, const char* nodeName,
+        const QString& whatsThisPage, int fixedWidth, int fixedHeight, bool scrollable,
+        bool compact);
 
 public slots:
     /// Tells the presets tool that the panels changed the settings.
@@ -63,9 +67,9 @@ private:
     void fitViewColumn();
     /// Connects the window's reading of the settings and the panel's write-back.
     void wirePanel(BaseControlsDlg* panel);
-    Controls_OX_Generator* createGeneratorPanel();
-    Controls_OX_Grid* createWorkingAreaPanel();
-    Controls_OX_Rendering* createRenderingPanel();
+    Controls_OX_Generator* createGeneratorPanel(QWidget* parent);
+    Controls_OX_Grid* createWorkingAreaPanel(QWidget* parent);
+    Controls_OX_Rendering* createRenderingPanel(QWidget* parent);
 
     VLPluginMainWndBase* m_window = nullptr;
     StatusFrameOX* m_statusFrame = nullptr;

@@ -67,9 +67,16 @@ OndrixMainWnd::~OndrixMainWnd() { m_arrows.clear(); }
 void OndrixMainWnd::initWindow()
 {
     // Each window makes a style of its own, so that a second window starts from a fresh one.
-    // Made first: its pictures come with it, and the panels' widgets ask for them as they are
-    // built; it is installed once the central widget exists.
+    // The style and its sheet are installed before anything is built: every widget is then
+    // polished in its final look as it is made, where installing them afterwards would polish
+    // every widget twice more.
     auto* style = new VantorelStyle;
+    connect(this, &OndrixMainWnd::styleChanged, style, &VantorelStyle::updateColorRoles);
+    QApplication::setStyle(style);
+    QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
     createViews();
     createToolBar();
     createProgressBar();
@@ -83,12 +90,9 @@ void OndrixMainWnd::initWindow()
     m_central = new CentralWidget(this);
     createSizeGrip();
     setCentralWidget(m_central);
-
-    connect(this, &OndrixMainWnd::styleChanged, style, &VantorelStyle::updateColorRoles);
-    QApplication::setStyle(style);
-    QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    // Widgets polished while they were built, before their names, properties and parents were
+    // final, take the rules that match them in the finished window.
+    VL_RepolishTree(this);
 
     // Again, now that the galleries exist: this restores the current gallery.
     loadSettings();

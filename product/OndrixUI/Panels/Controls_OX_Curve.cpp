@@ -108,6 +108,11 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
 {
     d->curveNumber = curveNumber;
     VL_RegisterPanelHelpPages();
+    // The sheet before the widgets it styles, which are then polished once, as they are made.
+    setStyleSheet(QStringLiteral(
+        "VL--GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
+        "transparent;}VL--GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
+        "border-bottom-color: #806010;}"));
     buildGroup();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,10 +121,6 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
     layout->addWidget(new PaddingWidget(this), 1);
 
     addSyncUnits();
-    setStyleSheet(QStringLiteral(
-        "VL--GroupWidget QFrame[frameShape=\"4\"], [frameShape=\"5\"] {    border: 1px solid "
-        "transparent;}VL--GroupWidget QFrame[frameShape=\"4\"] {    max-height: 0px;    "
-        "border-bottom-color: #806010;}"));
     settingsToControls(this->settings());
 }
 
@@ -139,11 +140,15 @@ void Controls_OX_Curve::buildGroup()
     connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::updatePreview);
     d->group->setContentsMargin(4);
 
+    // Each section and its content are made in their final parents: a widget that moves to
+    // another parent is polished again with every widget inside it.
     // Harmonics: frequencies with their lock, phases, and the curve's output signal.
-    d->harmonics
-        = new CollapsibleWidget(tr("Harmonics").toUpper(), true, VL_HorizontalLine(), d->group);
+    d->harmonics = new CollapsibleWidget(
+        tr("Harmonics").toUpper(), true, VL_HorizontalLine(), d->group->contentFrame());
     d->harmonics->setObjectName(QStringLiteral("harmonicsSection"));
-    auto* harmonics = new QWidget;
+    d->group->addWidget(d->harmonics);
+    d->group->addSpacing(-8);
+    auto* harmonics = new QWidget(d->harmonics);
     QVBoxLayout* harmonicsColumn = VL_PanelColumn(5);
     harmonics->setLayout(harmonicsColumn);
     QWidget* frequencies = buildFrequencyBlock();
@@ -159,9 +164,10 @@ void Controls_OX_Curve::buildGroup()
 
     // Surface options: spread and skew.
     d->surface = new CollapsibleWidget(
-        tr("Surface options").toUpper(), true, VL_HorizontalLine(), d->group);
+        tr("Surface options").toUpper(), true, VL_HorizontalLine(), d->group->contentFrame());
     d->surface->setObjectName(QStringLiteral("surfaceSection"));
-    auto* surface = new QWidget;
+    d->group->addWidget(d->surface);
+    auto* surface = new QWidget(d->surface);
     QVBoxLayout* surfaceColumn = VL_PanelColumn(0);
     surface->setLayout(surfaceColumn);
     QWidget* spread = buildSpreadBlock();
@@ -173,10 +179,6 @@ void Controls_OX_Curve::buildGroup()
     surfaceColumn->addSpacing(-2);
     d->surface->setWidget(surface, true, 8);
     d->surface->setStateKey(QStringLiteral("Curve surface options"), false);
-
-    d->group->addWidget(d->harmonics);
-    d->group->addSpacing(-8);
-    d->group->addWidget(d->surface);
 }
 
 QWidget* Controls_OX_Curve::buildFrequencyBlock()

@@ -106,11 +106,7 @@ Controls_OX_Generator::Controls_OX_Generator(Settings* settings, QWidget* parent
     d->previewParams.rendering.quality = 0;
     d->previewParams.rendering.scale = 0.9;
 
-    const char* curve = oxGroup(OXParamGroup::Curve).name;
-    d->curve1 = new Controls_OX_Curve(settings ? settings->getChild(curve, 0) : nullptr, 1);
-    d->curve2 = new Controls_OX_Curve(settings ? settings->getChild(curve, 1) : nullptr, 2);
-    d->curve1->setObjectName(QStringLiteral("curve1"));
-    d->curve2->setObjectName(QStringLiteral("curve2"));
+    QWidget* curves = buildCurvesRow(settings);
     // Both curves open and close their sections together.
     for (auto [from, to] :
         { std::pair { d->curve1, d->curve2 }, std::pair { d->curve2, d->curve1 } }) {
@@ -136,7 +132,6 @@ Controls_OX_Generator::Controls_OX_Generator(Settings* settings, QWidget* parent
     connect(d->curve2, &Controls_OX_Curve::checkStateChanged, this,
         &Controls_OX_Generator::onCurveActivated2);
 
-    QWidget* curves = buildCurvesRow();
     QWidget* balance = buildBalanceArea();
     QWidget* bending = buildBendingSection();
 
@@ -165,18 +160,25 @@ Controls_OX_Generator::Controls_OX_Generator(Settings* settings, QWidget* parent
 
 Controls_OX_Generator::~Controls_OX_Generator() = default;
 
-QWidget* Controls_OX_Generator::buildCurvesRow()
+QWidget* Controls_OX_Generator::buildCurvesRow(Settings* settings)
 {
-    // The scroll area and its row first, so that each curve moves into its parent once: a
-    // move applies the style sheets of all the widgets inside again.
+    // The scroll area and its row first, so that each curve is made in its parent: a widget
+    // that moves applies the style sheets of all the widgets inside it again.
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("transparentWidget"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea {padding: 0; margin: 0; }"));
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("transparentWidget"));
     scroll->setWidget(row);
+    const char* curve = oxGroup(OXParamGroup::Curve).name;
+    d->curve1 = new Controls_OX_Curve(settings ? settings->getChild(curve, 0) : nullptr, 1, row);
+    d->curve2 = new Controls_OX_Curve(settings ? settings->getChild(curve, 1) : nullptr, 2, row);
+    d->curve1->setObjectName(QStringLiteral("curve1"));
+    d->curve2->setObjectName(QStringLiteral("curve2"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* separator = new QFrame;
+    auto* separator = new QFrame(row);
     separator->setFixedWidth(1);
     separator->setStyleSheet(QStringLiteral("QFrame { background-color: #656565; }"));
     layout->addWidget(d->curve1);
@@ -184,8 +186,6 @@ QWidget* Controls_OX_Generator::buildCurvesRow()
     layout->addWidget(d->curve2);
 
     scroll->setWidgetResizable(true);
-    scroll->setObjectName(QStringLiteral("transparentWidget"));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea {padding: 0; margin: 0; }"));
     // A window too low for the curves scrolls them; the curves keep their width beside the bar.
     VL_SideMarginsGiveWayToVerticalBar(scroll, { d->curve1->group(), d->curve2->group() });
     return scroll;

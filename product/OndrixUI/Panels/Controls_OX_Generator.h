@@ -57,7 +57,7 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 
-    QWidget* buildCurvesRow();
+    QWidget* buildCurvesRow(Settings* settings);
     QWidget* buildBalanceArea();
     QWidget* buildBalanceSection();
     QWidget* buildBendingSection();

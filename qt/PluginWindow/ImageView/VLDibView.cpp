@@ -393,8 +393,12 @@ void VLDibView::zoomFit(ZoomFitMode mode, bool remember)
         area = d->area1;
     else if (d->area2.width() > 0 && d->area2.height() > 0)
         area = d->area2;
-    else
+    else {
+        // Nothing to fit into yet (a view not laid out): the mode still holds, so that the
+        // first layout fits by it.
+        d->fitMode = remember ? mode : FitNone;
         return;
+    }
     const double sx = (area.width() - 1) / d->docWidth();
     const double sy = (area.height() - 1) / d->docHeight();
     // Fitting never enlarges.

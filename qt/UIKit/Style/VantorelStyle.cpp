@@ -747,4 +747,19 @@ void VantorelStyle::timerEvent(QTimerEvent* event)
     event->ignore();
 }
 
+void VL_RepolishTree(QWidget* root)
+{
+    if (root == nullptr)
+        return;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        QStyle* style = widget->style();
+        style->unpolish(widget);
+        style->polish(widget);
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
+}
+
 } // namespace VL

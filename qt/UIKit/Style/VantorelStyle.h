@@ -89,4 +89,9 @@ private:
     bool m_darkShadow = true;
 };
 
+/// Polishes `root` and every widget inside it again, each under the style it has now, and tells
+/// each of its style change. Qt polishes a widget again only when its style or sheet changes,
+/// not when an object name, a property or a parent that a sheet's selector names changes.
+void VL_RepolishTree(QWidget* root);
+
 } // namespace VL

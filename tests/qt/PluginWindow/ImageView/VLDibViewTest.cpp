@@ -253,6 +253,24 @@ namespace {
         EXPECT_DOUBLE_EQ(on.view.currentZoom(), 1.0);
     }
 
+    TEST(VLDibViewTest, AFitAskedBeforeTheViewHasRoomHoldsForItsFirstLayout)
+    {
+        // A window asks for its fit while it is built, before its view is laid out: the
+        // viewport is still too small for any area, and no zoom can be fitted yet.
+        ViewOn on(QSize(802, 404));
+        on.view.setSplitMode(VLDibView::SplitOriginal);
+        on.view.setZoom(0.9);
+        on.view.viewport()->resize(20, 20);
+        on.view.zoomFit(VLDibView::FitBest, true);
+        on.view.zoomFit(VLDibView::FitToViewport, true);
+        ASSERT_DOUBLE_EQ(on.view.currentZoom(), 0.9);
+        EXPECT_EQ(on.view.zoomFitMode(), VLDibView::FitToViewport);
+
+        // Area 402 x 304: fitting to the viewport takes the smaller ratio, best fit the larger.
+        ASSERT_TRUE(showView(on.view, QSize(427, 329)));
+        EXPECT_DOUBLE_EQ(on.view.currentZoom(), 0.5);
+    }
+
     TEST(VLDibViewTest, SplitModeSlotsTurnsAndStateReports)
     {
         ViewOn on(QSize(100, 80));

@@ -531,6 +531,33 @@ namespace {
             EXPECT_TRUE(text.contains(QString::fromUtf8(rule))) << rule;
     }
 
+    TEST(VantorelStyleTest, RepolishingATreeAppliesRulesNamedAfterThePolish)
+    {
+        // Rules that match by a name, a property and a parent set after the widgets were
+        // polished: Qt polishes them again only when their style changes.
+        QWidget root;
+        root.setStyleSheet(QStringLiteral("QLabel#named { min-height: 40px; }"
+                                          "QLabel[mark=\"on\"] { max-width: 30px; }"
+                                          "QWidget#holder QFrame { border: 5px solid red; }"));
+        auto* named = new QLabel(QStringLiteral("a"), &root);
+        auto* marked = new QLabel(QStringLiteral("b"), &root);
+        auto* holder = new QWidget(&root);
+        auto* frame = new QFrame(holder);
+        root.ensurePolished();
+        named->setObjectName(QStringLiteral("named"));
+        marked->setProperty("mark", QStringLiteral("on"));
+        holder->setObjectName(QStringLiteral("holder"));
+        ASSERT_NE(named->minimumHeight(), 40);
+        ASSERT_NE(marked->maximumWidth(), 30);
+        ASSERT_NE(frame->frameWidth(), 5);
+
+        VL_RepolishTree(&root);
+        EXPECT_EQ(named->minimumHeight(), 40);
+        EXPECT_EQ(marked->maximumWidth(), 30);
+        EXPECT_EQ(frame->frameWidth(), 5);
+        VL_RepolishTree(nullptr);
+    }
+
 } // namespace
 
 } // namespace VL
