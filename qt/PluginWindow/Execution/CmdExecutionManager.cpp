@@ -72,6 +72,8 @@ struct CmdExecutionManager::Private {
     DIBitmap* destination = nullptr;
     DIBitmap* mask = nullptr;
     CEM_WorkingCopy workingCopy;
+    /// Why the worker declined its start, until the finish that follows reports it.
+    VLE_ERROR_CODE startError = VLE_SUCCESS;
     DIBitmap* sourceView = nullptr;
     DIBitmap* destinationView = nullptr;
     DIBitmap* maskView = nullptr;
@@ -305,10 +307,7 @@ void CmdExecutionManager::doLaunch()
     d->context->normalizeParameters();
 
     const Rect local = d->local(piece);
-    // The render overwrites the destination, which may hold the working copy's pixels.
-    VLE_ERROR_CODE code = d->workingCopy.beforeDestinationWrite();
-    if (code == VLE_SUCCESS)
-        code = d->sourceView->attach(*d->source, &local);
+    VLE_ERROR_CODE code = d->sourceView->attach(*d->source, &local);
     if (code == VLE_SUCCESS)
         code = d->destinationView->attach(*d->destination, &local);
     if (code == VLE_SUCCESS && d->maskView != nullptr && d->mask != nullptr)
@@ -398,7 +397,16 @@ CmdProgressDlg* CmdExecutionManager::progressDialog() const { return d->dialog.g
 
 bool CmdExecutionManager::onStart(ProgressWatch* watch)
 {
+    // The render overwrites the destination, which may hold the working copy's pixels: they
+    // are copied out here, on the worker, so that the GUI thread never waits for the copy.
+    // Nothing else uses the working copy while the worker runs: every other use stops it
+    // first. Without the copy the render does not start.
+    const VLE_ERROR_CODE copied = d->workingCopy.beforeDestinationWrite();
     QMutexLocker lock(&d->mutex);
+    if (copied != VLE_SUCCESS) {
+        d->startError = copied;
+        return false;
+    }
     d->percent = 0;
     d->running = true;
     if (d->progressMode)
@@ -445,6 +453,11 @@ bool CmdExecutionManager::onArea(const Rect& area)
 void CmdExecutionManager::onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs)
 {
     QMutexLocker lock(&d->mutex);
+    // A start declined for want of the working copy's copy is no cancel.
+    if (d->startError != VLE_SUCCESS) {
+        result = d->startError;
+        d->startError = VLE_SUCCESS;
+    }
     if (result != VLE_SUCCESS) {
         d->running = false;
         d->provider.endPiece(d->visible);
