@@ -4,8 +4,9 @@
 # window is shown and its preview rendered (the process stays idle for a second), then either
 # presses Return (OK: the final render goes into the document and the host writes it) or
 # Escape (Cancel). Prints, per build and session, the time until the window showed, the wall
-# time and the peak resident memory of the process (/usr/bin/time %M). Several builds are run
-# in turn, session by session, so that their figures share the machine's load.
+# time and the peak resident memory of the process (/usr/bin/time %M, in megabytes of 10^6
+# bytes, the unit of the benchmarks' limits). Several builds are run in turn, session by
+# session, so that their figures share the machine's load.
 #
 #   bench/host/window_memory.sh [-c WxH] [-m MODE] [-d DEPTH] [-n RUNS] BUILD [BUILD...]
 set -euo pipefail
@@ -42,7 +43,7 @@ if [ "${1:-}" = --session ]; then
     fi
     wait "$pid" && status=0 || status=$?
     read -r wall kb < <(tail -n 1 "$tmp/time")
-    printf '%.2f %s %d %d\n' "$(echo "$shown - $start" | bc)" "$wall" "$((kb / 1024))" "$status"
+    printf '%.2f %s %d %d\n' "$(echo "$shown - $start" | bc)" "$wall" "$((kb * 1024 / 1000000))" "$status"
     exit 0
 fi
 
