@@ -46,10 +46,11 @@ namespace {
     /// The pickers' first colour, before the parameters are shown.
     constexpr TRgbQuad<double> kPickerGrey { 0.7, 0.7, 0.7, 1.0 };
 
-    /// A widget laid out by `layout`, marked as a panel row (mode 0) or block (mode 1).
-    QWidget* marked(QLayout* layout, int mode)
+    /// A widget of `parent` laid out by `layout`, marked as a panel row (mode 0) or block
+    /// (mode 1).
+    QWidget* marked(QLayout* layout, int mode, QWidget* parent)
     {
-        auto* widget = new QWidget;
+        auto* widget = new QWidget(parent);
         widget->setLayout(layout);
         highlightWidget(widget, mode);
         return widget;
@@ -102,13 +103,16 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
     group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
     group->setContentsMargin(4);
     group->addSpacing(4);
-    group->addWidget(buildQualityRow());
+    // Each block is made in the group, where it stays: a widget that moves to another parent
+    // is polished again with every widget inside it.
+    QWidget* blocks = group->contentFrame();
+    group->addWidget(buildQualityRow(blocks));
     group->addSpacing(4);
-    group->addWidget(buildScaleBlock());
+    group->addWidget(buildScaleBlock(blocks));
     group->addSpacing(10);
-    group->addWidget(buildColorsBlock());
+    group->addWidget(buildColorsBlock(blocks));
     group->addSpacing(10);
-    group->addWidget(buildBackgroundBlock());
+    group->addWidget(buildBackgroundBlock(blocks));
     group->addSpacing(14);
 
     auto* layout = new QVBoxLayout(this);
@@ -149,7 +153,7 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
 
 Controls_OX_Rendering::~Controls_OX_Rendering() { saveViewingQuality(d->quality->currentIndex()); }
 
-QWidget* Controls_OX_Rendering::buildQualityRow()
+QWidget* Controls_OX_Rendering::buildQualityRow(QWidget* parent)
 {
     d->quality = new QComboBox;
     d->quality->setObjectName(QStringLiteral("qualityList"));
@@ -162,10 +166,10 @@ QWidget* Controls_OX_Rendering::buildQualityRow()
     layout->addWidget(label);
     layout->addStretch(1);
     layout->addWidget(d->quality);
-    return marked(layout, 0);
+    return marked(layout, 0, parent);
 }
 
-QWidget* Controls_OX_Rendering::buildScaleBlock()
+QWidget* Controls_OX_Rendering::buildScaleBlock(QWidget* parent)
 {
     const OXParamSpec& scale = oxParam(P::Scale);
     d->zoom = new ZoomWidget(QString(), 3, scale.minimum, scale.maximum, nullptr, true, false);
@@ -184,7 +188,7 @@ QWidget* Controls_OX_Rendering::buildScaleBlock()
     proportions->setSpacing(0);
     proportions->addWidget(d->proportions);
 
-    auto* block = new QWidget;
+    auto* block = new QWidget(parent);
     block->setLayout(VL_PanelColumn(6));
     highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
@@ -197,7 +201,7 @@ QWidget* Controls_OX_Rendering::buildScaleBlock()
     return block;
 }
 
-QWidget* Controls_OX_Rendering::buildColorsBlock()
+QWidget* Controls_OX_Rendering::buildColorsBlock(QWidget* parent)
 {
     d->curveColor = new ColorPickerCombo(kPickerGrey);
     d->curveColor->setObjectName(QStringLiteral("curveColor"));
@@ -233,23 +237,23 @@ QWidget* Controls_OX_Rendering::buildColorsBlock()
     boostSpin->setObjectName(QStringLiteral("colorBoostValue"));
     boostSpin->setMinimumWidth(64);
 
-    auto* block = new QWidget;
+    auto* block = new QWidget(parent);
     block->setLayout(VL_PanelColumn(6));
     highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
-    layout->addWidget(
-        marked(colorGrid(new QLabel(tr("Curve color").toUpper()), curveInfo, d->curveColor), 0));
+    layout->addWidget(marked(
+        colorGrid(new QLabel(tr("Curve color").toUpper()), curveInfo, d->curveColor), 0, block));
     layout->addWidget(VL_HorizontalLine());
-    layout->addWidget(marked(intensity, 0));
+    layout->addWidget(marked(intensity, 0, block));
     layout->addWidget(VL_HorizontalLine());
     const OXShownRange boost = VL_ShownRange(P::ColorBoost, kPercent);
     layout->addWidget(marked(VL_SpinXSliderRow(this, boostSpin, d->colorBoost, boost.minimum,
                                  boost.maximum, 1, tr("C&lipped areas color boost:")),
-        0));
+        0, block));
     return block;
 }
 
-QWidget* Controls_OX_Rendering::buildBackgroundBlock()
+QWidget* Controls_OX_Rendering::buildBackgroundBlock(QWidget* parent)
 {
     d->colorizeBackground = new QCheckBox(tr("&Background color").toUpper());
     d->colorizeBackground->setObjectName(QStringLiteral("colorizeBackground"));
@@ -275,14 +279,14 @@ QWidget* Controls_OX_Rendering::buildBackgroundBlock()
     QHBoxLayout* transparent = VL_PanelRow();
     transparent->addWidget(d->transparentBackground);
 
-    auto* block = new QWidget;
+    auto* block = new QWidget(parent);
     block->setLayout(VL_PanelColumn(6));
     highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
     layout->addWidget(
-        marked(colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0));
+        marked(colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0, block));
     layout->addWidget(VL_HorizontalLine());
-    layout->addWidget(marked(transparent, 0));
+    layout->addWidget(marked(transparent, 0, block));
     return block;
 }
 

@@ -52,10 +52,10 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 
-    QWidget* buildQualityRow();
-    QWidget* buildScaleBlock();
-    QWidget* buildColorsBlock();
-    QWidget* buildBackgroundBlock();
+    QWidget* buildQualityRow(QWidget* parent);
+    QWidget* buildScaleBlock(QWidget* parent);
+    QWidget* buildColorsBlock(QWidget* parent);
+    QWidget* buildBackgroundBlock(QWidget* parent);
     void addSyncUnits();
 };
 

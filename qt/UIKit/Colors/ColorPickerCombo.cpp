@@ -2,6 +2,7 @@
 
 #include "ColorHolder.h"
 #include "ColorSwatch.h"
+#include "CustomPopup.h"
 #include "ImageViewPainting.h"
 #include "PaletteWidget.h"
 #include "SegmentedButton.h"
@@ -14,7 +15,8 @@ namespace VL {
 ColorPickerCombo::ColorPickerCombo(const TRgbQuad<double>& color, QWidget* parent)
     : IconComboBox(parent, false)
     , m_holder(new ColorHolder(color, this))
-    , m_palette(new PaletteWidget(this))
+    // Made in the pop-up that shows it.
+    , m_palette(new PaletteWidget(popup()))
 {
     m_holder->setParent(this);
     m_palette->setAttribute(Qt::WA_DeleteOnClose);
