@@ -16,9 +16,9 @@ class Rect;
 /// overwrite the last complete result, not between renders.
 ///
 /// Not locked: the manager calls it under its own mutex, or on its worker while a render runs,
-/// when nothing else uses it. The source and the destination are
-/// not owned and must outlive the binding; nothing but renders started after
-/// `beforeDestinationWrite` and restores from this copy may write the destination.
+/// when nothing else uses it. The source and the destination are not owned and must outlive the
+/// binding; nothing but renders started after `beforeDestinationWrite` and restores from this
+/// copy may write the destination.
 class CEM_WorkingCopy {
 public:
     /// Where the last complete result is.

@@ -384,18 +384,14 @@ bool VLDibView::canZoomOut() const
 void VLDibView::zoomFit(ZoomFitMode mode, bool remember)
 {
     layoutAreas();
-    if (!d->hasDocuments()) {
-        d->fitMode = remember ? mode : FitNone;
-        return;
-    }
     QRectF area;
     if (d->area1.width() > 0 && d->area1.height() > 0)
         area = d->area1;
     else if (d->area2.width() > 0 && d->area2.height() > 0)
         area = d->area2;
     else {
-        // Nothing to fit into yet (a view not laid out): the mode still holds, so that the
-        // first layout fits by it.
+        // Nothing to fit into yet (no documents, or a view not laid out): the mode still
+        // holds, so that the first layout fits by it.
         d->fitMode = remember ? mode : FitNone;
         return;
     }
