@@ -28,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -247,13 +246,10 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
         return;
 
     // OK is disabled before anything below can start a render: waiting for the worker may
-    // deliver queued events, and a launch without a delay starts at once.
-    QPushButton* ok = nullptr;
-    if (m_central != nullptr && m_central->statusFrame() != nullptr)
-        ok = m_central->statusFrame()->okButton();
+    // deliver queued events, and a launch without a delay starts at once. It stays disabled
+    // whatever the view reports meanwhile: the window is busy until the preparation ends.
     m_preparing = true;
-    if (ok != nullptr)
-        ok->setEnabled(false);
+    announceState();
 
     // The context is written while no render reads it.
     // A render that is not running has nothing to abort.
@@ -287,8 +283,7 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
         processEventsFor(kSettleTime);
     }
     m_preparing = false;
-    if (ok != nullptr)
-        ok->setEnabled(true);
+    announceState();
     // A close asked for meanwhile is answered once the caller has returned: the window is
     // never closed, and so never deleted, inside its own loop.
     if (m_closeRequested) {
@@ -296,6 +291,14 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
         *ready = false;
         QMetaObject::invokeMethod(this, &OndrixMainWnd::close, Qt::QueuedConnection);
     }
+}
+
+bool OndrixMainWnd::isBusy() const { return m_preparing || VLPluginMainWnd::isBusy(); }
+
+void OndrixMainWnd::announceState()
+{
+    if (VLDibView* view = getView())
+        view->updateToolButtons();
 }
 
 void OndrixMainWnd::closeEvent(QCloseEvent* event)

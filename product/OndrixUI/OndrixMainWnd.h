@@ -42,6 +42,8 @@ public:
     const QList<GuidePointerWidget*>& guideArrows() const { return m_arrows; }
     /// True while OK renders the result in its nested event loop.
     bool isPreparingResult() const { return m_preparing; }
+    /// Also while OK prepares the result, between its render's end and the loop's.
+    bool isBusy() const override;
 
 signals:
     void noviceModeUpdated(bool on);
@@ -92,6 +94,8 @@ private:
     Q_INVOKABLE void placeGuideArrows();
     /// Processes events for `milliseconds`.
     static void processEventsFor(int milliseconds);
+    /// The view reports the window's busy state: the status frame's OK follows it.
+    void announceState();
 
     QEventLoop m_loop;
     bool m_cancelled = false;

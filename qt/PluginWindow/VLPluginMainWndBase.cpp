@@ -104,6 +104,7 @@ bool VL_ActivationChangesLook(const QWidget* widget)
 }
 
 bool VLPluginMainWndBase::isCommandRunning() const { return false; }
+bool VLPluginMainWndBase::isBusy() const { return isCommandRunning(); }
 VLDibView* VLPluginMainWndBase::getView() const { return nullptr; }
 ImageLoupe* VLPluginMainWndBase::getLoupe() const { return nullptr; }
 ToolBar_Tools* VLPluginMainWndBase::getToolBar() const { return nullptr; }

@@ -61,6 +61,8 @@ public:
     virtual Settings* getSettings() const;
     /// True from a render's start until it fails or leaves no strip queued.
     virtual bool isCommandRunning() const;
+    /// True while OK should wait: by default while a render runs.
+    virtual bool isBusy() const;
     virtual VLDibView* getView() const;
     virtual ImageLoupe* getLoupe() const;
     virtual ToolBar_Tools* getToolBar() const;

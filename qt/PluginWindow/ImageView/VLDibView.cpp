@@ -557,10 +557,10 @@ void VLDibView::updateToolButtons() { emitState(); }
 
 void VLDibView::emitState()
 {
-    // The running flag belongs to the main window's execution manager; a window without one
-    // is never rendering.
+    // The busy flag belongs to the main window (its execution manager's render, or OK's
+    // preparation); a window without one is never busy.
     if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
-        emit stateChanged(this, window->isCommandRunning());
+        emit stateChanged(this, window->isBusy());
 }
 
 VLDibView::MousePressMode VLDibView::mousePressMode() const

@@ -169,7 +169,7 @@ signals:
     void splitModeChanged(VL::VLDibView::SplitMode mode);
     void toolChanged(VL::VLDibView::MousePressMode tool);
     void dibAreaViewed();
-    /// `running`: a render of the main window is under way.
+    /// `running`: the main window is busy (a render under way, or OK preparing the result).
     void stateChanged(VL::VLDibView* view, bool running = false);
     void mouseMoved(VL::VLDibView* view, QPoint position);
     void documentsUpdated();

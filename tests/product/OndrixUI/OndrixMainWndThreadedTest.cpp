@@ -938,8 +938,18 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
                 QTimer::singleShot(
                     0, &window, [&] { window.getExecutionManager()->progressDialog()->reject(); });
         });
+        // The view reports its state once the render has ended; the preparation is not over.
+        int finishedWhilePreparing = 0;
+        QObject::connect(&window, &OndrixMainWnd::commandFinished, &window, [&] {
+            if (!window.isPreparingResult())
+                return;
+            ++finishedWhilePreparing;
+            EXPECT_FALSE(window.centralPanel()->statusFrame()->okButton()->isEnabled())
+                << "OK stays disabled until its preparation ends";
+        });
         window.accept();
         EXPECT_EQ(started, c.renders);
+        EXPECT_EQ(finishedWhilePreparing, c.renders);
         for (int q : qualities)
             EXPECT_EQ(q, 3);
         EXPECT_EQ(context->masterParams().rendering.quality, quality) << "restored";
