@@ -15,26 +15,35 @@ namespace VL {
 ColorPickerCombo::ColorPickerCombo(const TRgbQuad<double>& color, QWidget* parent)
     : IconComboBox(parent, false)
     , m_holder(new ColorHolder(color, this))
-    // Made in the pop-up that shows it.
-    , m_palette(new PaletteWidget(popup()))
 {
     m_holder->setParent(this);
-    m_palette->setAttribute(Qt::WA_DeleteOnClose);
-    setPopupContent(m_palette);
-
     connect(m_holder, &ColorHolder::colorUpdated, this, &ColorPickerCombo::updateIcon);
     connect(this, &IconComboBox::iconActivated, m_holder, &ColorHolder::runColorDialog);
-    connect(
-        m_palette, &PaletteWidget::colorSelected, this, &ColorPickerCombo::paletteColorSelected);
-    connect(m_palette, &PaletteWidget::closeButtonClicked, this, &ColorPickerCombo::hidePopup);
-
     iconButton()->setToolTip(tr("Click to open the Select color dialog"));
     arrowButton()->setToolTip(tr("Click to select a color from palettes"));
 }
 
 ColorPickerCombo::~ColorPickerCombo() = default;
 
-PaletteWidget* ColorPickerCombo::paletteWidget() const { return m_palette; }
+PaletteWidget* ColorPickerCombo::paletteWidget()
+{
+    if (m_palette)
+        return m_palette;
+    // Made in the pop-up that shows it, so that it is polished once, in its final place.
+    m_palette = new PaletteWidget(popup());
+    m_palette->setAttribute(Qt::WA_DeleteOnClose);
+    setPopupContent(m_palette);
+    connect(
+        m_palette, &PaletteWidget::colorSelected, this, &ColorPickerCombo::paletteColorSelected);
+    connect(m_palette, &PaletteWidget::closeButtonClicked, this, &ColorPickerCombo::hidePopup);
+    return m_palette;
+}
+
+void ColorPickerCombo::showDropDown()
+{
+    paletteWidget();
+    IconComboBox::showDropDown();
+}
 
 QColor ColorPickerCombo::heldColor() const { return m_holder->color(); }
 

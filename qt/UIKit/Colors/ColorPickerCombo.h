@@ -23,8 +23,10 @@ public:
     ~ColorPickerCombo() override;
 
     ColorHolder* colorHolder() const { return m_holder; }
-    /// Null once the pop-up's content was deleted (when the last window closed).
-    PaletteWidget* paletteWidget() const;
+    /// The pop-up's palettes, made in the pop-up on first use (the first drop-down, at the
+    /// latest), and again after the pop-up's content was deleted (when the last window
+    /// closed): a window opens without them.
+    PaletteWidget* paletteWidget();
 
     QColor heldColor() const override;
     /// Through the holder, reported.
@@ -36,6 +38,8 @@ signals:
 public slots:
     /// Stores the palette's colour with alpha 255 and reports it.
     void paletteColorSelected(const QColor& color);
+    /// With the palettes made first.
+    void showDropDown() override;
 
 protected:
     void drawIcon(QPixmap* pixmap) override;

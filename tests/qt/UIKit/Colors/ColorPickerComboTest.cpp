@@ -169,9 +169,20 @@ namespace {
             QStringLiteral("Click to open the Select color dialog"));
         EXPECT_EQ(picker.arrowButton()->toolTip(),
             QStringLiteral("Click to select a color from palettes"));
-        EXPECT_EQ(picker.popup()->widget(), picker.paletteWidget());
-        EXPECT_TRUE(picker.paletteWidget()->testAttribute(Qt::WA_DeleteOnClose));
         EXPECT_FALSE(picker.isDropDownOnly());
+        // The palettes are made on first use, in the pop-up, and again once it deleted them.
+        EXPECT_EQ(picker.popup()->widget(), nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            PaletteWidget* palette = picker.paletteWidget();
+            ASSERT_NE(palette, nullptr);
+            EXPECT_EQ(picker.popup()->widget(), palette);
+            EXPECT_EQ(palette->parentWidget(), picker.popup());
+            EXPECT_TRUE(palette->testAttribute(Qt::WA_DeleteOnClose));
+            EXPECT_EQ(picker.paletteWidget(), palette);
+            picker.cleanup();
+            EXPECT_EQ(picker.popup()->widget(), nullptr);
+        }
     }
 
     TEST(ColorPickerComboTest, ScreenshotWithThePaletteOpen)
