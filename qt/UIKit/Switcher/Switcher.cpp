@@ -108,8 +108,22 @@ bool Switcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != this || !m_stateButton || !isForwarded(event->type()))
         return QSlider::eventFilter(watched, event);
+    // What the button ignores (a key it has no use for, a move with no button down) Qt passes
+    // on to its parent, this switch: ignored here too, it goes on upwards, not back to the
+    // button.
+    if (m_forwarding) {
+        event->ignore();
+        return true;
+    }
+    const QPointer<Switcher> self(this);
+    m_forwarding = true;
     // Sent from code, the event reaches the button as non-spontaneous input of its own.
     QCoreApplication::sendEvent(m_stateButton, event);
+    if (!self)
+        return true;
+    m_forwarding = false;
+    // Passed on as far as it went already: the switch's own delivery ends here.
+    event->accept();
     return true;
 }
 

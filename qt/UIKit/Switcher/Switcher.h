@@ -55,6 +55,7 @@ private:
     QPointer<QPushButton> m_stateButton;
     QPropertyAnimation* m_slideAnimation = nullptr;
     QShortcut* m_shortcut = nullptr;
+    bool m_forwarding = false;
 };
 
 } // namespace VL

@@ -4,6 +4,7 @@
 #include "Switcher.h"
 
 #include "DarkSheetScope.h"
+#include "EventCounter.h"
 #include "QtTestEnvironment.h"
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
@@ -163,6 +164,29 @@ namespace {
         QTest::keyClick(&toggle, Qt::Key_Space);
         EXPECT_FALSE(toggle.isChecked());
         ASSERT_TRUE(slideEnds(toggle, toggled, 2));
+        EXPECT_EQ(toggle.value(), 0);
+    }
+
+    TEST(SwitcherTest, InputTheButtonIgnoresGoesOnToTheWindowOnce)
+    {
+        // The button passes what it has no use for on to its parent, the switch, which must
+        // neither hand it back to the button (that recursed until the stack ran out) nor
+        // deliver it upwards a second time.
+        Shown shown;
+        ASSERT_TRUE(shown.ready());
+        Switcher& toggle = *shown.toggle;
+        toggle.setFocus();
+        VL::Test::EventCounter keys(QEvent::KeyPress);
+        shown.window.installEventFilter(&keys);
+        QTest::keyClick(&toggle, Qt::Key_A);
+        EXPECT_EQ(keys.total(), 1);
+
+        // A release without its press (the press went to a pop-up that was open, say).
+        VL::Test::EventCounter releases(QEvent::MouseButtonRelease);
+        shown.window.installEventFilter(&releases);
+        QTest::mouseRelease(&toggle, Qt::LeftButton, {}, toggle.rect().center());
+        EXPECT_EQ(releases.total(), 1);
+        EXPECT_FALSE(toggle.isChecked());
         EXPECT_EQ(toggle.value(), 0);
     }
 
