@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QStateMachine>
+#include <QStyle>
 #include <QToolButton>
 
 namespace VL {
@@ -321,6 +322,10 @@ QWidget* CentralWidget::panelBox(const QString& title, const QPixmap& icon,
         auto* scroll = new QScrollArea(body);
         panel = makePanel(scroll->viewport());
         scroll->setWidget(panel);
+        // The scroll area turns on the autofill of a panel that was polished while it was
+        // built; polished once more, the panel leaves its ground to the sheet, as elsewhere.
+        panel->style()->unpolish(panel);
+        panel->style()->polish(panel);
         scroll->setWidgetResizable(true);
         scroll->setObjectName(QStringLiteral("transparentWidget"));
         // A window too low for the panel scrolls it; the panel keeps its width beside the bar.

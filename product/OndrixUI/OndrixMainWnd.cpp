@@ -89,9 +89,9 @@ void OndrixMainWnd::initWindow()
     m_central = new CentralWidget(this);
     createSizeGrip();
     setCentralWidget(m_central);
-    // Widgets polished while they were built, before their names, properties and parents were
-    // final, take the rules that match them in the finished window.
-    VL_RepolishTree(this);
+    // Frames measured while they were built, before their names, sheets and parents were
+    // final, take the widths that the finished window's rules give them.
+    VL_RefreshFrameWidths(this);
 
     // Again, now that the galleries exist: this restores the current gallery.
     loadSettings();

@@ -95,6 +95,9 @@ NaviHeaderOX::NaviHeaderOX(QWidget* parent)
     d->viewMode->addItem(tr("Original"));
     d->viewMode->addItem(tr("Processed"));
     d->viewMode->setStyleSheet(QLatin1String(kViewModeSheet));
+    // Polished now, with its name and sheet: its frame and rows are measured by the sheet
+    // before the current row is set, which lays the rows out.
+    d->viewMode->ensurePolished();
     d->viewMode->setFixedSize(100, 32);
     connect(
         d->viewMode, &QListWidget::currentRowChanged, this, &NaviHeaderOX::onListViewModeChanged);

@@ -492,6 +492,16 @@ void Controls_OX_Curve::lockRatio(bool locked)
             : ratioStyle(dimmed, dimmed));
 }
 
+bool Controls_OX_Curve::event(QEvent* event)
+{
+    const bool handled = BaseControlsDlg::event(event);
+    // The first polish gives the panel the sheet's palette, which the read-out's colours
+    // are mixed from.
+    if (event->type() == QEvent::Polish && d->lockBox != nullptr && d->ratioReadout != nullptr)
+        lockRatio(d->lockBox->isChecked());
+    return handled;
+}
+
 void Controls_OX_Curve::changeEvent(QEvent* event)
 {
     BaseControlsDlg::changeEvent(event);

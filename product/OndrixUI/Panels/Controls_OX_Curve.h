@@ -69,6 +69,7 @@ public slots:
 protected:
     /// A new style sheet brings a new palette: the ratio read-out takes its colours again.
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildGroup();

@@ -5,6 +5,7 @@
 #include "PanelHelpers_p.h"
 #include "PresetModel.h"
 #include "PresetView.h"
+#include "VantorelStyle.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -24,6 +25,9 @@ PresetsFrame::PresetsFrame(QWidget* parent)
 
     m_strip = new PresetView(this);
     m_strip->setObjectName(QStringLiteral("pstView"));
+    // Its scroll bars were polished while the view was built, before the sheet's rules for
+    // the named view could match them.
+    VL_RepolishTree(m_strip);
     connect(m_strip, &PresetView::savePresetClicked, this, &PresetsFrame::savePreset);
     connect(m_strip, &PresetView::restorePresetClicked, this, &PresetsFrame::restorePreset);
     connect(m_strip, &PresetView::menuActivated_Add, this, &PresetsFrame::addPreset);

@@ -21,9 +21,10 @@ public:
     explicit VLFrame(QWidget* parent = nullptr);
 
     int frameType() const { return m_frameType; }
-    /// Stores the type without repolishing: frames set it while they are built, before the
-    /// style sheet first sees them.
-    void setFrameType(int type) { m_frameType = type; }
+    /// A new type drops what the style found for the old one: the rules a sheet matched
+    /// (already while QFrame was built, for its frame width) are found again, and the frame
+    /// width follows them.
+    void setFrameType(int type);
 
     void* companion() const { return m_companion; }
     void setCompanion(void* companion) { m_companion = companion; }

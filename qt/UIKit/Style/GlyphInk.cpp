@@ -1,6 +1,7 @@
 #include "GlyphInk.h"
 
 #include <QEvent>
+#include <QPointer>
 
 #include <utility>
 
@@ -18,6 +19,7 @@ namespace {
             , m_apply(std::move(apply))
         {
             widget->installEventFilter(this);
+            watchGround();
             update();
         }
 
@@ -26,12 +28,31 @@ namespace {
             const QEvent::Type type = event->type();
             if (watched == m_widget
                 && (type == QEvent::PaletteChange || type == QEvent::ParentChange
-                    || type == QEvent::StyleChange))
+                    || type == QEvent::StyleChange)) {
+                if (type == QEvent::ParentChange)
+                    watchGround();
                 update();
+            } else if (watched == m_ground && type == QEvent::PaletteChange) {
+                // The ground's own palette, from its first polish, say: a widget polished
+                // before its parent hears nothing of it otherwise.
+                update();
+            }
             return false;
         }
 
     private:
+        void watchGround()
+        {
+            QWidget* ground = m_widget->parentWidget();
+            if (ground == m_ground)
+                return;
+            if (m_ground)
+                m_ground->removeEventFilter(this);
+            m_ground = ground;
+            if (m_ground)
+                m_ground->installEventFilter(this);
+        }
+
         void update()
         {
             const QWidget* ground
@@ -45,6 +66,7 @@ namespace {
         }
 
         QWidget* m_widget;
+        QPointer<QWidget> m_ground;
         std::function<void(const QString&)> m_apply;
         QString m_ink;
         bool m_applied = false;

@@ -31,7 +31,8 @@ inline QString VL_InkedImageName(const QString& imageName, const QString& ink)
 }
 
 /// Calls `apply` with the glyph ink of `widget`'s ground now, and again whenever a palette,
-/// parent or style change brings that ground another ink. The ground is the parent's, so that
+/// parent or style change of the widget, or a palette change of the ground itself, brings that
+/// ground another ink. The ground is the parent's, so that
 /// a sheet `apply` gives the widget itself does not decide its own ink; a widget without a
 /// parent is its own ground. The follower is a child of `widget`. GUI thread only.
 void VL_FollowGlyphInk(QWidget* widget, std::function<void(const QString& ink)> apply);

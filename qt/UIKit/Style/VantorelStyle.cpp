@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -745,6 +746,19 @@ void VantorelStyle::timerEvent(QTimerEvent* event)
             m_transitionTimer.stop();
     }
     event->ignore();
+}
+
+void VL_RefreshFrameWidths(QWidget* root)
+{
+    if (root == nullptr)
+        return;
+    QList<QFrame*> frames = root->findChildren<QFrame*>();
+    if (auto* frame = qobject_cast<QFrame*>(root))
+        frames.prepend(frame);
+    for (QFrame* frame : std::as_const(frames)) {
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(frame, &changed);
+    }
 }
 
 void VL_RepolishTree(QWidget* root)

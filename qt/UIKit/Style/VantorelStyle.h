@@ -94,4 +94,10 @@ private:
 /// not when an object name, a property or a parent that a sheet's selector names changes.
 void VL_RepolishTree(QWidget* root);
 
+/// Tells every frame inside `root` (a QFrame, or one of its kind: labels, scroll areas, item
+/// views) of a style change, so that each measures its frame width again. Qt measures it when
+/// the frame is made and at style changes only, not when the frame is first polished: rules
+/// that match a frame only once its name, own sheet or parents are final reach its width here.
+void VL_RefreshFrameWidths(QWidget* root);
+
 } // namespace VL

@@ -49,6 +49,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListView>
@@ -872,6 +873,51 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.total() > 0; }));
     arrows[0]->removeEventFilter(&counter);
     ASSERT_TRUE(waitForIdle());
+}
+
+TEST_F(OndrixMainWndThreadedTest, TheOpenedWindowLooksAsIfEveryWidgetWerePolishedAfresh)
+{
+    // Widgets are polished while the window is built, some before their names, sheets,
+    // properties or parents are final. What the user sees must not depend on that: polishing
+    // every widget once more, under the rules that match it in the finished window, changes
+    // nothing shown. (Without the guide arrows, which fade in on a timer of their own.)
+    VLPluginMainWndParams params = productParams();
+    params.showGuidingArrows = false;
+    OndrixMainWnd& window = open(params);
+    ASSERT_TRUE(waitForIdle());
+    const auto look = [&] {
+        QMap<const QWidget*, QString> facts;
+        const QList<QWidget*> widgets = window.findChildren<QWidget*>();
+        for (const QWidget* w : widgets) {
+            QString fact;
+            QDebug(&fact) << w->metaObject()->className() << w->objectName();
+            if (w->isVisible())
+                QDebug(&fact) << w->mapTo(&window, QPoint(0, 0)) << w->size()
+                              << w->palette().color(QPalette::WindowText)
+                              << w->palette().color(QPalette::Window) << w->styleSheet()
+                              << w->autoFillBackground();
+            // Hidden pop-up lists too: their frame decides where their rows will show.
+            if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+                QDebug(&fact) << area->frameWidth() << area->viewport()->pos();
+            facts.insert(w, fact);
+        }
+        return facts;
+    };
+    const QMap<const QWidget*, QString> built = look();
+    VL_RepolishTree(&window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QMap<const QWidget*, QString> afresh = look();
+    ASSERT_EQ(built.size(), afresh.size());
+    int differences = 0;
+    for (auto it = built.cbegin(); it != built.cend(); ++it) {
+        if (afresh.value(it.key()) == it.value())
+            continue;
+        if (++differences <= 10)
+            ADD_FAILURE() << "built:  " << it.value().toStdString()
+                          << "\nafresh: " << afresh.value(it.key()).toStdString();
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST_F(OndrixMainWndThreadedTest, TheWindowOffersTheGeneralAndTransparencyPages)

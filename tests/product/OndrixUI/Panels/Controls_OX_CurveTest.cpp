@@ -394,6 +394,28 @@ namespace {
         }
     }
 
+    TEST(Controls_OX_CurveTest, TheReadOutsColoursAreMixedFromTheSheetsPalette)
+    {
+        // The panel has the sheet's palette from its first polish on, after it was built: the
+        // read-out shows the colours of a panel polished afresh once built.
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
+        const auto shownColour = [](CurvePanel& f, bool locked, bool repolished) {
+            f.lockBox()->setChecked(locked);
+            if (repolished)
+                VL_RepolishTree(&f.panel);
+            f.panel.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.panel));
+            return f.panel.findChild<QLabel*>("ratioValue")->palette().color(QPalette::WindowText);
+        };
+        for (bool locked : { false, true }) {
+            SCOPED_TRACE(locked);
+            CurvePanel reference;
+            const QColor expected = shownColour(reference, locked, true);
+            CurvePanel f;
+            EXPECT_EQ(shownColour(f, locked, false), expected);
+        }
+    }
+
     TEST(Controls_OX_CurveTest, Screenshot)
     {
         const VL::Test::DarkSheetScope look(new VantorelStyle);

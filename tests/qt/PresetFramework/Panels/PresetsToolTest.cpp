@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -381,6 +382,9 @@ namespace {
         const QImage shot = VL::Test::saveScreenshot(m_tool, QStringLiteral("presets-panel.png"));
         EXPECT_TRUE(VL::Test::buttonsMarked(shot, header(), m_tool));
         EXPECT_TRUE(VL::Test::textsFit(header()));
+        // The strip's scroll bar follows the sheet's rule for the named strip, though the bar
+        // was made before the strip had its name.
+        EXPECT_EQ(strip()->horizontalScrollBar()->sizeHint().height(), 9);
     }
 
 } // namespace

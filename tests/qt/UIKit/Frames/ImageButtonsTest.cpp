@@ -139,6 +139,32 @@ namespace {
         qApp->setStyleSheet(QString());
     }
 
+    TEST(ImageButtonsTest, AnInkButtonFollowsItsGroundsOwnPaletteChange)
+    {
+        // The ground turns light while the button keeps a window colour of its own (as the
+        // sheet gives each widget it polishes, here the button before its ground): the button
+        // hears nothing of the change itself, yet its ink is the ground's.
+        cacheSizedImages(QStringLiteral("inked"));
+        cacheSizedImages(QStringLiteral("inked_dark"));
+        qApp->setStyleSheet(QStringLiteral("QToolTip { color: black; }"));
+        QWidget ground;
+        QPalette dark = ground.palette();
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        ground.setPalette(dark);
+        QToolButton* button = VL_CreateInkImageToolButton(&ground, QStringLiteral("inked.png"),
+            QStringLiteral("Inked"), QKeySequence(), false, false);
+        QPalette own = button->palette();
+        own.setColor(QPalette::Window, QColor(40, 40, 40));
+        button->setPalette(own);
+        ASSERT_FALSE(button->styleSheet().contains(QStringLiteral("inked_dark.png")));
+
+        QPalette light = ground.palette();
+        light.setColor(QPalette::Window, QColor(230, 230, 230));
+        ground.setPalette(light);
+        EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("inked_dark.png")));
+        qApp->setStyleSheet(QString());
+    }
+
     TEST(ImageButtonsTest, AMissingImageIsZeroSizedAndSilent)
     {
         // The environment fails the test on any Qt warning.

@@ -5,6 +5,7 @@
 #include "FramesTestSupport.h"
 #include "HeaderFrame.h"
 #include "ToolFrame.h"
+#include "VantorelStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,6 +86,50 @@ namespace {
             }
             // Every type but Custom draws its border image over the plain background.
             EXPECT_EQ(shot != plain, c.type != VLFrame::Custom);
+        }
+    }
+
+    /// What the sheet made of a frame holding a button in a row, shown at 200 x 100.
+    struct FrameLook {
+        int frameWidth;
+        QMargins margins;
+        QRect button;
+    };
+
+    FrameLook shownLook(VLFrame& frame)
+    {
+        auto* row = new QHBoxLayout(&frame);
+        row->addWidget(new QToolButton(&frame));
+        frame.resize(200, 100);
+        frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        return { frame.frameWidth(), frame.contentsMargins(),
+            frame.findChild<QToolButton*>()->geometry() };
+    }
+
+    TEST(VLFrameTest, ATypeSetOnABuiltFrameLooksAsIfTheFrameWereMadeWithIt)
+    {
+        // QFrame measures its frame while it is made, before a subclass can set the type the
+        // sheet's rules go by; the look must not depend on that order. The reference is
+        // polished afresh once its type is set.
+        const VL::Test::DarkSheetScope sheet(nullptr);
+        for (int type : { int(VLFrame::Banner), int(VLFrame::Status), int(VLFrame::Header) }) {
+            SCOPED_TRACE(type);
+            VLFrame reference;
+            reference.setFrameType(type);
+            VL_RepolishTree(&reference);
+            const FrameLook expected = shownLook(reference);
+            for (bool polishedFirst : { false, true }) {
+                SCOPED_TRACE(polishedFirst);
+                VLFrame frame;
+                if (polishedFirst)
+                    frame.ensurePolished();
+                frame.setFrameType(type);
+                const FrameLook look = shownLook(frame);
+                EXPECT_EQ(look.frameWidth, expected.frameWidth);
+                EXPECT_EQ(look.margins, expected.margins);
+                EXPECT_EQ(look.button, expected.button);
+            }
         }
     }
 

@@ -1,13 +1,17 @@
 #include "VantorelStyle.h"
 
 #include "CachedPixmap.h"
+#include "DarkSheetScope.h"
 #include "EventCounter.h"
 #include "StyleAnimation.h"
 #include "StyleTestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmapCache>
 #include <QProgressBar>
 #include <QPushButton>
@@ -556,6 +560,34 @@ namespace {
         EXPECT_EQ(marked->maximumWidth(), 30);
         EXPECT_EQ(frame->frameWidth(), 5);
         VL_RepolishTree(nullptr);
+    }
+
+    TEST(VantorelStyleTest, RefreshingFrameWidthsLaysScrollAreasOutByTheSheetsFrames)
+    {
+        // A combo's pop-up list, and a list given a frameless sheet of its own after it was
+        // made: their first polish leaves each viewport inside the frame measured while the
+        // list was made, under the sheet's frameless rules.
+        const VL::Test::DarkSheetScope sheet(nullptr);
+        QWidget root;
+        auto* row = new QHBoxLayout(&root);
+        auto* combo = new QComboBox;
+        combo->addItems({ QStringLiteral("a"), QStringLiteral("b") });
+        auto* list = new QListWidget(&root);
+        list->addItems({ QStringLiteral("a"), QStringLiteral("b") });
+        list->setStyleSheet(QStringLiteral("QListWidget { border: none; }"));
+        row->addWidget(combo);
+        row->addWidget(list);
+        root.ensurePolished();
+        const QList<QAbstractScrollArea*> areas = { combo->view(), list };
+        for (QAbstractScrollArea* area : areas)
+            ASSERT_NE(area->viewport()->pos(), QPoint(0, 0)) << "the stale frame to mend";
+
+        VL_RefreshFrameWidths(&root);
+        for (QAbstractScrollArea* area : areas) {
+            EXPECT_EQ(area->frameWidth(), 0);
+            EXPECT_EQ(area->viewport()->pos(), QPoint(0, 0));
+        }
+        VL_RefreshFrameWidths(nullptr);
     }
 
 } // namespace
