@@ -95,8 +95,17 @@ void GenericPreset::setPreview(VLDibDocument* document)
 bool GenericPreset::load(QIODevice* device)
 {
     QDomDocument document;
-    if (!PresetXml::parse(device, document, &m_loadFailure))
+    // A folder's load may have parsed the file already, on a helper thread.
+    const PresetXml::ParsedFile* ahead
+        = m_owner != nullptr ? m_owner->parsedAhead(device) : nullptr;
+    if (ahead != nullptr) {
+        m_loadFailure = ahead->failure;
+        if (!ahead->parsed)
+            return false;
+        document = ahead->document;
+    } else if (!PresetXml::parse(device, document, &m_loadFailure)) {
         return false;
+    }
     const QDomElement root = document.documentElement();
     if (root.isNull() || !acceptsDocument(root))
         return false;

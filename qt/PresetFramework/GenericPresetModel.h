@@ -20,6 +20,10 @@ class QDomDocument;
 class QDomElement;
 class QIODevice;
 
+namespace VL::PresetXml {
+struct ParsedFile;
+}
+
 namespace VL {
 
 class GenericPreset;
@@ -185,6 +189,12 @@ public:
     virtual bool isNameTooLong(const QString& name) const;
     /// What the loads since the last call found; the model forgets it.
     LoadReport takeLoadReport() { return std::exchange(m_loadReport, {}); }
+    /// While a folder's load reads `device`, the file as parsed ahead on a helper thread;
+    /// null otherwise (the preset parses the device itself).
+    const PresetXml::ParsedFile* parsedAhead(const QIODevice* device) const
+    {
+        return device != nullptr && device == m_parsedDevice ? m_parsedAhead : nullptr;
+    }
     GenericPreset* ownerPreset() const { return m_ownerPreset; }
     void setOwnerPreset(GenericPreset* owner) { m_ownerPreset = owner; }
     /// Row of that very preset; -1 when absent or null.
@@ -256,6 +266,8 @@ private:
     /// Why the last `installBuiltIns` could not write a built-in file; empty when it could.
     QString m_installFailure;
     LoadReport m_loadReport;
+    const QIODevice* m_parsedDevice = nullptr;
+    const PresetXml::ParsedFile* m_parsedAhead = nullptr;
 };
 
 } // namespace VL

@@ -6,6 +6,7 @@
 #include "AutoPopupNotifier.h"
 #include "GenericPreset.h"
 #include "ModalAsker.h"
+#include "PresetXml_p.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
@@ -155,13 +156,26 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
         names = filesWithExtension(folder, extension);
     }
     const QDir dir(folder);
-    for (const QString& name : std::as_const(names)) {
-        QFile file(dir.filePath(name));
+    // Galleries, read when the window opens, are parsed on the helper threads first; each
+    // preset is then made from its document here, in the folder's order.
+    std::vector<PresetXml::ParsedFile> parsed;
+    if (VLPresetManager::kindOfModel(this) == PresetKindGallery) {
+        QStringList paths;
+        for (const QString& name : std::as_const(names))
+            paths.append(dir.filePath(name));
+        parsed = PresetXml::parseFiles(paths);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QFile file(dir.filePath(names.at(i)));
         QString reason;
         if (!file.open(QIODevice::ReadOnly)) {
             reason = file.errorString();
         } else {
+            m_parsedDevice = &file;
+            m_parsedAhead = size_t(i) < parsed.size() ? &parsed[size_t(i)] : nullptr;
             readPreset(&file);
+            m_parsedDevice = nullptr;
+            m_parsedAhead = nullptr;
             if (m_readInvalid)
                 reason = m_readFailure.isEmpty() ? tr("It holds no preset that can be read.")
                                                  : m_readFailure;

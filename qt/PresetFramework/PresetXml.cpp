@@ -1,9 +1,12 @@
 #include "PresetXml_p.h"
 
+#include "OXRowSharing.h"
+
 #include <QCoreApplication>
 #include <QDomDocumentType>
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
+#include <QFile>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
@@ -189,6 +192,21 @@ bool parse(QIODevice* device, QDomDocument& document, QString* failure)
     if (failure)
         failure->clear();
     return true;
+}
+
+std::vector<ParsedFile> parseFiles(const QStringList& paths)
+{
+    std::vector<ParsedFile> files(size_t(paths.size()));
+    if (files.empty())
+        return files;
+    const int32_t threads = std::min<int32_t>(int32_t(files.size()), availableProcessors());
+    // Each file is one row of work; a file's document and failure are its own.
+    shareRows(0, int32_t(files.size()) - 1, threads, nullptr, [&](int32_t, int32_t row) {
+        QFile file(paths.at(row));
+        ParsedFile& parsed = files[size_t(row)];
+        parsed.parsed = parse(&file, parsed.document, &parsed.failure);
+    });
+    return files;
 }
 
 } // namespace VL::PresetXml

@@ -5,6 +5,9 @@
 
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QIODevice;
 
@@ -29,5 +32,16 @@ constexpr int kMaxDepth = 64;
 /// why, translated, when it is no well-formed XML or is nested deeper than `kMaxDepth`
 /// elements; the depth is checked by a streaming pass before the DOM is built.
 bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
+
+/// One file read and parsed ahead of its preset: `parse`'s answer, document and failure.
+struct ParsedFile {
+    bool parsed = false;
+    QDomDocument document;
+    QString failure;
+};
+
+/// Reads and parses the files at `paths` on the helper threads, in any order; the result holds
+/// them in the order given. A file that cannot be opened answers as `parse` does.
+std::vector<ParsedFile> parseFiles(const QStringList& paths);
 
 } // namespace VL::PresetXml
