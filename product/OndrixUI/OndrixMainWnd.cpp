@@ -194,7 +194,10 @@ void OndrixMainWnd::updateSettings(Settings* settings)
 
 void OndrixMainWnd::exitEventLoop(bool ok)
 {
-    m_cancelled = !ok;
+    // A cancel holds: the end of a render that completes as the user cancels, delivered after
+    // the cancel, does not undo it.
+    if (!ok)
+        m_cancelled = true;
     m_loop.exit(0);
 }
 

@@ -62,7 +62,8 @@ public slots:
     /// The view keeps the record's split mode and zoom quality: nothing is read or written.
     void readNaviSettings(QSettings& store) override;
     void writeNaviSettings(QSettings& store) override;
-    /// Ends the nested event loop; cancelled unless `ok`.
+    /// Ends the nested event loop; cancelled unless `ok`, and still cancelled when a later call
+    /// in the same loop says `ok`.
     void exitEventLoop(bool ok);
     void enableNoviceMode();
     void disableNoviceMode();

@@ -980,9 +980,10 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
             QPushButton* ok = window.centralPanel()->statusFrame()->okButton();
             EXPECT_FALSE(ok->isEnabled()) << "OK is disabled while its render runs";
             EXPECT_TRUE(window.isPreparingResult());
+            // Cancelled as the render starts: a cancel posted for later could come after a
+            // render that is already done.
             if (c.cancel)
-                QTimer::singleShot(
-                    0, &window, [&] { window.getExecutionManager()->progressDialog()->reject(); });
+                window.getExecutionManager()->progressDialog()->reject();
         });
         // The view reports its state once the render has ended; the preparation is not over.
         int finishedWhilePreparing = 0;
