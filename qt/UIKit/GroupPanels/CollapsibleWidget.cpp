@@ -71,26 +71,43 @@ QString CollapsibleWidgetHeader::arrowStyleSheet(bool collapsedArrow, bool highl
                           "color: #e0e0e0; }"
                           "QLabel:disabled { image: url(:/images/%1_disabled.png); }")
         .arg(arrowImageName(collapsedArrow) + VL_GlyphInk(this),
-            highlight ? QStringLiteral("background-color: rgba(255, 255, 255, 10%)")
-                      : QString());
+            highlight ? QStringLiteral("background-color: rgba(255, 255, 255, 10%)") : QString());
 }
 
 QLabel* CollapsibleWidgetHeader::createArrowLabel(bool collapsedArrow, bool highlight)
 {
     auto* label = new QLabel(this);
     label->setProperty("arrowHighlight", highlight);
-    label->setStyleSheet(arrowStyleSheet(collapsedArrow, highlight));
+    if (m_arrowInkKnown || VL_GlyphInkSettled(this))
+        label->setStyleSheet(arrowStyleSheet(collapsedArrow, highlight));
     label->setIndent(16);
     label->setFocusPolicy(Qt::TabFocus);
     label->installEventFilter(this);
     return label;
 }
 
+bool CollapsibleWidgetHeader::event(QEvent* event)
+{
+    // Sent before the style polishes the header and then its children: the arrows' sheets
+    // are read once, in the ink of the palette the header has from its ground.
+    if (event->type() == QEvent::Polish && !m_arrowInkKnown) {
+        m_arrowInkKnown = true;
+        styleArrows();
+    }
+    return QFrame::event(event);
+}
+
 void CollapsibleWidgetHeader::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange)
-        return;
+    // Until the header is polished its palette is not the sheet's: arrow sheets set now would
+    // be read, images and all, only to be replaced.
+    if (event->type() == QEvent::PaletteChange && (m_arrowInkKnown || VL_GlyphInkSettled(this)))
+        styleArrows();
+}
+
+void CollapsibleWidgetHeader::styleArrows()
+{
     for (const bool collapsed : { true, false }) {
         QLabel* label = arrowLabel(collapsed);
         if (label == nullptr)
@@ -245,7 +262,9 @@ void CollapsibleWidget::setStateKey(const QString& key, bool defaultCollapsed)
         collapsedStates()[key] = store.value(valueName(key), defaultCollapsed).toBool();
     }
     const bool collapsed = collapsedStates().value(key);
-    if (m_content)
+    // An open content that is not hidden stays as it is: showing one that only waits for its
+    // window would polish it and lay it out now, ahead of the window's sheet.
+    if (m_content && (collapsed || m_content->isHidden()))
         m_content->setVisible(!collapsed);
     emit toggled(collapsed);
     rememberState(collapsed);

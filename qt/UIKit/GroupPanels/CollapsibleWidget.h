@@ -49,6 +49,8 @@ public slots:
     void toggle(bool collapsed);
 
 protected:
+    /// The arrows get their sheets as the header is polished, in its ground's ink.
+    bool event(QEvent* event) override;
     /// A new palette (a new application sheet) may change the arrows' ink.
     void changeEvent(QEvent* event) override;
     /// A label showing the arrow image of that state, with its hover and disabled variants,
@@ -68,6 +70,10 @@ protected:
 
 private:
     QString arrowStyleSheet(bool collapsedArrow, bool highlight) const;
+    /// Gives each arrow label the sheet of the header's ink, when it differs.
+    void styleArrows();
+
+    bool m_arrowInkKnown = false;
 };
 
 /// A header over a content widget that folding shows and hides directly.

@@ -55,6 +55,8 @@ struct PopupSliderCombo::Private {
     double basePosition = 0;
     double minimum = 0;
     double maximum = 0;
+    // Set from the combo's polish on: before it the ink is a guess (see styleArrow).
+    bool arrowInkKnown = false;
 };
 
 PopupSliderCombo::PopupSliderCombo(QWidget* parent, int minimum, int maximum)
@@ -108,9 +110,24 @@ double PopupSliderCombo::basePosition() const { return d->basePosition; }
 
 void PopupSliderCombo::styleArrow()
 {
+    // Until the combo is polished its palette is not the sheet's: an arrow sheet set now would
+    // be read, images and all, only to be replaced.
+    if (!d->arrowInkKnown && !VL_GlyphInkSettled(this))
+        return;
     const QString sheet = arrowStyle(d->fineMode, VL_GlyphInk(this));
     if (arrowButton()->styleSheet() != sheet)
         arrowButton()->setStyleSheet(sheet);
+}
+
+bool PopupSliderCombo::event(QEvent* event)
+{
+    // Sent before the style polishes the combo and then its children: the arrow's sheet is
+    // read once, in the ink of the palette the combo has from its ground.
+    if (event->type() == QEvent::Polish && !d->arrowInkKnown) {
+        d->arrowInkKnown = true;
+        styleArrow();
+    }
+    return IconComboBox::event(event);
 }
 
 void PopupSliderCombo::changeEvent(QEvent* event)
@@ -159,8 +176,8 @@ void PopupSliderCombo::setValue(double value)
         d->slider->setValue(VL_TruncQuotient(value));
         return;
     }
-    d->basePosition = VL_FineBasePosition(
-        value, d->minimum, d->maximum, d->slider->maximum(), d->fineStep);
+    d->basePosition
+        = VL_FineBasePosition(value, d->minimum, d->maximum, d->slider->maximum(), d->fineStep);
     d->slider->setValue(VL_TruncQuotient(d->basePosition));
 }
 
@@ -208,8 +225,8 @@ void PopupSliderCombo::grabHandle()
     QCoreApplication::processEvents();
     if (!self)
         return;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), QPointF(global),
-        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), QPointF(global), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(slider, &press);
     // The press may have paged the slider: back to the opening value, reported if it moved.
     slider->QAbstractSlider::setValue(d->valueAtShow);

@@ -55,6 +55,7 @@ public slots:
     void onValueChanged(int position);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     /// A new palette (a new application sheet) may change the arrow's ink.
     void changeEvent(QEvent* event) override;

@@ -9,8 +9,9 @@ namespace VL {
 
 namespace {
 
-    /// Applies the ink of its widget's ground once at first and then only when it changes, so
-    /// that a sheet the callback sets, which brings a palette change of its own, ends there.
+    /// Applies the ink of its widget's ground once it is settled (or the widget is polished)
+    /// and then only when it changes, so that a sheet the callback sets, which brings a palette
+    /// change of its own, ends there.
     class GlyphInkFollower : public QObject {
     public:
         GlyphInkFollower(QWidget* widget, std::function<void(const QString&)> apply)
@@ -26,7 +27,11 @@ namespace {
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             const QEvent::Type type = event->type();
-            if (watched == m_widget
+            if (watched == m_widget && type == QEvent::Polish && !m_applied) {
+                // Sent before the style polishes the widget: its sheet is read once, in the
+                // ink of a ground polished before it.
+                update(true);
+            } else if (watched == m_widget
                 && (type == QEvent::PaletteChange || type == QEvent::ParentChange
                     || type == QEvent::StyleChange)) {
                 if (type == QEvent::ParentChange)
@@ -53,10 +58,12 @@ namespace {
                 m_ground->installEventFilter(this);
         }
 
-        void update()
+        void update(bool polishing = false)
         {
             const QWidget* ground
                 = m_widget->parentWidget() != nullptr ? m_widget->parentWidget() : m_widget;
+            if (!m_applied && !polishing && !VL_GlyphInkSettled(ground))
+                return;
             const QString ink = VL_GlyphInk(ground);
             if (m_applied && ink == m_ink)
                 return;

@@ -22,6 +22,17 @@ inline QString VL_GlyphInk(const QWidget* widget)
     return sheet && lightGround ? QStringLiteral("_dark") : QString();
 }
 
+/// Whether `ground`'s ink is settled: not while an application sheet is set and the ground is
+/// not polished yet, its palette then not being the one the sheet will give it. A glyph sheet
+/// set on a widget before then is read, images and all, at the widget's polish only to be
+/// replaced by the sheet of the ground's real ink.
+inline bool VL_GlyphInkSettled(const QWidget* ground)
+{
+    const auto* application = qobject_cast<const QApplication*>(QCoreApplication::instance());
+    return application == nullptr || application->styleSheet().isEmpty()
+        || ground->testAttribute(Qt::WA_WState_Polished);
+}
+
 /// `imageName` in `ink`, the ink going before the first dot: ("lock.png", "_dark") gives
 /// "lock_dark.png"; an empty ink gives the name itself.
 inline QString VL_InkedImageName(const QString& imageName, const QString& ink)
@@ -30,9 +41,10 @@ inline QString VL_InkedImageName(const QString& imageName, const QString& ink)
     return dot < 0 ? imageName + ink : imageName.left(dot) + ink + imageName.mid(dot);
 }
 
-/// Calls `apply` with the glyph ink of `widget`'s ground now, and again whenever a palette,
-/// parent or style change of the widget, or a palette change of the ground itself, brings that
-/// ground another ink. The ground is the parent's, so that
+/// Calls `apply` with the glyph ink of `widget`'s ground now, or, while that ink is not
+/// settled, when the ground's palette changes or at the latest as `widget` is polished; then
+/// again whenever a palette, parent or style change of the widget, or a palette change of the
+/// ground itself, brings that ground another ink. The ground is the parent's, so that
 /// a sheet `apply` gives the widget itself does not decide its own ink; a widget without a
 /// parent is its own ground. The follower is a child of `widget`. GUI thread only.
 void VL_FollowGlyphInk(QWidget* widget, std::function<void(const QString& ink)> apply);

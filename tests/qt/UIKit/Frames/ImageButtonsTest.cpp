@@ -156,12 +156,35 @@ namespace {
         QPalette own = button->palette();
         own.setColor(QPalette::Window, QColor(40, 40, 40));
         button->setPalette(own);
-        ASSERT_FALSE(button->styleSheet().contains(QStringLiteral("inked_dark.png")));
+        button->ensurePolished();
+        ASSERT_TRUE(button->styleSheet().contains(QStringLiteral("url(:/images/inked.png)")));
 
         QPalette light = ground.palette();
         light.setColor(QPalette::Window, QColor(230, 230, 230));
         ground.setPalette(light);
         EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("inked_dark.png")));
+        qApp->setStyleSheet(QString());
+    }
+
+    TEST(ImageButtonsTest, UnderAnApplicationSheetAnInkButtonIsStyledOnceAtItsPolish)
+    {
+        // Made under an unpolished ground, the button cannot know the ground's ink: the
+        // default palette is light, the sheet's dark. A sheet set now would be read, images
+        // and all, at the polish and replaced at once.
+        cacheSizedImages(QStringLiteral("inked"));
+        cacheSizedImages(QStringLiteral("inked_dark"));
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: rgb(40, 40, 40); }"));
+        QWidget ground;
+        const int before = VL_ImageButtonSheetsSet();
+        QToolButton* button = VL_CreateInkImageToolButton(&ground, QStringLiteral("inked.png"),
+            QStringLiteral("Inked"), QKeySequence(), false, false);
+        EXPECT_EQ(VL_ImageButtonSheetsSet(), before);
+        EXPECT_TRUE(button->styleSheet().isEmpty());
+
+        ground.ensurePolished();
+        EXPECT_EQ(VL_ImageButtonSheetsSet() - before, 1);
+        EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("url(:/images/inked.png)")));
+        EXPECT_EQ(button->iconSize(), QSize(10, 11));
         qApp->setStyleSheet(QString());
     }
 

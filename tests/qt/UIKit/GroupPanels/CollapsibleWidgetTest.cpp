@@ -1,7 +1,8 @@
-#include "AutoQSettings.h"
 #include "CollapsibleWidget.h"
+#include "AutoQSettings.h"
 #include "GroupPanelsTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -61,8 +62,8 @@ namespace {
                 EXPECT_EQ(content->isHidden(), c.collapsed);
                 ASSERT_EQ(toggled.count(), 1);
                 EXPECT_EQ(toggled.at(0).at(0).toBool(), c.collapsed);
-                EXPECT_EQ(widget.collapsibleHeader()->arrowStack()->currentIndex(),
-                    c.collapsed ? 0 : 1);
+                EXPECT_EQ(
+                    widget.collapsibleHeader()->arrowStack()->currentIndex(), c.collapsed ? 0 : 1);
                 EXPECT_EQ(widget.collapsibleHeader()->isCollapsed(), c.collapsed);
                 // Something else writes meanwhile: the widget's state wins at destruction.
                 storeCollapsed(key, !c.collapsed);
@@ -183,6 +184,34 @@ namespace {
         header->setEnabled(true);
         QTest::mouseClick(expandedArrow, Qt::LeftButton);
         EXPECT_TRUE(content->isHidden());
+    }
+
+    TEST_F(CollapsibleWidgetTest, UnderAnApplicationSheetNothingIsStyledOrPolishedBeforeItsTime)
+    {
+        // Built before its window, a section takes the window's sheet once: the content is not
+        // polished by its remembered state, and the arrows get their sheets as the header is
+        // polished, in the ink of the sheet's dark ground rather than of the default palette.
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: rgb(40, 40, 40); }"));
+        {
+            QWidget window;
+            auto* widget = new CollapsibleWidget(QStringLiteral("Group"), true, nullptr, &window);
+            auto* content = new QLabel(QStringLiteral("content"));
+            widget->setWidget(content);
+            widget->setStateKey(QStringLiteral("Unpolished section"), false);
+            EXPECT_FALSE(content->testAttribute(Qt::WA_WState_Polished));
+            EXPECT_FALSE(content->isHidden());
+            CollapsibleWidgetHeader* header = widget->collapsibleHeader();
+            for (const bool collapsed : { true, false })
+                EXPECT_TRUE(header->arrowLabel(collapsed)->styleSheet().isEmpty()) << collapsed;
+
+            window.ensurePolished();
+            EXPECT_TRUE(header->arrowLabel(false)->styleSheet().contains(
+                QStringLiteral("url(:/images/down_arrow.png)")));
+            EXPECT_TRUE(header->arrowLabel(true)->styleSheet().contains(
+                QStringLiteral("url(:/images/right_arrow.png)")));
+            EXPECT_FALSE(content->isHidden());
+        }
+        qApp->setStyleSheet(QString());
     }
 
     TEST_F(CollapsibleWidgetTest, AHeaderWithoutArrowsIgnoresClicksAndCountsAsExpanded)

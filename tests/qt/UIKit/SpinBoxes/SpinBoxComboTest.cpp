@@ -10,6 +10,7 @@
 #include "SilentControls.h"
 #include "SpinBoxesTestSupport.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QSlider>
@@ -30,8 +31,7 @@ namespace {
 
     std::unique_ptr<QSignalSpy> realReports(SpinBoxCombo& combo)
     {
-        return std::make_unique<QSignalSpy>(
-            &combo, qOverload<double>(&SpinBoxCombo::valueChanged));
+        return std::make_unique<QSignalSpy>(&combo, qOverload<double>(&SpinBoxCombo::valueChanged));
     }
 
     /// Lets the event loop run until nothing is pending.
@@ -80,8 +80,7 @@ namespace {
         };
         const Case cases[] = {
             { "-90..90, 1 decimal, step 1", -90, 90, 1, 1.0, 1.0, -90, 90, -90, 90, 1 },
-            { "decimals 2, step 0.001 becomes 0.01", 0, 1, 2, 0.001, 0.01, 0, 100, 0, 100,
-                100 },
+            { "decimals 2, step 0.001 becomes 0.01", 0, 1, 2, 0.001, 0.01, 0, 100, 0, 100, 100 },
             { "quotients of 0.1 count whole", -0.7, 0.7, 1, 0.1, 0.1, -7, 7, -7, 7, 10 },
             { "a step above 1 keeps a buddy step of 1", 0, 10, 1, 2.5, 2.5, 0, 4, 0, 4, 1 },
             { "negative decimals count as none", 0, 10, -2, 0.5, 1.0, 0, 10, 0, 10, 1 },
@@ -149,8 +148,8 @@ namespace {
             popup->popup()->show();
             const auto reports = realReports(combo);
             // A move of one position changes the value by 0.1.
-            slider->triggerAction(c.position < 200 ? QSlider::SliderSingleStepAdd
-                                                   : QSlider::SliderSingleStepSub);
+            slider->triggerAction(
+                c.position < 200 ? QSlider::SliderSingleStepAdd : QSlider::SliderSingleStepSub);
             const double moved = c.position < 200 ? c.value + 0.1 : c.value - 0.1;
             EXPECT_NEAR(combo.doubleValue(), moved, 1e-9);
             ASSERT_TRUE(QTest::qWaitFor([&] { return reports->size() > 0; }));
@@ -174,6 +173,33 @@ namespace {
         EXPECT_EQ(slider->minimum(), -90);
         EXPECT_EQ(slider->maximum(), 90);
         EXPECT_TRUE(popup->arrowButton()->toolTip().isEmpty());
+    }
+
+    TEST(SpinBoxComboTest, UnderAnApplicationSheetTheArrowIsStyledAtThePolishInTheSheetsInk)
+    {
+        // Before its polish the combo has the default light palette; the sheet's ground is
+        // dark. The arrow's sheet waits for the polish, then shows the light glyphs.
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: rgb(40, 40, 40); }"));
+        {
+            QWidget window;
+            auto* combo = new SpinBoxCombo(&window, 0.0, 100.0, 0, 1.0, false);
+            for (const bool fine : { false, true }) {
+                SCOPED_TRACE(fine ? "fine" : "normal");
+                if (fine)
+                    combo->popup()->setFineTuning(10, 1);
+                else
+                    combo->popup()->setNormalMode();
+                EXPECT_TRUE(combo->popup()->arrowButton()->styleSheet().isEmpty());
+            }
+            window.ensurePolished();
+            const QString sheet = combo->popup()->arrowButton()->styleSheet();
+            EXPECT_TRUE(sheet.contains(QStringLiteral("url(:/images/zoom_ico_small.png)")))
+                << sheet.toStdString();
+            combo->popup()->setNormalMode();
+            EXPECT_TRUE(combo->popup()->arrowButton()->styleSheet().contains(
+                QStringLiteral("url(:/images/down_arrow.png)")));
+        }
+        qApp->setStyleSheet(QString());
     }
 
     TEST(SpinBoxComboTest, NormalModeSliderMovesInSingleSteps)
@@ -226,9 +252,8 @@ namespace {
             combo->show();
             combo->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(combo.get()));
-            const auto value = [&] {
-                return c.real ? combo->doubleValue() : double(combo->value());
-            };
+            const auto value
+                = [&] { return c.real ? combo->doubleValue() : double(combo->value()); };
             // The focused arrow leaves the keys to the combo.
             QWidget* arrow = combo->popup()->arrowButton();
             arrow->setFocus();
@@ -252,9 +277,8 @@ namespace {
                 ? std::make_unique<SpinBoxCombo>(nullptr, 0.0, 10.0, 1, 0.5, false)
                 : std::make_unique<SpinBoxCombo>(nullptr, 0, 20);
             // In slider units either way: position p stands for p x 0.5 in real mode.
-            const auto value = [&] {
-                return real ? combo->doubleValue() / 0.5 : double(combo->value());
-            };
+            const auto value
+                = [&] { return real ? combo->doubleValue() / 0.5 : double(combo->value()); };
             const auto setSpin = [&](int units) {
                 if (real)
                     combo->doubleSpinBox()->setValue(units * 0.5);
