@@ -46,11 +46,12 @@ namespace {
     /// The phases as shown: one turn each way, in degrees (the stored radians allow more).
     constexpr int kPhaseDegrees = 360;
 
-    /// A labelled value: "f" with the subscript "x", say, before its spin-combo.
+    /// A labelled value: "f" with the subscript "x", say, before its spin-combo; the label is
+    /// made in the value's parent.
     QHBoxLayout* subscriptRow(const QString& text, const QString& subscript, QWidget* value)
     {
         QHBoxLayout* layout = VL_PanelRow(2);
-        layout->addWidget(new SubscriptLabel(text, subscript, QString()));
+        layout->addWidget(new SubscriptLabel(text, subscript, QString(), value->parentWidget()));
         layout->addWidget(value);
         return layout;
     }
@@ -140,8 +141,10 @@ void Controls_OX_Curve::buildGroup()
     connect(d->group, &GroupWidget::checkStateChanged, this, &Controls_OX_Curve::updatePreview);
     d->group->setContentsMargin(4);
 
-    // Each section and its content are made in their final parents: a widget that moves to
-    // another parent is polished again with every widget inside it.
+    // Each section, its content and every control in it are made in their final parents: a
+    // widget that moves to another parent is polished again with every widget inside it (with
+    // a sheet of its own even when it was not polished yet). Controls are made in the order of
+    // their rows, which is their tab order.
     // Harmonics: frequencies with their lock, phases, and the curve's output signal.
     d->harmonics = new CollapsibleWidget(
         tr("Harmonics").toUpper(), true, VL_HorizontalLine(), d->group->contentFrame());
@@ -151,14 +154,14 @@ void Controls_OX_Curve::buildGroup()
     auto* harmonics = new QWidget(d->harmonics);
     QVBoxLayout* harmonicsColumn = VL_PanelColumn(5);
     harmonics->setLayout(harmonicsColumn);
-    QWidget* frequencies = buildFrequencyBlock();
-    QWidget* phases = buildPhaseBlock();
+    QWidget* frequencies = buildFrequencyBlock(harmonics);
+    QWidget* phases = buildPhaseBlock(harmonics);
     highlightWidget(frequencies, 1);
     highlightWidget(phases, 1);
     harmonicsColumn->addWidget(frequencies);
     harmonicsColumn->addWidget(phases);
     harmonicsColumn->addSpacing(-2);
-    harmonicsColumn->addWidget(buildOutputRow());
+    harmonicsColumn->addWidget(buildOutputRow(harmonics));
     d->harmonics->setWidget(harmonics, true, 8);
     d->harmonics->setStateKey(QStringLiteral("Curve harmonics"), false);
 
@@ -170,9 +173,9 @@ void Controls_OX_Curve::buildGroup()
     auto* surface = new QWidget(d->surface);
     QVBoxLayout* surfaceColumn = VL_PanelColumn(0);
     surface->setLayout(surfaceColumn);
-    QWidget* spread = buildSpreadBlock();
+    QWidget* spread = buildSpreadBlock(surface);
     highlightWidget(spread, 1);
-    QWidget* skew = buildSkewBlock();
+    QWidget* skew = buildSkewBlock(surface);
     highlightWidget(skew, 0);
     surfaceColumn->addWidget(spread);
     surfaceColumn->addWidget(skew);
@@ -181,11 +184,13 @@ void Controls_OX_Curve::buildGroup()
     d->surface->setStateKey(QStringLiteral("Curve surface options"), false);
 }
 
-QWidget* Controls_OX_Curve::buildFrequencyBlock()
+QWidget* Controls_OX_Curve::buildFrequencyBlock(QWidget* parent)
 {
-    auto makeFrequency = [this](const char* name, OXParam frequency, double value) {
+    auto* block = new QWidget(parent);
+    auto* inputsLabel = new QLabel(tr("Input frequencies:"), block);
+    auto makeFrequency = [this, block](const char* name, OXParam frequency, double value) {
         const OXParamSpec& row = oxParam(frequency);
-        auto* box = new SpinBoxCombo(nullptr, row.minimum, row.maximum, 2, 0.01, false);
+        auto* box = new SpinBoxCombo(block, row.minimum, row.maximum, 2, 0.01, false);
         box->setObjectName(QLatin1String(name));
         box->setSliderLength(250);
         box->setSpinMinimumWidth(65);
@@ -199,16 +204,18 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
         return box;
     };
     d->frequencyXBox = makeFrequency("frequencyX", P::FrequencyX, d->frequencyX);
+    QHBoxLayout* rowX = subscriptRow(QStringLiteral("f"), QStringLiteral("x"), d->frequencyXBox);
     d->frequencyYBox = makeFrequency("frequencyY", P::FrequencyY, d->frequencyY);
+    QHBoxLayout* rowY = subscriptRow(QStringLiteral("f"), QStringLiteral("y"), d->frequencyYBox);
     connect(d->frequencyXBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Curve::onFreqXValueChanged);
     connect(d->frequencyYBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Curve::onFreqYValueChanged);
 
-    d->lockBox = new QCheckBox(tr("Lock aspect ratio"));
-    d->lockBox->setObjectName(QStringLiteral("lockRatio"));
-    d->locker = new StyledLocker;
+    d->locker = new StyledLocker(block);
     d->locker->setObjectName(QStringLiteral("ratioLocker"));
+    d->lockBox = new QCheckBox(tr("Lock aspect ratio"), block);
+    d->lockBox->setObjectName(QStringLiteral("lockRatio"));
     d->locker->setLockToolTip(tr("Click to unlock frequency ratio"));
     d->locker->setUnlockToolTip(tr("Click to lock frequency ratio"));
     // The locker starts in the check box's state; from here on each mirrors the other.
@@ -220,7 +227,7 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     // "(fx / fy = 1.833)". Its width follows the value; the read-out takes what the row
     // leaves beside the check box, so that no ratio widens the curve panel past its half of
     // the generator box.
-    d->ratioReadout = new QWidget;
+    d->ratioReadout = new QWidget(block);
     d->ratioReadout->setObjectName(QStringLiteral("ratioReadout"));
     d->ratioReadout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QHBoxLayout* readout = VL_PanelRow(0);
@@ -234,16 +241,15 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     readout->addWidget(d->ratioValue);
     readout->addStretch(1);
 
-    auto* block = new QWidget;
     QVBoxLayout* layout = VL_PanelColumn(0);
     block->setLayout(layout);
 
     QHBoxLayout* inputs = VL_PanelRow(5);
-    inputs->addWidget(new QLabel(tr("Input frequencies:")));
+    inputs->addWidget(inputsLabel);
     inputs->addStretch(1);
     QVBoxLayout* values = VL_PanelColumn(2);
-    values->addLayout(subscriptRow(QStringLiteral("f"), QStringLiteral("x"), d->frequencyXBox));
-    values->addLayout(subscriptRow(QStringLiteral("f"), QStringLiteral("y"), d->frequencyYBox));
+    values->addLayout(rowX);
+    values->addLayout(rowY);
     inputs->addLayout(values);
     QVBoxLayout* lockColumn = VL_PanelColumn(0);
     lockColumn->addSpacing(-10);
@@ -262,10 +268,12 @@ QWidget* Controls_OX_Curve::buildFrequencyBlock()
     return block;
 }
 
-QWidget* Controls_OX_Curve::buildPhaseBlock()
+QWidget* Controls_OX_Curve::buildPhaseBlock(QWidget* parent)
 {
-    auto makePhase = [this](const char* name) {
-        auto* box = new SpinBoxCombo(nullptr, -kPhaseDegrees, kPhaseDegrees);
+    auto* block = new QWidget(parent);
+    auto* label = new QLabel(tr("Phase shifts:"), block);
+    auto makePhase = [this, block](const char* name) {
+        auto* box = new SpinBoxCombo(block, -kPhaseDegrees, kPhaseDegrees);
         box->setObjectName(QLatin1String(name));
         box->setSliderLength(200);
         box->setSpinMinimumWidth(65);
@@ -277,20 +285,21 @@ QWidget* Controls_OX_Curve::buildPhaseBlock()
         return box;
     };
     d->phaseXBox = makePhase("phaseX");
+    QHBoxLayout* rowX = subscriptRow(QStringLiteral("p"), QStringLiteral("x"), d->phaseXBox);
     d->phaseYBox = makePhase("phaseY");
-    auto* anchors = new ButtonGroup_Anchors(nullptr, true, tr("Zero phase shifts"));
+    QHBoxLayout* rowY = subscriptRow(QStringLiteral("p"), QStringLiteral("y"), d->phaseYBox);
+    auto* anchors = new ButtonGroup_Anchors(block, true, tr("Zero phase shifts"));
     anchors->setObjectName(QStringLiteral("zeroPhases"));
     connect(anchors, &ButtonGroup_Anchors::buttonClicked_Center, this,
         &Controls_OX_Curve::onPhaseCenterButtonClicked);
 
-    auto* block = new QWidget;
     QHBoxLayout* layout = VL_PanelRow(5);
     block->setLayout(layout);
-    layout->addWidget(new QLabel(tr("Phase shifts:")));
+    layout->addWidget(label);
     layout->addStretch(1);
     QVBoxLayout* values = VL_PanelColumn(2);
-    values->addLayout(subscriptRow(QStringLiteral("p"), QStringLiteral("x"), d->phaseXBox));
-    values->addLayout(subscriptRow(QStringLiteral("p"), QStringLiteral("y"), d->phaseYBox));
+    values->addLayout(rowX);
+    values->addLayout(rowY);
     layout->addLayout(values);
     layout->addSpacing(4);
     layout->addWidget(anchors);
@@ -298,14 +307,14 @@ QWidget* Controls_OX_Curve::buildPhaseBlock()
     return block;
 }
 
-QWidget* Controls_OX_Curve::buildOutputRow()
+QWidget* Controls_OX_Curve::buildOutputRow(QWidget* parent)
 {
-    auto* output = new QWidget;
+    auto* output = new QWidget(parent);
     QHBoxLayout* layout = VL_PanelRow(5);
     output->setLayout(layout);
-    layout->addWidget(new QLabel(QStringLiteral("Output signal:")));
+    layout->addWidget(new QLabel(QStringLiteral("Output signal:"), output));
     layout->addStretch(1);
-    d->oscilloscope = new Oscilloscope;
+    d->oscilloscope = new Oscilloscope(output);
     d->oscilloscope->setObjectName(QStringLiteral("oscilloscope"));
     d->oscilloscope->setFixedSize(119, 87);
     layout->addWidget(d->oscilloscope);
@@ -313,16 +322,18 @@ QWidget* Controls_OX_Curve::buildOutputRow()
     return output;
 }
 
-QWidget* Controls_OX_Curve::buildSpreadBlock()
+QWidget* Controls_OX_Curve::buildSpreadBlock(QWidget* parent)
 {
-    d->spreadSlider = new XImageSlider(new XSurfaceSpreadDrawer);
-    d->spreadSlider->setObjectName(QStringLiteral("spreadSlider"));
+    auto* block = new QWidget(parent);
+    auto* label = new QLabel(tr("&Spread:"), block);
     const OXShownRange spread = VL_ShownRange(P::Spread, kPercent);
+    d->spreadBox = new SpinBoxCombo(block, spread.minimum, spread.maximum, 1, 1.0, false);
+    d->spreadSlider = new XImageSlider(new XSurfaceSpreadDrawer, block);
+    d->spreadSlider->setObjectName(QStringLiteral("spreadSlider"));
     d->spreadSlider->setRange(spread.minimum, spread.maximum);
     d->spreadSlider->setTickTextOptions(false, true);
     d->spreadSlider->setTicks({ tr("heighten"), tr("widen") }, true, true);
 
-    d->spreadBox = new SpinBoxCombo(nullptr, spread.minimum, spread.maximum, 1, 1.0, false);
     d->spreadBox->setObjectName(QStringLiteral("spread"));
     d->spreadBox->setBuddySlider(d->spreadSlider->slider());
     d->spreadBox->setFineTuning(20.0);
@@ -331,18 +342,19 @@ QWidget* Controls_OX_Curve::buildSpreadBlock()
     connect(d->spreadBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Curve::resetTimer);
 
-    auto* label = new QLabel(tr("&Spread:"));
     label->setBuddy(d->spreadBox->doubleSpinBox());
-    auto* block = new QWidget;
     block->setLayout(layoutControlRow(label, d->spreadBox, d->spreadSlider, 1, -2));
     return block;
 }
 
-QWidget* Controls_OX_Curve::buildSkewBlock()
+QWidget* Controls_OX_Curve::buildSkewBlock(QWidget* parent)
 {
-    d->skewSlider = new XTickSlider;
-    d->skewSlider->setObjectName(QStringLiteral("skewSlider"));
+    auto* block = new QWidget(parent);
+    auto* label = new QLabel(tr("Ske&w:"), block);
     const OXShownRange skew = VL_ShownRange(P::Skew, kSkewDegrees);
+    d->skewBox = new SpinBoxCombo(block, skew.minimum, skew.maximum, 1, 1.0, false);
+    d->skewSlider = new XTickSlider(block);
+    d->skewSlider->setObjectName(QStringLiteral("skewSlider"));
     d->skewSlider->setRange(skew.minimum, skew.maximum);
     d->skewSlider->setTickTextOptions(true, true);
     d->skewSlider->setTicks({ QStringLiteral("-90\u00B0"), QString(), QStringLiteral("0\u00B0"),
@@ -350,7 +362,6 @@ QWidget* Controls_OX_Curve::buildSkewBlock()
         false, false);
     connect(d->skewSlider, &XTickSlider::valueChanged, this, &Controls_OX_Curve::curveUpdated);
 
-    d->skewBox = new SpinBoxCombo(nullptr, skew.minimum, skew.maximum, 1, 1.0, false);
     d->skewBox->setObjectName(QStringLiteral("skew"));
     d->skewBox->setSuffix(QStringLiteral(" \u00B0"));
     d->skewBox->setBuddySlider(d->skewSlider->slider());
@@ -360,9 +371,7 @@ QWidget* Controls_OX_Curve::buildSkewBlock()
     connect(d->skewBox, qOverload<double>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Curve::resetTimer);
 
-    auto* label = new QLabel(tr("Ske&w:"));
     label->setBuddy(d->skewBox->doubleSpinBox());
-    auto* block = new QWidget;
     block->setLayout(layoutControlRow(label, d->skewBox, d->skewSlider, 1, 0));
     return block;
 }

@@ -73,11 +73,11 @@ protected:
 
 private:
     void buildGroup();
-    QWidget* buildFrequencyBlock();
-    QWidget* buildPhaseBlock();
-    QWidget* buildOutputRow();
-    QWidget* buildSpreadBlock();
-    QWidget* buildSkewBlock();
+    QWidget* buildFrequencyBlock(QWidget* parent);
+    QWidget* buildPhaseBlock(QWidget* parent);
+    QWidget* buildOutputRow(QWidget* parent);
+    QWidget* buildSpreadBlock(QWidget* parent);
+    QWidget* buildSkewBlock(QWidget* parent);
     void addSyncUnits();
     /// Recomputes the ratio from the spin boxes while unlocked, then shows it.
     void refreshRatioReadout();

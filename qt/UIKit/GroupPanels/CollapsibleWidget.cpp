@@ -40,9 +40,7 @@ CollapsibleWidgetHeader::CollapsibleWidgetHeader(const QString& expandedText,
     , m_expandedText(QLatin1Char(' ') + expandedText)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_expandedArrow = createArrowLabel(false, true);
-    m_collapsedArrow = createArrowLabel(true, true);
-    m_arrowStack = createArrowStack();
+    createArrowStack(true);
     auto* layout = new QHBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +74,8 @@ QString CollapsibleWidgetHeader::arrowStyleSheet(bool collapsedArrow, bool highl
 
 QLabel* CollapsibleWidgetHeader::createArrowLabel(bool collapsedArrow, bool highlight)
 {
-    auto* label = new QLabel(this);
+    // In the stack when there is one: a widget that moves is polished again.
+    auto* label = new QLabel(m_arrowStack != nullptr ? static_cast<QWidget*>(m_arrowStack) : this);
     label->setProperty("arrowHighlight", highlight);
     if (m_arrowInkKnown || VL_GlyphInkSettled(this))
         label->setStyleSheet(arrowStyleSheet(collapsedArrow, highlight));
@@ -119,13 +118,14 @@ void CollapsibleWidgetHeader::styleArrows()
     }
 }
 
-QStackedWidget* CollapsibleWidgetHeader::createArrowStack()
+void CollapsibleWidgetHeader::createArrowStack(bool highlight)
 {
-    auto* stack = new QStackedWidget(this);
-    stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    stack->addWidget(m_collapsedArrow);
-    stack->addWidget(m_expandedArrow);
-    return stack;
+    m_arrowStack = new QStackedWidget(this);
+    m_arrowStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_collapsedArrow = createArrowLabel(true, highlight);
+    m_expandedArrow = createArrowLabel(false, highlight);
+    m_arrowStack->addWidget(m_collapsedArrow);
+    m_arrowStack->addWidget(m_expandedArrow);
 }
 
 void CollapsibleWidgetHeader::registerClickWidget(QWidget* widget)
@@ -202,14 +202,26 @@ CollapsibleWidget::~CollapsibleWidget()
 
 void CollapsibleWidget::connectParts()
 {
-    if (m_header) {
-        connect(this, &CollapsibleWidget::toggled, m_header, &CollapsibleWidgetHeader::toggle);
-        connect(m_header, &CollapsibleWidgetHeader::activated, this, &CollapsibleWidget::toggle);
-    }
+    if (m_header)
+        connectHeader();
     connect(m_animation, &QVariantAnimation::valueChanged, this,
         &CollapsibleWidget::slideAnimation_Update);
     connect(m_animation, &QAbstractAnimation::finished, this,
         &CollapsibleWidget::slideAnimation_Finish);
+}
+
+void CollapsibleWidget::connectHeader()
+{
+    connect(this, &CollapsibleWidget::toggled, m_header, &CollapsibleWidgetHeader::toggle);
+    connect(m_header, &CollapsibleWidgetHeader::activated, this, &CollapsibleWidget::toggle);
+}
+
+void CollapsibleWidget::setHeader(CollapsibleWidgetHeader* header)
+{
+    if (m_header || !header)
+        return;
+    m_header = header;
+    connectHeader();
 }
 
 int CollapsibleWidget::paddingWidth() const { return m_paddingWidth; }

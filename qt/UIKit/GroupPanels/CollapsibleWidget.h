@@ -54,10 +54,11 @@ protected:
     /// A new palette (a new application sheet) may change the arrows' ink.
     void changeEvent(QEvent* event) override;
     /// A label showing the arrow image of that state, with its hover and disabled variants,
-    /// in the ink of the header's ground.
+    /// in the ink of the header's ground; made in the arrow stack when there is one.
     QLabel* createArrowLabel(bool collapsedArrow, bool highlight);
-    /// Page 0 the collapsed-state arrow, page 1 the expanded-state arrow.
-    QStackedWidget* createArrowStack();
+    /// Makes the arrow stack with both arrow labels in it: page 0 the collapsed-state arrow,
+    /// page 1 the expanded-state arrow.
+    void createArrowStack(bool highlight);
     /// Shows the page and text of that state on the stack and labels that exist.
     void showState(bool collapsed);
 
@@ -124,11 +125,14 @@ public slots:
 protected:
     void collapse(bool notify);
     void expand(bool notify);
+    /// For a widget made without a header: `header`, made in this widget, folds and unfolds it.
+    void setHeader(CollapsibleWidgetHeader* header);
 
 private:
     /// The map entry of the state key, when one is set.
     void rememberState(bool collapsed);
     void connectParts();
+    void connectHeader();
 
     QWidget* m_content = nullptr;
     SlideAnimation* m_animation = nullptr;

@@ -30,9 +30,7 @@ GroupWidgetHeader::GroupWidgetHeader(const QString& title, const QPixmap& icon,
         iconLabel->setPixmap(icon);
     }
     if (hasArrow) {
-        m_expandedArrow = createArrowLabel(false, false);
-        m_collapsedArrow = createArrowLabel(true, false);
-        m_arrowStack = createArrowStack();
+        createArrowStack(false);
         showState(false);
     }
     m_title = new StyledTextWidget(title, this);
@@ -176,10 +174,12 @@ void GroupWidgetHeader::setButtonsEnabled(bool presets, bool reset)
 
 GroupWidget::GroupWidget(const QString& title, const QPixmap& icon, DynSettingsAccessor* accessor,
     bool hasCheckBox, bool hasArrow, bool hasReset, bool hasInfo, bool hasClose, QWidget* parent)
-    : CollapsibleWidget(new GroupWidgetHeader(title, icon, accessor, true, hasCheckBox, hasArrow,
-                            hasReset, hasInfo, hasClose, nullptr),
-          parent)
+    : CollapsibleWidget(nullptr, parent)
 {
+    // The header is made in the group, where it stays: a widget that moves is polished again
+    // with every widget inside it.
+    setHeader(new GroupWidgetHeader(
+        title, icon, accessor, true, hasCheckBox, hasArrow, hasReset, hasInfo, hasClose, this));
     buildContent(accessor, hasCheckBox);
 }
 

@@ -33,13 +33,14 @@ struct StyledLocker::Private {
 
 StyledLocker::StyledLocker(QWidget* parent)
     : QWidget(parent)
-    // Light padlocks on the dark sheet, dark ones on a light ground.
-    , d(new Private { VL_CreateInkImageToolButton(this, QStringLiteral("lock.png"),
-                          tr("Click to unlock controls"), QKeySequence(), false, false),
-          VL_CreateInkImageToolButton(this, QStringLiteral("unlock.png"),
-              tr("Click to lock controls"), QKeySequence(), false, false),
-          new QStackedWidget(this) })
+    , d(new Private { nullptr, nullptr, new QStackedWidget(this) })
 {
+    // Light padlocks on the dark sheet, dark ones on a light ground; made in the stack, where
+    // they stay (a widget that moves is polished again).
+    d->lockButton = VL_CreateInkImageToolButton(d->buttonStack, QStringLiteral("lock.png"),
+        tr("Click to unlock controls"), QKeySequence(), false, false);
+    d->unlockButton = VL_CreateInkImageToolButton(d->buttonStack, QStringLiteral("unlock.png"),
+        tr("Click to lock controls"), QKeySequence(), false, false);
     d->lockButton->setObjectName(QStringLiteral("lockButton"));
     d->unlockButton->setObjectName(QStringLiteral("unlockButton"));
     d->buttonStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);

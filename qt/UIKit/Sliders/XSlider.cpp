@@ -25,8 +25,10 @@ void XSlider::setSlider(QSlider* slider)
     if (slider && slider == d->innerSlider)
         return;
     delete d->innerSlider;
-    d->innerSlider = slider ? slider : new QSlider(Qt::Horizontal);
-    d->innerSlider->setParent(this);
+    // Made in the slider where it stays: a widget that moves is polished again.
+    d->innerSlider = slider ? slider : new QSlider(Qt::Horizontal, this);
+    if (d->innerSlider->parentWidget() != this)
+        d->innerSlider->setParent(this);
     QSlider* inner = d->innerSlider;
     connect(inner, &QSlider::valueChanged, this, &XSlider::valueChanged);
     connect(inner, &QSlider::sliderPressed, this, &XSlider::sliderPressed);
