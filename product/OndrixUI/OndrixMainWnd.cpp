@@ -72,9 +72,14 @@ void OndrixMainWnd::initWindow()
     auto* style = new VantorelStyle;
     connect(this, &OndrixMainWnd::styleChanged, style, &VantorelStyle::updateColorRoles);
     QApplication::setStyle(style);
+    // The window's style sheet editor has set the same sheet already, as it was made: set
+    // again, it would be parsed again and every widget made so far polished once more.
     QFile sheet(QStringLiteral(":/qss/vantorel.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    if (sheet.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(sheet.readAll());
+        if (qApp->styleSheet() != text)
+            qApp->setStyleSheet(text);
+    }
 
     createViews();
     createToolBar();

@@ -47,9 +47,9 @@ namespace {
     }
 
     /// A tick slider from "curve #1" to "curve #2", starting at 0.
-    XTickSlider* balanceSlider(const char* name)
+    XTickSlider* balanceSlider(const char* name, QWidget* parent)
     {
-        auto* slider = new XTickSlider;
+        auto* slider = new XTickSlider(parent);
         slider->setObjectName(QLatin1String(name));
         slider->setTickTextOptions(true, true);
         slider->setTicks({ Controls_OX_Generator::tr("curve #1"), QString(),
@@ -60,11 +60,11 @@ namespace {
     }
 
     /// The curve's number over the top right corner of its preview.
-    QVBoxLayout* previewNumber(int curve)
+    QVBoxLayout* previewNumber(int curve, QWidget* parent)
     {
         // Its colour comes from the application's sheet, light on the dark one, dark on the
         // light one.
-        auto* number = new StyledTextWidget(QStringLiteral("#%1").arg(curve));
+        auto* number = new StyledTextWidget(QStringLiteral("#%1").arg(curve), parent);
         number->setObjectName(QStringLiteral("previewNumber"));
         auto* layout = new QVBoxLayout;
         layout->setSpacing(4);
@@ -191,13 +191,25 @@ QWidget* Controls_OX_Generator::buildCurvesRow(Settings* settings)
     return scroll;
 }
 
-QWidget* Controls_OX_Generator::buildBalanceSection()
+QWidget* Controls_OX_Generator::buildBalanceSection(QWidget* parent)
 {
-    d->balanceX = balanceSlider("balanceX");
-    d->balanceY = balanceSlider("balanceY");
-    d->balanceXBox = new QSpinBox;
+    // The section and its controls are made where they stay (a widget that moves is polished
+    // again), in the order of the grid, which is their tab order.
+    d->balanceSection = new QWidget(parent);
+    d->balanceSection->setObjectName(QStringLiteral("balanceSection"));
+    QWidget* section = d->balanceSection;
+    auto* title = new QLabel(tr("Balance:"), section);
+    d->lockBox = new QCheckBox(tr("Lock"), section);
+    d->lockBox->setObjectName(QStringLiteral("lockBalances"));
+    auto* labelX = new QLabel(tr("&X:    "), section);
+    d->balanceX = balanceSlider("balanceX", section);
+    d->balanceXBox = new QSpinBox(section);
     d->balanceXBox->setObjectName(QStringLiteral("balanceXValue"));
-    d->balanceYBox = new QSpinBox;
+    d->locker = new StyledLocker(section);
+    d->locker->setObjectName(QStringLiteral("balanceLocker"));
+    auto* labelY = new QLabel(tr("&Y:    "), section);
+    d->balanceY = balanceSlider("balanceY", section);
+    d->balanceYBox = new QSpinBox(section);
     d->balanceYBox->setObjectName(QStringLiteral("balanceYValue"));
     const OXShownRange x = VL_ShownRange(P::BalanceX, kPercent);
     const OXShownRange y = VL_ShownRange(P::BalanceY, kPercent);
@@ -210,28 +222,20 @@ QWidget* Controls_OX_Generator::buildBalanceSection()
     connect(d->balanceY, &XTickSlider::valueChanged, this,
         &Controls_OX_Generator::onBalanceYValueChanged);
 
-    d->lockBox = new QCheckBox(tr("Lock"));
-    d->lockBox->setObjectName(QStringLiteral("lockBalances"));
-    d->locker = new StyledLocker;
-    d->locker->setObjectName(QStringLiteral("balanceLocker"));
     // The locker starts in the check box's state; from here on each mirrors the other.
     d->locker->setLocked(false);
     connect(d->locker, &StyledLocker::toggled, d->lockBox, &QCheckBox::setChecked);
     connect(d->lockBox, &QCheckBox::toggled, d->locker, &StyledLocker::setLocked);
     connect(d->lockBox, &QCheckBox::toggled, this, &Controls_OX_Generator::lockBalances);
 
-    auto* labelX = new QLabel(tr("&X:    "));
     labelX->setBuddy(d->balanceXBox);
-    auto* labelY = new QLabel(tr("&Y:    "));
     labelY->setBuddy(d->balanceYBox);
 
-    d->balanceSection = new QWidget;
-    d->balanceSection->setObjectName(QStringLiteral("balanceSection"));
-    auto* grid = new QGridLayout(d->balanceSection);
+    auto* grid = new QGridLayout(section);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(2);
     grid->setColumnStretch(2, 1);
-    grid->addWidget(new QLabel(tr("Balance:")), 0, 1, 1, 2);
+    grid->addWidget(title, 0, 1, 1, 2);
     grid->addWidget(d->lockBox, 0, 2, Qt::AlignRight);
     grid->addWidget(labelX, 1, 1);
     grid->addLayout(rowX, 1, 2);
@@ -243,34 +247,41 @@ QWidget* Controls_OX_Generator::buildBalanceSection()
 
 QWidget* Controls_OX_Generator::buildBalanceArea()
 {
-    d->preview1 = new OndrixPreview;
+    auto* area = new QWidget(this);
+    d->preview1 = new OndrixPreview(area);
     d->preview1->setObjectName(QStringLiteral("preview1"));
     d->preview1->setFixedSize(kPreviewSize);
-    d->preview2 = new OndrixPreview;
+    QVBoxLayout* number1 = previewNumber(1, area);
+    QWidget* section = buildBalanceSection(area);
+    d->preview2 = new OndrixPreview(area);
     d->preview2->setObjectName(QStringLiteral("preview2"));
     d->preview2->setFixedSize(kPreviewSize);
+    QVBoxLayout* number2 = previewNumber(2, area);
 
-    auto* area = new QWidget;
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addSpacing(2);
     layout->addWidget(d->preview1);
     layout->addSpacing(-18);
-    layout->addLayout(previewNumber(1));
+    layout->addLayout(number1);
     layout->addSpacing(12);
-    layout->addWidget(buildBalanceSection());
+    layout->addWidget(section);
     layout->addSpacing(-8);
     layout->addWidget(d->preview2);
     layout->addSpacing(-18);
-    layout->addLayout(previewNumber(2));
+    layout->addLayout(number2);
     layout->addSpacing(8);
     return area;
 }
 
 QWidget* Controls_OX_Generator::buildBendingSection()
 {
-    d->bending = new XTickSlider;
+    // Made where it stays: a widget that moves is polished again with everything inside it.
+    auto* group = new GroupWidget(this);
+    group->setObjectName(QStringLiteral("bendingSection"));
+    group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
+    d->bending = new XTickSlider(group->contentFrame());
     d->bending->setObjectName(QStringLiteral("bending"));
     d->bending->setTickTextOptions(true, true);
     d->bending->setTicks(
@@ -287,7 +298,7 @@ QWidget* Controls_OX_Generator::buildBendingSection()
     };
     endPicture(&XTickSlider::setLeftPixmap, "icon_bending_flat");
     endPicture(&XTickSlider::setRightPixmap, "icon_bending_plasma");
-    d->bendingBox = new QSpinBox;
+    d->bendingBox = new QSpinBox(group->contentFrame());
     d->bendingBox->setObjectName(QStringLiteral("bendingValue"));
     const OXShownRange bending = VL_ShownRange(P::Bending, kPercent);
     QLayout* row = VL_SpinXSliderRow(this, d->bendingBox, d->bending, bending.minimum,
@@ -304,9 +315,6 @@ QWidget* Controls_OX_Generator::buildBendingSection()
     connect(d->bending, &XTickSlider::valueChanged, this, &Controls_OX_Generator::updatePreview1);
     connect(d->bending, &XTickSlider::valueChanged, this, &Controls_OX_Generator::updatePreview2);
 
-    auto* group = new GroupWidget(nullptr);
-    group->setObjectName(QStringLiteral("bendingSection"));
-    group->setStyleSheet(QStringLiteral("VL--GroupWidget > .QFrame { margin: 0 0px; }"));
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -59,7 +59,7 @@ private:
 
     QWidget* buildCurvesRow(Settings* settings);
     QWidget* buildBalanceArea();
-    QWidget* buildBalanceSection();
+    QWidget* buildBalanceSection(QWidget* parent);
     QWidget* buildBendingSection();
     void addSyncUnits();
     /// The other balance takes the moved one's value while locked.

@@ -421,38 +421,16 @@ namespace {
 
     TEST(Controls_OX_CurveTest, NoStyledWidgetMovesAfterItWasMade)
     {
-        // Under the window's sheet, a widget that moves to another parent is polished again
-        // with every widget inside it, when one of them has a sheet of its own or was polished
-        // already. Such widgets are made where they stay.
+        // Each widget is made where it stays: moved, it is polished again with every widget
+        // inside it.
         const VL::Test::DarkSheetScope look(new VantorelStyle);
-        struct Moves : QObject {
-            QStringList costly;
-            static bool styled(const QWidget* widget)
-            {
-                return !widget->styleSheet().isEmpty()
-                    || widget->testAttribute(Qt::WA_WState_Polished);
-            }
-            // A widget being made in its parent has no sheet, no polish and no children yet.
-            bool eventFilter(QObject* watched, QEvent* event) override
-            {
-                if (event->type() != QEvent::ParentChange || !watched->isWidgetType())
-                    return false;
-                auto* widget = static_cast<QWidget*>(watched);
-                const QList<QWidget*> inside = widget->findChildren<QWidget*>();
-                if (styled(widget) || std::any_of(inside.begin(), inside.end(), styled))
-                    costly << QString::fromLatin1(widget->metaObject()->className())
-                            + QLatin1Char(' ') + widget->objectName();
-                return false;
-            }
-        } moves;
         VL::Test::ProductTree tree;
         QWidget window;
-        qApp->installEventFilter(&moves);
-        auto* panel = new Controls_OX_Curve(tree.curve(0), 1, &window);
-        qApp->removeEventFilter(&moves);
+        Controls_OX_Curve* panel = nullptr;
+        const QStringList moves = VL::Test::styledMoves(
+            [&] { panel = new Controls_OX_Curve(tree.curve(0), 1, &window); });
         ASSERT_GT(panel->findChildren<QWidget*>().size(), 100);
-        EXPECT_TRUE(moves.costly.isEmpty())
-            << moves.costly.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(", ")).toStdString();
     }
 
     TEST(Controls_OX_CurveTest, Screenshot)

@@ -309,6 +309,19 @@ namespace {
         return false;
     }
 
+    TEST(Controls_OX_GeneratorThreadedTest, NoStyledWidgetMovesAfterItWasMade)
+    {
+        // Each widget is made where it stays: moved, it is polished again with every widget
+        // inside it. The separator lines move, plain and unpolished.
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
+        VL::Test::PanelTestWindow window;
+        VL::Test::ProductTree tree;
+        QWidget parent;
+        const QStringList moves
+            = VL::Test::styledMoves([&] { new Controls_OX_Generator(tree.generator(), &parent); });
+        EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(", ")).toStdString();
+    }
+
     TEST(Controls_OX_GeneratorThreadedTest, Screenshot)
     {
         GeneratorPanel f;

@@ -10,8 +10,11 @@
 #include "VLDibLayer.h"
 #include "VLDibView.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace VL::Test {
@@ -121,6 +124,42 @@ double doubleOf(const Settings* node, const char* name)
                 << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
                 << expected.name(QColor::HexArgb).toStdString();
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+    class StyledMoves : public QObject {
+    public:
+        QStringList moves;
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::ParentChange || !watched->isWidgetType())
+                return false;
+            auto* widget = static_cast<QWidget*>(watched);
+            const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+            if (styled(widget) || std::any_of(inside.begin(), inside.end(), styled))
+                moves << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                        + widget->objectName();
+            return false;
+        }
+
+    private:
+        static bool styled(const QWidget* widget)
+        {
+            return !widget->styleSheet().isEmpty() || widget->testAttribute(Qt::WA_WState_Polished);
+        }
+    };
+
+} // namespace
+
+QStringList styledMoves(const std::function<void()>& make)
+{
+    StyledMoves filter;
+    qApp->installEventFilter(&filter);
+    make();
+    qApp->removeEventFilter(&filter);
+    return filter.moves;
 }
 
 } // namespace VL::Test

@@ -9,9 +9,11 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -70,7 +72,9 @@ double doubleOf(const Settings* node, const char* name);
 /// Each channel (alpha too) of `actual` within `tolerance` of `expected`'s.
 ::testing::AssertionResult nearColour(const QColor& actual, const QColor& expected, int tolerance);
 
-/// Shows `widget` under the framework's style and dark sheet, waits until it is exposed and
-/// writes its picture into the build folder; false when any step fails.
+/// The widgets `make` moved to another parent while they, or a widget inside them, had a sheet
+/// of their own or were polished (class and object names): under the window's sheet such a
+/// move polishes all of it again. A widget being made in its parent has none of these yet.
+QStringList styledMoves(const std::function<void()>& make);
 
 } // namespace VL::Test
