@@ -19,7 +19,10 @@ void SegmentedButton::setPosition(int position)
     if (m_position == position)
         return;
     m_position = position;
-    // Property selectors of a style sheet are matched when the widget is polished.
+    // Property selectors of a style sheet are matched when the widget is polished: a button
+    // not polished yet meets the new position at its first polish.
+    if (!testAttribute(Qt::WA_WState_Polished))
+        return;
     style()->unpolish(this);
     style()->polish(this);
     update();

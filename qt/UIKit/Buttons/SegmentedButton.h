@@ -32,7 +32,7 @@ public:
     ~SegmentedButton() override;
 
     int position() const { return m_position; }
-    /// Re-polishes the button so that style-sheet rules on the position apply at once.
+    /// Re-polishes a polished button so that style-sheet rules on the position apply at once.
     void setPosition(int position);
     int id() const { return m_id; }
     void setId(int id) { m_id = id; }

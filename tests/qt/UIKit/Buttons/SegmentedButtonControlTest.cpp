@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -180,6 +181,28 @@ namespace {
         EXPECT_EQ(centre(buttons[1]), QColor(0, 0, 255));
         EXPECT_EQ(centre(buttons[2]), QColor(255, 0, 0));
         EXPECT_EQ(buttons[2]->property("position"), QVariant(2));
+
+        // A shown button takes a new position's rules at once; one not polished yet is left
+        // to its first polish.
+        buttons[1]->setPosition(SegmentedButton::Right);
+        EXPECT_EQ(centre(buttons[1]), QColor(255, 0, 0));
+        struct CountingStyle : QProxyStyle {
+            int polishes = 0;
+            void polish(QWidget* widget) override
+            {
+                ++polishes;
+                QProxyStyle::polish(widget);
+            }
+            using QProxyStyle::polish;
+        } counting;
+        SegmentedButton unshown(false, 7, &window);
+        unshown.setStyle(&counting);
+        unshown.setPosition(SegmentedButton::Left);
+        EXPECT_EQ(counting.polishes, 0);
+        unshown.ensurePolished();
+        EXPECT_EQ(counting.polishes, 1);
+        unshown.resize(20, 20);
+        EXPECT_EQ(centre(&unshown), QColor(0, 255, 0));
     }
 
     TEST(SegmentedButtonControlTest, ScreenshotUnderTheDarkSheet)
