@@ -48,9 +48,9 @@ namespace {
 
     /// A widget of `parent` laid out by `layout`, marked as a panel row (mode 0) or block
     /// (mode 1).
-    QWidget* marked(QLayout* layout, int mode, QWidget* parent)
+    /// `widget`, made with its controls in it, laid out by `layout` and marked by `mode`.
+    QWidget* marked(QWidget* widget, QLayout* layout, int mode)
     {
-        auto* widget = new QWidget(parent);
         widget->setLayout(layout);
         highlightWidget(widget, mode);
         return widget;
@@ -155,42 +155,47 @@ Controls_OX_Rendering::~Controls_OX_Rendering() { saveViewingQuality(d->quality-
 
 QWidget* Controls_OX_Rendering::buildQualityRow(QWidget* parent)
 {
-    d->quality = new QComboBox;
+    auto* row = new QWidget(parent);
+    auto* label = new QLabel(tr("Viewing quality:"), row);
+    d->quality = new QComboBox(row);
     d->quality->setObjectName(QStringLiteral("qualityList"));
     d->quality->addItems(
         { tr("Low (fastest)"), tr("Medium"), tr("High (slow)"), tr("Highest (very slow)") });
-    auto* label = new QLabel(tr("Viewing quality:"));
+    // The pop-up list is made now, in the window, so that the window's frame refresh reaches
+    // it (made at the first drop-down, it would keep the frame it measured alone).
+    d->quality->view();
     label->setBuddy(d->quality);
     QHBoxLayout* layout = VL_PanelRow();
     layout->setSpacing(0);
     layout->addWidget(label);
     layout->addStretch(1);
     layout->addWidget(d->quality);
-    return marked(layout, 0, parent);
+    return marked(row, layout, 0);
 }
 
 QWidget* Controls_OX_Rendering::buildScaleBlock(QWidget* parent)
 {
+    auto* block = new QWidget(parent);
+    block->setLayout(VL_PanelColumn(6));
+    highlightWidget(block, 1);
+    auto* label = new QLabel(tr("&Scale && Proportions").toUpper(), block);
     const OXParamSpec& scale = oxParam(P::Scale);
-    d->zoom = new ZoomWidget(QString(), 3, scale.minimum, scale.maximum, nullptr, true, false);
+    d->zoom = new ZoomWidget(QString(), 3, scale.minimum, scale.maximum, block, true, false);
     d->zoom->setObjectName(QStringLiteral("scale"));
     connect(d->zoom, &ZoomWidget::zoomChanged, this, &Controls_OX_Rendering::resetTimer);
-    auto* label = new QLabel(tr("&Scale && Proportions").toUpper());
     label->setBuddy(d->zoom->percentField());
 
-    d->proportions = new QComboBox;
+    d->proportions = new QComboBox(block);
     d->proportions->setObjectName(QStringLiteral("proportions"));
     d->proportions->addItems({ tr("Image aspect ratio"), tr("1:1"), tr("4:3 (portrait)"),
         tr("4:3 (landscape)"), tr("Golden ratio (portrait)"), tr("Golden ratio (landscape)") });
+    d->proportions->view();
     connect(
         d->proportions, &QComboBox::currentIndexChanged, this, &Controls_OX_Rendering::resetTimer);
     QHBoxLayout* proportions = VL_PanelRow();
     proportions->setSpacing(0);
     proportions->addWidget(d->proportions);
 
-    auto* block = new QWidget(parent);
-    block->setLayout(VL_PanelColumn(6));
-    highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
     // The block's own margin, set after the mark.
     layout->setContentsMargins(4, 4, 4, 4);
@@ -203,64 +208,74 @@ QWidget* Controls_OX_Rendering::buildScaleBlock(QWidget* parent)
 
 QWidget* Controls_OX_Rendering::buildColorsBlock(QWidget* parent)
 {
-    d->curveColor = new ColorPickerCombo(kPickerGrey);
+    // Each row and its controls are made where they stay (a widget that moves is polished
+    // again), in the order of the rows, which is their tab order.
+    auto* block = new QWidget(parent);
+    block->setLayout(VL_PanelColumn(6));
+    highlightWidget(block, 1);
+    auto* colorRow = new QWidget(block);
+    auto* title = new QLabel(tr("Curve color").toUpper(), colorRow);
+    d->curveColor = new ColorPickerCombo(kPickerGrey, colorRow);
     d->curveColor->setObjectName(QStringLiteral("curveColor"));
     d->curveColor->setFixedHeight(32);
-    auto* curveInfo = new ColorInfoLabel(d->curveColor->heldColor(), QColor::Rgb);
+    auto* curveInfo = new ColorInfoLabel(d->curveColor->heldColor(), QColor::Rgb, colorRow);
     curveInfo->setColorPicker(d->curveColor);
     connect(d->curveColor, &ColorPickerCombo::colorChanged, this,
         &Controls_OX_Rendering::onBrushColorChanged);
     connect(
         d->curveColor, &ColorPickerCombo::colorChanged, this, &Controls_OX_Rendering::resetTimer);
 
+    auto* intensityRow = new QWidget(block);
+    auto* intensityLabel = new QLabel(tr("Color &intensity:"), intensityRow);
     const OXShownRange intensityRange = VL_ShownRange(P::Intensity);
-    d->intensity = new SpinBoxCombo(nullptr, intensityRange.minimum, intensityRange.maximum);
+    d->intensity = new SpinBoxCombo(intensityRow, intensityRange.minimum, intensityRange.maximum);
     d->intensity->setObjectName(QStringLiteral("intensity"));
     d->intensity->setSuffix(QStringLiteral(" %"));
     d->intensity->setSpinMinimumWidth(64);
     d->intensity->setValue(VL_ShownDefault(P::Intensity));
     connect(d->intensity, qOverload<int>(&SpinBoxCombo::valueChanged), this,
         &Controls_OX_Rendering::resetTimer);
-    auto* intensityLabel = new QLabel(tr("Color &intensity:"));
     intensityLabel->setBuddy(d->intensity->spinBox());
     QHBoxLayout* intensity = VL_PanelRow();
     intensity->addWidget(intensityLabel, 1);
     intensity->addWidget(d->intensity);
 
+    auto* boostRow = new QWidget(block);
+    auto* boostSpin = new QSpinBox(boostRow);
+    boostSpin->setObjectName(QStringLiteral("colorBoostValue"));
+    boostSpin->setMinimumWidth(64);
     d->colorBoostDrawer = new XColorBoostDrawer;
-    d->colorBoost = new XImageSlider(d->colorBoostDrawer);
+    d->colorBoost = new XImageSlider(d->colorBoostDrawer, boostRow);
     d->colorBoost->setObjectName(QStringLiteral("colorBoost"));
     d->colorBoost->setTickTextOptions(true, true);
     d->colorBoost->setTicks(
         { tr("darken"), QString(), QStringLiteral("0"), QString(), tr("lighten") }, true, true);
-    auto* boostSpin = new QSpinBox;
-    boostSpin->setObjectName(QStringLiteral("colorBoostValue"));
-    boostSpin->setMinimumWidth(64);
-
-    auto* block = new QWidget(parent);
-    block->setLayout(VL_PanelColumn(6));
-    highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
-    layout->addWidget(marked(
-        colorGrid(new QLabel(tr("Curve color").toUpper()), curveInfo, d->curveColor), 0, block));
+    layout->addWidget(marked(colorRow, colorGrid(title, curveInfo, d->curveColor), 0));
     layout->addWidget(VL_HorizontalLine());
-    layout->addWidget(marked(intensity, 0, block));
+    layout->addWidget(marked(intensityRow, intensity, 0));
     layout->addWidget(VL_HorizontalLine());
     const OXShownRange boost = VL_ShownRange(P::ColorBoost, kPercent);
-    layout->addWidget(marked(VL_SpinXSliderRow(this, boostSpin, d->colorBoost, boost.minimum,
-                                 boost.maximum, 1, tr("C&lipped areas color boost:")),
-        0, block));
+    layout->addWidget(marked(boostRow,
+        VL_SpinXSliderRow(this, boostSpin, d->colorBoost, boost.minimum, boost.maximum, 1,
+            tr("C&lipped areas color boost:")),
+        0));
     return block;
 }
 
 QWidget* Controls_OX_Rendering::buildBackgroundBlock(QWidget* parent)
 {
-    d->colorizeBackground = new QCheckBox(tr("&Background color").toUpper());
+    // Made where they stay, in tab order (see buildColorsBlock).
+    auto* block = new QWidget(parent);
+    block->setLayout(VL_PanelColumn(6));
+    highlightWidget(block, 1);
+    auto* colorRow = new QWidget(block);
+    d->colorizeBackground = new QCheckBox(tr("&Background color").toUpper(), colorRow);
     d->colorizeBackground->setObjectName(QStringLiteral("colorizeBackground"));
-    d->backgroundColor = new ColorPickerCombo(kPickerGrey);
+    d->backgroundColor = new ColorPickerCombo(kPickerGrey, colorRow);
     d->backgroundColor->setObjectName(QStringLiteral("backgroundColor"));
     d->backgroundColor->setFixedHeight(32);
-    d->backgroundInfo = new ColorInfoLabel(d->backgroundColor->heldColor(), QColor::Rgb);
+    d->backgroundInfo = new ColorInfoLabel(d->backgroundColor->heldColor(), QColor::Rgb, colorRow);
     d->backgroundInfo->setObjectName(QStringLiteral("backgroundInfo"));
     d->backgroundInfo->setColorPicker(d->backgroundColor);
     connect(d->colorizeBackground, &QCheckBox::stateChanged, this,
@@ -272,21 +287,19 @@ QWidget* Controls_OX_Rendering::buildBackgroundBlock(QWidget* parent)
     connect(d->backgroundColor, &ColorPickerCombo::colorChanged, this,
         &Controls_OX_Rendering::resetTimer);
 
-    d->transparentBackground = new QCheckBox(tr("&Transparent background"));
+    auto* transparentRow = new QWidget(block);
+    d->transparentBackground = new QCheckBox(tr("&Transparent background"), transparentRow);
     d->transparentBackground->setObjectName(QStringLiteral("transparentBackground"));
     connect(d->transparentBackground, &QCheckBox::stateChanged, this,
         &Controls_OX_Rendering::resetTimer);
     QHBoxLayout* transparent = VL_PanelRow();
     transparent->addWidget(d->transparentBackground);
 
-    auto* block = new QWidget(parent);
-    block->setLayout(VL_PanelColumn(6));
-    highlightWidget(block, 1);
     auto* layout = static_cast<QVBoxLayout*>(block->layout());
-    layout->addWidget(
-        marked(colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0, block));
+    layout->addWidget(marked(
+        colorRow, colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0));
     layout->addWidget(VL_HorizontalLine());
-    layout->addWidget(marked(transparent, 0, block));
+    layout->addWidget(marked(transparentRow, transparent, 0));
     return block;
 }
 

@@ -317,6 +317,19 @@ namespace {
         EXPECT_EQ(group, f.tree.rendering());
     }
 
+    TEST_F(Controls_OX_RenderingTest, NoStyledWidgetMovesAfterItWasMade)
+    {
+        // Each widget is made where it stays: moved, it is polished again with every widget
+        // inside it.
+        const VL::Test::DarkSheetScope look(new VantorelStyle);
+        VL::Test::PanelTestWindow window;
+        VL::Test::ProductTree tree;
+        QWidget parent;
+        const QStringList moves
+            = VL::Test::styledMoves([&] { new Controls_OX_Rendering(tree.rendering(), &parent); });
+        EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(", ")).toStdString();
+    }
+
     TEST_F(Controls_OX_RenderingTest, Screenshot)
     {
         const VL::Test::DarkSheetScope look(new VantorelStyle);

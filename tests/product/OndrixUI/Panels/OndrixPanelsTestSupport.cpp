@@ -137,6 +137,10 @@ namespace {
             if (event->type() != QEvent::ParentChange || !watched->isWidgetType())
                 return false;
             auto* widget = static_cast<QWidget*>(watched);
+            // A combo box moves its list into its pop-up as it makes the pop-up: Qt's own.
+            if (widget->parentWidget() != nullptr
+                && widget->parentWidget()->inherits("QComboBoxPrivateContainer"))
+                return false;
             const QList<QWidget*> inside = widget->findChildren<QWidget*>();
             if (styled(widget) || std::any_of(inside.begin(), inside.end(), styled))
                 moves << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
