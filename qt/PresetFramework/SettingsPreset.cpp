@@ -27,6 +27,17 @@ void SettingsPreset::assign(const GenericPreset& other)
 
 bool SettingsPreset::isValid() const { return GenericPreset::isValid(); }
 
+bool SettingsPreset::load(QIODevice* device)
+{
+    m_failureReason.clear();
+    if (GenericPreset::load(device))
+        return true;
+    m_failureReason = GenericPreset::failureReason();
+    if (m_failureReason.isEmpty())
+        m_failureReason = tr("The file is not a panel preset with a name.");
+    return false;
+}
+
 void SettingsPreset::clear()
 {
     GenericPreset::clear();

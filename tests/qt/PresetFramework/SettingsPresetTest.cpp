@@ -87,6 +87,28 @@ namespace {
         EXPECT_EQ(preset.name(), QStringLiteral("kept"));
     }
 
+    TEST(SettingsPresetTest, ARefusedFileAlwaysHasAReason)
+    {
+        // Parsed, yet no panel preset: another root, a preset without a name (a damaged
+        // file, say). Not parsed at all: the parser's own reason.
+        const char* const refused[] = {
+            "<gallery><name>g</name></gallery>",
+            "<preset number=\"1\"><settings/></preset>",
+            "<preset number=\"1\"><name></name></preset>",
+            "<preset><name>n</nam></preset>",
+        };
+        for (const char* bytes : refused) {
+            SCOPED_TRACE(bytes);
+            SettingsPreset preset(nullptr, nullptr);
+            EXPECT_FALSE(VL::Test::loadBytes(preset, QByteArray(bytes)));
+            EXPECT_FALSE(preset.failureReason().isEmpty());
+        }
+        SettingsPreset preset(nullptr, nullptr);
+        ASSERT_FALSE(VL::Test::loadBytes(preset, QByteArray("<gallery/>")));
+        ASSERT_TRUE(VL::Test::loadBytes(preset, QByteArray("<preset><name>n</name></preset>")));
+        EXPECT_TRUE(preset.failureReason().isEmpty()) << "a read clears the last reason";
+    }
+
     TEST(SettingsPresetTest, NumberAttribute)
     {
         struct Case {
