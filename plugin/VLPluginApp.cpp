@@ -554,8 +554,9 @@ bool VLPluginApp::readSourceImage()
         // The conversions may make the framework's module-wide tables, which outlive this call.
         PSMemAllocator::HeapOnlyScope heapOnly;
         // 16-bit samples are also checked for values above full scale, and the fresh bitmaps'
-        // pages are first touched here: helpers pay, even in the host's own model.
-        PSTileWorkers workers(tileThreads(otherModel || tileFormat->bitDepth() == 16));
+        // pages are first touched here: helpers pay, even in the host's own model, and so they
+        // do for a source kept beside its result, two bitmaps to touch before a window opens.
+        PSTileWorkers workers(tileThreads(otherModel || tileFormat->bitDepth() == 16 || !inPlace));
         const std::vector<Rect> tiles = hostTiles(m_imageRect);
         // With helpers, each tile is copied out of the host's buffer, which the next request
         // replaces, so that the helpers convert it while the host serves the next ones.

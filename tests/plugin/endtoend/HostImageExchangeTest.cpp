@@ -436,10 +436,11 @@ TEST_F(HostRenderTest, ACancelDuringTheTilesEndsThereAndTheHostKeepsTheOriginal)
 
 TEST_F(HostImageExchangeTest, ThreadedTileConversionEqualsTheSerialOneInEveryMode)
 {
-    // The plug-in converts the rows of tiles that change colour model on every processor the
-    // process may use. Held to one processor (this thread's, which the plug-in's threads
-    // follow), it converts them serially: both runs must give the same document, in every mode
-    // that converts, through a feathered mask.
+    // The plug-in converts the rows of tiles that change colour model, and reads those of a
+    // source it keeps beside its result (here for the mask), on every processor the process may
+    // use. Held to one processor (this thread's, which the plug-in's threads follow), it
+    // converts them serially: both runs must give the same document, in every mode that
+    // converts and in RGB 8, through a feathered mask.
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     if (CPU_COUNT(&all) < 2)
@@ -455,9 +456,9 @@ TEST_F(HostImageExchangeTest, ThreadedTileConversionEqualsTheSerialOneInEveryMod
         const cpu_set_t& restore;
         ~Affinity() { sched_setaffinity(0, sizeof restore, &restore); }
     } restoreOnExit { all };
-    const ModeDepth cases[]
-        = { { OXHostMode::Grey, 8 }, { OXHostMode::Grey, 16 }, { OXHostMode::Cmyk, 8 },
-              { OXHostMode::Cmyk, 16 }, { OXHostMode::Lab, 8 }, { OXHostMode::Lab, 16 } };
+    const ModeDepth cases[] = { { OXHostMode::Rgb, 8 }, { OXHostMode::Grey, 8 },
+        { OXHostMode::Grey, 16 }, { OXHostMode::Cmyk, 8 }, { OXHostMode::Cmyk, 16 },
+        { OXHostMode::Lab, 8 }, { OXHostMode::Lab, 16 } };
     for (const ModeDepth& c : cases) {
         SCOPED_TRACE(std::string(modeName(c.mode)) + " " + std::to_string(c.depth));
         // 400 x 340: the mask's bounds make a tile of 320 rows and one of 16.
