@@ -20,6 +20,7 @@
 #include "StatusFrameOX.h"
 #include "ToolBar_Tools.h"
 #include "VLDibView.h"
+#include "VLPresetManager.h"
 #include "VantorelStyle.h"
 
 #include <QApplication>
@@ -65,6 +66,8 @@ OndrixMainWnd::~OndrixMainWnd() { m_arrows.clear(); }
 
 void OndrixMainWnd::initWindow()
 {
+    // The galleries are read from their folder while the panels before them are built.
+    VLPresetManager::readAhead(PresetKindGallery);
     // Each window makes a style of its own, so that a second window starts from a fresh one.
     // The style and its sheet are installed before anything is built: every widget is then
     // polished in its final look as it is made, where installing them afterwards would polish

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 class QDomDocument;
@@ -22,6 +23,7 @@ class QIODevice;
 
 namespace VL::PresetXml {
 struct ParsedFile;
+class ParseAhead;
 }
 
 namespace VL {
@@ -187,6 +189,10 @@ public:
     /// Whether `name` gives a file name (with the kind's extension) longer than
     /// `kMaxFileNameBytes`; never for kinds without files.
     virtual bool isNameTooLong(const QString& name) const;
+    /// Starts reading and parsing the files of the kind's user folder, as `load()` lists them,
+    /// on a thread of their own (galleries only: the other kinds are not parsed ahead); null
+    /// for other kinds and for a folder without such files.
+    static std::shared_ptr<PresetXml::ParseAhead> readFolderAhead(int kind);
     /// What the loads since the last call found; the model forgets it.
     LoadReport takeLoadReport() { return std::exchange(m_loadReport, {}); }
     /// While a folder's load reads `device`, the file as parsed ahead on a helper thread;

@@ -156,14 +156,17 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
         names = filesWithExtension(folder, extension);
     }
     const QDir dir(folder);
-    // Galleries, read when the window opens, are parsed on the helper threads first; each
-    // preset is then made from its document here, in the folder's order.
+    // Galleries, read when the window opens, are parsed first: by the window's read ahead
+    // when it has one, else on the helper threads. Each preset is then made from its document
+    // here, in the folder's order.
     std::vector<PresetXml::ParsedFile> parsed;
+    PresetXml::ParseAhead* ahead = nullptr;
     if (VLPresetManager::kindOfModel(this) == PresetKindGallery) {
         QStringList paths;
         for (const QString& name : std::as_const(names))
             paths.append(dir.filePath(name));
-        parsed = PresetXml::parseFiles(paths);
+        ahead = VLPresetManager::readingAhead(PresetKindGallery);
+        parsed = ahead != nullptr ? ahead->take(paths) : PresetXml::parseFiles(paths);
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
         QFile file(dir.filePath(names.at(i)));
@@ -184,8 +187,26 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
             m_loadReport.skippedFiles.append(
                 tr("\u00ab%1\u00bb: %2").arg(QDir::toNativeSeparators(file.fileName()), reason));
     }
+    // The documents' teardown, a good part of their parse, is left to the read ahead's thread.
+    if (ahead != nullptr)
+        ahead->discard(std::move(parsed));
     m_modified = false;
     emit modelUpdated();
+}
+
+std::shared_ptr<PresetXml::ParseAhead> GenericPresetModel::readFolderAhead(int kind)
+{
+    if (kind != PresetKindGallery)
+        return nullptr;
+    const QString folder = VLPresetManager::userFolder(kind, false);
+    const QStringList names = filesWithExtension(folder, VLPresetManager::fileExtension(kind));
+    if (names.isEmpty())
+        return nullptr;
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(dir.filePath(name));
+    return std::make_shared<PresetXml::ParseAhead>(paths);
 }
 
 GenericPreset* GenericPresetModel::readPreset(QIODevice* device)

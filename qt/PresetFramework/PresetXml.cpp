@@ -7,10 +7,12 @@
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace VL::PresetXml {
@@ -176,6 +178,18 @@ bool parse(QIODevice* device, QDomDocument& document, QString* failure)
     const QByteArray bytes = device->readAll();
     if (opened)
         device->close();
+    return parseBytes(bytes, document, failure);
+}
+
+bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failure)
+{
+    const auto fail = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return false;
+    };
+    const QString malformed = QCoreApplication::translate(
+        "VL::PresetXml", "The file is not a well-formed XML document.");
     if (maxDepth(bytes) > kMaxDepth)
         return fail(QCoreApplication::translate(
             "VL::PresetXml", "The document is nested deeper than %1 elements.")
@@ -207,6 +221,122 @@ std::vector<ParsedFile> parseFiles(const QStringList& paths)
         parsed.parsed = parse(&file, parsed.document, &parsed.failure);
     });
     return files;
+}
+
+ParseAhead::ParseAhead(const QStringList& paths)
+{
+    m_files.resize(size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        m_files[size_t(i)].path = paths.at(i);
+    m_thread = std::thread([this] { run(); });
+}
+
+ParseAhead::~ParseAhead()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void ParseAhead::run()
+{
+    for (File& file : m_files) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_ending)
+                break;
+        }
+        QFile device(file.path);
+        file.read = device.open(QIODevice::ReadOnly);
+        if (!file.read)
+            continue;
+        file.bytes = device.readAll();
+        file.parsed.parsed = parseBytes(file.bytes, file.parsed.document, &file.parsed.failure);
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_parsed = true;
+    m_wake.notify_all();
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_ending || !m_discarded.empty(); });
+        if (m_discarded.empty())
+            return;
+        std::vector<ParsedFile> documents = std::move(m_discarded);
+        m_discarded.clear();
+        // Torn down unlocked: a discard meanwhile only queues more.
+        lock.unlock();
+        documents.clear();
+        lock.lock();
+    }
+}
+
+void ParseAhead::waitParsed()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_parsed; });
+}
+
+std::vector<ParsedFile> ParseAhead::take(const QStringList& paths)
+{
+    bool first = false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_parsed; });
+        first = !std::exchange(m_taken, true);
+    }
+    if (!first)
+        return parseFiles(paths);
+    QHash<QString, File*> ahead;
+    for (File& file : m_files)
+        if (file.read)
+            ahead.insert(file.path, &file);
+    std::vector<ParsedFile> files(size_t(paths.size()));
+    std::vector<ParsedFile> unused;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        ParsedFile& parsed = files[size_t(i)];
+        QFile device(paths.at(i));
+        if (!device.open(QIODevice::ReadOnly)) {
+            // Parsed all the same, for the reason the file cannot be read.
+            parsed.parsed = parse(&device, parsed.document, &parsed.failure);
+            continue;
+        }
+        const QByteArray bytes = device.readAll();
+        File* const file = ahead.take(paths.at(i));
+        // A document is shared, not moved: the file read ahead lets go of it.
+        ParsedFile readAhead = file != nullptr ? std::exchange(file->parsed, {}) : ParsedFile();
+        if (file != nullptr && file->bytes == bytes) {
+            parsed = readAhead;
+        } else {
+            parsed.parsed = parseBytes(bytes, parsed.document, &parsed.failure);
+            if (file != nullptr)
+                unused.push_back(readAhead);
+        }
+    }
+    // What was read ahead and not taken goes the way of the documents given back.
+    for (File* file : std::as_const(ahead))
+        unused.push_back(std::exchange(file->parsed, {}));
+    for (File& file : m_files)
+        file.bytes.clear();
+    discard(std::move(unused));
+    return files;
+}
+
+void ParseAhead::discard(std::vector<ParsedFile> files)
+{
+    if (files.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        // Once the thread has ended, the documents go here, after the lock.
+        if (!m_ending) {
+            for (ParsedFile& file : files)
+                m_discarded.push_back(std::move(file));
+            files.clear();
+        }
+    }
+    m_wake.notify_all();
 }
 
 } // namespace VL::PresetXml

@@ -3,10 +3,14 @@
 // writes the document type nor keeps the order of attributes from one run to the next, and
 // preset files must come out byte for byte the same every time.
 
+#include <QByteArray>
 #include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -32,6 +36,8 @@ constexpr int kMaxDepth = 64;
 /// why, translated, when it is no well-formed XML or is nested deeper than `kMaxDepth`
 /// elements; the depth is checked by a streaming pass before the DOM is built.
 bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
+/// `parse` of bytes read already.
+bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failure = nullptr);
 
 /// One file read and parsed ahead of its preset: `parse`'s answer, document and failure.
 struct ParsedFile {
@@ -43,5 +49,46 @@ struct ParsedFile {
 /// Reads and parses the files at `paths` on the helper threads, in any order; the result holds
 /// them in the order given. A file that cannot be opened answers as `parse` does.
 std::vector<ParsedFile> parseFiles(const QStringList& paths);
+
+/// Files read and parsed on a thread of its own while the caller builds what comes before
+/// their use (a window reads its galleries while it makes its panels). `take` hands them over
+/// once; `discard` gives their documents back, to be torn down on that thread, since a DOM's
+/// teardown takes as long as a good part of its parse. The destructor waits for the thread.
+class ParseAhead {
+public:
+    explicit ParseAhead(const QStringList& paths);
+    ~ParseAhead();
+    ParseAhead(const ParseAhead&) = delete;
+    ParseAhead& operator=(const ParseAhead&) = delete;
+
+    /// Returns once every file is read and parsed (or the read ahead was stopped).
+    void waitParsed();
+    /// What `parseFiles(paths)` answers now: waits for the thread, then takes each file read
+    /// ahead whose bytes are still those on disk as it was parsed there; any other file (not
+    /// read ahead, changed or unreadable since, or every file after the first `take`) is read
+    /// and parsed here.
+    std::vector<ParsedFile> take(const QStringList& paths);
+    /// Documents no longer needed, destroyed on the thread; destroyed here when it has ended.
+    void discard(std::vector<ParsedFile> files);
+
+private:
+    struct File {
+        QString path;
+        /// Whether the file could be read; its bytes, parsed into `parsed`.
+        bool read = false;
+        QByteArray bytes;
+        ParsedFile parsed;
+    };
+    void run();
+
+    std::vector<File> m_files;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_parsed = false;
+    bool m_taken = false;
+    bool m_ending = false;
+    std::vector<ParsedFile> m_discarded;
+    std::thread m_thread;
+};
 
 } // namespace VL::PresetXml

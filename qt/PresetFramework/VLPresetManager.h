@@ -13,6 +13,10 @@
 class QObject;
 class QWidget;
 
+namespace VL::PresetXml {
+class ParseAhead;
+}
+
 namespace VL {
 
 class GenericPresetModel;
@@ -96,6 +100,13 @@ public:
     /// runs: the files passed over, and why the user folder cannot be used (said once per
     /// window, whichever kind finds it first).
     static void loadPresets(int kind);
+    /// Starts reading the current window's galleries from their folder on a thread of their
+    /// own, for the load `loadPresets` makes later while the window is built; nothing for the
+    /// other kinds, once the galleries are loaded or while a read ahead is kept. The read
+    /// ahead is kept until the window is destroyed (which waits for its thread).
+    static void readAhead(int kind);
+    /// The current window's read ahead of the kind's folder; null when none was started.
+    static PresetXml::ParseAhead* readingAhead(int kind);
 
     /// Set by the views' library (`VL_RegisterPresetViews`); an empty factory removes it.
     static void registerViewFactory(PresetViewFactory factory);

@@ -9,6 +9,7 @@
 #include "GenericPreset.h"
 #include "GenericPresetModel.h"
 #include "ModalAsker.h"
+#include "PresetXml_p.h"
 #include "VLPluginMainWndBase.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace VL {
@@ -36,6 +38,8 @@ namespace {
         GenericPresetModel::LoadReport pendingReport;
         bool reportQueued = false;
         bool folderProblemTold = false;
+        /// The galleries' folder read ahead, kept until the window goes.
+        std::shared_ptr<PresetXml::ParseAhead> galleriesAhead;
     };
 
     std::map<int, PresetModelFactory>& factories()
@@ -182,6 +186,21 @@ void VLPresetManager::loadPresets(int kind)
     state.loaded.set(bit);
     model->load();
     queueLoadReport(model->takeLoadReport());
+}
+
+void VLPresetManager::readAhead(int kind)
+{
+    if (kind != PresetKindGallery || !VLPluginMainWndBase::instance())
+        return;
+    WindowModels& state = currentModels();
+    if (state.loaded.test(kindBit(kind)) || state.galleriesAhead)
+        return;
+    state.galleriesAhead = GenericPresetModel::readFolderAhead(kind);
+}
+
+PresetXml::ParseAhead* VLPresetManager::readingAhead(int kind)
+{
+    return kind == PresetKindGallery ? currentModels().galleriesAhead.get() : nullptr;
 }
 
 namespace {
