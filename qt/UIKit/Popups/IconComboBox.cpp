@@ -79,8 +79,12 @@ void IconComboBox::resizeEvent(QResizeEvent* event)
 
 void IconComboBox::updateIcon()
 {
-    const QSize size(m_iconButton->width() - m_marginLeft - m_marginRight,
-        m_iconButton->height() - m_marginTop - m_marginBottom);
+    // Measured on the combo, which the icon button follows at each resize event: before the
+    // first one the button still has the size it was made with, a window's 640 x 480, and a
+    // combo not yet laid out would draw an icon of that size.
+    const QSize size(
+        std::max(0, width() - m_arrowButton->minimumWidth()) - m_marginLeft - m_marginRight,
+        height() - m_marginTop - m_marginBottom);
     m_iconButton->setIconSize(size);
     if (size.isEmpty()) {
         m_iconButton->setIcon(QIcon());

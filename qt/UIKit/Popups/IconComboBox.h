@@ -49,7 +49,8 @@ signals:
     void iconActivated();
 
 public slots:
-    /// Repaints the icon at the icon button's size less the margins.
+    /// Repaints the icon at the icon button's size less the margins: the combo's size less
+    /// the arrow, also before the button follows it at the combo's first resize event.
     virtual void updateIcon();
     /// Places and opens the pop-up after letting pending events run for 100 ms. A call made
     /// while an earlier one waits is ignored.

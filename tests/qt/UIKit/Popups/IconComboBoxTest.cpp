@@ -48,6 +48,10 @@ namespace {
             SCOPED_TRACE(c.name);
             PaintedCombo combo;
             combo.resize(c.size);
+            // Drawn before the resize event (a combo not shown yet): the combo's size counts,
+            // not that of the icon button, still as it was made.
+            combo.updateIcon();
+            EXPECT_EQ(combo.paintedSize, c.pixmap) << "before the first resize event";
             combo.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
             EXPECT_EQ(combo.iconButton()->width(), c.iconButtonWidth);
