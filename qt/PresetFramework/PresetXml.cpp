@@ -3,6 +3,7 @@
 #include "OXRowSharing.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDomDocumentType>
 #include <QDomImplementation>
 #include <QDomNamedNodeMap>
@@ -253,8 +254,9 @@ void ParseAhead::run()
         file.read = device.open(QIODevice::ReadOnly);
         if (!file.read)
             continue;
-        file.bytes = device.readAll();
-        file.parsed.parsed = parseBytes(file.bytes, file.parsed.document, &file.parsed.failure);
+        const QByteArray bytes = device.readAll();
+        file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        file.parsed.parsed = parseBytes(bytes, file.parsed.document, &file.parsed.failure);
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_parsed = true;
@@ -306,7 +308,8 @@ std::vector<ParsedFile> ParseAhead::take(const QStringList& paths)
         File* const file = ahead.take(paths.at(i));
         // A document is shared, not moved: the file read ahead lets go of it.
         ParsedFile readAhead = file != nullptr ? std::exchange(file->parsed, {}) : ParsedFile();
-        if (file != nullptr && file->bytes == bytes) {
+        if (file != nullptr
+            && file->digest == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)) {
             parsed = readAhead;
         } else {
             parsed.parsed = parseBytes(bytes, parsed.document, &parsed.failure);
@@ -317,8 +320,6 @@ std::vector<ParsedFile> ParseAhead::take(const QStringList& paths)
     // What was read ahead and not taken goes the way of the documents given back.
     for (File* file : std::as_const(ahead))
         unused.push_back(std::exchange(file->parsed, {}));
-    for (File& file : m_files)
-        file.bytes.clear();
     discard(std::move(unused));
     return files;
 }

@@ -64,9 +64,9 @@ public:
     /// Returns once every file is read and parsed (or the read ahead was stopped).
     void waitParsed();
     /// What `parseFiles(paths)` answers now: waits for the thread, then takes each file read
-    /// ahead whose bytes are still those on disk as it was parsed there; any other file (not
-    /// read ahead, changed or unreadable since, or every file after the first `take`) is read
-    /// and parsed here.
+    /// ahead whose bytes are still those on disk (by their digest) as it was parsed there; any
+    /// other file (not read ahead, changed or unreadable since, or every file after the first
+    /// `take`) is read and parsed here.
     std::vector<ParsedFile> take(const QStringList& paths);
     /// Documents no longer needed, destroyed on the thread; destroyed here when it has ended.
     void discard(std::vector<ParsedFile> files);
@@ -74,9 +74,10 @@ public:
 private:
     struct File {
         QString path;
-        /// Whether the file could be read; its bytes, parsed into `parsed`.
+        /// Whether the file could be read; the SHA-256 of the bytes parsed into `parsed`, so
+        /// that a file of any size is told unchanged without keeping its bytes.
         bool read = false;
-        QByteArray bytes;
+        QByteArray digest;
         ParsedFile parsed;
     };
     void run();
