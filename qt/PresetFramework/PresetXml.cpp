@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -229,7 +230,12 @@ ParseAhead::ParseAhead(const QStringList& paths)
     m_files.resize(size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i)
         m_files[size_t(i)].path = paths.at(i);
-    m_thread = std::thread([this] { run(); });
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::exception&) {
+        // No thread: nothing is read ahead, and the load reads every file itself.
+        m_parsed = true;
+    }
 }
 
 ParseAhead::~ParseAhead()
@@ -239,7 +245,8 @@ ParseAhead::~ParseAhead()
         m_ending = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void ParseAhead::run()
@@ -250,13 +257,19 @@ void ParseAhead::run()
             if (m_ending)
                 break;
         }
-        QFile device(file.path);
-        file.read = device.open(QIODevice::ReadOnly);
-        if (!file.read)
-            continue;
-        const QByteArray bytes = device.readAll();
-        file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-        file.parsed.parsed = parseBytes(bytes, file.parsed.document, &file.parsed.failure);
+        // Nothing may leave this thread: a file that cannot be read or parsed here (no memory
+        // for it) is left to the load, which reads it itself and answers for it.
+        try {
+            QFile device(file.path);
+            if (!device.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = device.readAll();
+            file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+            file.parsed.parsed = parseBytes(bytes, file.parsed.document, &file.parsed.failure);
+            file.read = true;
+        } catch (const std::exception&) {
+            file.parsed = {};
+        }
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_parsed = true;

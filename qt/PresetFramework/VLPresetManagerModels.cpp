@@ -19,6 +19,7 @@
 
 #include <array>
 #include <bitset>
+#include <exception>
 #include <map>
 #include <memory>
 #include <utility>
@@ -195,7 +196,11 @@ void VLPresetManager::readAhead(int kind)
     WindowModels& state = currentModels();
     if (state.loaded.test(kindBit(kind)) || state.galleriesAhead)
         return;
-    state.galleriesAhead = GenericPresetModel::readFolderAhead(kind);
+    try {
+        state.galleriesAhead = GenericPresetModel::readFolderAhead(kind);
+    } catch (const std::exception&) {
+        // Without a read ahead the load reads the folder itself.
+    }
 }
 
 PresetXml::ParseAhead* VLPresetManager::readingAhead(int kind)
