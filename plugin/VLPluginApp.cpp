@@ -472,15 +472,8 @@ bool VLPluginApp::readSelectionMask()
         const FilterRecord* record = hostFilterRecord();
         if (record == nullptr)
             return fail(OX_RESULT_BAD_PARAMETERS);
-        setInRect(PSHostRect {});
-        setOutRect(PSHostRect {});
-        setMaskRect(hostRectOf(m_imageRect));
-        if (!advanceHost(*record))
-            return false;
-
-        if (record->maskData == nullptr || !record->haveMask) {
-            setMaskRect(PSHostRect {});
-            // Without a mask the host's filter rectangle is the selection.
+        // Without a mask the host's filter rectangle is the selection.
+        const auto selectFilterRect = [this] {
             const Rect filter = rectFromHost(getFilterRect()).intersected(m_imageRect);
             if (filter.width() <= 0 || filter.height() <= 0) {
                 m_selectionEmpty = true;
@@ -488,6 +481,20 @@ bool VLPluginApp::readSelectionMask()
             }
             m_imageRect = m_resultRect = m_workingRect = filter;
             return true;
+        };
+        // A host that says it has no mask is not asked for one: it would make and serve a whole
+        // image's worth of bytes only for the plug-in to pass over them.
+        if (!record->haveMask)
+            return selectFilterRect();
+        setInRect(PSHostRect {});
+        setOutRect(PSHostRect {});
+        setMaskRect(hostRectOf(m_imageRect));
+        if (!advanceHost(*record))
+            return false;
+
+        if (record->maskData == nullptr) {
+            setMaskRect(PSHostRect {});
+            return selectFilterRect();
         }
 
         // The mask is copied at once: the host may move its buffer at the next call.

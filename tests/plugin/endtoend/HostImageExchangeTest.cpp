@@ -21,7 +21,6 @@
 #include <sched.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -222,9 +221,15 @@ TEST_P(EveryModeAndDepthTest, RendersWithAndWithoutTransparencyAndEverySelection
                 std::string(alpha ? "with transparency, " : "opaque, ") + selectionName(s));
             OXHostDocument doc = patternDocument(mode, depth, kWidth, kHeight, alpha);
             select(doc, s);
+            const size_t servedBefore = host().served().size();
             ASSERT_EQ(render(doc), 0);
             const OXHostDocument& out = host().document();
             const OXRect32 area = renderedArea(doc, s);
+            // The host's mask is asked for once, and only from a host that has one.
+            const auto masks = std::count_if(host().served().begin() + ptrdiff_t(servedBefore),
+                host().served().end(),
+                [](const OXHostServed& served) { return served.kind == OXHostServed::Kind::Mask; });
+            EXPECT_EQ(masks, doc.selection().kind == OXHostSelection::Kind::Mask ? 1 : 0);
 
             if (mode == OXHostMode::Rgb) {
                 const OXHostDocument expected = renderInProcess(doc, area);
@@ -348,12 +353,17 @@ TEST_F(HostRenderTest, FailuresLeaveTheDocumentUntouched)
         int failAdvanceAt; // the advanceState call that fails
         bool nullData;
         int16_t expected;
+        Selection selection = Selection::None;
     };
+    // Only a document with a mask has its mask asked for, first; one tile is read, then
+    // written back.
     const Case cases[] = {
         { "abort at the first poll", 0, -1, false, OX_RESULT_USER_CANCELLED },
-        { "the mask's advanceState fails", -1, 0, false, OX_RESULT_MEMORY },
-        { "a tile read's advanceState fails", -1, 1, false, OX_RESULT_MEMORY },
-        { "the write-back's advanceState fails", -1, 2, false, OX_RESULT_MEMORY },
+        { "the mask's advanceState fails", -1, 0, false, OX_RESULT_MEMORY, Selection::Mask },
+        { "a tile read's advanceState fails", -1, 0, false, OX_RESULT_MEMORY },
+        { "the write-back's advanceState fails", -1, 1, false, OX_RESULT_MEMORY },
+        { "the write-back's advanceState fails, after the mask", -1, 2, false, OX_RESULT_MEMORY,
+            Selection::Mask },
         { "no inData", -1, -1, true, OX_RESULT_BAD_PARAMETERS },
     };
     for (const Case& c : cases) {
@@ -363,7 +373,8 @@ TEST_F(HostRenderTest, FailuresLeaveTheDocumentUntouched)
         host().options().advanceStateError = c.failAdvanceAt >= 0 ? OX_RESULT_MEMORY : 0;
         host().options().advanceStateErrorAfter = std::max(c.failAdvanceAt, 0);
         host().options().serveNullData = c.nullData;
-        const OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 30, 20, false);
+        OXHostDocument doc = patternDocument(OXHostMode::Rgb, 8, 30, 20, false);
+        select(doc, c.selection);
         EXPECT_EQ(render(doc), c.expected);
         EXPECT_TRUE(host().document() == doc);
         if (c.abortAfterCalls == 0) {
