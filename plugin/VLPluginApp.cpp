@@ -475,11 +475,10 @@ bool VLPluginApp::readSelectionMask()
         // Without a mask the host's filter rectangle is the selection.
         const auto selectFilterRect = [this] {
             const Rect filter = rectFromHost(getFilterRect()).intersected(m_imageRect);
-            if (filter.width() <= 0 || filter.height() <= 0) {
+            if (filter.width() <= 0 || filter.height() <= 0)
                 m_selectionEmpty = true;
-                return true;
-            }
-            m_imageRect = m_resultRect = m_workingRect = filter;
+            else
+                m_imageRect = m_resultRect = m_workingRect = filter;
             return true;
         };
         // A host that says it has no mask is not asked for one: it would make and serve a whole

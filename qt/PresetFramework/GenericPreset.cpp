@@ -107,11 +107,15 @@ bool GenericPreset::load(QIODevice* device)
         return false;
     }
     const QDomElement root = document.documentElement();
-    if (root.isNull() || !acceptsDocument(root))
+    if (root.isNull() || !acceptsDocument(root)) {
+        m_loadFailure = refusedDocumentReason();
         return false;
+    }
     readElement(root);
-    if (!isValid())
+    if (!isValid()) {
+        m_loadFailure = refusedDocumentReason();
         return false;
+    }
     if (auto* file = qobject_cast<QFileDevice*>(device))
         m_filePath = QDir::toNativeSeparators(file->fileName());
     return true;
@@ -319,6 +323,8 @@ QString GenericPreset::versionString() const
 bool GenericPreset::acceptsDocument(const QDomElement&) const { return true; }
 
 QString GenericPreset::failureReason() const { return m_loadFailure; }
+
+QString GenericPreset::refusedDocumentReason() const { return QString(); }
 
 QDomElement GenericPreset::textElement(
     QDomDocument& document, const QString& tag, const QString& text)

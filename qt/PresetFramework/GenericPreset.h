@@ -103,8 +103,12 @@ public:
     virtual bool acceptsDocument(const QDomElement& root) const;
     /// Why the last `load` read nothing, translated, for the messages of a folder load or an
     /// import; empty after a successful load. The base says why a document did not parse
-    /// (not XML, nested too deep), and nothing of documents it parsed and refused.
+    /// (not XML, nested too deep), and `refusedDocumentReason` for documents it parsed and
+    /// refused.
     virtual QString failureReason() const;
+    /// Why `load` refuses a document that parsed (another root, no name), translated; empty in
+    /// the base, which gives no reason for those.
+    virtual QString refusedDocumentReason() const;
     /// Why the last `saveToFile` wrote nothing it had to write, translated and naming the
     /// file; empty when it wrote the file or had nothing to write.
     const QString& saveFailure() const { return m_saveFailure; }

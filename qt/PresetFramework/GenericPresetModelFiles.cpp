@@ -36,6 +36,16 @@ namespace {
             { QLatin1Char('*') + extension }, QDir::Files | QDir::Hidden, QDir::Unsorted);
     }
 
+    /// The paths of `names` in `folder`.
+    QStringList pathsIn(const QString& folder, const QStringList& names)
+    {
+        const QDir dir(folder);
+        QStringList paths;
+        for (const QString& name : names)
+            paths.append(dir.filePath(name));
+        return paths;
+    }
+
     QString trFiles(const char* text)
     {
         return QCoreApplication::translate("VL::GenericPresetModel", text);
@@ -162,9 +172,7 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
     std::vector<PresetXml::ParsedFile> parsed;
     PresetXml::ParseAhead* ahead = nullptr;
     if (VLPresetManager::kindOfModel(this) == PresetKindGallery) {
-        QStringList paths;
-        for (const QString& name : std::as_const(names))
-            paths.append(dir.filePath(name));
+        const QStringList paths = pathsIn(folder, names);
         ahead = VLPresetManager::readingAhead(PresetKindGallery);
         parsed = ahead != nullptr ? ahead->take(paths) : PresetXml::parseFiles(paths);
     }
@@ -202,11 +210,7 @@ std::shared_ptr<PresetXml::ParseAhead> GenericPresetModel::readFolderAhead(int k
     const QStringList names = filesWithExtension(folder, VLPresetManager::fileExtension(kind));
     if (names.isEmpty())
         return nullptr;
-    const QDir dir(folder);
-    QStringList paths;
-    for (const QString& name : names)
-        paths.append(dir.filePath(name));
-    return std::make_shared<PresetXml::ParseAhead>(paths);
+    return std::make_shared<PresetXml::ParseAhead>(pathsIn(folder, names));
 }
 
 GenericPreset* GenericPresetModel::readPreset(QIODevice* device)

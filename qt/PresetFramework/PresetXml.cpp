@@ -266,9 +266,8 @@ void ParseAhead::run()
             const QByteArray bytes = device.readAll();
             file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
             file.parsed.parsed = parseBytes(bytes, file.parsed.document, &file.parsed.failure);
-            file.read = true;
         } catch (const std::exception&) {
-            file.parsed = {};
+            file = File { file.path };
         }
     }
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -295,17 +294,17 @@ void ParseAhead::waitParsed()
 
 std::vector<ParsedFile> ParseAhead::take(const QStringList& paths)
 {
+    waitParsed();
     bool first = false;
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_parsed; });
+        const std::lock_guard<std::mutex> lock(m_mutex);
         first = !std::exchange(m_taken, true);
     }
     if (!first)
         return parseFiles(paths);
     QHash<QString, File*> ahead;
     for (File& file : m_files)
-        if (file.read)
+        if (!file.digest.isEmpty())
             ahead.insert(file.path, &file);
     std::vector<ParsedFile> files(size_t(paths.size()));
     std::vector<ParsedFile> unused;

@@ -74,9 +74,8 @@ public:
 private:
     struct File {
         QString path;
-        /// Whether the file could be read; the SHA-256 of the bytes parsed into `parsed`, so
-        /// that a file of any size is told unchanged without keeping its bytes.
-        bool read = false;
+        /// The SHA-256 of the bytes parsed into `parsed`, so that a file of any size is told
+        /// unchanged without keeping its bytes; empty for a file not read.
         QByteArray digest;
         ParsedFile parsed;
     };

@@ -27,15 +27,9 @@ void SettingsPreset::assign(const GenericPreset& other)
 
 bool SettingsPreset::isValid() const { return GenericPreset::isValid(); }
 
-bool SettingsPreset::load(QIODevice* device)
+QString SettingsPreset::refusedDocumentReason() const
 {
-    m_failureReason.clear();
-    if (GenericPreset::load(device))
-        return true;
-    m_failureReason = GenericPreset::failureReason();
-    if (m_failureReason.isEmpty())
-        m_failureReason = tr("The file is not a panel preset with a name.");
-    return false;
+    return tr("The file is not a panel preset with a name.");
 }
 
 void SettingsPreset::clear()

@@ -19,10 +19,9 @@ public:
     /// The base copy, then a clone of the other's settings tree (null when it has none).
     void assign(const GenericPreset& other) override;
     bool isValid() const override;
-    /// The base load; a refused file always has a reason: a document that parsed but is no
-    /// panel preset (another root, no name) has one of its own.
-    bool load(QIODevice* device) override;
-    QString failureReason() const override { return m_failureReason; }
+    /// A refused file always has a reason: a document that parsed but is no panel preset
+    /// (another root, no name) has this one.
+    QString refusedDocumentReason() const override;
     /// The base clear, then the tree back to its defaults.
     void clear() override;
     /// Writes nothing without a settings tree.
@@ -43,7 +42,6 @@ protected:
 
 private:
     Settings* m_settings = nullptr;
-    QString m_failureReason;
 };
 
 } // namespace VL

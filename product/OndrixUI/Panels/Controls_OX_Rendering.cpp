@@ -46,9 +46,7 @@ namespace {
     /// The pickers' first colour, before the parameters are shown.
     constexpr TRgbQuad<double> kPickerGrey { 0.7, 0.7, 0.7, 1.0 };
 
-    /// A widget of `parent` laid out by `layout`, marked as a panel row (mode 0) or block
-    /// (mode 1).
-    /// `widget`, made with its controls in it, laid out by `layout` and marked by `mode`.
+    /// `widget` laid out by `layout` and marked as a panel row (mode 0) or block (mode 1).
     QWidget* marked(QWidget* widget, QLayout* layout, int mode)
     {
         widget->setLayout(layout);
@@ -175,9 +173,8 @@ QWidget* Controls_OX_Rendering::buildQualityRow(QWidget* parent)
 
 QWidget* Controls_OX_Rendering::buildScaleBlock(QWidget* parent)
 {
-    auto* block = new QWidget(parent);
-    block->setLayout(VL_PanelColumn(6));
-    highlightWidget(block, 1);
+    QVBoxLayout* layout = VL_PanelColumn(6);
+    QWidget* block = marked(new QWidget(parent), layout, 1);
     auto* label = new QLabel(tr("&Scale && Proportions").toUpper(), block);
     const OXParamSpec& scale = oxParam(P::Scale);
     d->zoom = new ZoomWidget(QString(), 3, scale.minimum, scale.maximum, block, true, false);
@@ -196,7 +193,6 @@ QWidget* Controls_OX_Rendering::buildScaleBlock(QWidget* parent)
     proportions->setSpacing(0);
     proportions->addWidget(d->proportions);
 
-    auto* layout = static_cast<QVBoxLayout*>(block->layout());
     // The block's own margin, set after the mark.
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(label);
@@ -210,9 +206,8 @@ QWidget* Controls_OX_Rendering::buildColorsBlock(QWidget* parent)
 {
     // Each row and its controls are made where they stay (a widget that moves is polished
     // again), in the order of the rows, which is their tab order.
-    auto* block = new QWidget(parent);
-    block->setLayout(VL_PanelColumn(6));
-    highlightWidget(block, 1);
+    QVBoxLayout* layout = VL_PanelColumn(6);
+    QWidget* block = marked(new QWidget(parent), layout, 1);
     auto* colorRow = new QWidget(block);
     auto* title = new QLabel(tr("Curve color").toUpper(), colorRow);
     d->curveColor = new ColorPickerCombo(kPickerGrey, colorRow);
@@ -250,7 +245,6 @@ QWidget* Controls_OX_Rendering::buildColorsBlock(QWidget* parent)
     d->colorBoost->setTickTextOptions(true, true);
     d->colorBoost->setTicks(
         { tr("darken"), QString(), QStringLiteral("0"), QString(), tr("lighten") }, true, true);
-    auto* layout = static_cast<QVBoxLayout*>(block->layout());
     layout->addWidget(marked(colorRow, colorGrid(title, curveInfo, d->curveColor), 0));
     layout->addWidget(VL_HorizontalLine());
     layout->addWidget(marked(intensityRow, intensity, 0));
@@ -266,9 +260,8 @@ QWidget* Controls_OX_Rendering::buildColorsBlock(QWidget* parent)
 QWidget* Controls_OX_Rendering::buildBackgroundBlock(QWidget* parent)
 {
     // Made where they stay, in tab order (see buildColorsBlock).
-    auto* block = new QWidget(parent);
-    block->setLayout(VL_PanelColumn(6));
-    highlightWidget(block, 1);
+    QVBoxLayout* layout = VL_PanelColumn(6);
+    QWidget* block = marked(new QWidget(parent), layout, 1);
     auto* colorRow = new QWidget(block);
     d->colorizeBackground = new QCheckBox(tr("&Background color").toUpper(), colorRow);
     d->colorizeBackground->setObjectName(QStringLiteral("colorizeBackground"));
@@ -295,7 +288,6 @@ QWidget* Controls_OX_Rendering::buildBackgroundBlock(QWidget* parent)
     QHBoxLayout* transparent = VL_PanelRow();
     transparent->addWidget(d->transparentBackground);
 
-    auto* layout = static_cast<QVBoxLayout*>(block->layout());
     layout->addWidget(marked(
         colorRow, colorGrid(d->colorizeBackground, d->backgroundInfo, d->backgroundColor), 0));
     layout->addWidget(VL_HorizontalLine());

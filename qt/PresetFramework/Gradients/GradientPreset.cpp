@@ -102,15 +102,9 @@ GradientPreset::~GradientPreset()
 
 QUuid GradientPreset::uuid() const { return m_gradient ? uuidOf(m_gradient->uid()) : QUuid(); }
 
-bool GradientPreset::load(QIODevice* device)
+QString GradientPreset::refusedDocumentReason() const
 {
-    m_failureReason.clear();
-    if (GenericPreset::load(device))
-        return true;
-    m_failureReason = GenericPreset::failureReason();
-    if (m_failureReason.isEmpty())
-        m_failureReason = tr("The file is not a readable gradient document.");
-    return false;
+    return tr("The file is not a readable gradient document.");
 }
 
 void GradientPreset::assign(const GenericPreset& other)

@@ -32,14 +32,12 @@ public:
     ~GradientPreset() override;
 
     QUuid uuid() const override;
-    /// The base's document reading; a refused document leaves the reason in
-    /// `failureReason`.
-    bool load(QIODevice* device) override;
+    /// The reason of a document that parsed but holds no readable gradient.
+    QString refusedDocumentReason() const override;
     /// A copy of the other's gradient with an id of its own, besides the base's members.
     void assign(const GenericPreset& other) override;
     /// A valid gradient with an id.
     bool isValid() const override;
-    QString failureReason() const override { return m_failureReason; }
     /// The name, or "Custom" for an unnamed preset.
     const QString& name() const override;
     /// Names the preset and its gradient.
@@ -68,7 +66,6 @@ private:
 
     std::unique_ptr<VLColorGradient> m_gradient;
     mutable QString m_displayName;
-    QString m_failureReason;
 };
 
 /// Draws the gradient from position 0 at the left to 1 at the right into every row of the

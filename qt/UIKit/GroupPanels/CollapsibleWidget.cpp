@@ -74,8 +74,8 @@ QString CollapsibleWidgetHeader::arrowStyleSheet(bool collapsedArrow, bool highl
 
 QLabel* CollapsibleWidgetHeader::createArrowLabel(bool collapsedArrow, bool highlight)
 {
-    // In the stack when there is one: a widget that moves is polished again.
-    auto* label = new QLabel(m_arrowStack != nullptr ? static_cast<QWidget*>(m_arrowStack) : this);
+    // Made in the stack, where it stays: a widget that moves is polished again.
+    auto* label = new QLabel(m_arrowStack);
     label->setProperty("arrowHighlight", highlight);
     if (m_arrowInkKnown || VL_GlyphInkSettled(this))
         label->setStyleSheet(arrowStyleSheet(collapsedArrow, highlight));

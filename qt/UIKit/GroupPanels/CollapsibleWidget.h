@@ -53,9 +53,6 @@ protected:
     bool event(QEvent* event) override;
     /// A new palette (a new application sheet) may change the arrows' ink.
     void changeEvent(QEvent* event) override;
-    /// A label showing the arrow image of that state, with its hover and disabled variants,
-    /// in the ink of the header's ground; made in the arrow stack when there is one.
-    QLabel* createArrowLabel(bool collapsedArrow, bool highlight);
     /// Makes the arrow stack with both arrow labels in it: page 0 the collapsed-state arrow,
     /// page 1 the expanded-state arrow.
     void createArrowStack(bool highlight);
@@ -71,6 +68,9 @@ protected:
 
 private:
     QString arrowStyleSheet(bool collapsedArrow, bool highlight) const;
+    /// A label in the arrow stack showing the arrow image of that state, with its hover and
+    /// disabled variants, in the ink of the header's ground.
+    QLabel* createArrowLabel(bool collapsedArrow, bool highlight);
     /// Gives each arrow label the sheet of the header's ink, when it differs.
     void styleArrows();
 

@@ -23,10 +23,8 @@
 #include "XImageSlider.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -37,7 +35,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -427,10 +424,9 @@ namespace {
         VL::Test::ProductTree tree;
         QWidget window;
         Controls_OX_Curve* panel = nullptr;
-        const QStringList moves = VL::Test::styledMoves(
-            [&] { panel = new Controls_OX_Curve(tree.curve(0), 1, &window); });
+        EXPECT_TRUE(VL::Test::noStyledMoves(
+            [&] { panel = new Controls_OX_Curve(tree.curve(0), 1, &window); }));
         ASSERT_GT(panel->findChildren<QWidget*>().size(), 100);
-        EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(", ")).toStdString();
     }
 
     TEST(Controls_OX_CurveTest, Screenshot)

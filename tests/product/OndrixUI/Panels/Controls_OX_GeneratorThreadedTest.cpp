@@ -317,9 +317,8 @@ namespace {
         VL::Test::PanelTestWindow window;
         VL::Test::ProductTree tree;
         QWidget parent;
-        const QStringList moves
-            = VL::Test::styledMoves([&] { new Controls_OX_Generator(tree.generator(), &parent); });
-        EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(
+            VL::Test::noStyledMoves([&] { new Controls_OX_Generator(tree.generator(), &parent); }));
     }
 
     TEST(Controls_OX_GeneratorThreadedTest, Screenshot)

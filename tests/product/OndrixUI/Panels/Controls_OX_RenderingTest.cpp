@@ -325,9 +325,8 @@ namespace {
         VL::Test::PanelTestWindow window;
         VL::Test::ProductTree tree;
         QWidget parent;
-        const QStringList moves
-            = VL::Test::styledMoves([&] { new Controls_OX_Rendering(tree.rendering(), &parent); });
-        EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(
+            VL::Test::noStyledMoves([&] { new Controls_OX_Rendering(tree.rendering(), &parent); }));
     }
 
     TEST_F(Controls_OX_RenderingTest, Screenshot)

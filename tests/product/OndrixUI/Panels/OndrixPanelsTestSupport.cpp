@@ -157,13 +157,16 @@ namespace {
 
 } // namespace
 
-QStringList styledMoves(const std::function<void()>& make)
+::testing::AssertionResult noStyledMoves(const std::function<void()>& make)
 {
     StyledMoves filter;
     qApp->installEventFilter(&filter);
     make();
     qApp->removeEventFilter(&filter);
-    return filter.moves;
+    if (filter.moves.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "moved: " << filter.moves.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace VL::Test

@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -72,9 +71,10 @@ double doubleOf(const Settings* node, const char* name);
 /// Each channel (alpha too) of `actual` within `tolerance` of `expected`'s.
 ::testing::AssertionResult nearColour(const QColor& actual, const QColor& expected, int tolerance);
 
-/// The widgets `make` moved to another parent while they, or a widget inside them, had a sheet
-/// of their own or were polished (class and object names): under the window's sheet such a
-/// move polishes all of it again. A widget being made in its parent has none of these yet.
-QStringList styledMoves(const std::function<void()>& make);
+/// Success when `make` moved no widget to another parent while it, or a widget inside it, had
+/// a sheet of its own or was polished: under the window's sheet such a move polishes all of it
+/// again. A widget being made in its parent has none of these yet. The failure names the
+/// widgets moved (class and object names).
+::testing::AssertionResult noStyledMoves(const std::function<void()>& make);
 
 } // namespace VL::Test
