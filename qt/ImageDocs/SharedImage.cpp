@@ -24,26 +24,12 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-    /// The framework format of a Qt image format; null without a pairing.
+    /// The framework format of a Qt image; null without a pairing.
     PixelFormat* pairedFormat(const QImage& image)
     {
-        switch (image.format()) {
-        case QImage::Format_Indexed8:
-            if (!image.isGrayscale())
-                return nullptr;
-            [[fallthrough]];
-        case QImage::Format_Grayscale8:
-            return VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, false);
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-            return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true);
-        case QImage::Format_ARGB32_Premultiplied:
-            return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, true, true);
-        case QImage::Format_RGB888:
-            return VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false);
-        default:
+        if (image.format() == QImage::Format_Indexed8 && !image.isGrayscale())
             return nullptr;
-        }
+        return VL_CreatePairedFormat(image.format());
     }
 
     /// Deletes the image unless borrowed.
@@ -108,6 +94,24 @@ void SharedImage::create(QSize size, QImage::Format format)
 bool SharedImage::isValid() const
 {
     return m_image && !m_image->isNull() && m_bitmap && m_bitmap->isValid();
+}
+
+PixelFormat* VL_CreatePairedFormat(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+        return VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, false);
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true);
+    case QImage::Format_ARGB32_Premultiplied:
+        return VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, true, true);
+    case QImage::Format_RGB888:
+        return VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false);
+    default:
+        return nullptr;
+    }
 }
 
 DIBitmap* VL_CreateDibOverImage(const QImage* image)

@@ -19,6 +19,7 @@
 namespace VL {
 
 class DIBitmap;
+class PixelFormat;
 
 /// The image and the bitmap over its pixels. Either both are set and the bitmap is valid, or
 /// both are null. The bitmap is always owned (given back through the application); the image
@@ -54,6 +55,11 @@ private:
     bool m_borrowed = false;
     bool m_autoRelease = true;
 };
+
+/// A new framework format pairing with `format` (the caller disposes it), or null for a format
+/// without a pairing. Format_Indexed8 pairs as grey-scale, which only a grey-scale colour table
+/// makes it.
+PixelFormat* VL_CreatePairedFormat(QImage::Format format);
 
 /// A new bitmap over the image's pixels (the caller disposes it), or null for a format
 /// without a pairing. Asks for the first scan line, which detaches an implicitly shared

@@ -24,6 +24,7 @@ namespace VL {
 namespace {
 
     constexpr int kTileSide = 256;
+    constexpr const char* kSource = "qt/VLDibDocument";
 
     QString colourModel(VLE_DIB_MODE mode)
     {
@@ -60,7 +61,9 @@ VLDibDocument::VLDibDocument(const QString& name, const QString& path)
 VLDibDocument::~VLDibDocument()
 {
     m_composite.release();
+    m_bitmapComposite = nullptr;
     m_tile.release();
+    m_wideTile = nullptr;
     qDeleteAll(m_layers);
     m_layers.clear();
     m_resampler.reset();
@@ -147,14 +150,13 @@ void VLDibDocument::render(
     QPainter* painter, const QRectF& target, const QRectF& source, int quickFlags)
 {
     QMutexLocker locker(&m_lock);
-    if (!m_composite.isValid())
+    if (!compositeValid())
         rebuildComposite();
     // Only painting uses the scratch tile: a document that is only ever scaled on workers (a
     // preset's thumbnail) holds none.
-    if (m_composite.isValid()
-        && (!m_tile.isValid() || m_tile.image()->format() != m_composite.image()->format()))
-        m_tile.create(QSize(kTileSide, kTileSide), m_composite.image()->format());
-    if (!painter || !m_composite.isValid() || !m_tile.isValid() || !(target.width() > 0)
+    if (compositeValid() && (!m_tile.isValid() || m_tile.image()->format() != compositeFormat()))
+        m_tile.create(QSize(kTileSide, kTileSide), compositeFormat());
+    if (!painter || !compositeValid() || !m_tile.isValid() || !(target.width() > 0)
         || !(target.height() > 0) || !(source.width() > 0) || !(source.height() > 0))
         return;
     const QRect out = target.toRect();
@@ -193,19 +195,20 @@ QImage VLDibDocument::scaledImage(
     quint64 shown = 0;
     DibResampler resampler;
     SharedImage tile;
+    SysCompAutoPtr<DIBitmap> wide;
     try {
         for (int y = target.top(); y <= target.bottom(); y += kTileSide) {
             for (int x = target.left(); x <= target.right(); x += kTileSide) {
                 if (cancel && cancel->load(std::memory_order_relaxed))
                     return QImage();
                 QMutexLocker locker(&m_lock);
-                if (!m_composite.isValid())
+                if (!compositeValid())
                     rebuildComposite();
-                if (!m_composite.isValid())
+                if (!compositeValid())
                     return QImage();
                 // The format the scratch tile of a paint has; a new image's colour table is
                 // empty, as that tile's is.
-                const QImage::Format format = m_composite.image()->format();
+                const QImage::Format format = compositeFormat();
                 if (result.isNull()) {
                     shown = contentGeneration();
                     result = QImage(target.size(), format);
@@ -220,10 +223,10 @@ QImage VLDibDocument::scaledImage(
                         return QImage();
                 }
                 std::shared_lock<std::shared_mutex> kept(m_compositeInUse);
-                const DIBitmap& pixels = *m_composite.bitmap();
+                const DIBitmap& pixels = *compositePixels();
                 locker.unlock();
                 const QRect t = QRect(x, y, kTileSide, kTileSide) & target;
-                resampleTileInto(resampler, pixels, *tile.bitmap(), t, target, source, 6, 0);
+                resampleTileInto(resampler, pixels, *tile.bitmap(), wide, t, target, source, 6, 0);
                 const QImage& scaled = *tile.image();
                 const int bytes = t.width() * scaled.depth() / 8;
                 const int offset = (t.left() - target.left()) * scaled.depth() / 8;
@@ -269,13 +272,13 @@ QImage VLDibDocument::forPainting(QImage image)
 void VLDibDocument::resampleTile(
     const QRect& tile, const QRect& target, const QRectF& source, int method, int quickFlags)
 {
-    resampleTileInto(*m_resampler, *m_composite.bitmap(), *m_tile.bitmap(), tile, target, source,
-        method, quickFlags);
+    resampleTileInto(*m_resampler, *compositePixels(), *m_tile.bitmap(), m_wideTile, tile, target,
+        source, method, quickFlags);
 }
 
 void VLDibDocument::resampleTileInto(DibResampler& resampler, const DIBitmap& composite,
-    DIBitmap& scratch, const QRect& tile, const QRect& target, const QRectF& source, int method,
-    int quickFlags)
+    DIBitmap& scratch, SysCompAutoPtr<DIBitmap>& wide, const QRect& tile, const QRect& target,
+    const QRectF& source, int method, int quickFlags)
 {
     const double scaleX = source.width() / target.width();
     const double scaleY = source.height() / target.height();
@@ -283,18 +286,61 @@ void VLDibDocument::resampleTileInto(DibResampler& resampler, const DIBitmap& co
     const double top = source.y() + (tile.top() - target.top()) * scaleY;
     resampler.setup(RectR(left, top, left + tile.width() * scaleX, top + tile.height() * scaleY),
         Rect(0, 0, tile.width(), tile.height()), method, quickFlags);
-    // A render may be writing rows of the composite's pixels.
-    PixelAccessGate::ReadLocker reading;
-    resampler.resample(composite, scratch);
+    const PixelFormat* format = composite.getPixelFormat();
+    if (format == nullptr || format->equals(*scratch.getPixelFormat(), false)) {
+        // A render may be writing rows of the composite's pixels.
+        PixelAccessGate::ReadLocker reading;
+        resampler.resample(composite, scratch);
+        return;
+    }
+    // A bitmap at another depth or in another model is scaled at its own precision, then
+    // converted: only the tile's pixels are ever converted.
+    if (wide.isNull() || !wide->getPixelFormat()->equals(*format, false)
+        || wide->size() != scratch.size())
+        wide = VL_CreateDIB(scratch.size(), format, composite.getPalette(), nullptr, 0, true);
+    if (wide.isNull() || !wide->isValid())
+        VL_Throw(VLE_ALLOC_ERROR, "No tile to scale the bitmap into", kSource, __LINE__);
+    {
+        PixelAccessGate::ReadLocker reading;
+        resampler.resample(composite, *wide);
+    }
+    const Rect area(0, 0, tile.width(), tile.height());
+    if (scratch.copy(*wide, &area, &area, nullptr) != VLE_SUCCESS)
+        VL_Throw(VLE_ALLOC_ERROR, "The scaled tile could not be converted for display", kSource,
+            __LINE__);
 }
 
 int VLDibDocument::paintOpacity() const
 {
-    // Several layers are composited with their opacities already; a borrowed single layer
-    // brings its opacity to the painting.
+    // Several layers are composited with their opacities already; a single layer shown
+    // through its own image or bitmap brings its opacity to the painting.
     const VLDibLayer* single
-        = m_composite.borrowed() && m_layers.size() == 1 ? m_layers.first() : nullptr;
+        = (m_composite.borrowed() || m_bitmapComposite != nullptr) && m_layers.size() == 1
+        ? m_layers.first()
+        : nullptr;
     return single ? single->opacity() : 255;
+}
+
+bool VLDibDocument::showsBitmapAlone() const
+{
+    return m_layers.size() == 1 && m_layers.first()->displayPutOff();
+}
+
+bool VLDibDocument::compositeValid() const
+{
+    return m_bitmapComposite != nullptr ? m_bitmapComposite->isValid() : m_composite.isValid();
+}
+
+const DIBitmap* VLDibDocument::compositePixels() const
+{
+    return m_bitmapComposite != nullptr ? m_bitmapComposite : m_composite.bitmap();
+}
+
+QImage::Format VLDibDocument::compositeFormat() const
+{
+    if (m_bitmapComposite != nullptr)
+        return m_layers.first()->displayFormat();
+    return m_composite.isValid() ? m_composite.image()->format() : QImage::Format_Invalid;
 }
 
 VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
@@ -302,40 +348,59 @@ VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
     const Size clamped(std::max(size.cx(), 1), std::max(size.cy(), 1));
     QMutexLocker locker(&m_lock);
     VLDibLayer* active = activeLayer();
-    DIBitmap* source = nullptr;
-    // The active layer's display image, or one made for this copy alone when the layer has put
-    // its own off: a copy does not make a seldom shown document keep one.
-    SharedImage madeForCopy;
+    // The active layer's display image, or its bitmap when it has put the image off: a copy
+    // does not make a seldom shown document keep one.
+    const DIBitmap* source = nullptr;
+    QImage::Format shownAs = QImage::Format_Invalid;
     if (activeLayerOnly && active) {
         source = active->sharedImage().bitmap();
-        if (!source && active->getDib()) {
-            madeForCopy.setImage(
-                VL_CreateImageFromDib(active->getDib(), active->displayFormat()), false);
-            source = madeForCopy.bitmap();
-        }
+        if (!source)
+            source = active->getDib();
+        shownAs = active->displayFormat();
     } else {
         // The composite is made on first use: a document nobody painted yet has none.
-        if (!m_composite.isValid())
+        if (!compositeValid())
             rebuildComposite();
-        source = m_composite.bitmap();
+        source = compositePixels();
+        shownAs = compositeFormat();
     }
     if (!source || !source->isValid())
         return nullptr;
-    VLDibDocument* result = fromDib(clamped, source->getPixelFormat());
-    if (!result)
-        return nullptr;
+    VLDibDocument* result = nullptr;
     try {
-        PixelAccessGate::ReadLocker reading;
+        // The copy is an image for display: a bitmap at another depth or in another model is
+        // scaled at its own precision, then converted into the copy.
+        SysCompAutoPtr<PixelFormat> displayFormat(VL_CreatePairedFormat(shownAs));
+        if (displayFormat.isNull())
+            return nullptr;
+        const bool converts = !displayFormat->equals(*source->getPixelFormat(), false);
+        result = fromDib(clamped, converts ? displayFormat : source->getPixelFormat());
+        if (!result)
+            return nullptr;
+        DIBitmap* copied = result->activeLayer()->getDib();
+        SysCompAutoPtr<DIBitmap> scaled;
+        if (converts)
+            scaled = VL_CreateDIB(
+                clamped, source->getPixelFormat(), source->getPalette(), nullptr, 0, true);
+        if (converts && (scaled.isNull() || !scaled->isValid()))
+            VL_Throw(VLE_ALLOC_ERROR, "No bitmap to scale the copy into", kSource, __LINE__);
         DibResampler job;
         const RectR whole(0, 0, source->width(), source->height());
         const Rect destination(0, 0, clamped.cx(), clamped.cy());
         job.setup(whole, destination, 6, 0);
-        job.resample(*source, *result->activeLayer()->getDib());
+        {
+            PixelAccessGate::ReadLocker reading;
+            job.resample(*source, converts ? *scaled : *copied);
+        }
+        if (converts && copied->copy(*scaled, nullptr, nullptr, nullptr) != VLE_SUCCESS)
+            VL_Throw(VLE_ALLOC_ERROR, "The scaled copy could not be converted for display", kSource,
+                __LINE__);
         result->updateLayer(result->activeIndex(), result->documentRect());
         if (m_mask && m_mask->isValid()) {
             SysCompAutoPtr<DIBitmap> mask(VL_CreateDIB(
                 clamped, m_mask->getPixelFormat(), m_mask->getPalette(), nullptr, 0, true));
             if (!mask.isNull()) {
+                PixelAccessGate::ReadLocker reading;
                 job.setup(RectR(0, 0, m_mask->width(), m_mask->height()), destination, 0, 0);
                 job.resample(*m_mask, *mask);
                 result->setMask(mask);
@@ -443,21 +508,28 @@ void VLDibDocument::activateSmartRendering(bool activate)
 
 void VLDibDocument::rebuildComposite()
 {
-    // Layers that put their display image off make it now that the document is first shown.
-    for (VLDibLayer* layer : std::as_const(m_layers))
-        layer->makeDisplay();
+    // A single layer that puts its display image off is shown from its bitmap; several are
+    // composited from their display images, which layers that put them off make now.
+    const bool bitmapAlone = showsBitmapAlone();
+    if (!bitmapAlone) {
+        for (VLDibLayer* layer : std::as_const(m_layers))
+            layer->makeDisplay();
+    }
     {
         // A scaling worker reading a tile keeps the composite until it is done.
         std::unique_lock<std::shared_mutex> replacing(m_compositeInUse);
         m_composite.release();
+        m_bitmapComposite = nullptr;
         if (m_layers.isEmpty())
             return;
-        if (m_layers.size() == 1)
+        if (bitmapAlone)
+            m_bitmapComposite = m_layers.first()->getDib();
+        else if (m_layers.size() == 1)
             m_composite.setImage(m_layers.first()->getImage(), true);
         else
             m_composite.create(m_documentRect.size(), QImage::Format_ARGB32);
     }
-    if (!m_composite.isValid())
+    if (!compositeValid())
         return;
     updateComposite(m_documentRect);
 }
@@ -465,6 +537,12 @@ void VLDibDocument::rebuildComposite()
 void VLDibDocument::updateComposite(const QRect& rect)
 {
     m_generation.fetch_add(1, std::memory_order_acq_rel);
+    if (m_bitmapComposite != nullptr) {
+        // Shown from the layer's own pixels: nothing to paint, unless the layers changed.
+        if (!showsBitmapAlone() || m_layers.first()->getDib() != m_bitmapComposite)
+            rebuildComposite();
+        return;
+    }
     if (!m_composite.isValid())
         return;
     if (m_composite.borrowed() != (m_layers.size() == 1)

@@ -12,6 +12,7 @@
 // writing them.
 
 #include "SharedImage.h"
+#include "SysCompAutoPtr.h"
 
 #include <QColor>
 #include <QImage>
@@ -38,7 +39,9 @@ class Size;
 class VLDibLayer;
 
 /// A stack of layers, bottom first, owned by the document. One layer is shown through its
-/// own image; several are composited into an ARGB32 image of the document's rectangle.
+/// own image, or from its bitmap when it puts its display image off (scaled at the bitmap's
+/// precision, then converted tile by tile); several are composited into an ARGB32 image of the
+/// document's rectangle.
 class VLDibDocument : public QObject {
     Q_OBJECT
 public:
@@ -96,6 +99,7 @@ public:
 
     const QList<VLDibLayer*>& layers() const { return m_layers; }
     QRect documentRect() const { return m_documentRect; }
+    /// The composite image; invalid while the document is shown from a single layer's bitmap.
     const SharedImage& composite() const { return m_composite; }
     DIBitmap* mask() const { return m_mask; }
     const QString& name() const { return m_name; }
@@ -130,22 +134,36 @@ private:
     void refreshAllLayers(const QRect& rect);
     void rebuildComposite();
     void updateComposite(const QRect& rect);
-    /// The opacity a single borrowed layer brings to the painting; 255 otherwise.
+    /// True when the document is one layer that puts its display image off.
+    bool showsBitmapAlone() const;
+    /// The composite's pixels, format and validity, whether an image or a layer's bitmap.
+    bool compositeValid() const;
+    const DIBitmap* compositePixels() const;
+    QImage::Format compositeFormat() const;
+    /// The opacity a single layer shown through its own pixels brings to the painting; 255
+    /// otherwise.
     int paintOpacity() const;
     /// Resamples the part `tile` of `target` (painter pixels showing `source` of the
     /// composite) into the scratch tile, reading the composite through the pixel gate. Holds
     /// the document's lock.
     void resampleTile(const QRect& tile, const QRect& target, const QRectF& source, int method,
         int quickFlags);
-    /// The same with a given resampler, composite and scratch tile; no lock of the document.
+    /// The same with a given resampler, composite and scratch tile; no lock of the document. A
+    /// composite in another format than the scratch tile's is scaled into `wide` (made or
+    /// remade in the composite's format, the scratch tile's size) and converted from there.
+    /// Throws VLSysException when the tile cannot be made or converted.
     static void resampleTileInto(DibResampler& resampler, const DIBitmap& composite,
-        DIBitmap& scratch, const QRect& tile, const QRect& target, const QRectF& source, int method,
-        int quickFlags);
+        DIBitmap& scratch, SysCompAutoPtr<DIBitmap>& wide, const QRect& tile, const QRect& target,
+        const QRectF& source, int method, int quickFlags);
 
     QList<VLDibLayer*> m_layers;
     DIBitmap* m_mask = nullptr;
     SharedImage m_composite;
+    /// The single layer's bitmap, shown in place of a composite image; not owned.
+    const DIBitmap* m_bitmapComposite = nullptr;
     SharedImage m_tile;
+    /// render's scratch tile in the format of a bitmap composite.
+    SysCompAutoPtr<DIBitmap> m_wideTile;
     std::unique_ptr<DibResampler> m_resampler;
     QMutex m_lock;
     /// Held shared by a scaling worker while it reads a tile of the composite without the

@@ -2,6 +2,8 @@
 
 #include "DIBitmap.h"
 #include "PixelAccessGate.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VLErrors.h"
 #include "VLGeometry.h"
@@ -55,13 +57,24 @@ bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, con
     if (!m_source || m_source->attach(*bitmap, nullptr) != VLE_SUCCESS)
         return false;
     m_displayFormat = VL_DisplayFormatFor(*bitmap, displayFormat);
-    if (display == Display::Now && !makeDisplay()) {
+    // An image over the bitmap's own pixels is no copy: it is never put off.
+    bool sharesPixels = false;
+    try {
+        SysCompAutoPtr<PixelFormat> paired(VL_CreatePairedFormat(m_displayFormat));
+        sharesPixels = !paired.isNull() && bitmap->getPixelFormat() != nullptr
+            && paired->equals(*bitmap->getPixelFormat(), false);
+    } catch (const VLSysException&) {
+        sharesPixels = false;
+    }
+    if ((display == Display::Now || sharesPixels) && !makeDisplay()) {
         clear();
         return false;
     }
     takeAttributes(name, position, opacity);
     return true;
 }
+
+bool VLDibLayer::displayPutOff() const { return m_source != nullptr && !m_image.isValid(); }
 
 bool VLDibLayer::makeDisplay()
 {

@@ -14,8 +14,10 @@ class VLDibDocument;
 
 /// One layer of an image document: an 8-bit display image with the bitmap over it and, for
 /// layers built from a bitmap, a view sharing that bitmap's full-precision buffer. A layer
-/// built from a bitmap may make its display image on first use (`Display::OnFirstUse`): a
-/// large document that is seldom shown then holds no display copy until it is. Owned by its
+/// built from a bitmap may put its display image off (`Display::OnFirstUse`) when the image
+/// would be a converted copy: a document of one such layer is shown from the bitmap itself,
+/// and a large document holds no display copy until several layers must be composited. An
+/// image over the bitmap's own pixels costs nothing and is always made at once. Owned by its
 /// document; no lock of its own (used under the document's lock or by one thread).
 class VLDibLayer {
 public:
@@ -34,10 +36,12 @@ public:
     /// For a non-null image: the layer's display image becomes a copy with its own buffer.
     bool initFromImage(const QImage& image, const QString& name, QPoint position, int opacity);
     /// For a valid bitmap: the source becomes a view of its buffer and the display image is
-    /// shown over the same pixels when the formats allow, else converted, now or at the first
-    /// `makeDisplay`.
+    /// shown over the same pixels when the formats allow (always at once), else converted, now
+    /// or at the first `makeDisplay`.
     bool initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
         QPoint position, int opacity, Display display = Display::Now);
+    /// True while a layer built from a bitmap has put its display image off.
+    bool displayPutOff() const;
     /// Makes the display image of a layer that put it off; true when the layer has one.
     bool makeDisplay();
     /// Releases image, bitmap and source; name, position, opacity and visibility go back to

@@ -147,7 +147,8 @@ void CEM_ActionsProvider::finishPiece()
         m_validArea = m_validArea.united(m_currentPiece);
     else if (m_currentMode == Replace)
         m_validArea = m_currentPiece;
-    if (hasRestoreCopy() && m_validArea == m_bounds)
+    // Also after a render that lost the last complete result: this one is kept from now on.
+    if (m_restoreCopy != nullptr && m_validArea == m_bounds)
         m_restoreCopy->keepDestination();
     m_currentPiece = QRect();
 }

@@ -50,6 +50,7 @@ const DIBitmap* CEM_WorkingCopy::pixels() const
     case Holds::Own:
         return m_own;
     case Holds::Nothing:
+    case Holds::Lost:
         break;
     }
     return nullptr;
@@ -79,6 +80,15 @@ VLE_ERROR_CODE CEM_WorkingCopy::beforeDestinationWrite()
     }
     m_own = own;
     m_holds = Holds::Own;
+    return VLE_SUCCESS;
+}
+
+VLE_ERROR_CODE CEM_WorkingCopy::dropBeforeDestinationWrite()
+{
+    if (m_holds == Holds::Nothing)
+        return VLE_NOT_READY;
+    if (m_holds == Holds::Destination)
+        m_holds = Holds::Lost;
     return VLE_SUCCESS;
 }
 

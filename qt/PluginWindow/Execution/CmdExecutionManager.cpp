@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <malloc.h>
 
 namespace VL {
 
@@ -401,7 +402,24 @@ bool CmdExecutionManager::onStart(ProgressWatch* watch)
     // are copied out here, on the worker, so that the GUI thread never waits for the copy.
     // Nothing else uses the working copy while the worker runs: every other use stops it
     // first. Without the copy the render does not start.
-    const VLE_ERROR_CODE copied = d->workingCopy.beforeDestinationWrite();
+    //
+    // The final render (the one behind the progress dialog) copies nothing: its result is the
+    // one kept, and a copy of a large document's result would be the session's largest
+    // allocation. Cancelled, it leaves the rows it wrote, of the same settings, until the next
+    // render. The memory the previews' scratch left in the allocator's per-thread pools is
+    // given back to the system first, so that the final render's own starts from there.
+    bool finalRender = false;
+    {
+        QMutexLocker lock(&d->mutex);
+        finalRender = d->progressMode;
+    }
+    VLE_ERROR_CODE copied = VLE_SUCCESS;
+    if (finalRender) {
+        copied = d->workingCopy.dropBeforeDestinationWrite();
+        malloc_trim(0);
+    } else {
+        copied = d->workingCopy.beforeDestinationWrite();
+    }
     QMutexLocker lock(&d->mutex);
     if (copied != VLE_SUCCESS) {
         d->startError = copied;

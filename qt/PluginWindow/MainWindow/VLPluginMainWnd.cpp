@@ -139,14 +139,15 @@ bool VLPluginMainWnd::Private::bindImages(const QString& title, const QString& l
 {
     auto originalDoc = std::make_unique<VLDibDocument>(title, QString());
     auto processedDoc = std::make_unique<VLDibDocument>(title, QString());
-    // The original is shown only in the views that compare: its display copy is made when it
-    // first is.
+    // Neither document keeps a display copy of an image that needs converting (another depth
+    // or colour model): each is shown from its bitmap, converted tile by tile as painted.
     bool ok
         = originalDoc->addLayer(new VLDibLayer(source, QImage::Format_Invalid, layerName, QPoint(),
                                     255, originalDoc.get(), VLDibLayer::Display::OnFirstUse),
               true)
-        && processedDoc->addLayer(new VLDibLayer(destination, QImage::Format_Invalid, layerName,
-                                      QPoint(), 255, processedDoc.get()),
+        && processedDoc->addLayer(
+            new VLDibLayer(destination, QImage::Format_Invalid, layerName, QPoint(), 255,
+                processedDoc.get(), VLDibLayer::Display::OnFirstUse),
             true);
     ok = ok && originalDoc->setMask(mask) && processedDoc->setMask(mask);
     ok = ok && manager != nullptr && manager->setImages(source, destination, mask);

@@ -7,6 +7,8 @@
 #include "SysCompAutoPtr.h"
 #include "VLPixelEnums.h"
 
+#include <QImage>
+
 #include <cstdint>
 
 namespace VL::Test {
@@ -15,6 +17,10 @@ using DibPtr = SysCompAutoPtr<DIBitmap>;
 
 /// A new bitmap with its own buffer.
 DibPtr makeDib(int width, int height, VLE_DIB_MODE mode, int bitDepth, bool alpha);
+
+/// The largest difference of any colour or alpha channel between two images of one size, read
+/// as ARGB32; -1 when the sizes differ.
+int largestDifference(const QImage& a, const QImage& b);
 
 /// Writes value(x, y, channel) into every element of the bitmap (8- or 16-bit elements).
 template <class F> void fillDib(DIBitmap& dib, int channels, F value)

@@ -24,6 +24,7 @@ namespace {
 
     using Test::DibPtr;
     using Test::fillDib;
+    using Test::largestDifference;
     using Test::makeDib;
 
     /// Records every image a painter draws: where, and a copy of the part drawn.
@@ -157,6 +158,7 @@ namespace {
         VLDibLayer layer(dib, QImage::Format_Invalid, QStringLiteral("B"), {}, 255, nullptr,
             VLDibLayer::Display::OnFirstUse);
         ASSERT_TRUE(layer.isValid());
+        EXPECT_TRUE(layer.displayPutOff());
         EXPECT_EQ(layer.getImage(), nullptr);
         EXPECT_EQ(layer.size(), QSize(5, 4));
         EXPECT_EQ(layer.displayFormat(), QImage::Format_RGB888);
@@ -166,6 +168,7 @@ namespace {
         // Made from the source as it is then, as an eager layer would show it.
         fillDib(*dib, 3, [](int x, int y, int) { return (100 + x + 10 * y) * 32768 / 255; });
         ASSERT_TRUE(layer.makeDisplay());
+        EXPECT_FALSE(layer.displayPutOff());
         QImage* made = layer.getImage();
         ASSERT_NE(made, nullptr);
         std::unique_ptr<QImage> expected(VL_CreateImageFromDib(dib, QImage::Format_Invalid));
@@ -173,6 +176,14 @@ namespace {
         EXPECT_EQ(*made, *expected);
         EXPECT_TRUE(layer.makeDisplay());
         EXPECT_EQ(layer.getImage(), made) << "made once";
+
+        // An image over an 8-bit bitmap's own pixels is no copy: never put off.
+        DibPtr shared = makeDib(5, 4, VLE_DIB_MODE_RGB, 8, false);
+        VLDibLayer over(shared, QImage::Format_Invalid, QStringLiteral("S"), {}, 255, nullptr,
+            VLDibLayer::Display::OnFirstUse);
+        EXPECT_FALSE(over.displayPutOff());
+        ASSERT_NE(over.getImage(), nullptr);
+        EXPECT_EQ(over.getImage()->constBits(), shared->pixelAddress(0, 0));
 
         VLDibLayer none(nullptr, QImage::Format_Invalid, QStringLiteral("N"), {}, 255, nullptr,
             VLDibLayer::Display::OnFirstUse);
@@ -405,10 +416,14 @@ namespace {
         EXPECT_EQ(copy->activeLayer()->getImage()->pixelColor(1, 0), QColor(10, 150, 240));
     }
 
-    TEST(VLDibDocumentTest, ADocumentWhoseLayerPutsItsDisplayOffLooksAndCopiesAsAnEagerOne)
+    TEST(VLDibDocumentTest, ADocumentWhoseLayerPutsItsDisplayOffIsShownFromTheBitmap)
     {
+        // A 16-bit layer that puts its display image off is never given one while it is the
+        // document's only layer: painting, scaled images and copies read the bitmap at its own
+        // precision and convert only what they show, within a level of an eager document's
+        // pictures (which are scaled from the 8-bit display copy). 16-bit channels run 0..32768.
         DibPtr dib = makeDib(300, 200, VLE_DIB_MODE_RGB, 16, false);
-        fillDib(*dib, 3, [](int x, int y, int c) { return (x * 97 + y * 211 + c * 5000) % 65536; });
+        fillDib(*dib, 3, [](int x, int y, int c) { return (x * 97 + y * 211 + c * 5000) % 32769; });
         VLDibDocument eager;
         VLDibDocument deferred;
         ASSERT_TRUE(eager.addLayer(
@@ -422,33 +437,65 @@ namespace {
         EXPECT_EQ(deferred.nativeFormat(), eager.nativeFormat());
         EXPECT_EQ(deferred.describeImage(), eager.describeImage());
 
-        // A copy of the active layer (the thumbnails' source) is made from a display image of
-        // its own, which goes with it.
-        std::unique_ptr<VLDibDocument> eagerCopy(eager.scaledCopy(Size(40, 27), true));
-        std::unique_ptr<VLDibDocument> deferredCopy(deferred.scaledCopy(Size(40, 27), true));
-        ASSERT_TRUE(eagerCopy);
-        ASSERT_TRUE(deferredCopy);
-        EXPECT_EQ(*deferredCopy->activeLayer()->getImage(), *eagerCopy->activeLayer()->getImage());
-        EXPECT_EQ(deferred.activeLayer()->getImage(), nullptr);
+        const auto paint = [](VLDibDocument& document, const QRectF& target) {
+            QImage picture(target.size().toSize(), QImage::Format_ARGB32);
+            picture.fill(0);
+            QPainter painter(&picture);
+            document.render(&painter, QRectF(QPointF(), target.size()), QRectF(0, 0, 300, 200), 0);
+            return picture;
+        };
+        const auto compare = [&](const char* what) {
+            SCOPED_TRACE(what);
+            // Over several tiles, and shrunk.
+            for (const QRectF target : { QRectF(0, 0, 600, 400), QRectF(0, 0, 150, 100) }) {
+                EXPECT_LE(largestDifference(paint(deferred, target), paint(eager, target)), 1);
+                const QRect area = target.toRect();
+                const QImage scaled
+                    = deferred.scaledImage(area, QRectF(0, 0, 300, 200), nullptr, nullptr);
+                ASSERT_FALSE(scaled.isNull());
+                EXPECT_EQ(scaled.format(), eager.nativeFormat());
+                EXPECT_LE(largestDifference(scaled,
+                              eager.scaledImage(area, QRectF(0, 0, 300, 200), nullptr, nullptr)),
+                    1);
+            }
+            for (const bool activeOnly : { true, false }) {
+                std::unique_ptr<VLDibDocument> eagerCopy(
+                    eager.scaledCopy(Size(40, 27), activeOnly));
+                std::unique_ptr<VLDibDocument> deferredCopy(
+                    deferred.scaledCopy(Size(40, 27), activeOnly));
+                ASSERT_TRUE(eagerCopy);
+                ASSERT_TRUE(deferredCopy);
+                const QImage* copied = deferredCopy->activeLayer()->getImage();
+                ASSERT_NE(copied, nullptr) << "a copy is an 8-bit image for display";
+                EXPECT_EQ(copied->format(), eagerCopy->activeLayer()->getImage()->format());
+                EXPECT_LE(largestDifference(*copied, *eagerCopy->activeLayer()->getImage()), 1);
+            }
+            EXPECT_EQ(deferred.activeLayer()->getImage(), nullptr) << "no display copy";
+        };
+        compare("as made");
 
-        // Painting makes it and keeps it; the pictures are the same.
-        QImage eagerPicture(150, 100, QImage::Format_ARGB32);
-        QImage deferredPicture(150, 100, QImage::Format_ARGB32);
-        for (auto [document, picture] :
-            { std::pair { &eager, &eagerPicture }, std::pair { &deferred, &deferredPicture } }) {
-            picture->fill(0);
-            QPainter painter(picture);
-            document->render(&painter, QRectF(0, 0, 150, 100), QRectF(0, 0, 300, 200), 0);
-        }
-        EXPECT_EQ(deferredPicture, eagerPicture);
-        ASSERT_NE(deferred.activeLayer()->getImage(), nullptr);
-        EXPECT_EQ(*deferred.activeLayer()->getImage(), *eager.activeLayer()->getImage());
-
-        // Refreshed from then on like any layer.
-        fillDib(*dib, 3, [](int x, int, int) { return x * 200; });
+        // Refreshed and faded like an eager layer.
+        fillDib(*dib, 3, [](int x, int y, int c) { return (x * 200 + y * 7 + c * 9000) % 32769; });
+        const quint64 generation = deferred.contentGeneration();
         deferred.updateLayer(0, QRect(0, 0, 300, 200));
         eager.updateLayer(0, QRect(0, 0, 300, 200));
-        EXPECT_EQ(*deferred.activeLayer()->getImage(), *eager.activeLayer()->getImage());
+        EXPECT_GT(deferred.contentGeneration(), generation);
+        deferred.activeLayer()->setOpacity(128);
+        eager.activeLayer()->setOpacity(128);
+        compare("refreshed, at half opacity");
+
+        // A second layer is composited from display images, which the first makes then.
+        deferred.activeLayer()->setOpacity(255);
+        eager.activeLayer()->setOpacity(255);
+        for (VLDibDocument* document : { &eager, &deferred })
+            ASSERT_TRUE(document->addLayer(
+                new VLDibLayer(solid(QSize(50, 40), QImage::Format_ARGB32, qRgba(250, 0, 0, 255)),
+                    QStringLiteral("top"), QPoint(10, 10), 255, document),
+                false));
+        const QImage layered = paint(deferred, QRectF(0, 0, 300, 200));
+        ASSERT_NE(deferred.layers().first()->getImage(), nullptr);
+        EXPECT_EQ(layered, paint(eager, QRectF(0, 0, 300, 200)));
+        EXPECT_EQ(layered.pixelColor(30, 30), QColor(250, 0, 0));
     }
 
     /// Same format, size and pixel bytes (QImage's comparison reads an indexed image's colours,

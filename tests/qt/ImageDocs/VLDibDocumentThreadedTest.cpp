@@ -19,6 +19,7 @@ namespace {
 
     using Test::DibPtr;
     using Test::fillDib;
+    using Test::largestDifference;
     using Test::makeDib;
 
     // A command's worker writes rows of the source bitmap and refreshes the document through
@@ -79,14 +80,14 @@ namespace {
         EXPECT_NEAR(qRed(target.pixel(0, 23)), 5 * 46 + 2, 2);
     }
 
-    // A layer that puts its display image off gets it from the first look at the composite,
-    // here a scaling worker's and the GUI thread's paints at once: made once, under the
-    // document's lock, and both show what an eager document shows.
-    TEST(VLDibDocumentThreadedTest, AWorkerAndTheGuiThreadBothAskForADisplayPutOff)
+    // A single layer that puts its display image off is shown from its bitmap: a scaling
+    // worker and the GUI thread's paint read it at once, and both show, within a level, what an
+    // eager document shows.
+    TEST(VLDibDocumentThreadedTest, AWorkerAndTheGuiThreadBothShowALayerThatPutsItsDisplayOff)
     {
         DibPtr source = makeDib(640, 480, VLE_DIB_MODE_RGB, 16, false);
         ASSERT_FALSE(source.isNull());
-        fillDib(*source, 3, [](int x, int y, int c) { return (x * 31 + y * 57 + c) % 65536; });
+        fillDib(*source, 3, [](int x, int y, int c) { return (x * 31 + y * 57 + c) % 32769; });
         VLDibDocument eager;
         ASSERT_TRUE(eager.addLayer(
             new VLDibLayer(source, QImage::Format_Invalid, "Background", {}, 255, &eager), true));
@@ -114,8 +115,9 @@ namespace {
                 doc->render(&painter, QRectF(target), whole, 0);
             }
             worker.join();
-            EXPECT_EQ(scaled, expected);
-            EXPECT_EQ(painted, eagerPainted);
+            EXPECT_LE(largestDifference(scaled, expected), 1);
+            EXPECT_LE(largestDifference(painted, eagerPainted), 1);
+            EXPECT_EQ(document.activeLayer()->getImage(), nullptr);
         }
     }
 

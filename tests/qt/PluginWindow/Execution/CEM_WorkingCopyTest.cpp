@@ -93,6 +93,65 @@ namespace {
         EXPECT_EQ(differences(*destination, *before, QRect(0, 0, 40, 30)), "");
     }
 
+    TEST(CEM_WorkingCopyTest, TheFinalRenderLosesOnlyAResultTheDestinationHolds)
+    {
+        // A render that may lose the last complete result copies nothing out: a result in the
+        // destination is lost (nothing to restore) until the next complete one; a result
+        // elsewhere is kept and restored as before.
+        struct Case {
+            const char* name;
+            bool sourceOverDestination;
+            bool completed;
+            Holds before;
+            Holds after;
+        };
+        const Case cases[] = {
+            { "the source's pixels", false, false, Holds::Source, Holds::Source },
+            { "a complete result in the destination", false, true, Holds::Destination,
+                Holds::Lost },
+            { "the copy's own pixels", true, false, Holds::Own, Holds::Own },
+        };
+        const QRect all(0, 0, 40, 30);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SysCompAutoPtr<DIBitmap> source = makeGreyImage(40, 30, true);
+            SysCompAutoPtr<DIBitmap> separate = makeGreyImage(40, 30, false);
+            DIBitmap& destination = c.sourceOverDestination ? *source : *separate;
+            CEM_WorkingCopy working;
+            ASSERT_TRUE(working.bind(*source, destination));
+            if (c.completed) {
+                scribble(destination, all, 50);
+                working.keepDestination();
+            }
+            ASSERT_EQ(working.holds(), c.before);
+            SysCompAutoPtr<DIBitmap> kept(VL_CloneDIB(*working.pixels(), true));
+
+            ASSERT_EQ(working.dropBeforeDestinationWrite(), VLE_SUCCESS);
+            EXPECT_EQ(working.holds(), c.after);
+            EXPECT_EQ(working.dropBeforeDestinationWrite(), VLE_SUCCESS) << "a strip of it";
+            scribble(destination, all, 900);
+            SysCompAutoPtr<DIBitmap> written(VL_CloneDIB(destination, true));
+            if (c.after == Holds::Lost) {
+                EXPECT_EQ(working.pixels(), nullptr);
+                EXPECT_EQ(working.restore(areaOf(all)), VLE_NOT_READY);
+                EXPECT_EQ(differences(destination, *written, all), "") << "the rows stay";
+                EXPECT_EQ(working.beforeDestinationWrite(), VLE_SUCCESS) << "nothing to copy";
+            } else {
+                ASSERT_EQ(working.restore(areaOf(all)), VLE_SUCCESS);
+                EXPECT_EQ(differences(destination, *kept, all), "");
+            }
+
+            // The next complete result is kept again, whatever was lost.
+            scribble(destination, all, 1200);
+            working.keepDestination();
+            EXPECT_EQ(working.holds(), Holds::Destination);
+            EXPECT_EQ(working.pixels(), &destination);
+        }
+        CEM_WorkingCopy unbound;
+        EXPECT_EQ(unbound.dropBeforeDestinationWrite(), VLE_NOT_READY);
+        EXPECT_EQ(unbound.holds(), Holds::Nothing);
+    }
+
     TEST(CEM_WorkingCopyTest, UnboundOrMismatchedHoldsNothing)
     {
         SysCompAutoPtr<DIBitmap> source = makeGreyImage(40, 30, true);

@@ -481,6 +481,26 @@ namespace {
         EXPECT_EQ(VL::Test::differences(*f.destination, *f.source, first), "");
     }
 
+    /// A render of the whole image to its end; a copy of its result, null unless it equals one
+    /// whole run.
+    SysCompAutoPtr<DIBitmap> completeWholeRender(Fixture& f)
+    {
+        f.script.holdRun = -1;
+        if (!f.launch(QRectF(f.bounds)) || !f.waitUntilDry() || f.againstWholeRun() != "")
+            return nullptr;
+        return VL_CloneDIB(*f.destination, true);
+    }
+
+    /// Starts run `run`, a render of the whole image with `offset`, that holds after `rows`
+    /// rows; true once it holds.
+    bool holdWholeRender(Fixture& f, int run, int rows, int offset, bool forced = false)
+    {
+        f.script.holdRun = run;
+        f.script.holdAfterRows = rows;
+        VL::Test::setOffset(*f.manager->getSettings(), offset);
+        return f.launch(QRectF(f.bounds), forced) && f.script.waitUntilHolding();
+    }
+
     TEST(CmdExecutionManagerThreadedTest, CancelledRenderAfterACompleteOneRestoresThatResultExactly)
     {
         // More than a megabyte of 16-bit grey, rendered whole: the working copy shares the
@@ -488,35 +508,49 @@ namespace {
         // row bands before it writes; the cancelled render half overwrote every band.
         Fixture f(1203, 901, false);
         f.setDelays(0);
-        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
-        ASSERT_TRUE(f.listener.waitForFinishes(1));
-        ASSERT_EQ(f.againstWholeRun(), "");
-        SysCompAutoPtr<DIBitmap> complete(VL_CloneDIB(*f.destination, true));
-
-        f.script.holdRun = 1;
-        f.script.holdAfterRows = 600;
-        VL::Test::setOffset(*f.manager->getSettings(), 3);
-        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
-        ASSERT_TRUE(f.script.waitUntilHolding());
+        SysCompAutoPtr<DIBitmap> complete = completeWholeRender(f);
+        ASSERT_FALSE(complete.isNull());
+        ASSERT_TRUE(holdWholeRender(f, 1, 600, 3));
         ASSERT_NE(VL::Test::differences(*f.destination, *complete, QRect(0, 0, 1203, 600)), "")
             << "the second render wrote its first rows";
         EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
         EXPECT_EQ(VL::Test::differences(*f.destination, *complete, f.bounds), "");
 
         // Completed again, the next cancelled render gets the new result back.
-        f.script.holdRun = -1;
-        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
-        ASSERT_TRUE(f.listener.waitForFinishes(3));
-        ASSERT_EQ(f.againstWholeRun(), "");
-        SysCompAutoPtr<DIBitmap> second(VL_CloneDIB(*f.destination, true));
-        f.script.holdRun = 3;
-        f.script.holdAfterRows = 1;
-        VL::Test::setOffset(*f.manager->getSettings(), 4);
-        ASSERT_TRUE(f.launch(QRectF(f.bounds)));
-        ASSERT_TRUE(f.script.waitUntilHolding());
+        SysCompAutoPtr<DIBitmap> second = completeWholeRender(f);
+        ASSERT_FALSE(second.isNull());
+        ASSERT_TRUE(holdWholeRender(f, 3, 1, 4));
         EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
         EXPECT_EQ(VL::Test::differences(*f.destination, *second, f.bounds), "");
         EXPECT_NE(VL::Test::differences(*second, *complete, f.bounds), "");
+    }
+
+    TEST(CmdExecutionManagerThreadedTest, ACancelledFinalRenderLeavesWhatItWroteUntilTheNextRender)
+    {
+        // The final render (progress mode) makes no copy of the complete result before it
+        // writes: cancelled, its rows stay and nothing is restored; the next preview renders
+        // the whole image again, and is restored exactly when cancelled in turn.
+        Fixture f(1203, 901, false);
+        f.setDelays(0);
+        SysCompAutoPtr<DIBitmap> complete = completeWholeRender(f);
+        ASSERT_FALSE(complete.isNull());
+
+        f.manager->setProgressMode(true, QStringLiteral("Processing..."));
+        ASSERT_TRUE(holdWholeRender(f, 1, 600, 3, true));
+        SysCompAutoPtr<DIBitmap> written(VL_CloneDIB(*f.destination, true));
+        ASSERT_NE(VL::Test::differences(*written, *complete, QRect(0, 0, 1203, 600)), "");
+        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_EQ(VL::Test::differences(*f.destination, *written, f.bounds), "")
+            << "what the final render wrote stays";
+        EXPECT_TRUE(f.manager->validArea().isNull());
+
+        // A preview after it renders the whole image again, to one whole run of its settings.
+        f.manager->setProgressMode(false, QString());
+        SysCompAutoPtr<DIBitmap> second = completeWholeRender(f);
+        ASSERT_FALSE(second.isNull());
+        ASSERT_TRUE(holdWholeRender(f, 3, 1, 4));
+        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_EQ(VL::Test::differences(*f.destination, *second, f.bounds), "");
     }
 
     TEST(CmdExecutionManagerThreadedTest, SpeedEstimateIsTheMeanOverEveryFinishedPiece)

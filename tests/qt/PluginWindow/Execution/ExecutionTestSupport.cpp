@@ -4,6 +4,7 @@
 #include "DIBitmap.h"
 #include "IOCmdData.h"
 #include "Parameter.h"
+#include "PixelAccessGate.h"
 #include "PixelFormat.h"
 #include "ProgressWatch.h"
 #include "QtTestEnvironment.h"
@@ -205,9 +206,13 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
         return VLE_CANCELLED;
     double owed = 0.0;
     for (int row = 0; row < rows; ++row) {
-        auto* pixels = reinterpret_cast<uint16_t*>(output->pixelAddress(row, 0));
-        for (int column = 0; column < columns; ++column)
-            pixels[column] = fakeValue(view.left() + column, view.top() + row, offset);
+        {
+            // As a render does: a view may be painting from the rows written before.
+            PixelAccessGate::WriteLocker writing;
+            auto* pixels = reinterpret_cast<uint16_t*>(output->pixelAddress(row, 0));
+            for (int column = 0; column < columns; ++column)
+                pixels[column] = fakeValue(view.left() + column, view.top() + row, offset);
+        }
         owed += msPerRow;
         const double whole = std::floor(owed);
         advanceClock(int32_t(whole));

@@ -137,24 +137,29 @@ namespace {
         QTest::qWait(0);
         VL::Test::saveScreenshot(&window, QStringLiteral("main-window.png"));
         const QImage view = window.getView()->grab().toImage();
-        const QImage processed = window.getDocument(false)->activeLayer()->getImage()->copy();
+        // Neither document keeps a display copy of an image that needs converting: both are
+        // shown from their bitmaps.
+        VLDibLayer* processedLayer = window.getDocument(false)->activeLayer();
         VLDibLayer* originalLayer = window.getDocument(true)->activeLayer();
-        EXPECT_EQ(originalLayer->getImage(), nullptr)
-            << "the original, not shown, has no display copy";
+        EXPECT_EQ(processedLayer->getImage(), nullptr);
+        EXPECT_EQ(originalLayer->getImage(), nullptr);
+        const std::unique_ptr<QImage> processed(
+            VL_CreateImageFromDib(processedLayer->getDib(), QImage::Format_Invalid));
         const std::unique_ptr<QImage> original(
             VL_CreateImageFromDib(originalLayer->getDib(), QImage::Format_Invalid));
+        ASSERT_TRUE(processed);
         ASSERT_TRUE(original);
         const QColor shown = view.pixelColor(view.width() / 2, view.height() / 2);
-        const QColor made = processed.pixelColor(60, 45);
+        const QColor made = processed->pixelColor(60, 45);
         EXPECT_LE(std::abs(shown.red() - made.red()), 3) << shown.name().toStdString();
         EXPECT_GT(std::abs(shown.red() - original->pixelColor(60, 45).red()), 20);
 
-        // Shown side by side, the original gets its display copy, and the left half of the
-        // view shows it.
+        // Shown side by side, the left half of the view shows the original, still without a
+        // display copy.
         window.getView()->setSplitMode(VLDibView::SplitSeparatedSideBySide);
         const QImage split = window.getView()->grab().toImage();
-        ASSERT_NE(originalLayer->getImage(), nullptr);
-        EXPECT_EQ(*originalLayer->getImage(), *original);
+        EXPECT_EQ(originalLayer->getImage(), nullptr);
+        EXPECT_EQ(processedLayer->getImage(), nullptr);
         const QColor left = split.pixelColor(split.width() / 4, split.height() / 2);
         EXPECT_LE(std::abs(left.red() - original->pixelColor(60, 45).red()), 20)
             << left.name().toStdString();
