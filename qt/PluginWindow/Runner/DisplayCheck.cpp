@@ -61,12 +61,18 @@ namespace {
 
 } // namespace
 
-QString VL_DisplayProblem()
+QList<QByteArray> VL_DisplayPlatforms()
 {
     QList<QByteArray> platforms = qgetenv("QT_QPA_PLATFORM").split(';');
     platforms.removeAll(QByteArray());
     if (platforms.isEmpty())
         platforms = { "xcb", "wayland" };
+    return platforms;
+}
+
+QString VL_DisplayProblem()
+{
+    const QList<QByteArray> platforms = VL_DisplayPlatforms();
     QStringList problems;
     for (QByteArray platform : platforms) {
         // "name:option=value,..." names the platform before its options.
@@ -83,7 +89,8 @@ QString VL_DisplayProblem()
             return QString();
         problems.append(problem);
     }
-    return QStringLiteral("no display to open the window on (%1)").arg(problems.join(QStringLiteral("; ")));
+    return QStringLiteral("no display to open the window on (%1)")
+        .arg(problems.join(QStringLiteral("; ")));
 }
 
 } // namespace VL

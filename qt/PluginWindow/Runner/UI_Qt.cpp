@@ -7,6 +7,7 @@
 #include "VantorelStyle.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -27,10 +29,41 @@ namespace {
     bool g_createdApplication = false;
     void* g_mainWindowHandle = nullptr;
 
-    // QApplication keeps references to its argument count and vector for its whole life.
+    // QApplication keeps references to its argument count and vector for its whole life, and
+    // takes the options it reads out of them: both are set again for each application.
     int g_argc = 1;
     char g_programName[] = "oxplugin64";
-    char* g_argv[] = { g_programName, nullptr };
+    char g_platformOption[] = "-platform";
+    QByteArray g_platforms;
+    char* g_argv[] = { g_programName, nullptr, nullptr, nullptr };
+
+    /// The platform that always starts, tried after those the display check approved.
+    constexpr char kFallbackPlatform[] = "offscreen";
+
+    /// A new QApplication on the platforms Qt would try, then offscreen, or null. Qt ends the
+    /// process when none of its platforms starts: a display that accepted the check and refuses
+    /// Qt a moment later (an X server going down, or out of clients) would take the host with
+    /// it. It ends in offscreen instead, where no window can be seen, and the application is
+    /// deleted again: null, said on stderr.
+    QApplication* makeApplication()
+    {
+        const QList<QByteArray> platforms = VL_DisplayPlatforms();
+        const bool fallbackAsked = std::any_of(platforms.begin(), platforms.end(),
+            [](const QByteArray& p) { return p.trimmed().startsWith(kFallbackPlatform); });
+        g_platforms = platforms.join(';');
+        if (!fallbackAsked)
+            g_platforms += QByteArray(";") + kFallbackPlatform;
+        g_argc = 3;
+        g_argv[1] = g_platformOption;
+        g_argv[2] = g_platforms.data();
+        auto* application = new QApplication(g_argc, g_argv);
+        if (fallbackAsked || QGuiApplication::platformName() != QLatin1String(kFallbackPlatform))
+            return application;
+        delete application;
+        std::fprintf(stderr, "%s: cannot open the window: no display to open the window on (%s)\n",
+            g_programName, "the display refused the window system's connection");
+        return nullptr;
+    }
 
     constexpr int kWindowWidths[] = { 1280, 1152, 1024 };
     constexpr int kWindowHeight = 826;
@@ -163,7 +196,8 @@ bool UI_Qt::ensureApplication()
                 problem.toLocal8Bit().constData());
             return false;
         }
-        new QApplication(g_argc, g_argv);
+        if (makeApplication() == nullptr)
+            return false;
         g_createdApplication = true;
         QObject::connect(guiApplication(), &QGuiApplication::lastWindowClosed, guiApplication(),
             &QCoreApplication::quit);
@@ -185,8 +219,8 @@ QSize UI_Qt::mainWindowSize(const QRect& screen, const QRect& available)
             break;
         }
     }
-    const int height = available.height() > 0 ? std::min(kWindowHeight, available.height())
-                                              : kWindowHeight;
+    const int height
+        = available.height() > 0 ? std::min(kWindowHeight, available.height()) : kWindowHeight;
     return QSize(width, height);
 }
 
@@ -261,12 +295,14 @@ int UI_Qt::runAboutSession(void* dialog, void*)
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             container->move(screen->geometry().center());
     }
-    std::unique_ptr<QDialog> about(createAboutDialog(dialog != nullptr ? container.get() : nullptr));
+    std::unique_ptr<QDialog> about(
+        createAboutDialog(dialog != nullptr ? container.get() : nullptr));
     if (about == nullptr)
         return 1;
     showWindowModal(*about);
     if (application.made()) {
-        QObject::connect(about.get(), &QDialog::finished, guiApplication(), &QCoreApplication::quit);
+        QObject::connect(
+            about.get(), &QDialog::finished, guiApplication(), &QCoreApplication::quit);
         return QApplication::exec();
     }
     about->exec();

@@ -57,7 +57,8 @@ namespace {
             ui.script = [&](RunnerTestWindow& w) {
                 applicationWhileOpen = qobject_cast<QApplication*>(QCoreApplication::instance());
                 EXPECT_TRUE(UI_Qt::createdApplication());
-                EXPECT_EQ(QCoreApplication::arguments(), QStringList { QStringLiteral("oxplugin64") });
+                EXPECT_EQ(
+                    QCoreApplication::arguments(), QStringList { QStringLiteral("oxplugin64") });
                 if (expected)
                     w.accept();
                 else
@@ -69,37 +70,80 @@ namespace {
             EXPECT_EQ(ui.runPluginSession(nullptr, nullptr, "Ondrix", &accepted), 0);
             EXPECT_EQ(accepted, expected);
             EXPECT_TRUE(applicationWhileOpen);
-            EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the session deletes its application";
+            EXPECT_EQ(QCoreApplication::instance(), nullptr)
+                << "the session deletes its application";
             EXPECT_EQ(probe.received, 1) << "events left by the closed window are delivered";
             EXPECT_EQ(ui.log.size(), 3);
         }
     }
 
+    /// Qt's warnings while it lives, in place of failing on them.
+    class ExpectedWarnings {
+    public:
+        ExpectedWarnings() { m_previous = qInstallMessageHandler(record); }
+        ~ExpectedWarnings() { qInstallMessageHandler(m_previous); }
+        static QStringList& heard()
+        {
+            static QStringList messages;
+            return messages;
+        }
+
+    private:
+        static void record(QtMsgType, const QMessageLogContext&, const QString& message)
+        {
+            heard().append(message);
+        }
+        QtMessageHandler m_previous = nullptr;
+    };
+
     TEST(OwnApplicationSessionTest, WithoutADisplayTheSessionFailsAndTheProcessGoesOn)
     {
-        // Qt would abort the whole process (the host's) for want of a display.
-        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-        const QByteArray display = qgetenv("DISPLAY");
-        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qunsetenv("DISPLAY");
-        qunsetenv("WAYLAND_DISPLAY");
-        RunnerTestUI ui;
-        uint8_t accepted = 1;
-        const int plugin = ui.runPluginSession(nullptr, nullptr, "Ondrix", &accepted);
-        const int about = ui.runAboutSession(nullptr, nullptr);
-        qputenv("QT_QPA_PLATFORM", platform);
-        if (display.isEmpty())
+        // Qt would abort the whole process (the host's) for want of a display: when the check
+        // finds none, and when the platform the check let pass cannot start after all (here
+        // one that does not exist; a display that goes away between the check and Qt's
+        // connection alike).
+        struct Case {
+            const char* name;
+            const char* platform;
+            bool qtWarns;
+        };
+        const Case cases[] = {
+            { "no display", "xcb", false },
+            { "a platform that does not start", "nosuchplatform", true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+            const QByteArray display = qgetenv("DISPLAY");
+            const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+            qputenv("QT_QPA_PLATFORM", c.platform);
             qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", display);
-        if (!wayland.isEmpty())
-            qputenv("WAYLAND_DISPLAY", wayland);
-        EXPECT_EQ(plugin, 1);
-        EXPECT_EQ(accepted, 0);
-        EXPECT_EQ(about, 1);
-        EXPECT_EQ(QCoreApplication::instance(), nullptr);
-        EXPECT_TRUE(ui.log.empty()) << "no window was made";
+            qunsetenv("WAYLAND_DISPLAY");
+            RunnerTestUI ui;
+            uint8_t accepted = 1;
+            int plugin = 0;
+            int about = 0;
+            {
+                ExpectedWarnings warnings;
+                ExpectedWarnings::heard().clear();
+                plugin = ui.runPluginSession(nullptr, nullptr, "Ondrix", &accepted);
+                about = ui.runAboutSession(nullptr, nullptr);
+            }
+            qputenv("QT_QPA_PLATFORM", platform);
+            if (display.isEmpty())
+                qunsetenv("DISPLAY");
+            else
+                qputenv("DISPLAY", display);
+            if (!wayland.isEmpty())
+                qputenv("WAYLAND_DISPLAY", wayland);
+            EXPECT_EQ(plugin, 1);
+            EXPECT_EQ(accepted, 0);
+            EXPECT_EQ(about, 1);
+            EXPECT_EQ(QCoreApplication::instance(), nullptr);
+            EXPECT_TRUE(ui.log.empty()) << "no window was made";
+            EXPECT_EQ(!ExpectedWarnings::heard().isEmpty(), c.qtWarns)
+                << ExpectedWarnings::heard().join(QLatin1Char('\n')).toStdString();
+        }
     }
 
     TEST(OwnApplicationSessionTest, AnUnbuiltWindowDeletesTheApplicationAtOnce)
