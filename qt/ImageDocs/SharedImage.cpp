@@ -32,6 +32,14 @@ namespace {
         return VL_CreatePairedFormat(image.format());
     }
 
+    /// The format `VL_CreateImageFromDib` shows a bitmap in: 8-bit BGR with trailing alpha, or
+    /// 8-bit RGB.
+    PixelFormat* displayPixelFormat(bool alpha)
+    {
+        return alpha ? VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true)
+                     : VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false);
+    }
+
     /// Deletes the image unless borrowed.
     void releaseImage(QImage* image, bool borrowed)
     {
@@ -139,9 +147,7 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
     const bool alpha = bitmap->getPixelFormat()->hasAlpha();
     displayFormat = VL_DisplayFormatFor(*bitmap, displayFormat);
     try {
-        SysCompAutoPtr<PixelFormat> format(alpha
-                ? VL_CreatePixelFormat(VLE_DIB_MODE_BGR, 8, true, false, true)
-                : VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, false));
+        SysCompAutoPtr<PixelFormat> format(displayPixelFormat(alpha));
         if (format.isNull())
             return nullptr;
         const Size size = bitmap->size();
@@ -166,6 +172,19 @@ QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat)
         return image.release();
     } catch (const VLSysException&) {
         return nullptr;
+    }
+}
+
+bool VL_ImageSharesDib(const DIBitmap& bitmap)
+{
+    const PixelFormat* own = bitmap.getPixelFormat();
+    if (!bitmap.isValid() || own == nullptr)
+        return false;
+    try {
+        SysCompAutoPtr<PixelFormat> format(displayPixelFormat(own->hasAlpha()));
+        return !format.isNull() && format->equals(*own, false);
+    } catch (const VLSysException&) {
+        return false;
     }
 }
 

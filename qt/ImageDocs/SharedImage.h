@@ -73,6 +73,8 @@ DIBitmap* VL_CreateDibOverImage(const QImage* image);
 /// (kept alive by the bitmap's shared data, so the bitmap's buffer must outlive the image);
 /// any other is converted into a deep copy.
 QImage* VL_CreateImageFromDib(DIBitmap* bitmap, QImage::Format displayFormat);
+/// True when `VL_CreateImageFromDib` shows the bitmap over its own pixels, not a copy.
+bool VL_ImageSharesDib(const DIBitmap& bitmap);
 /// The format `VL_CreateImageFromDib` gives the bitmap's image: `displayFormat`, or for
 /// Format_Invalid the one it picks by the bitmap's alpha.
 QImage::Format VL_DisplayFormatFor(const DIBitmap& bitmap, QImage::Format displayFormat);

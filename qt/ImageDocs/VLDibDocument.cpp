@@ -44,6 +44,34 @@ namespace {
         }
     }
 
+    /// Runs `resampler`'s set-up from `source` into `area` of `destination`, reading the source
+    /// through the pixel gate (a render may be writing its rows). A source at another depth or
+    /// in another model is scaled at its own precision into `wide` (made or remade in the
+    /// source's format at the destination's size), and only `area` of it is converted. Throws
+    /// VLSysException when the scaling or the conversion fails.
+    void resampleConverting(DibResampler& resampler, const DIBitmap& source, DIBitmap& destination,
+        SysCompAutoPtr<DIBitmap>& wide, const Rect& area)
+    {
+        const PixelFormat* format = source.getPixelFormat();
+        if (format == nullptr || format->equals(*destination.getPixelFormat(), false)) {
+            PixelAccessGate::ReadLocker reading;
+            resampler.resample(source, destination);
+            return;
+        }
+        if (wide.isNull() || !wide->getPixelFormat()->equals(*format, false)
+            || wide->size() != destination.size())
+            wide = VL_CreateDIB(destination.size(), format, source.getPalette(), nullptr, 0, true);
+        if (wide.isNull() || !wide->isValid())
+            VL_Throw(VLE_ALLOC_ERROR, "No bitmap to scale into", kSource, __LINE__);
+        {
+            PixelAccessGate::ReadLocker reading;
+            resampler.resample(source, *wide);
+        }
+        if (destination.copy(*wide, &area, &area, nullptr) != VLE_SUCCESS)
+            VL_Throw(VLE_ALLOC_ERROR, "The scaled pixels could not be converted for display",
+                kSource, __LINE__);
+    }
+
 } // namespace
 
 VLDibDocument::VLDibDocument()
@@ -284,30 +312,10 @@ void VLDibDocument::resampleTileInto(DibResampler& resampler, const DIBitmap& co
     const double scaleY = source.height() / target.height();
     const double left = source.x() + (tile.left() - target.left()) * scaleX;
     const double top = source.y() + (tile.top() - target.top()) * scaleY;
-    resampler.setup(RectR(left, top, left + tile.width() * scaleX, top + tile.height() * scaleY),
-        Rect(0, 0, tile.width(), tile.height()), method, quickFlags);
-    const PixelFormat* format = composite.getPixelFormat();
-    if (format == nullptr || format->equals(*scratch.getPixelFormat(), false)) {
-        // A render may be writing rows of the composite's pixels.
-        PixelAccessGate::ReadLocker reading;
-        resampler.resample(composite, scratch);
-        return;
-    }
-    // A bitmap at another depth or in another model is scaled at its own precision, then
-    // converted: only the tile's pixels are ever converted.
-    if (wide.isNull() || !wide->getPixelFormat()->equals(*format, false)
-        || wide->size() != scratch.size())
-        wide = VL_CreateDIB(scratch.size(), format, composite.getPalette(), nullptr, 0, true);
-    if (wide.isNull() || !wide->isValid())
-        VL_Throw(VLE_ALLOC_ERROR, "No tile to scale the bitmap into", kSource, __LINE__);
-    {
-        PixelAccessGate::ReadLocker reading;
-        resampler.resample(composite, *wide);
-    }
     const Rect area(0, 0, tile.width(), tile.height());
-    if (scratch.copy(*wide, &area, &area, nullptr) != VLE_SUCCESS)
-        VL_Throw(VLE_ALLOC_ERROR, "The scaled tile could not be converted for display", kSource,
-            __LINE__);
+    resampler.setup(RectR(left, top, left + tile.width() * scaleX, top + tile.height() * scaleY),
+        area, method, quickFlags);
+    resampleConverting(resampler, composite, scratch, wide, area);
 }
 
 int VLDibDocument::paintOpacity() const
@@ -373,28 +381,14 @@ VLDibDocument* VLDibDocument::scaledCopy(const Size& size, bool activeLayerOnly)
         SysCompAutoPtr<PixelFormat> displayFormat(VL_CreatePairedFormat(shownAs));
         if (displayFormat.isNull())
             return nullptr;
-        const bool converts = !displayFormat->equals(*source->getPixelFormat(), false);
-        result = fromDib(clamped, converts ? displayFormat : source->getPixelFormat());
+        result = fromDib(clamped, displayFormat);
         if (!result)
             return nullptr;
-        DIBitmap* copied = result->activeLayer()->getDib();
-        SysCompAutoPtr<DIBitmap> scaled;
-        if (converts)
-            scaled = VL_CreateDIB(
-                clamped, source->getPixelFormat(), source->getPalette(), nullptr, 0, true);
-        if (converts && (scaled.isNull() || !scaled->isValid()))
-            VL_Throw(VLE_ALLOC_ERROR, "No bitmap to scale the copy into", kSource, __LINE__);
         DibResampler job;
-        const RectR whole(0, 0, source->width(), source->height());
         const Rect destination(0, 0, clamped.cx(), clamped.cy());
-        job.setup(whole, destination, 6, 0);
-        {
-            PixelAccessGate::ReadLocker reading;
-            job.resample(*source, converts ? *scaled : *copied);
-        }
-        if (converts && copied->copy(*scaled, nullptr, nullptr, nullptr) != VLE_SUCCESS)
-            VL_Throw(VLE_ALLOC_ERROR, "The scaled copy could not be converted for display", kSource,
-                __LINE__);
+        job.setup(RectR(0, 0, source->width(), source->height()), destination, 6, 0);
+        SysCompAutoPtr<DIBitmap> wide;
+        resampleConverting(job, *source, *result->activeLayer()->getDib(), wide, destination);
         result->updateLayer(result->activeIndex(), result->documentRect());
         if (m_mask && m_mask->isValid()) {
             SysCompAutoPtr<DIBitmap> mask(VL_CreateDIB(

@@ -2,8 +2,6 @@
 
 #include "DIBitmap.h"
 #include "PixelAccessGate.h"
-#include "PixelFormat.h"
-#include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VLErrors.h"
 #include "VLGeometry.h"
@@ -58,15 +56,7 @@ bool VLDibLayer::initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, con
         return false;
     m_displayFormat = VL_DisplayFormatFor(*bitmap, displayFormat);
     // An image over the bitmap's own pixels is no copy: it is never put off.
-    bool sharesPixels = false;
-    try {
-        SysCompAutoPtr<PixelFormat> paired(VL_CreatePairedFormat(m_displayFormat));
-        sharesPixels = !paired.isNull() && bitmap->getPixelFormat() != nullptr
-            && paired->equals(*bitmap->getPixelFormat(), false);
-    } catch (const VLSysException&) {
-        sharesPixels = false;
-    }
-    if ((display == Display::Now || sharesPixels) && !makeDisplay()) {
+    if ((display == Display::Now || VL_ImageSharesDib(*bitmap)) && !makeDisplay()) {
         clear();
         return false;
     }
