@@ -79,11 +79,12 @@ endfunction()
 
 # One test executable per source folder, built from every *Test.cpp in the test folder. In a
 # ThreadSanitizer build, from those with a threaded suite; a folder without one is not built.
-# ALONE names the folder's sources that do not share a translation unit (they define a name
-# another one does); UNBATCHED keeps every source on its own (folders whose sources hold
-# Qt objects, which the meta-object compiler must see as sources).
+# Any test source may share a translation unit with any other: each keeps its helpers in a namespace
+# of its own and lets no macro or using escape it (checked by the test "TestSourcesKeepToThemselves").
+# UNBATCHED keeps every source on its own (folders whose sources hold Qt objects, which the
+# meta-object compiler must see as sources).
 function(vl_add_test_folder name)
-    cmake_parse_arguments(ARG "UNBATCHED" "" "LIBS;ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "UNBATCHED" "" "LIBS" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT _sources)
         return()
@@ -99,18 +100,12 @@ function(vl_add_test_folder name)
         endif()
     endif()
     if(VL_TEST_BATCH GREATER 1 AND NOT ARG_UNBATCHED)
-        set(_alone "")
-        set(_together "")
-        foreach(_source IN LISTS _sources)
-            get_filename_component(_file ${_source} NAME)
-            if(_file IN_LIST ARG_ALONE)
-                list(APPEND _alone ${_source})
-            else()
-                list(APPEND _together ${_source})
-            endif()
-        endforeach()
-        vl_batch_sources(${name} _batches ${_together})
-        set(_sources ${_batches} ${_alone})
+        # The folder's support sources define what its tests share and are compiled on their own.
+        set(_tests ${_sources})
+        list(FILTER _tests INCLUDE REGEX "Test\\.cpp$")
+        list(FILTER _sources EXCLUDE REGEX "Test\\.cpp$")
+        vl_batch_sources(${name} _batches ${_tests})
+        list(APPEND _sources ${_batches})
     endif()
     add_executable(${name} ${_exclude} ${_sources})
     target_link_libraries(${name} PRIVATE VLTestSupport ${ARG_LIBS} GTest::gtest GTest::gtest_main)

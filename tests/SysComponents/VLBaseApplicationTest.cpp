@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_base_application_test {
 
     using TestApp = VL::Test::VLTestApp;
     using VL::Test::CountingMutex;

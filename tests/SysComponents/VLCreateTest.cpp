@@ -20,7 +20,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace vl_create_test {
 
     using FormatPtr = SysCompAutoPtr<PixelFormat>;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_startup_test {
 
     /// Records the start-up hooks in the order they run, and what the registry already
     /// served when the factory hook ran.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace vl_system_logger_test {
 
     using Event = VLBaseApp::__MemoryLogEvent;
 

@@ -46,7 +46,7 @@ void PrintTo(const OXHostRunOptions& o, std::ostream* os)
         << " calls / " << o.abortAfterMs << " ms" << (o.progress ? ", progress" : "");
 }
 
-namespace {
+namespace ox_host_command_line_test {
 
 OXHostParsedCommandLine parse(QStringList arguments)
 {
@@ -328,8 +328,6 @@ protected:
     QString m_out;
     QString m_err;
 };
-
-} // namespace
 
 TEST_F(OXHostCommandLineTest, RunsThePluginAndRecordsItsDescriptor)
 {
@@ -762,3 +760,5 @@ TEST_F(OXHostCommandLineTest, APipeWhoseReaderLeavesFailsTheWrite)
         m_err, "oxhost: cannot write " + path("pipe.png") + ": nothing reads the pipe any more\n");
     EXPECT_EQ(fileType(pipe.constData()), S_IFIFO);
 }
+
+} // namespace

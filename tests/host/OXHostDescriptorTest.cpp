@@ -9,7 +9,7 @@
 
 #include <limits>
 
-namespace {
+namespace ox_host_descriptor_test {
 
 OXHostDescriptorItem item(uint32_t key, uint32_t type)
 {
@@ -18,8 +18,6 @@ OXHostDescriptorItem item(uint32_t key, uint32_t type)
     i.type = type;
     return i;
 }
-
-} // namespace
 
 TEST(OXHostDescriptorTest, EveryTypeAndKeySurvivesAFile)
 {
@@ -80,3 +78,5 @@ TEST(OXHostDescriptorTest, AFailedSaveLeavesNoFile)
     EXPECT_TRUE(error.contains(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+} // namespace

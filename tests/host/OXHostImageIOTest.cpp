@@ -14,7 +14,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace {
+namespace ox_host_image_io_test {
 
 /// A 16-bit RGB image whose channels name the pixel: values spread over the whole range.
 QImage sourceImage(int width, int height, bool alpha)
@@ -89,8 +89,6 @@ bool dirIsEmpty(const QString& path)
 {
     return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty();
 }
-
-} // namespace
 
 TEST(OXHostImageIOTest, EveryModeAndDepthRoundTripsThroughPngAndTiff)
 {
@@ -380,3 +378,5 @@ TEST(OXHostImageIOTest, TallImagesAreMadeRowByRowAsSingleRowsAre)
         }
     }
 }
+
+} // namespace

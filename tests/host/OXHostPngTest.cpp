@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace ox_host_png_test {
 
 /// An image whose bytes vary with place, so that every filter type wins somewhere: smooth
 /// ramps, noise and flat runs by region; or, `smooth`, waves with a little grain as renders
@@ -74,8 +74,6 @@ std::map<std::string, QByteArray> metadata(const QByteArray& png)
     return chunks;
 }
 
-} // namespace
-
 TEST(OXHostPngTest, FilesDecodeToQtsPixelsWithItsHeaderOnAnyNumberOfThreads)
 {
     struct Case {
@@ -126,3 +124,5 @@ TEST(OXHostPngTest, OtherFormatsAndExtrasAreLeftToQtsWriter)
     withText.setText(QStringLiteral("Title"), QStringLiteral("kept by Qt"));
     EXPECT_FALSE(oxhostEncodePng(withText, 1).has_value());
 }
+
+} // namespace

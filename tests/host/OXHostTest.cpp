@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace ox_host_test {
 
 /// The document with planes [0, planes) of every pixel inside `area` replaced by full scale
 /// minus the sample: what the fake plug-in's inversion must give.
@@ -52,8 +52,6 @@ std::vector<OXRect32> servedRects(const OXHost& host, OXHostServed::Kind kind)
             rects.push_back(served.rect);
     return rects;
 }
-
-} // namespace
 
 TEST(OXHostTest, MenuRunCallsTheSelectorsInOrderAndInvertsTheDocument)
 {
@@ -774,3 +772,5 @@ TEST(OXHostDeathTest, AStalePointerIsCaughtByAddressSanitizer)
     }
 }
 #endif
+
+} // namespace

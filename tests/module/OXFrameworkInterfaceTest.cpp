@@ -18,7 +18,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ox_framework_interface_test {
 
     /// The file of the loaded object that holds `address`; empty when none does.
     std::string objectHolding(const void* address)

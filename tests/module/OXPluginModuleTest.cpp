@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ox_plugin_module_test {
 
 /// A module loaded for one test; unloaded when the holder goes, unless already unloaded.
 class Module {

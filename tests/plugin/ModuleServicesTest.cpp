@@ -11,7 +11,7 @@
 
 namespace VL {
 
-namespace {
+namespace module_services_test {
 
     std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 

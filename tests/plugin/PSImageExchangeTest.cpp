@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace ps_image_exchange_test {
 using namespace VL;
-
-namespace {
 
 SysCompAutoPtr<PixelFormat> format(VLE_DIB_MODE mode, int depth, bool alpha = false)
 {
@@ -70,8 +69,6 @@ struct HostRow {
         return int(v);
     }
 };
-
-} // namespace
 
 TEST(PSImageExchangeTest, MaskBoundsCoverTheNonZeroSamples)
 {
@@ -453,3 +450,5 @@ TEST(PSImageExchangeThreadedTest, TilesConvertedInBandsOnThreadsEqualTheSerialCo
         EXPECT_TRUE(serialOut == threadedOut) << "the write differs";
     }
 }
+
+} // namespace

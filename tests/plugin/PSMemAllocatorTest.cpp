@@ -14,7 +14,7 @@
 
 namespace VL {
 
-namespace {
+namespace ps_mem_allocator_test {
 
     /// A host's buffer procedures over buffers of its own. Each instance N has a procedure
     /// table of its own, so that a test can tell which call's table served a request.

@@ -15,7 +15,7 @@
 
 namespace VL {
 
-namespace {
+namespace ps_suite_holder_test {
 
     /// A host's basic suite that serves the suites put into `served` and records every call.
     struct FakeBasicSuite {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+namespace ps_tile_workers_threaded_test {
 using namespace VL;
 
 TEST(PSTileWorkersThreadedTest, BandsCoverEveryRowOnceInEveryRun)
@@ -152,8 +153,6 @@ TEST(PSTileWorkersThreadedTest, HelpersAreKeptFromTileToTileAndEndWithTheWorkers
     EXPECT_TRUE(VL::Test::threadsAtMost(before)) << "helpers of the workers";
 }
 
-namespace {
-
 /// What one `runAhead` did, checked as it happens: every call sees its slot holding its tile,
 /// tiles are prepared and finished in order with at most `kSlots` in flight, and a tile is
 /// finished only once each of its rows has been converted exactly once.
@@ -222,8 +221,6 @@ struct AheadLog {
     std::atomic<int32_t> finished { 0 };
     std::atomic<int32_t> bands { 0 };
 };
-
-} // namespace
 
 TEST(PSTileWorkersThreadedTest, TilesAheadArePreparedAndFinishedInOrderAndEveryRowConvertedOnce)
 {
@@ -350,3 +347,5 @@ TEST(PSTileWorkersThreadedTest, TilesAheadStopAtACancelOrAFailedBand)
         EXPECT_EQ(log.run(workers), VLE_SUCCESS);
     }
 }
+
+} // namespace ps_tile_workers_threaded_test

@@ -12,7 +12,7 @@
 
 namespace VL {
 
-namespace {
+namespace qt_system_factories_test {
 
     /// A plug-in application with nothing of a product: enough to run its start-up hooks.
     class BarePluginApp : public VLPluginApp {

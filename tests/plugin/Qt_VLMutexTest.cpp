@@ -10,7 +10,7 @@
 
 namespace VL {
 
-namespace {
+namespace qt_vl_mutex_test {
 
     TEST(Qt_VLMutexTest, IsNotRecursive)
     {

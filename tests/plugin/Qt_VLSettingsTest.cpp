@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace qt_vl_settings_test {
 
     // The test application's identity: the store is "VL Test"/"VL Test" and the version
     // group "1.0".

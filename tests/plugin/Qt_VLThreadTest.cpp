@@ -24,7 +24,7 @@ namespace VL {
 
 class ProgressWatch;
 
-namespace {
+namespace qt_vl_thread_test {
 
     /// Records each run: how many, on which thread, with which watch; a run can be held
     /// until the test releases it.

@@ -8,7 +8,7 @@
 
 namespace VL {
 
-namespace {
+namespace qt_vl_time_test {
 
     constexpr int32_t ms(int32_t h, int32_t m, int32_t s, int32_t milli)
     {

@@ -21,7 +21,7 @@
 #include <optional>
 
 namespace VL {
-namespace {
+namespace vl_plugin_app_test {
 
     /// A plug-in application whose module version and fresh contexts the test chooses.
     class ScriptedPluginApp : public VLPluginApp {

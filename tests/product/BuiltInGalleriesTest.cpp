@@ -40,7 +40,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace built_in_galleries_test {
 
     using Test::BoundImages;
     using Test::runCommand;

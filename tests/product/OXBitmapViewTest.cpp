@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace ox_bitmap_view_test {
 
 using namespace VL;
 

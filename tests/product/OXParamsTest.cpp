@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ox_params_test {
 
 using namespace VL;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ox_scripting_keys_test {
 
 using namespace VL;
 

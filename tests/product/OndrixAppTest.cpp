@@ -27,7 +27,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace ondrix_app_test {
 
     TEST(OndrixAppTest, NamesAndVersionTexts)
     {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace ondrix_cmd_context_test {
 
     Parameter* curve1FrequencyX(Settings& tree)
     {

@@ -32,7 +32,7 @@
 #include <thread>
 
 namespace VL {
-namespace {
+namespace ondrix_cmd_test {
 
     using Test::BoundImages;
     using Test::editParams;

@@ -33,7 +33,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace ondrix_golden_test {
 
     using Test::BoundImages;
     using Test::editParams;

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace ondrix_param_tree_test {
 
 using namespace VL;
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace ondrix_render_cache_test {
 
     using Test::BoundImages;
     using Test::editParams;

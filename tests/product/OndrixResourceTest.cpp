@@ -26,7 +26,7 @@
 #include <thread>
 
 namespace VL {
-namespace {
+namespace ondrix_resource_test {
 
     TUid<16> idOf(const QUuid& id)
     {

@@ -10,11 +10,10 @@
 #include <cstdlib>
 #include <utility>
 
+namespace cs_cmyk_test {
 using namespace VL;
 using VL::test::fullScale;
 using VL::test::lattice;
-
-namespace {
 
 template <typename T> struct CmykFns;
 template <> struct CmykFns<uint8_t> {

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace cs_grey_test {
 using namespace VL;
 using VL::test::LcmsTransform;
-
-namespace {
 
 TEST(SrgbTransferTest, BoundariesTakeTheLinearBranch)
 {

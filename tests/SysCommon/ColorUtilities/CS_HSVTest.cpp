@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace cs_hsv_test {
 using namespace VL;
 using VL::test::fullScale;
 using VL::test::lattice;
 using Rgb = std::array<double, 3>;
-
-namespace {
 
 // Straightforward textbook HSV and HSL in doubles, written independently of the code under
 // test: hue by a modulo, the inverse by the f(n) form, HSL saturation from |2L - 1|.

@@ -9,9 +9,8 @@
 #include <array>
 #include <cmath>
 
+namespace cs_hue_d_test {
 using namespace VL;
-
-namespace {
 
 double hueDistance(double a, double b)
 {

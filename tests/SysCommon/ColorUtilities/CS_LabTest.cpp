@@ -13,12 +13,11 @@
 #include <type_traits>
 #include <vector>
 
+namespace cs_lab_test {
 using namespace VL;
 using VL::test::fullScale;
 using VL::test::LcmsTransform;
 using Triple = std::array<double, 3>;
-
-namespace {
 
 double deltaE(const Triple& p, const Triple& q)
 {

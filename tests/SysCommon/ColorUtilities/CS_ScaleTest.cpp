@@ -11,9 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace cs_scale_test {
 using namespace VL;
-
-namespace {
 
 constexpr uint32_t kFull32 = uint32_t(1) << 30;
 

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace cs_y_cb_cr_test {
 using namespace VL;
 using VL::test::fullScale;
 using VL::test::lattice;
-
-namespace {
 
 // The defining real formulas, written out independently of the code under test.
 std::array<double, 3> referenceYCbCr(double r, double g, double b)

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace dib_resampler_test {
 
 using namespace VL;
 

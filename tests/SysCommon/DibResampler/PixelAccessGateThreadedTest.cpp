@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace pixel_access_gate_threaded_test {
 
 using namespace VL;
 

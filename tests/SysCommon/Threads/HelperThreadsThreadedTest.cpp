@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace helper_threads_threaded_test {
 
 using namespace VL;
 

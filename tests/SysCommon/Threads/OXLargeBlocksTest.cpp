@@ -18,7 +18,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace {
+namespace ox_large_blocks_test {
 
 using namespace VL;
 using namespace VL::Test;

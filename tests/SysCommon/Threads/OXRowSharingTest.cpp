@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace ox_row_sharing_test {
 
 using namespace VL;
 

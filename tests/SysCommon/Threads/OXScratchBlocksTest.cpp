@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace ox_scratch_blocks_test {
 
 using namespace VL;
 

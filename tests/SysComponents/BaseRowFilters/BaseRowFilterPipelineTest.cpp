@@ -10,7 +10,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace base_row_filter_pipeline_test {
 
     namespace vt = VL::Test;
 

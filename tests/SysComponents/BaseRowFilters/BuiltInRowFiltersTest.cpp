@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 namespace VL {
-namespace {
+namespace built_in_row_filters_test {
 
     namespace vt = VL::Test;
 

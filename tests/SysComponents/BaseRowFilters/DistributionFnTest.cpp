@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace distribution_fn_test {
 
     TEST(DistributionFnTest, PdfAndCdfAreRunningSumsAndDifferences)
     {

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace octave_noise_test {
 
     TEST(OctaveNoiseTest, FadeTableRoundsTheQuinticSmoothstep)
     {

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace pixel_noise_generator_test {
 
     TEST(PixelNoiseGeneratorTest, NoiseIsTheLowSixteenBitsOfThePositionHash)
     {

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_add_noise_test {
 
     namespace vt = VL::Test;
 

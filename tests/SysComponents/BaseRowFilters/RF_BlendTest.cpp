@@ -10,7 +10,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace rf_blend_test {
 
     namespace vt = VL::Test;
 

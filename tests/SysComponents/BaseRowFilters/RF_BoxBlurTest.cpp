@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_box_blur_test {
 
     namespace vt = VL::Test;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace rf_brightness_contrast_test {
 
     namespace vt = VL::Test;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_channel_splitter_test {
 
     namespace vt = VL::Test;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_colorize_test {
 
     namespace vt = VL::Test;
 

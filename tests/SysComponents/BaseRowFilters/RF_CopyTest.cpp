@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_copy_test {
 
     namespace vt = VL::Test;
 

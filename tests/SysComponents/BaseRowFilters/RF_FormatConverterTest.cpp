@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_format_converter_test {
 
     namespace vt = VL::Test;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_gaussian_blur_test {
 
     namespace vt = VL::Test;
     using Context = RF_GaussianBlur::RFC_GaussianBlur;

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_gaussian_kernel_test {
 
     namespace vt = VL::Test;
     using Context = RF_GBlurPriv::GBlurPrivContext;

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_jitter_test {
 
     namespace vt = VL::Test;
 

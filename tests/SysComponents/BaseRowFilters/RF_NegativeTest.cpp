@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_negative_test {
 
     namespace vt = VL::Test;
 

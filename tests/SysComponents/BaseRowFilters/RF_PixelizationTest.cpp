@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_pixelization_test {
 
     namespace vt = VL::Test;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_spectrum_test {
 
     namespace vt = VL::Test;
 

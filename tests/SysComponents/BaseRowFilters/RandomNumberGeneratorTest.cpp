@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace random_number_generator_test {
 
     // Hash positions and their 17-bit hash values, worked out with arbitrary-precision
     // integers reduced modulo 2^32 at each step: (x * 1619 + row * 31337 + seed * 1013),

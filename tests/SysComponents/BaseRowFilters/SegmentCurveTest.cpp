@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace segment_curve_test {
 
     using Points = std::vector<std::pair<double, double>>;
 

@@ -18,9 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace vl_base_dib_test {
 using namespace VL;
-
-namespace {
 
 using DibPtr = SysCompAutoPtr<DIBitmap>;
 using FormatPtr = SysCompAutoPtr<PixelFormat>;

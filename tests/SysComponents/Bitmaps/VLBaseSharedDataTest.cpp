@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_base_shared_data_test {
 
     constexpr uint64_t kRecordBytes = sizeof(VLBaseSharedData::__RefData);
 

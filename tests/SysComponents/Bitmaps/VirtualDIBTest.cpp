@@ -12,9 +12,8 @@
 #include <cstring>
 #include <functional>
 
+namespace virtual_dib_test {
 using namespace VL;
-
-namespace {
 
 using DibPtr = SysCompAutoPtr<DIBitmap>;
 using FormatPtr = SysCompAutoPtr<PixelFormat>;

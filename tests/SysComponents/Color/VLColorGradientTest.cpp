@@ -14,9 +14,8 @@
 #include <memory>
 #include <thread>
 
+namespace vl_color_gradient_test {
 using namespace VL;
-
-namespace {
 
 using VL::Test::Quad;
 using VL::Test::sameQuad;

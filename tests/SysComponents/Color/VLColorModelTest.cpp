@@ -20,9 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace vl_color_model_test {
 using namespace VL;
-
-namespace {
 
 using FormatPtr = SysCompAutoPtr<PixelFormat>;
 using PixelPtr = SysCompAutoPtr<Pixel>;

@@ -13,9 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace vl_color_pattern_test {
 using namespace VL;
-
-namespace {
 
 using VL::Test::Quad;
 using VL::Test::sameQuad;

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vl_color_types_test {
 using namespace VL;
-
-namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -23,9 +23,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace vl_pixel_interpolator_test {
 using namespace VL;
-
-namespace {
 
 using FormatPtr = SysCompAutoPtr<PixelFormat>;
 using PixelPtr = SysCompAutoPtr<Pixel>;

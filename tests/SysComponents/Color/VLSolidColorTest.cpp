@@ -7,9 +7,8 @@
 #include <limits>
 #include <memory>
 
+namespace vl_solid_color_test {
 using namespace VL;
-
-namespace {
 
 using VL::Test::Quad;
 using VL::Test::sameQuad;

@@ -24,7 +24,7 @@
 #include <thread>
 
 namespace VL {
-namespace {
+namespace vl_base_cmd_processor_test {
 
     using Test::FakeClock;
     using Test::FinishRecord;

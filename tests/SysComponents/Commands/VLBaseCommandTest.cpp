@@ -28,7 +28,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_base_command_test {
 
     using DibPtr = SysCompAutoPtr<DIBitmap>;
     using FormatPtr = SysCompAutoPtr<PixelFormat>;

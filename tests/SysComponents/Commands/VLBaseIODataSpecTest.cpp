@@ -13,9 +13,8 @@
 
 #include <vector>
 
+namespace vl_base_io_data_spec_test {
 using namespace VL;
-
-namespace {
 
 using FormatPtr = SysCompAutoPtr<PixelFormat>;
 using SpecPtr = SysCompAutoPtr<IODataSpec>;

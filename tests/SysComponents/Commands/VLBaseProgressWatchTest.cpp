@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace VL {
-namespace {
+namespace vl_base_progress_watch_test {
 
     using Test::FakeClock;
     using Test::RecordingListener;

@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_built_in_contexts_test {
 
     using DibPtr = SysCompAutoPtr<DIBitmap>;
     using FormatPtr = SysCompAutoPtr<PixelFormat>;

@@ -19,13 +19,12 @@
 #include <random>
 #include <vector>
 
+namespace vl_conversion_steps_test {
 using namespace VL;
 using VL::Test::Fmt;
 using VL::Test::FormatPtr;
 using VL::Test::Row;
 using namespace VL::Test::ModeNames;
-
-namespace {
 
 constexpr VLE_DIB_COLOR_CHANNEL R = VLE_CH_RED;
 constexpr VLE_DIB_COLOR_CHANNEL G = VLE_CH_GREEN;

@@ -12,13 +12,12 @@
 #include <thread>
 #include <vector>
 
+namespace vl_pix_format_converter_test {
 using namespace VL;
 using VL::Test::Fmt;
 using VL::Test::FormatPtr;
 using VL::Test::Row;
 using namespace VL::Test::ModeNames;
-
-namespace {
 
 const VLBasePixFormatConverter& base(const VL::Test::ConverterPtr& converter)
 {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 namespace VL {
-namespace {
+namespace vl_base_parameter_test {
 
     using ParameterPtr = SysCompAutoPtr<Parameter>;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_base_settings_test {
 
     using SettingsPtr = SysCompAutoPtr<Settings>;
 

@@ -14,9 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vl_base_palette_test {
 using namespace VL;
-
-namespace {
 
 using PalettePtr = SysCompAutoPtr<Palette>;
 

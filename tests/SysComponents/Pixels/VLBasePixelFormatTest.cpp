@@ -11,9 +11,8 @@
 #include <set>
 #include <vector>
 
+namespace vl_base_pixel_format_test {
 using namespace VL;
-
-namespace {
 
 constexpr uint8_t kDepths[] = { 8, 16, 32, 64 };
 

@@ -18,10 +18,9 @@
 #include <cstring>
 #include <vector>
 
+namespace vl_base_pixel_test {
 using namespace VL;
 using VL::Test::AlphaPlacement;
-
-namespace {
 
 using FormatPtr = SysCompAutoPtr<PixelFormat>;
 using PixelPtr = SysCompAutoPtr<Pixel>;

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace row_filter_config_test {
 
     namespace vt = VL::Test;
     using Config = RowFilterConfig;

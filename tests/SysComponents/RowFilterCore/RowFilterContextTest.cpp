@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace row_filter_context_test {
 
     namespace vt = VL::Test;
     using SettingsPtr = SysCompAutoPtr<Settings>;

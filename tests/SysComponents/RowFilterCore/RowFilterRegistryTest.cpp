@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace row_filter_registry_test {
 
     namespace vt = VL::Test;
 

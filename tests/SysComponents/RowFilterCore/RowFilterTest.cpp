@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace row_filter_test {
 
     namespace vt = VL::Test;
 

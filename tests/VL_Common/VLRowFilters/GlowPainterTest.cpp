@@ -5,9 +5,8 @@
 #include <functional>
 #include <memory>
 
+namespace glow_painter_test {
 using namespace VL;
-
-namespace {
 
 constexpr TRgbQuad<double> kWarmBackground { 1.0, 0.8, 0.5, 1.0 }; // (32768, 26215, 16384)
 constexpr TRgbQuad<double> kBlackBackground { 0.0, 0.0, 0.0, 1.0 };

@@ -12,7 +12,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace rf_black_and_white_test {
 
     namespace vt = VL::Test;
     using BWContext = RF_BlackAndWhite::RFC_BlackAndWhite;

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_color_mapping_test {
 
     namespace vt = VL::Test;
 

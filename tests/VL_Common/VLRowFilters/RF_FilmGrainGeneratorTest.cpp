@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_film_grain_generator_test {
 
     namespace vt = VL::Test;
     using Generator = RF_FilmGrainGenerator::RFC_FilmGrainGenerator;

@@ -18,7 +18,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace rf_film_grain_test {
 
     namespace vt = VL::Test;
     using Generator = RF_FilmGrainGenerator::RFC_FilmGrainGenerator;

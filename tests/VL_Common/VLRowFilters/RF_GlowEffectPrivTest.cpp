@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_glow_effect_priv_test {
 
     namespace vt = VL::Test;
     using namespace VL::GlowTest;

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace rf_glow_effect_test {
 
     namespace vt = VL::Test;
     using namespace VL::GlowTest;

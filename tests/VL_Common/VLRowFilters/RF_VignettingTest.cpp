@@ -12,7 +12,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace rf_vignetting_test {
 
     namespace vt = VL::Test;
     using Vignetting::RF_Vignetting;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ps_host_call_state_test {
 
 using namespace VL;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ps_scripting_bridge_test {
 
 using namespace VL;
 

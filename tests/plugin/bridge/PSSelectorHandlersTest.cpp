@@ -28,7 +28,7 @@ void PrintTo(const OXHostDescriptorItem& item, std::ostream* os)
     PrintTo(OXHostDescriptor { { item } }, os);
 }
 
-namespace {
+namespace ps_selector_handlers_test {
 
 // The library keeps its settings in the per-user store: every test of this program sees a
 // scratch home instead of the real one. Made during static initialisation, before anything of

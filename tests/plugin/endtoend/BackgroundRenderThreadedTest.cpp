@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace background_render_threaded_test {
 
 /// A host with one opaque RGB 8-bit document and no selection, served through the 16-bit
 /// rectangles. Output buffers start as the document's pixels and are committed at the next
@@ -118,8 +118,6 @@ private:
     std::vector<uint8_t> m_out;
     OXRect16 m_outRect {};
 };
-
-} // namespace
 
 TEST(BackgroundRenderThreadedTest, RendersAgainAtEveryStartWithProgressToTheEnd)
 {
@@ -231,3 +229,5 @@ TEST(BackgroundRenderThreadedTest, NoMemoryForTheRenderIsAMemoryErrorAndWritesNo
     EXPECT_EQ(host.document, before);
     EXPECT_FALSE(app.isResultReady());
 }
+
+} // namespace

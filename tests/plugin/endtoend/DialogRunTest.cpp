@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace dialog_run_test {
 
 using VL::Test::saveScreenshot;
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace host_image_exchange_test {
 
 // The library reads its settings from the per-user store: this program sees a scratch home.
 ::testing::Environment* const s_home = ::testing::AddGlobalTestEnvironment(
@@ -192,8 +192,6 @@ protected:
         return host().runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
     }
 };
-
-} // namespace
 
 /// The render on the processor's worker with the host's thread polling. Not run under
 /// ThreadSanitizer: unloading the library ends Qt's threads inside Qt, whose locks it cannot
@@ -605,3 +603,5 @@ TEST_F(HostImageExchangeTest, TilesOfThreeHundredTwentyPixelsClippedAtTheEdges)
         EXPECT_EQ(out, c.tiles);
     }
 }
+
+} // namespace

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace {
+namespace module_unload_test {
 
 using VL::Test::liveThreads;
 

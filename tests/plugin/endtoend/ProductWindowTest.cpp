@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace product_window_test {
 
 using VL::Test::saveScreenshot;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace recorded_values_test {
 
 const uint32_t kIntensity = oxhostKey("Intn");
 const uint32_t kScale = oxhostKey("Scl ");

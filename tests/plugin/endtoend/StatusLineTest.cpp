@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace {
+namespace status_line_test {
 
 using StatusLineTest = StoreClearedPluginTest;
 

@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace about_dlg_banner_test {
 
     TEST(AboutDlgBannerTest, TheBannerSpansThePageAtTheDialogsShownSize)
     {

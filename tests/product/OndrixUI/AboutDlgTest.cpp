@@ -22,7 +22,7 @@
 
 namespace VL {
 
-namespace {
+namespace about_dlg_test {
 
     /// The banner is one of the style's resources: the suite runs under the style.
     class AboutDlgTest : public ::testing::Test {

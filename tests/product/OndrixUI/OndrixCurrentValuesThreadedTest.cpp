@@ -43,7 +43,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_current_values_threaded_test {
 
     constexpr int kRenderTimeout = 20000;
 
@@ -173,8 +173,6 @@ namespace {
         const VLBaseCmdContext* context = window.getExecutionManager()->getContext();
         return context->getSettings()->isEqual(*window.getSettings(), true);
     }
-
-} // namespace
 
 TEST_F(
     OndrixCurrentValuesThreadedTest, TheWorkingAreaPreviewShowsTheCurrentSettingsAfterEachTrigger)
@@ -327,5 +325,7 @@ TEST_F(OndrixCurrentValuesThreadedTest,
     EXPECT_TRUE(renderedCurrentSettings(window));
     EXPECT_EQ(pixelsOf(shown), pickedPixels) << "the second pick's picture";
 }
+
+} // namespace
 
 } // namespace VL::Test

@@ -21,7 +21,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_guide_arrow_places_test {
 
     /// `area` of `widget` in the window's coordinates, cut to what its ancestors show.
     QRect shownInWindow(const QWidget* widget, QRect area, const QWidget* window)

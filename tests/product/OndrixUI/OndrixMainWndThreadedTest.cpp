@@ -77,7 +77,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_main_wnd_threaded_test {
 
     class OndrixMainWndThreadedTest : public OndrixWindowFixture { };
 
@@ -301,8 +301,6 @@ namespace {
     /// The coordinate an arrow keeps from its place: the arrows slide along the edge they point
     /// at (across for the first three, down for the fourth) where the place would hide a text.
     int keptCoordinate(int arrow, QPoint place) { return arrow < 3 ? place.y() : place.x(); }
-
-} // namespace
 
 TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtTheirSizes)
 {
@@ -1151,7 +1149,8 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
         // The glyphs drawn on the panels' and the tool bar's grounds stand out from them: the
         // strongest pixel of each against the ground around it, at a ratio of 3 at least. The
         // dark sheet's grips stay as faint as they were drawn for it.
-        const std::vector<std::pair<QString, QRect>> groundGlyphs = VL::Test::groundGlyphs(window);
+        const std::vector<std::pair<QString, QRect>> groundGlyphs
+            = ondrix_main_wnd_threaded_test::groundGlyphs(window);
         QStringList kinds;
         for (const auto& [name, rect] : groundGlyphs) {
             kinds << name.section(QLatin1Char(' '), 0, 0);
@@ -1250,5 +1249,7 @@ TEST_F(OndrixMainWndThreadedTest, AnActivationChangePaintsOnlyTheLinksOnce)
         EXPECT_TRUE(paintedAgain.empty()) << "painted more than once:" << paintedAgain;
     }
 }
+
+} // namespace
 
 } // namespace VL::Test

@@ -19,7 +19,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_preferences_dialog_test {
 
     /// Records every Qt warning while it lives, in place of the program's handler.
     class WarningRecorder {

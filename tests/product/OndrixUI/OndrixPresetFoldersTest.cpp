@@ -22,7 +22,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_preset_folders_test {
 
     class OndrixPresetFoldersTest : public OndrixWindowFixture {
     protected:

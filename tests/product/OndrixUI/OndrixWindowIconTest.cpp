@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace VL::Test {
-namespace {
+namespace ondrix_window_icon_test {
 
     const QList<QSize> kIconSizes { QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64) };
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace abstract_intensity_ramp_test {
 
 using namespace VL;
 

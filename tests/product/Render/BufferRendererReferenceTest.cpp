@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace buffer_renderer_reference_test {
 
 using namespace VL;
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace buffer_renderer_test {
 
 using namespace VL;
 

@@ -9,7 +9,7 @@
 #include <random>
 
 namespace VL {
-namespace {
+namespace cell_slopes_test {
 
     /// A 6 x 6 grid whose target y at column u, row v is `y`(u, v); the cell under test has its
     /// top left corner at grid point (2, 2), with its whole neighbourhood inside the grid.

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace curve_signal_test {
 
 using VL::CurveSignal;
 using VL::Lissajous1dParams;

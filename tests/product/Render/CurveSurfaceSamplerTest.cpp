@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace curve_surface_sampler_test {
 
 using namespace VL;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace dg_rendering_buffer_test {
 
 using VL::DG_RenderingBuffer;
 

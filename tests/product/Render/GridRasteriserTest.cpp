@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace grid_rasteriser_test {
 
 using namespace VL;
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-namespace {
+namespace master_params_test {
 
 using VL::GeneratorParams;
 using VL::Lissajous1dParams;

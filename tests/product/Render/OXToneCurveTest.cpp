@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace ox_tone_curve_test {
 
 using VL::OXToneCurve;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace {
+namespace pt_mapping_array2_d_test {
 
 using VL::PointGrid;
 using VL::PointMapping;

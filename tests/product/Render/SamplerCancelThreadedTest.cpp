@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace sampler_cancel_threaded_test {
 
 using namespace VL;
 

@@ -14,7 +14,7 @@
 // The generator's arrays over large and scratch blocks: which are mapped, with which pages,
 // and which come from a thread's store.
 
-namespace {
+namespace t_array2_d_blocks_test {
 
 using namespace VL;
 using namespace VL::Test;

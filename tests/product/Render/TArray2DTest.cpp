@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace t_array2_d_test {
 
 using namespace VL;
 

@@ -12,7 +12,7 @@
 
 namespace VL {
 
-namespace {
+namespace shared_image_test {
 
     using Test::DibPtr;
     using Test::fillDib;

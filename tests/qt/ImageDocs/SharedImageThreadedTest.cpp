@@ -13,7 +13,7 @@
 
 namespace VL {
 
-namespace {
+namespace shared_image_threaded_test {
 
     using Test::DibPtr;
     using Test::fillDib;

@@ -20,7 +20,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_dib_document_test {
 
     using Test::DibPtr;
     using Test::fillDib;

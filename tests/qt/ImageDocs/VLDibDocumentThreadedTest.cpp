@@ -15,7 +15,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_dib_document_threaded_test {
 
     using Test::DibPtr;
     using Test::fillDib;

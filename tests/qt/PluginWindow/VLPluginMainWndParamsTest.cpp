@@ -12,7 +12,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_plugin_main_wnd_params_test {
 
     /// Every test writes the per-user store into a temporary folder of its own.
     class PreferencesStoreTest : public ::testing::Test {

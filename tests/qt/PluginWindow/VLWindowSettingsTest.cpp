@@ -12,7 +12,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_window_settings_test {
 
     const QRect kScreen(0, 0, 1920, 1080);
     const QRect kRightScreen(1920, 0, 1280, 1024);

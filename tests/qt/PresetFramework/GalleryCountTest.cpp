@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace gallery_count_test {
 
     using VL::Test::addNamed;
     using VL::Test::ScriptedAsker;

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace gallery_fuzz_test {
 
     using VL::Test::readAll;
     using VL::Test::savedBytes;

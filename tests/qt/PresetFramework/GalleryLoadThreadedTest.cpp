@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace gallery_load_threaded_test {
 
     using GalleryLoadThreadedTest = VL::Test::GalleryFolderTest;
 

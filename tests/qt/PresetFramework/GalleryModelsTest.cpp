@@ -21,7 +21,7 @@
 #include <algorithm>
 
 namespace VL {
-namespace {
+namespace gallery_models_test {
 
     using VL::Test::addNamed;
     using VL::Test::namesOf;

@@ -22,7 +22,7 @@
 #include <functional>
 
 namespace VL {
-namespace {
+namespace generic_preset_model_test {
 
     using VL::Test::addNamed;
     using VL::Test::cancel;

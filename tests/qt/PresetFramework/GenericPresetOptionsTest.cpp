@@ -19,7 +19,7 @@
 #include <functional>
 
 namespace VL {
-namespace {
+namespace generic_preset_options_test {
 
     /// Runs the dialog with `steps` inside its loop (see `ScriptedAsker::runWithin`).
     int runDialog(GenericPresetOptions& dialog, std::function<void(GenericPresetOptions&)> steps)

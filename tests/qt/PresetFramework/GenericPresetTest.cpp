@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace generic_preset_test {
 
     /// A gallery in a gallery model with one preset "p" in its list, neither modified.
     struct Gallery {

@@ -20,7 +20,7 @@
 #include <cmath>
 
 namespace VL {
-namespace {
+namespace preset_document_test {
 
     using VL::Test::TreePtr;
 

@@ -31,7 +31,7 @@
 #include <unistd.h>
 
 namespace VL {
-namespace {
+namespace preset_folders_test {
 
     using VL::Test::namesOf;
     using VL::Test::readAll;

@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace VL {
-namespace {
+namespace preset_thumbnail_test {
 
     using VL::Test::addNamed;
 

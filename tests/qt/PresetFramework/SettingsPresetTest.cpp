@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace settings_preset_test {
 
     using VL::Test::TreePtr;
 

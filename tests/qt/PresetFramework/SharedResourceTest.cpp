@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace shared_resource_test {
 
     const QUuid kId = QUuid::fromString(QStringLiteral("{517b4212-e8b5-416d-8f45-a33bd17ad43f}"));
     const QUuid kOtherId

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace vl_preset_manager_models_test {
 
     using VL::Test::ScriptedAsker;
 

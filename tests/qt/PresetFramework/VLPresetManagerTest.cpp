@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 namespace VL {
-namespace {
+namespace vl_preset_manager_test {
 
     /// The presets root the main window gives in the test home: the per-user data folder,
     /// then the test application's name and short version.

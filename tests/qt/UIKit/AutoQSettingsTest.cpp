@@ -12,7 +12,7 @@
 
 namespace VL {
 
-namespace {
+namespace auto_q_settings_test {
 
     /// An application whose short version text the test chooses (null: none).
     class VersionedApp : public Test::VLTestApp {

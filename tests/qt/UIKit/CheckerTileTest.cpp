@@ -8,7 +8,7 @@
 
 namespace VL {
 
-namespace {
+namespace checker_tile_test {
 
     TEST(CheckerTileTest, TwoEdgesSquareWithTheSecondColourTopLeftAndBottomRight)
     {

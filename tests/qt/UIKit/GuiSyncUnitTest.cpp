@@ -27,7 +27,7 @@
 
 namespace VL {
 
-namespace {
+namespace gui_sync_unit_test {
 
     const char kName[] = "Value";
 

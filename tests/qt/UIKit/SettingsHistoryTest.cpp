@@ -11,7 +11,7 @@
 
 namespace VL {
 
-namespace {
+namespace settings_history_test {
 
     /// The grid page's record; the number is its checker size.
     struct GridBinding {

@@ -11,7 +11,7 @@
 
 namespace VL {
 
-namespace {
+namespace signal_helpers_test {
 
     TEST(SignalBlockerTest, RestoresTheBlockedStateItFound)
     {

@@ -16,7 +16,7 @@
 
 namespace VL {
 
-namespace {
+namespace ui_kit_statics_test {
 
     QString readResource(const QString& path)
     {

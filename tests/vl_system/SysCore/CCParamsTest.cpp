@@ -8,7 +8,7 @@
 #include <cstdint>
 
 namespace VL {
-namespace {
+namespace cc_params_test {
 
     // A record that names the wrong kind is routed to another kind's factory, which then
     // serves an object of the wrong class: every record against the kind table.

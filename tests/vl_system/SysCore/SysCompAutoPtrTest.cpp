@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace sys_comp_auto_ptr_test {
 
     // Disposal goes through the module's application. These components claim the
     // shared-data kind, whose factory is registered at start-up: the factory cleans them up

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_core_factory_test {
 
     using Colour = Test::TestComponent<VLC_COLOR, 1>;
     using OtherColour = Test::TestComponent<VLC_COLOR, 2>;

@@ -15,7 +15,7 @@ static std::ostream& operator<<(std::ostream& os, const Rect& r)
 
 } // namespace VL
 
-namespace {
+namespace vl_geometry_test {
 
 using VL::Rect;
 

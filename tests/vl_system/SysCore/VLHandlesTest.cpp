@@ -24,7 +24,7 @@
 #include <thread>
 
 namespace VL {
-namespace {
+namespace vl_handles_test {
 
     constexpr int32_t kHour = 3600000;
     constexpr int32_t kMinute = 60000;

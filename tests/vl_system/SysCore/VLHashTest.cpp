@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace VL {
-namespace {
+namespace vl_hash_test {
 
     // Slow reference: h(i+1) = h(i) * 33 + byte, with the byte taken as signed.
     uint64_t referenceDjb2(const char* text)

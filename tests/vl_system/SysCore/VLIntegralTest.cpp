@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace vl_integral_test {
 
 constexpr double kPi = 3.14159265358979323846;
 

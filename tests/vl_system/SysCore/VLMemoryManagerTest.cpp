@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace vl_memory_manager_test {
 
     using TestApp = VL::Test::VLTestApp;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace {
+namespace vl_numeric_test {
 
 TEST(NumericTest, DegreesUseTheTruncatedPiConstant)
 {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace vl_sines_test {
 
 /// The values whose sines differ from std::sin's in their bits (NaN for NaN passes).
 std::vector<float> mismatches(const std::vector<float>& values)

@@ -27,7 +27,7 @@
 
 namespace VL {
 
-namespace {
+namespace banner_frame_ox_test {
 
     using VL::Test::HeaderTestWindow;
 

@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace controls_header_ox_test {
 
     TEST(ControlsHeaderOXTest, CarriesPresetsResetAndInfoOnly)
     {

@@ -20,7 +20,7 @@
 
 namespace VL {
 
-namespace {
+namespace guide_pointer_widget_test {
 
     QPixmap arrow() { return VL_LoadCachedPixmap(QStringLiteral(":/images/guide_arrow1.png")); }
 

@@ -25,7 +25,7 @@
 
 namespace VL {
 
-namespace {
+namespace navi_header_ox_test {
 
     using VL::Test::HeaderTestWindow;
 

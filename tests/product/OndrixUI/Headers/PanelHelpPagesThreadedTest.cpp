@@ -24,7 +24,7 @@
 
 namespace VL {
 
-namespace {
+namespace panel_help_pages_threaded_test {
 
     using VL::Test::HeaderTestWindow;
 

@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace status_frame_ox_test {
 
     using Test::storedGeneralPreference;
     using VL::Test::HeaderTestWindow;

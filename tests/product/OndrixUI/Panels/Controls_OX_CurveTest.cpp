@@ -39,7 +39,7 @@
 #include <limits>
 
 namespace VL {
-namespace {
+namespace controls_ox_curve_test {
 
     using VL::Test::doubleOf;
     using VL::Test::setDouble;

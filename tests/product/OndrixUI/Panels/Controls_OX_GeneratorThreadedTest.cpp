@@ -32,7 +32,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace controls_ox_generator_threaded_test {
 
     using VL::Test::doubleOf;
     using VL::Test::setDouble;

@@ -40,7 +40,7 @@ extern "C" const char* __tsan_default_suppressions()
 
 namespace VL {
 
-namespace {
+namespace controls_ox_grid_threaded_test {
 
     using VL::Test::doubleOf;
     using VL::Test::setDouble;

@@ -34,7 +34,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace controls_ox_rendering_test {
 
     using VL::Test::doubleOf;
     using VL::Test::setDouble;

@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace gui_data_adapters_test {
 
     enum class Kind { Degrees, Scale90, PercentReal, Percent };
 

@@ -29,7 +29,7 @@
 #include <string>
 
 namespace VL {
-namespace {
+namespace ox_panel_limits_test {
 
     using P = OXParam;
 

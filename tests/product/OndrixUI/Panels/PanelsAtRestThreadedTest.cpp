@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace panels_at_rest_threaded_test {
 
     TEST(PanelsAtRestThreaded, ABuiltPanelHasNoPendingUpdate)
     {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace x_color_boost_drawer_test {
 
     TEST(XColorBoostDrawerTest, ThreePixelsHighFromDarkenedThroughTheColourToLightened)
     {

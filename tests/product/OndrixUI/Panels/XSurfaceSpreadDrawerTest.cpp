@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace x_surface_spread_drawer_test {
 
     constexpr int kHeight = XSurfaceSpreadDrawer::kHeight;
 

@@ -29,7 +29,7 @@
 
 namespace VL {
 
-namespace {
+namespace ondrix_preview_threaded_test {
 
     constexpr int kRenderTimeout = 20000;
     /// How long a render that should not come is waited for.

@@ -17,7 +17,7 @@
 
 namespace VL {
 
-namespace {
+namespace oscilloscope_test {
 
     constexpr double kPi = 3.14159265358979323846;
 

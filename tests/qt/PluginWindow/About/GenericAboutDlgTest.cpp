@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace generic_about_dlg_test {
 
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);
@@ -106,8 +106,6 @@ namespace {
         EXPECT_TRUE(modal);
     }
 
-} // namespace
-
 /// Catches the addresses the desktop is asked to open.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -116,8 +114,6 @@ public:
 public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
-
-namespace {
 
     TEST(GenericAboutDlgTest, TheButtonsOpenTheHomeAndSupportPages)
     {

@@ -37,7 +37,7 @@
 
 namespace VL {
 
-namespace {
+namespace status_frame_test {
 
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);

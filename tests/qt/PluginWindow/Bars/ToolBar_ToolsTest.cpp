@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace tool_bar_tools_test {
 
     // The program's QApplication comes from the status frame's tests.
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 namespace VL {
-namespace {
+namespace cem_actions_provider_test {
 
     using VL::Test::makeGreyImage;
     using VL::Test::RecordingListener;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace cem_working_copy_test {
 
     using Holds = CEM_WorkingCopy::Holds;
     using VL::Test::differences;

@@ -34,7 +34,7 @@
 #include <thread>
 
 namespace VL {
-namespace {
+namespace cmd_execution_manager_threaded_test {
 
     using VL::Test::CommandScript;
     using VL::Test::FakeViewer;

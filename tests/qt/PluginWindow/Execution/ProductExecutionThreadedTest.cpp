@@ -28,7 +28,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace product_execution_threaded_test {
 
     using VL::Test::FakeViewer;
     using VL::Test::Heard;

@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace full_screen_test {
 
     using Test::solidDocument;
 

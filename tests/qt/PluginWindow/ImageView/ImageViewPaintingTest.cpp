@@ -17,7 +17,7 @@
 
 namespace VL {
 
-namespace {
+namespace image_view_painting_test {
 
     const QRgb kWhite = qRgb(255, 255, 255);
     const QRgb kGrey = qRgb(230, 230, 230);

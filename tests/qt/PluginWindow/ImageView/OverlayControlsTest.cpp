@@ -21,7 +21,7 @@
 
 namespace VL {
 
-namespace {
+namespace overlay_controls_test {
 
     using VL::Test::showView;
     using VL::Test::solidDocument;

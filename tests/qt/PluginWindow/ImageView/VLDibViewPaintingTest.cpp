@@ -19,7 +19,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_dib_view_painting_test {
 
     using VL::Test::grabView;
     using VL::Test::makeDocument;

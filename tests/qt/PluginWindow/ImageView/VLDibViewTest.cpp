@@ -21,7 +21,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_dib_view_test {
 
     using Test::showView;
     using Test::solidDocument;

@@ -31,7 +31,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace vl_dib_view_threaded_test {
 
     /// Refreshes the processed document from the worker, as the main window does.
     class RefreshingListener : public EventListener {

@@ -10,7 +10,7 @@
 
 namespace VL {
 
-namespace {
+namespace zoom_handler_test {
 
     const std::vector<double> kDefaultLadder { 0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.08, 0.1, 0.12,
         0.15, 0.2, 0.3, 0.4, 0.5, 0.6, 0.8, 1, 1.2, 1.5, 2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 30, 40,

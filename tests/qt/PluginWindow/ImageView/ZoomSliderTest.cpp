@@ -17,7 +17,7 @@
 
 namespace VL {
 
-namespace {
+namespace zoom_slider_test {
 
     constexpr int kSteps = 680;
 

@@ -29,7 +29,7 @@
 
 namespace VL {
 
-namespace {
+namespace zoom_widget_test {
 
     /// The product's zoom control: 1 % to 300 %, with buttons and tick texts.
     struct ProductZoom {

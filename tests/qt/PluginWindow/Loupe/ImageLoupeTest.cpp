@@ -26,7 +26,7 @@
 
 namespace VL {
 
-namespace {
+namespace image_loupe_test {
 
     using VL::Test::kDocumentColour;
     using VL::Test::kLoupeViewport;

@@ -33,7 +33,7 @@
 
 namespace VL {
 
-namespace {
+namespace view_finder_test {
 
     using VL::Test::kLoupeViewport;
     using VL::Test::showView;

@@ -22,7 +22,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace vl_plugin_main_wnd_launch_failure_threaded_test {
 
     /// The fake context, whose next launches throw while `throwing` counts them down.
     class ThrowingContext : public FakeContext {
@@ -157,8 +157,6 @@ namespace {
         std::unique_ptr<StatusWindow> m_statusWindow;
     };
 
-} // namespace
-
 TEST_F(LaunchFailureThreadedTest, AThrowingLaunchIsReportedAndTheNextOneRenders)
 {
     const struct {
@@ -203,5 +201,7 @@ TEST_F(LaunchFailureThreadedTest, AThrowingLaunchIsReportedAndTheNextOneRenders)
         EXPECT_EQ(window.statusLine(), description);
     }
 }
+
+} // namespace
 
 } // namespace VL::Test

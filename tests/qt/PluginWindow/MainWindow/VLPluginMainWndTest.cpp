@@ -33,7 +33,7 @@
 #include <optional>
 
 namespace VL {
-namespace {
+namespace vl_plugin_main_wnd_test {
 
     using VL::Test::WindowFixture;
     using VL::Test::testParams;

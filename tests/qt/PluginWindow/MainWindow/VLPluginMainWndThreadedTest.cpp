@@ -52,7 +52,7 @@ extern "C" const char* __tsan_default_suppressions()
 #endif
 
 namespace VL {
-namespace {
+namespace vl_plugin_main_wnd_threaded_test {
 
     using VL::Test::fakeValue;
     using VL::Test::offsetOf;

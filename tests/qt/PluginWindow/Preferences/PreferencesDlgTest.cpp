@@ -24,7 +24,7 @@
 
 namespace VL {
 
-namespace {
+namespace preferences_dlg_test {
 
     using Test::ModalAnswer;
     using Test::PreferencesWindow;

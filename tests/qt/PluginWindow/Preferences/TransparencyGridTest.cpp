@@ -24,7 +24,7 @@
 
 namespace VL {
 
-namespace {
+namespace transparency_grid_test {
 
     using Test::ModalAnswer;
     using Test::PreferencesWindow;

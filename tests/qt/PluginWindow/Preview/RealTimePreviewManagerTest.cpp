@@ -45,7 +45,7 @@ extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:l
 #endif
 
 namespace VL {
-namespace {
+namespace real_time_preview_manager_test {
 
     /// What the commands did, and a gate that can hold every command before it paints.
     struct Record {

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace display_check_test {
 
     /// Sets (or, with nullptr, removes) environment variables, and puts them back when it goes.
     class ScopedEnvironment {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL::Test {
-namespace {
+namespace runner_session_test {
 
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);

@@ -44,7 +44,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace color_options_dlg_test {
 
     using VL::Test::Entry;
     using VL::Test::ScriptedAsker;

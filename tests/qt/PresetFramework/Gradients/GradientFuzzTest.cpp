@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace gradient_fuzz_test {
 
     TEST(GradientFuzzTest, CommittedAndWrittenSamples)
     {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace gradient_preset_model_test {
 
     class GradientPresetModelTest : public VL::Test::KindFolderTest<PresetKindGradient> {
     protected:

@@ -24,7 +24,7 @@
 #include <cstring>
 
 namespace VL {
-namespace {
+namespace gradient_preset_test {
 
     const QUuid kSunsetId
         = QUuid::fromString(QStringLiteral("{6a1f0c2e-9b7d-4e3a-8c5f-2d4b6e8a0c1e}"));

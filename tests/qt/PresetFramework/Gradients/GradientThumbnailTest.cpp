@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace VL {
-namespace {
+namespace gradient_thumbnail_test {
 
     /// A gradient of one colour ("r,g,b" as reals) from end to end.
     QByteArray plainGradient(const char* name, const char* color)

@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 namespace VL {
-namespace {
+namespace compact_palette_panel_test {
 
     using VL::Test::PanelHost;
 

@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 namespace VL {
-namespace {
+namespace palette_import_chooser_test {
 
     using VL::Test::PanelHost;
     using VL::Test::ScriptedAsker;

@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 namespace VL {
-namespace {
+namespace palette_options_geometry_test {
 
     using VL::Test::PanelHost;
 

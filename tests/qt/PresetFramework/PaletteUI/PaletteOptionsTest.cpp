@@ -23,7 +23,7 @@
 #include <QToolButton>
 
 namespace VL {
-namespace {
+namespace palette_options_test {
 
     using VL::Test::PanelHost;
     using VL::Test::ScriptedAsker;

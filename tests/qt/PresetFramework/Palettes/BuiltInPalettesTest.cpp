@@ -14,7 +14,7 @@
 
 namespace VL {
 
-namespace {
+namespace built_in_palettes_test {
 
     struct Group {
         const char* title;

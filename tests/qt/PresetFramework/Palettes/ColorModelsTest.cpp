@@ -21,7 +21,7 @@
 
 namespace VL {
 
-namespace {
+namespace color_models_test {
 
     using VL::Test::color;
     using VL::Test::entriesOf;

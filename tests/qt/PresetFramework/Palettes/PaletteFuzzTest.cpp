@@ -22,7 +22,7 @@
 
 namespace VL {
 
-namespace {
+namespace palette_fuzz_test {
 
     struct Sample {
         QString name; ///< the file name, which picks the reader

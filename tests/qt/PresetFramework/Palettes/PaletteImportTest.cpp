@@ -15,7 +15,7 @@
 
 namespace VL {
 
-namespace {
+namespace palette_import_test {
 
     using VL::Test::color;
     using VL::Test::entriesOf;

@@ -20,7 +20,7 @@
 
 namespace VL {
 
-namespace {
+namespace palette_preset_model_test {
 
     using VL::Test::entriesOf;
 

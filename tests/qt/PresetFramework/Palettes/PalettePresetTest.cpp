@@ -11,7 +11,7 @@
 
 namespace VL {
 
-namespace {
+namespace palette_preset_test {
 
     using VL::Test::color;
     using VL::Test::entriesOf;

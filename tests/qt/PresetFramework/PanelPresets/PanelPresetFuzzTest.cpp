@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace panel_preset_fuzz_test {
 
     using VL::Test::group;
     using VL::Test::readAll;

@@ -26,7 +26,7 @@
 #include <functional>
 
 namespace VL {
-namespace {
+namespace settings_preset_menu_test {
 
     using VL::Test::ScriptedAsker;
     using VL::Test::typeName;

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace settings_preset_model_test {
 
     using VL::Test::PanelPresetsTest;
     using VL::Test::rowsOf;

@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 namespace VL {
-namespace {
+namespace eff_tool_test {
 
     using VL::Test::GallerySpec;
     using VL::Test::ScriptedAsker;

@@ -33,7 +33,7 @@ public slots:
 } // namespace VL::Test
 
 namespace VL {
-namespace {
+namespace preset_panels_test {
 
     using VL::Test::GallerySpec;
 

@@ -23,7 +23,7 @@
 #include <QToolButton>
 
 namespace VL {
-namespace {
+namespace presets_tool_test {
 
     using VL::Test::GallerySpec;
     using VL::Test::ScriptedAsker;

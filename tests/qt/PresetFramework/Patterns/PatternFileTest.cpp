@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace pattern_file_test {
 
     using VL::Test::makePattern;
     using VL::Test::pixel16;

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace pattern_fuzz_test {
 
     struct Tally {
         int read = 0;

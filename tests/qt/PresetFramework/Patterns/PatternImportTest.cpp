@@ -17,7 +17,7 @@
 #include <functional>
 
 namespace VL {
-namespace {
+namespace pattern_import_test {
 
     using VL::Test::pixel16;
 

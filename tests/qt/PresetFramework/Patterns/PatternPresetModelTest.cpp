@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace pattern_preset_model_test {
 
     TRgbQuad<unsigned int> named(int x, int y)
     {

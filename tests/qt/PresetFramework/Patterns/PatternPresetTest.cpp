@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace pattern_preset_test {
 
     using VL::Test::makePattern;
 

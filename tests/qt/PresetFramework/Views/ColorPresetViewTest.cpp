@@ -14,7 +14,7 @@
 #include <QtTest/QTest>
 
 namespace VL {
-namespace {
+namespace color_preset_view_test {
 
     class ColorPresetViewTest : public VL::Test::GalleryFolderTest {
     protected:

@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace generic_preset_view_test {
 
     using VL::Test::addNamed;
     using VL::Test::dragOver;

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace VL {
-namespace {
+namespace preset_view_test {
 
     using VL::Test::addNamed;
 

@@ -23,7 +23,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace preset_views_test {
 
     using VL::Test::addNamed;
 

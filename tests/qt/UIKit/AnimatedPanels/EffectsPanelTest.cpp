@@ -69,7 +69,7 @@ private:
 
 namespace VL {
 
-namespace {
+namespace effects_panel_test {
 
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);

@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace drop_tool_button_test {
 
     const QString kFormat = QStringLiteral("application/x-ondrix-preset");
 

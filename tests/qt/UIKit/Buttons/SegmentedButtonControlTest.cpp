@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace segmented_button_control_test {
 
     [[maybe_unused]] ::testing::Environment* const g_environment
         = ::testing::AddGlobalTestEnvironment(new Test::QtTestEnvironment);

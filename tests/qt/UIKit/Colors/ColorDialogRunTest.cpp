@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_dialog_run_test {
 
     /// A colour dialog that only runs a modal loop; the test answers it.
     class DialogDouble : public AbstractColorDialog {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_editor_group_test {
 
     /// "r g b / h s v" of the six fields.
     QString fields(const ColorEditorGroup& group)

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_holder_test {
 
     TEST(ColorHolderTest, RealChannelsReadAsTruncatedEightBitValues)
     {

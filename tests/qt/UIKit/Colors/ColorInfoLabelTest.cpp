@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_info_label_test {
 
     TEST(ColorTextTest, HexAndDecimalForms)
     {

@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_picker_combo_test {
 
     bool openPalette(ColorPickerCombo& picker)
     {

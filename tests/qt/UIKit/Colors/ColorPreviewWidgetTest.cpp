@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_preview_widget_test {
 
     TEST(ColorPreviewWidgetTest, ShowsItsColourInsideTheFrame)
     {

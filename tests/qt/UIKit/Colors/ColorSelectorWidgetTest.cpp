@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace color_selector_widget_test {
 
     TEST(ColorSelectorWidgetTest, AFieldAndAHueStripShowingTheInitialColour)
     {

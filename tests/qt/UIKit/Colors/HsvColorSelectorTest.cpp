@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace hsv_color_selector_test {
 
     /// Notes the rectangle of every paint event.
     class RecordingSelector : public HsvColorSelector {

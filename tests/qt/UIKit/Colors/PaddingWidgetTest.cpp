@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace padding_widget_test {
 
     TEST(PaddingWidgetTest, EmptyUnlessTallerThanThePicturePlusTen)
     {

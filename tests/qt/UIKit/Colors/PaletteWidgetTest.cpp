@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace palette_widget_test {
 
     using VL::Test::PalettePanelDouble;
 

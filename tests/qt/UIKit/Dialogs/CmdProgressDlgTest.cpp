@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace cmd_progress_dlg_test {
 
     using Test::saveScreenshot;
 

@@ -25,7 +25,7 @@
 
 namespace VL {
 
-namespace {
+namespace fade_controls_test {
 
     QPixmap solidPixmap(int w, int h)
     {

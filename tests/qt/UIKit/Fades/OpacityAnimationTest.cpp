@@ -11,7 +11,7 @@
 
 namespace VL {
 
-namespace {
+namespace opacity_animation_test {
 
     QTimer* autoFadeTimer(OpacityAnimation& animation)
     {

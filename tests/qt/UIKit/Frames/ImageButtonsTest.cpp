@@ -22,7 +22,7 @@
 
 namespace VL {
 
-namespace {
+namespace image_buttons_test {
 
     /// Four images of a made-up name, each of its own size, placed where the buttons load
     /// them from (the pixmap cache, keyed by resource path).

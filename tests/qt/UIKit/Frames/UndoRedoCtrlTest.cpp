@@ -23,7 +23,7 @@
 
 namespace VL {
 
-namespace {
+namespace undo_redo_ctrl_test {
 
     class UndoRedoCtrlTest : public ::testing::Test {
     protected:

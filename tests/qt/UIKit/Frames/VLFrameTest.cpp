@@ -17,7 +17,7 @@
 
 namespace VL {
 
-namespace {
+namespace vl_frame_test {
 
     /// The frame shown at 200 x 100 under the current sheet, grabbed.
     QImage shownFrame(VLFrame& frame)

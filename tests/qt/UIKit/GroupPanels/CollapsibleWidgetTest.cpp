@@ -14,7 +14,7 @@
 
 namespace VL {
 
-namespace {
+namespace collapsible_widget_test {
 
     using CollapsibleWidgetTest = VL::Test::TemporaryConfigTest;
 

@@ -25,7 +25,7 @@
 
 namespace VL {
 
-namespace {
+namespace group_widget_test {
 
     using GroupWidgetTest = VL::Test::TemporaryConfigTest;
     using VL::Test::intValue;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace anchor_icons_test {
 
     using VL::Test::isLit;
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace button_group_anchors_test {
 
     using Signal = void (ButtonGroup_Anchors::*)();
 

@@ -20,7 +20,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace styled_locker_test {
 
     // 49 pixels high: the bracket runs over rows 15..33 and its gap is 11 rows.
     constexpr QSize kLockerSize(24, 49);

@@ -18,7 +18,7 @@
 
 namespace VL {
 
-namespace {
+namespace base_controls_dlg_test {
 
     using Test::intValue;
     using Test::PanelFixture;

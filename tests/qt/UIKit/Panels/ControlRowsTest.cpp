@@ -16,7 +16,7 @@
 
 namespace VL {
 
-namespace {
+namespace control_rows_test {
 
     /// A label, a spin box and a slider laid out on a shown host of the given width.
     struct Row {

@@ -14,7 +14,7 @@
 
 namespace VL {
 
-namespace {
+namespace dyn_settings_accessor_test {
 
     using Test::intValue;
     using Test::PanelFixture;

@@ -18,7 +18,7 @@
 
 namespace VL {
 
-namespace {
+namespace panel_screenshot_test {
 
     /// A group of the panel with one spin-and-slider row per arrangement.
     QWidget* rowGroup(BaseControlsDlg& panel, const QString& title)

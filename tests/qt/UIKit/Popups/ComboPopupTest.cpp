@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace combo_popup_test {
 
     TEST(ComboPopupTest, SettingTheWidgetAddsOneEmptyItemAndASplashContainer)
     {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace custom_popup_test {
 
     using Test::KeyCountingWindow;
     using Test::openPopup;

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace icon_combo_box_test {
 
     using Test::openPopup;
     using Test::PaintedCombo;

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace info_widget_test {
 
     const QString kShortPage = QStringLiteral("<p>Frequency of the curve.</p>");
     const QString kLongPage = QStringLiteral(

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace place_popup_test {
 
     struct PlaceCase {
         const char* name;

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace popup_click_test {
 
     using Test::PaintedCombo;
 
@@ -165,3 +165,5 @@ namespace {
 
 } // namespace
 } // namespace VL
+
+#undef VL_SKIP_UNLESS_XCB

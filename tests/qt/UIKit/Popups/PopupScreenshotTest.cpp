@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace popup_screenshot_test {
 
     using Test::buttonsMarked;
     using Test::grabWithPopup;

@@ -25,7 +25,7 @@
 
 namespace VL {
 
-namespace {
+namespace x_image_slider_test {
 
     /// Paints the left half opaque red and leaves the right half transparent.
     class HalfDrawer : public XAbstractImageDrawer {

@@ -23,7 +23,7 @@
 
 namespace VL {
 
-namespace {
+namespace x_slider_test {
 
     /// Spies on the six relayed signals of an `XSlider`.
     struct RelaySpies {

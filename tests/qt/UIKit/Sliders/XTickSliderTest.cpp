@@ -20,7 +20,7 @@
 
 namespace VL {
 
-namespace {
+namespace x_tick_slider_test {
 
     /// A shown tick slider of the given width, laid out.
     struct ShownSlider {

@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace gui_sync_unit_combo_test {
 
     /// A fraction shown as a percentage: 0.5 shows as 50.
     class PercentAdapter : public AbstractGuiDataAdapter {

@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace VL {
-namespace {
+namespace slider_units_test {
 
     TEST(SliderUnitsTest, QuotientsNearAWholeNumberCountAsIt)
     {

@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace spin_box_combo_pointer_test {
 
     constexpr int kMargin = 5;
 

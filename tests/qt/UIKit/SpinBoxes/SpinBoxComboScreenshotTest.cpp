@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace spin_box_combo_screenshot_test {
 
     TEST(SpinBoxComboScreenshotTest, OpenInNormalAndFineMode)
     {

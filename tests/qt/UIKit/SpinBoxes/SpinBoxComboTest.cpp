@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace VL {
-namespace {
+namespace spin_box_combo_test {
 
     std::unique_ptr<QSignalSpy> intReports(SpinBoxCombo& combo)
     {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace subscript_label_test {
 
     TEST(SubscriptLabelTest, TextSubscriptAndSuffixInARow)
     {

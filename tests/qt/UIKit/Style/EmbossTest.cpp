@@ -30,7 +30,7 @@
 
 namespace VL {
 
-namespace {
+namespace emboss_test {
 
     using Test::style;
 

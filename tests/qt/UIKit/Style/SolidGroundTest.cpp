@@ -14,7 +14,7 @@
 
 namespace VL {
 
-namespace {
+namespace solid_ground_test {
 
     /// A window holding a plain container (named "inner") inside another ("outer"), with a
     /// label in the inner one so that children are painted over the ground too.

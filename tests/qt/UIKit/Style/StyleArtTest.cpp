@@ -18,7 +18,7 @@
 
 namespace VL {
 
-namespace {
+namespace style_art_test {
 
     using Test::kVariants;
     using Test::resource;

@@ -29,7 +29,7 @@
 
 namespace VL {
 
-namespace {
+namespace vantorel_style_test {
 
     using Test::style;
 

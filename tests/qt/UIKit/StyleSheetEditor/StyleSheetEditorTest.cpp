@@ -21,7 +21,7 @@
 
 namespace VL {
 
-namespace {
+namespace style_sheet_editor_test {
 
     using Test::activateEntry;
     using Test::EditorTest;

@@ -21,7 +21,7 @@
 
 namespace VL {
 
-namespace {
+namespace switcher_test {
 
     class SwitcherEnvironment : public Test::QtTestEnvironment {
     protected:

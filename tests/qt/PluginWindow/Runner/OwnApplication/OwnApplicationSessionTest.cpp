@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace VL::Test {
-namespace {
+namespace own_application_session_test {
 
     void failOnWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
     {
