@@ -110,8 +110,11 @@ QString UserFile::fileName() const { return m_path; }
 
 QString userFileTooLargeReason(qint64 maxBytes)
 {
-    return trFile("The file is larger than %1 MiB, more than any such file holds.")
-        .arg(maxBytes / (1024 * 1024));
+    constexpr qint64 kMiB = 1024 * 1024;
+    if (maxBytes % kMiB == 0)
+        return trFile("The file is larger than %1 MiB, more than any such file holds.")
+            .arg(maxBytes / kMiB);
+    return trFile("The file is larger than %1 bytes, more than any such file holds.").arg(maxBytes);
 }
 
 QString userFileRefusal(const QString& path, qint64 maxBytes)
