@@ -256,7 +256,7 @@ bool Qt_VLSettings::openStore(bool user)
         !refusal.isEmpty()) {
         static std::once_flag told;
         std::call_once(told, [&] {
-            qWarning("The settings file %s is not used, nothing is read from it or saved to it.",
+            qWarning("The settings store is not used, nothing is read from it or saved to it: %s",
                 qUtf8Printable(refusal));
         });
         return false;

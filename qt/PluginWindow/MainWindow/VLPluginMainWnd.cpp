@@ -312,8 +312,8 @@ void VLPluginMainWnd::tellStoreRefusal(const QString& refusal)
     if (refusal.isEmpty() || std::exchange(d->storeRefusalTold, true))
         return;
     ModalAsker::current().ask(QMessageBox::Warning, this, tr("Settings"),
-        tr("The settings file %1\nIt is neither read nor written: this window starts from the "
-           "default settings, and what it changes is not kept for the next run.")
+        tr("The settings file cannot be used:\n%1\nIt is neither read nor written: this window "
+           "starts from the default settings, and what it changes is not kept for the next run.")
             .arg(refusal),
         QMessageBox::Ok);
 }
