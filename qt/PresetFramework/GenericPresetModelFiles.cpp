@@ -365,14 +365,14 @@ bool GenericPresetModel::importPreset(
     }
 
     const QFileInfo info(chosen);
-    if (chosen.isEmpty() || !info.exists())
+    if (chosen.isEmpty() || !info.exists() || info.isDir())
         return false;
     if (importing)
         VLPresetManager::setLastImportFolder(kind, info.absolutePath());
     else
         VLPresetManager::setLastLoadFolder(kind, info.absolutePath());
 
-    // A pipe, a device or a folder chosen is refused with its reason, never opened.
+    // A pipe, a socket or a device chosen is refused with its reason, never opened.
     UserFile file(chosen);
     if (const QString refusal = openUserFile(file, fileLimit(kind)); !refusal.isEmpty()) {
         VLPresetManager::showFileOpenError(info.fileName(), parent, refusal);

@@ -225,7 +225,8 @@ QString userFileReplaceRefusal(const QString& path)
     struct stat info { };
     if (::stat(native.constData(), &info) != 0)
         return QString();
-    if (S_ISREG(info.st_mode))
+    // A folder is refused by the writers themselves (QSaveFile names it).
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return QString();
     return kindRefusal(info, kUnlimitedUserFileBytes);
 }

@@ -58,8 +58,9 @@ QString readUserFile(
     const QString& path, QByteArray& bytes, qint64 maxBytes = kMaxUserDocumentBytes);
 
 /// Why the file at `path` may not be replaced or written, translated: something that is there
-/// (links followed) and is not a regular file, a pipe or a device that a save would replace by a
-/// file or write into. Empty when nothing is there or a regular file is.
+/// (links followed) and is a pipe, a socket or a device, which a save would replace by a file
+/// or write into. Empty when nothing is there, a regular file or a folder (which the writers
+/// refuse themselves).
 QString userFileReplaceRefusal(const QString& path);
 
 /// The reason given for a file over `maxBytes` bytes, translated.

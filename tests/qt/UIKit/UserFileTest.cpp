@@ -53,9 +53,11 @@ namespace {
             QByteArray bytes("left over");
             EXPECT_TRUE(readUserFile(at, bytes).startsWith(reason));
             EXPECT_TRUE(bytes.isEmpty());
-            // A save may replace an oversized regular file; nothing else is written over.
-            EXPECT_EQ(
-                userFileReplaceRefusal(at).isEmpty(), c.kind == VL::Test::SpecialKind::Oversized);
+            // A save may replace an oversized regular file, and refuses a folder itself; no
+            // pipe, socket or device is written over.
+            EXPECT_EQ(userFileReplaceRefusal(at).isEmpty(),
+                c.kind == VL::Test::SpecialKind::Oversized
+                    || c.kind == VL::Test::SpecialKind::Folder);
 
             EXPECT_EQ(VL::Test::fingerprint(at), before);
         }

@@ -160,7 +160,8 @@ namespace {
                     << palette.failureReason().toStdString();
 
                 PalettePresetModel model(nullptr);
-                {
+                // A folder chosen imports nothing, silently, as before.
+                if (c.kind != VL::Test::SpecialKind::Folder) {
                     VL::Test::ScriptedAsker asker;
                     asker.answerFile(path);
                     asker.answer(QMessageBox::Ok);
