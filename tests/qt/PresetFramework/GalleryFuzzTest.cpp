@@ -153,5 +153,33 @@ namespace {
         }
     }
 
+    TEST_F(GalleryFuzzTest, AGalleriesFolderThatIsAPipeOrADeviceShowsTheBuiltInsAndIsLeftAlone)
+    {
+        const QString galleries = QDir::cleanPath(m_folder);
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            if (c.kind == VL::Test::SpecialKind::Folder
+                || c.kind == VL::Test::SpecialKind::Oversized)
+                continue;
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(QDir(galleries).removeRecursively());
+            ASSERT_TRUE(VL::Test::makeSpecial(galleries, c.kind));
+            const VL::Test::Fingerprint before = VL::Test::fingerprint(galleries);
+            {
+                EffectModel model(nullptr);
+                model.load();
+                EXPECT_GT(model.rowCount(), 0);
+                EXPECT_TRUE(model.isReadOnly());
+                const GenericPresetModel::LoadReport report = model.takeLoadReport();
+                EXPECT_TRUE(report.builtInsShown);
+                EXPECT_FALSE(report.folderProblem.isEmpty());
+                model.save();
+            }
+            EXPECT_EQ(VL::Test::fingerprint(galleries), before);
+            ASSERT_TRUE(QFile::remove(galleries));
+            QFile::remove(galleries + QStringLiteral(".target"));
+        }
+        ASSERT_TRUE(QDir().mkpath(galleries));
+    }
+
 } // namespace
 } // namespace VL
