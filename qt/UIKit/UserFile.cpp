@@ -15,10 +15,8 @@ namespace {
 
     QString trFile(const char* text) { return QCoreApplication::translate("VL::UserFile", text); }
 
-    bool isResource(const QString& path)
-    {
-        return path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
-    }
+    /// A path in Qt's resource tree (the built-in presets), which no open can block on.
+    bool isResource(const QString& path) { return path.startsWith(QLatin1Char(':')); }
 
     /// Why a file of this kind and size is refused; empty for a regular file within the limit.
     QString kindRefusal(const struct stat& info, qint64 maxBytes)

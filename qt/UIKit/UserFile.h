@@ -42,8 +42,10 @@ QString userFileRefusal(const QString& path, qint64 maxBytes = kMaxUserDocumentB
 /// The one way a user's file is opened for reading: opens `file` (not open yet, by its name)
 /// read-only when it is a regular file of at most `maxBytes` bytes. Empty, or why not,
 /// translated, with `file` left closed. A `UserFile` is opened from the checked descriptor, so
-/// that nothing can be put in its place between the check and the open; a plain QFile is opened
-/// by name after the check and refused when what it opened is not what was checked. Qt resource
+/// that nothing can be put in its place between the check and the open; a plain QFile (which
+/// would forget its name) is opened by name after the check and refused when what it opened is
+/// not what was checked, so that only a pipe put in its place in that instant could still make
+/// it wait: the folder loads, the read ahead and the imports all pass a `UserFile`. Qt resource
 /// paths (":/...") are opened as they are, with the size checked.
 QString openUserFile(QFile& file, qint64 maxBytes = kMaxUserDocumentBytes);
 
