@@ -1,5 +1,6 @@
 #include "Qt_VLSettings.h"
 
+#include "AutoQSettings.h"
 #include "Parameter.h"
 #include "TsanQMutex_p.h"
 #include "VLBaseApp.h"
@@ -18,6 +19,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -246,9 +248,21 @@ bool Qt_VLSettings::openStore(bool user)
     QCoreApplication::setApplicationName(application);
     QCoreApplication::setApplicationVersion(text(app->getVersion(false)));
     m_store.reset();
+    const QSettings::Scope scope = user ? QSettings::UserScope : QSettings::SystemScope;
+    // QSettings opens its files itself, with an open that waits for a pipe's writer, and
+    // replaces a link's device by a file when it writes: such a store is neither read nor
+    // written, and the tree keeps what it holds (the defaults, on a first read).
+    if (const QString refusal = AutoQSettings::storeRefusal(scope, organization, application);
+        !refusal.isEmpty()) {
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            qWarning("The settings store is not used, nothing is read from it or saved to it: %s",
+                qUtf8Printable(refusal));
+        });
+        return false;
+    }
     try {
-        m_store = std::make_unique<QSettings>(
-            user ? QSettings::UserScope : QSettings::SystemScope, organization, application);
+        m_store = std::make_unique<QSettings>(scope, organization, application);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -41,8 +41,8 @@ public:
     /// Loads the enabled flags and values of this subtree (per-user store when `user`, the
     /// machine-wide one otherwise). A value missing from the store resets its parameter to its
     /// default and an enabled flag to its default; repeated children are added (clones of the
-    /// first) or removed to match the store. 0, or VLE_NOT_READY when the store cannot be opened or
-    /// reports an error.
+    /// first) or removed to match the store. 0, or VLE_NOT_READY, with the tree untouched, when the
+    /// store cannot be opened or reports an error.
     VLE_ERROR_CODE read(bool user) override;
     /// Stores this subtree. 0, or VLE_NOT_READY when the store cannot be opened or written.
     VLE_ERROR_CODE write(bool user) override;
@@ -50,7 +50,9 @@ public:
 private:
     class StoreGroups;
 
-    /// A new store with the application's identity; false when none can be made.
+    /// A new store with the application's identity; false when none can be made, or when a
+    /// file of the store is not a regular file (a pipe, a device, a folder, a link to one)
+    /// or is too large, which is then neither opened nor written (told once on the log).
     bool openStore(bool user);
     VLE_ERROR_CODE readNode(Settings& node, QSettings& store);
     VLE_ERROR_CODE writeNode(Settings& node, QSettings& store);

@@ -4,6 +4,7 @@
 #include "Parameter.h"
 #include "PresetXml_p.h"
 #include "Settings.h"
+#include "UserFile.h"
 #include "VLBaseApp.h"
 #include "VLDibDocument.h"
 #include "VLPresetManager.h"
@@ -148,6 +149,11 @@ bool GenericPreset::saveToFile(const QString& path)
     const bool existed = QFileInfo::exists(m_filePath);
     if (!isModified() && existed)
         return false;
+    // A save replaces the file (a link's target): a pipe or a device there stays as it is.
+    if (const QString refusal = userFileReplaceRefusal(m_filePath); !refusal.isEmpty()) {
+        m_saveFailure = tr("\u00ab%1\u00bb: %2").arg(m_filePath, refusal);
+        return false;
+    }
     QSaveFile file(m_filePath);
     const auto fail = [&] {
         const QString reason

@@ -7,6 +7,7 @@
 #include "GenericPreset.h"
 #include "ModalAsker.h"
 #include "PresetXml_p.h"
+#include "UserFile.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
@@ -27,13 +28,21 @@ namespace VL {
 namespace {
 
     /// The files of the folder whose names end in the extension (any case), as listed.
-    /// Unreadable files are listed too, so that loading can say that it skipped them.
+    /// Unreadable files are listed too, pipes, sockets, devices and broken links among them,
+    /// so that loading can say that it skipped them and why.
     QStringList filesWithExtension(const QString& folder, const QString& extension)
     {
         if (folder.isEmpty() || extension.isEmpty())
             return {};
-        return QDir(folder).entryList(
-            { QLatin1Char('*') + extension }, QDir::Files | QDir::Hidden, QDir::Unsorted);
+        return QDir(folder).entryList({ QLatin1Char('*') + extension },
+            QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    }
+
+    /// The largest file of the kind that is read: a native pattern's own header bounds what
+    /// is read of it (they reach gigabytes); every other kind is a small document.
+    qint64 fileLimit(int kind)
+    {
+        return kind == PresetKindPattern ? kUnlimitedUserFileBytes : kMaxUserDocumentBytes;
     }
 
     /// The paths of `names` in `folder`.
@@ -82,14 +91,16 @@ namespace {
         return { folder, trFiles("it cannot be made") };
     }
 
-    /// Whether the two files hold the same bytes; a source that cannot be read counts as
-    /// equal, so that nothing is replaced by what cannot be copied.
-    bool sameBytes(QFile& target, const QString& sourcePath)
+    /// Whether the two files hold the same bytes; a file that cannot be read (or is larger
+    /// than any preset) counts as equal, so that nothing is replaced by what cannot be copied.
+    bool sameBytes(const QString& targetPath, const QString& sourcePath)
     {
-        QFile source(sourcePath);
-        if (!source.open(QIODevice::ReadOnly))
+        QByteArray target;
+        QByteArray source;
+        if (!readUserFile(targetPath, target).isEmpty()
+            || !readUserFile(sourcePath, source).isEmpty())
             return true;
-        return target.readAll() == source.readAll();
+        return target == source;
     }
 
     /// Writes the source's bytes to the target through a temporary file, so that a failure
@@ -97,13 +108,13 @@ namespace {
     /// was, or when the source cannot be read.
     QString copyBytes(const QString& sourcePath, const QString& targetPath)
     {
-        QFile source(sourcePath);
-        if (!source.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (!readUserFile(sourcePath, bytes).isEmpty())
             return QString();
         QSaveFile target(targetPath);
         if (!target.open(QIODevice::WriteOnly))
             return target.errorString();
-        if (target.write(source.readAll()) < 0) {
+        if (target.write(bytes) < 0) {
             const QString reason = target.errorString();
             target.cancelWriting();
             return reason;
@@ -176,12 +187,11 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
         ahead = VLPresetManager::readingAhead(PresetKindGallery);
         parsed = ahead != nullptr ? ahead->take(paths) : PresetXml::parseFiles(paths);
     }
+    const qint64 limit = fileLimit(VLPresetManager::kindOfModel(this));
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QFile file(dir.filePath(names.at(i)));
-        QString reason;
-        if (!file.open(QIODevice::ReadOnly)) {
-            reason = file.errorString();
-        } else {
+        UserFile file(dir.filePath(names.at(i)));
+        QString reason = openUserFile(file, limit);
+        if (reason.isEmpty()) {
             m_parsedDevice = &file;
             m_parsedAhead = size_t(i) < parsed.size() ? &parsed[size_t(i)] : nullptr;
             readPreset(&file);
@@ -269,11 +279,10 @@ void GenericPresetModel::installBuiltIns(bool replaceChanged, bool install)
         const QString sourcePath = resources.filePath(name);
         const QString targetPath = target.filePath(name);
         if (QFileInfo::exists(targetPath)) {
-            {
-                QFile existing(targetPath);
-                if (!existing.open(QIODevice::ReadOnly) || sameBytes(existing, sourcePath))
-                    continue;
-            }
+            // What is not a regular file (a pipe, a device) is never read, replaced nor moved.
+            if (!userFileRefusal(targetPath, kUnlimitedUserFileBytes).isEmpty()
+                || sameBytes(targetPath, sourcePath))
+                continue;
             if (replaceChanged) {
                 if (!QFile::remove(targetPath))
                     continue;
@@ -356,16 +365,17 @@ bool GenericPresetModel::importPreset(
     }
 
     const QFileInfo info(chosen);
-    if (chosen.isEmpty() || !info.exists() || !info.isFile())
+    if (chosen.isEmpty() || !info.exists() || info.isDir())
         return false;
     if (importing)
         VLPresetManager::setLastImportFolder(kind, info.absolutePath());
     else
         VLPresetManager::setLastLoadFolder(kind, info.absolutePath());
 
-    QFile file(chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
-        VLPresetManager::showFileOpenError(info.fileName(), parent);
+    // A pipe, a socket or a device chosen is refused with its reason, never opened.
+    UserFile file(chosen);
+    if (const QString refusal = openUserFile(file, fileLimit(kind)); !refusal.isEmpty()) {
+        VLPresetManager::showFileOpenError(info.fileName(), parent, refusal);
         return false;
     }
     GenericPreset* p = readPreset(&file);

@@ -1,6 +1,7 @@
 #include "PresetXml_p.h"
 
 #include "OXRowSharing.h"
+#include "UserFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -175,11 +176,21 @@ bool parse(QIODevice* device, QDomDocument& document, QString* failure)
     if (!device)
         return fail(malformed);
     const bool opened = !device->isOpen();
-    if (opened && !device->open(QIODevice::ReadOnly))
-        return fail(device->errorString());
-    const QByteArray bytes = device->readAll();
+    if (opened) {
+        // A file is opened only when it is a regular file within the size limit.
+        auto* file = qobject_cast<QFile*>(device);
+        const QString refusal = file != nullptr
+            ? openUserFile(*file)
+            : (device->open(QIODevice::ReadOnly) ? QString() : device->errorString());
+        if (!refusal.isEmpty())
+            return fail(refusal);
+    }
+    QByteArray bytes;
+    const QString unread = readUserBytes(*device, bytes);
     if (opened)
         device->close();
+    if (!unread.isEmpty())
+        return fail(unread);
     return parseBytes(bytes, document, failure);
 }
 
@@ -218,7 +229,7 @@ std::vector<ParsedFile> parseFiles(const QStringList& paths)
     const int32_t threads = std::min<int32_t>(int32_t(files.size()), availableProcessors());
     // Each file is one row of work; a file's document and failure are its own.
     shareRows(0, int32_t(files.size()) - 1, threads, nullptr, [&](int32_t, int32_t row) {
-        QFile file(paths.at(row));
+        UserFile file(paths.at(row));
         ParsedFile& parsed = files[size_t(row)];
         parsed.parsed = parse(&file, parsed.document, &parsed.failure);
     });
@@ -260,10 +271,9 @@ void ParseAhead::run()
         // Nothing may leave this thread: a file that cannot be read or parsed here (no memory
         // for it) is left to the load, which reads it itself and answers for it.
         try {
-            QFile device(file.path);
-            if (!device.open(QIODevice::ReadOnly))
+            QByteArray bytes;
+            if (!readUserFile(file.path, bytes).isEmpty())
                 continue;
-            const QByteArray bytes = device.readAll();
             file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
             file.parsed.parsed = parseBytes(bytes, file.parsed.document, &file.parsed.failure);
         } catch (const std::exception&) {
@@ -310,13 +320,11 @@ std::vector<ParsedFile> ParseAhead::take(const QStringList& paths)
     std::vector<ParsedFile> unused;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         ParsedFile& parsed = files[size_t(i)];
-        QFile device(paths.at(i));
-        if (!device.open(QIODevice::ReadOnly)) {
-            // Parsed all the same, for the reason the file cannot be read.
-            parsed.parsed = parse(&device, parsed.document, &parsed.failure);
+        QByteArray bytes;
+        if (const QString refusal = readUserFile(paths.at(i), bytes); !refusal.isEmpty()) {
+            parsed.failure = refusal;
             continue;
         }
-        const QByteArray bytes = device.readAll();
         File* const file = ahead.take(paths.at(i));
         // A document is shared, not moved: the file read ahead lets go of it.
         ParsedFile readAhead = file != nullptr ? std::exchange(file->parsed, {}) : ParsedFile();

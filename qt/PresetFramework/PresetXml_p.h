@@ -31,10 +31,12 @@ bool write(const QDomDocument& document, QIODevice* device);
 /// quadratic in the depth, and the preset readers recurse once per level.
 constexpr int kMaxDepth = 64;
 
-/// Parses the whole device (opened read-only, and closed again, when it is not open) without
-/// namespace processing. False, with `document` untouched and `failure` (when given) saying
-/// why, translated, when it is no well-formed XML or is nested deeper than `kMaxDepth`
-/// elements; the depth is checked by a streaming pass before the DOM is built.
+/// Parses the whole device (opened read-only, and closed again, when it is not open; a file
+/// through `openUserFile`) without namespace processing. False, with `document` untouched and
+/// `failure` (when given) saying why, translated, when the file is no regular file or holds
+/// more than `kMaxUserDocumentBytes` (refused unread), or the device holds more than that (read
+/// no further), or it is no well-formed XML or is nested deeper than `kMaxDepth` elements;
+/// the depth is checked by a streaming pass before the DOM is built.
 bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
 /// `parse` of bytes read already.
 bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failure = nullptr);

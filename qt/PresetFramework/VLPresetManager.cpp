@@ -190,10 +190,12 @@ void VLPresetManager::showNameTooLong(QWidget* parent)
                   "shorter one."));
 }
 
-void VLPresetManager::showFileOpenError(const QString& path, QWidget* parent)
+void VLPresetManager::showFileOpenError(const QString& path, QWidget* parent, const QString& reason)
 {
-    showBox(QMessageBox::Warning, parent, trManager("File open error"),
-        trManager("Could not open \u00ab%1\u00bb for reading.").arg(path));
+    QString message = trManager("Could not open \u00ab%1\u00bb for reading.").arg(path);
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    showBox(QMessageBox::Warning, parent, trManager("File open error"), message);
 }
 
 void VLPresetManager::showImportError(

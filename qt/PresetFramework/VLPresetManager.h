@@ -81,7 +81,9 @@ public:
     /// of its own when one is given.
     static void showNameInUse(QWidget* parent);
     static void showNameTooLong(QWidget* parent);
-    static void showFileOpenError(const QString& path, QWidget* parent);
+    /// `reason` (translated), when given, follows on a line of its own.
+    static void showFileOpenError(
+        const QString& path, QWidget* parent, const QString& reason = QString());
     static void showImportError(
         const QString& path, int kind, QWidget* parent, const QString& reason = QString());
 

@@ -2,13 +2,17 @@
 
 #include "Parameter.h"
 #include "QtSystemFactories.h"
+#include "SpecialFiles.h"
 #include "VLCreate.h"
 #include "VLTestApp.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -359,6 +363,41 @@ namespace qt_vl_settings_test {
         tree.setKey("Tree");
         EXPECT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
         EXPECT_EQ(tree.write(true), VLE_NOT_READY);
+    }
+
+    TEST_F(Qt_VLSettingsTest, AStoreFileThatIsNoRegularFileIsNeitherReadNorWritten)
+    {
+        // QSettings would block for good in the open of a pipe, and replace a link's device
+        // by a file when it writes. The tree keeps what it holds; nothing at the path changes.
+        const QString folder = m_dir.filePath(QString::fromLatin1(kOrganization));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QLatin1Char('/') + QString::fromLatin1(kApplication)
+            + QStringLiteral(".conf");
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(VL::Test::makeSpecial(file, c.kind));
+            const VL::Test::Fingerprint before = VL::Test::fingerprint(file);
+            Qt_VLSettings tree;
+            tree.setKey("Tree");
+            ASSERT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
+            EXPECT_EQ(tree.read(true), VLE_NOT_READY);
+            EXPECT_EQ(valueOf<double>(tree, "Scale"), 2.0);
+            EXPECT_EQ(tree.write(true), VLE_NOT_READY);
+            EXPECT_EQ(VL::Test::fingerprint(file), before);
+            QStringList made = QDir(folder).entryList(
+                QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+            made.removeAll(QFileInfo(file).fileName());
+            made.removeAll(QFileInfo(file).fileName() + QStringLiteral(".target"));
+            EXPECT_EQ(made, QStringList());
+            ASSERT_TRUE(QFile::remove(file) || QDir(file).removeRecursively());
+            QFile::remove(file + QStringLiteral(".target"));
+        }
+        // The store is read and written again once the file is a file.
+        Qt_VLSettings tree;
+        tree.setKey("Tree");
+        ASSERT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
+        EXPECT_EQ(tree.write(true), VLE_SUCCESS);
+        EXPECT_EQ(tree.read(true), VLE_SUCCESS);
     }
 
     /// A node whose tree lock a test can hold.

@@ -42,11 +42,13 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace VL {
 
@@ -126,6 +128,8 @@ struct VLPluginMainWnd::Private {
     /// The kind of problem the status line shows in place of `statusText`.
     Problem problem = Problem::None;
     QString statusText;
+    /// Whether the window said why the settings file is not used.
+    bool storeRefusalTold = false;
 
     /// The information label of the window's status frame, or null.
     static StyledTextWidget* statusLine(const QWidget* window);
@@ -303,9 +307,24 @@ void VLPluginMainWnd::initPresetPreviews()
     d->previews->setPreviewSize(size);
 }
 
+void VLPluginMainWnd::tellStoreRefusal(const QString& refusal)
+{
+    if (refusal.isEmpty() || std::exchange(d->storeRefusalTold, true))
+        return;
+    ModalAsker::current().ask(QMessageBox::Warning, this, tr("Settings"),
+        tr("The settings file cannot be used:\n%1\nIt is neither read nor written: this window "
+           "starts from the default settings, and what it changes is not kept for the next run.")
+            .arg(refusal),
+        QMessageBox::Ok);
+}
+
 void VLPluginMainWnd::loadSettings()
 {
     AutoQSettings store;
+    // Told once the window shows, as the presets' load problems are.
+    if (!store.refusal().isEmpty())
+        QTimer::singleShot(
+            0, this, [this, refusal = store.refusal()] { tellStoreRefusal(refusal); });
     QScreen* screen
         = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect defaultScreen = screen != nullptr ? screen->availableGeometry() : QRect();
@@ -350,8 +369,10 @@ void VLPluginMainWnd::saveSettings()
         return;
     QString file;
     QSettings::Status status = QSettings::NoError;
+    QString refusal;
     {
         AutoQSettings store;
+        refusal = store.refusal();
         VLWindowSettings state;
         state.frame = frameGeometry();
         state.maximized = isMaximized();
@@ -377,6 +398,11 @@ void VLPluginMainWnd::saveSettings()
         VLPluginApp* app = VL_WindowApplication();
         if (app != nullptr && app->appSettings() != nullptr)
             app->appSettings()->copy(*edited);
+    }
+    // A store that is not used was told about (now, if not when the window opened).
+    if (!refusal.isEmpty()) {
+        tellStoreRefusal(refusal);
+        return;
     }
     // This run renders what the user accepted either way; the next one would silently start
     // from older settings.

@@ -86,7 +86,8 @@ public:
     void initPresetPreviews() override;
 
     /// Geometry, maximised state, view modes and background highlight from the per-user
-    /// store, then the checker tile and the current gallery.
+    /// store, then the checker tile and the current gallery. A settings file that is not used
+    /// (a pipe, a device, a folder) is told once the window shows, and again by no later save.
     virtual void loadSettings();
     /// Writes what `loadSettings` reads, the current gallery and the edited settings (to the
     /// store and into the application's persistent settings). Nothing without an execution
@@ -156,6 +157,8 @@ private:
     /// until the same kind of request succeeds (`clearProblem`), which gives the line back.
     void reportProblem(Problem kind, const QString& what, const QString& why);
     void clearProblem(Problem kind);
+    /// Warns, once per window, that the settings file is not used and why (`refusal`).
+    void tellStoreRefusal(const QString& refusal);
 
     struct Private;
     std::unique_ptr<Private> d;

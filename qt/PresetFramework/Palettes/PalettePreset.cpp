@@ -2,10 +2,12 @@
 
 #include "ColorPresetModel.h"
 #include "PaletteImport.h"
+#include "UserFile.h"
 #include "VLPresetManager.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 
@@ -85,9 +87,14 @@ bool PalettePreset::load(QIODevice* device)
         return false;
     }
     const bool opened = !device->isOpen();
-    if (opened && !device->open(QIODevice::ReadOnly)) {
-        m_failureReason = device->errorString();
-        return false;
+    if (opened) {
+        // A file is opened only when it is a regular file no larger than any palette.
+        auto* file = qobject_cast<QFile*>(device);
+        m_failureReason = file != nullptr
+            ? openUserFile(*file)
+            : (device->open(QIODevice::ReadOnly) ? QString() : device->errorString());
+        if (!m_failureReason.isEmpty())
+            return false;
     }
     const bool ok = importer(this, device, &m_failureReason);
     if (opened)

@@ -5,6 +5,7 @@
 #include "PatternFile.h"
 #include "PatternImport.h"
 #include "PatternPresetModel.h"
+#include "UserFile.h"
 #include "VLColorPattern.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
@@ -91,9 +92,11 @@ bool PatternPreset::load(QIODevice* device)
         return false;
     }
     const bool opened = !file->isOpen();
-    if (opened && !file->open(QIODevice::ReadOnly)) {
-        m_failureReason = VL_PatternText("The file could not be opened.");
-        return false;
+    // Only a regular file is opened; its own header bounds what is read of it.
+    if (opened) {
+        m_failureReason = openUserFile(*file, kUnlimitedUserFileBytes);
+        if (!m_failureReason.isEmpty())
+            return false;
     }
     const QString suffix = QFileInfo(file->fileName()).suffix().toLower();
     bool native = false;

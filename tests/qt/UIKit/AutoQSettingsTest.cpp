@@ -1,8 +1,10 @@
 #include "AutoQSettings.h"
 
+#include "SpecialFiles.h"
 #include "UIKitTestSupport.h"
 #include "VLTestApp.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QStringList>
 
@@ -105,6 +107,53 @@ namespace auto_q_settings_test {
         AutoQSettings settings;
         EXPECT_EQ(settings.value(QStringLiteral("Never written"), 17).toInt(), 17);
         EXPECT_FALSE(settings.contains(QStringLiteral("Never written")));
+    }
+
+    TEST_F(AutoQSettingsTest, AStoreFileThatIsNoRegularFileIsNeitherReadNorWritten)
+    {
+        // The application's file, and the organisation's, which QSettings reads as well. A
+        // pipe would block QSettings' open for good; a link to a device would be replaced by
+        // a file on the first write.
+        const QString folder = m_storeDir.path() + QStringLiteral("/Kit Org");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString files[] = { folder + QStringLiteral("/Kit App.conf"),
+            m_storeDir.path() + QStringLiteral("/Kit Org.conf") };
+        VersionedApp app("1.1");
+        for (const QString& file : files) {
+            for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(file.toStdString());
+                ASSERT_TRUE(VL::Test::makeSpecial(file, c.kind));
+                const VL::Test::Fingerprint before = VL::Test::fingerprint(file);
+                {
+                    AutoQSettings settings(app);
+                    EXPECT_EQ(settings.refusal(),
+                        QStringLiteral("\u00ab%1\u00bb: ").arg(QDir::toNativeSeparators(file))
+                            + QString::fromUtf8(c.reason)
+                            + (c.kind == VL::Test::SpecialKind::Oversized
+                                    ? QStringLiteral(", more than any such file holds.")
+                                    : QString()));
+                    // The defaults; what is set lasts as long as the object.
+                    EXPECT_EQ(settings.value(QStringLiteral("Key"), 17).toInt(), 17);
+                    settings.setValue(QStringLiteral("Key"), 42);
+                    EXPECT_EQ(settings.value(QStringLiteral("Key")).toInt(), 42);
+                    settings.sync();
+                    EXPECT_NE(settings.status(), QSettings::NoError);
+                }
+                EXPECT_EQ(VL::Test::fingerprint(file), before);
+                // Nothing else was written either: the folder holds what the test made.
+                QStringList made = QDir(folder).entryList(
+                    QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+                made.removeAll(QStringLiteral("Kit App.conf"));
+                made.removeAll(QStringLiteral("Kit App.conf.target"));
+                EXPECT_EQ(made, QStringList());
+                // The store is used again once the file is gone.
+                ASSERT_TRUE(QFile::remove(file) || QDir(file).removeRecursively());
+                QFile::remove(file + QStringLiteral(".target"));
+                AutoQSettings settings(app);
+                EXPECT_EQ(settings.refusal(), QString());
+            }
+        }
     }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ScriptedAsker.h"
 #include "Settings.h"
 #include "SharedImage.h"
+#include "SpecialFiles.h"
 #include "SysCompAutoPtr.h"
 #include "ToolBar_Tools.h"
 #include "VLCreate.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSizeGrip>
@@ -323,11 +325,15 @@ namespace vl_plugin_main_wnd_threaded_test {
 
     TEST_F(VLPluginMainWndThreadedTest, AnAcceptedCloseSaysWhenTheSettingsCannotBeSaved)
     {
-        // A folder where the settings file belongs: nothing can be written there.
+        // A file where the settings file's folder belongs: the folder cannot be made.
         const QString file = AutoQSettings().fileName();
-        QFile::remove(file);
-        ASSERT_TRUE(QDir().mkpath(file));
-        const auto removeFolder = qScopeGuard([&] { QDir(file).removeRecursively(); });
+        const QString folder = QFileInfo(file).path();
+        QDir(folder).removeRecursively();
+        {
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const auto removeBlocker = qScopeGuard([&] { QFile::remove(folder); });
         VL::Test::TestWindow& window = openRendered();
         window.readyOnOk = true;
         VL::Test::ScriptedAsker asker;
@@ -340,6 +346,40 @@ namespace vl_plugin_main_wnd_threaded_test {
         EXPECT_EQ(asker.questions[0].title, QStringLiteral("Settings"));
         EXPECT_TRUE(asker.questions[0].text.contains(QDir::toNativeSeparators(file)))
             << asker.questions[0].text.toStdString();
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, ASettingsFileThatIsNoRegularFileIsToldOnceAndLeftAlone)
+    {
+        // QSettings would block in a pipe's open for good, and replace a link's device by a
+        // file on OK: the window opens from the defaults and says which file and why, once.
+        const QString file = AutoQSettings().fileName();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            SCOPED_TRACE(c.name);
+            QFile::remove(file);
+            ASSERT_TRUE(VL::Test::makeSpecial(file, c.kind));
+            const auto removeFile = qScopeGuard([&] {
+                QFile::remove(file) || QDir(file).removeRecursively();
+                QFile::remove(file + QStringLiteral(".target"));
+            });
+            const VL::Test::Fingerprint before = VL::Test::fingerprint(file);
+            VL::Test::ScriptedAsker asker;
+            asker.answer(QMessageBox::Ok);
+            VL::Test::TestWindow& window = openRendered();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !asker.questions.isEmpty(); }));
+            window.readyOnOk = true;
+            window.panel()->spin()->setValue(12);
+            window.accept();
+            EXPECT_TRUE(window.isAccepted());
+            ASSERT_EQ(asker.questions.size(), 1) << "told when the window opened, not again on OK";
+            EXPECT_EQ(asker.questions[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(asker.questions[0].text.contains(QDir::toNativeSeparators(file)))
+                << asker.questions[0].text.toStdString();
+            EXPECT_TRUE(asker.questions[0].text.contains(QString::fromUtf8(c.reason)))
+                << asker.questions[0].text.toStdString();
+            EXPECT_EQ(VL::Test::fingerprint(file), before);
+            dropWindow();
+        }
     }
 
     TEST_F(VLPluginMainWndThreadedTest, TheLoupeFollowsTheViewAndKeepsItsModeAndZoomInTheStore)

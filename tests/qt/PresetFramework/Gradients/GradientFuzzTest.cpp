@@ -5,11 +5,13 @@
 
 #include "PresetTestSupport.h"
 #include "SampleMutations.h"
+#include "SpecialFiles.h"
 #include "TestPaths.h"
 
 #include "SharedResource.h"
 #include "VLColorGradient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,6 +20,27 @@
 
 namespace VL {
 namespace gradient_fuzz_test {
+
+    TEST(GradientFuzzTest, FilesThatAreNotRegularOrTooLargeAreRefusedUnreadAndLeftAlone)
+    {
+        // None may block (a pipe's open waits for a writer) or be read whole (the sparse file).
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("special.gnt"));
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(VL::Test::makeSpecial(path, c.kind));
+            const VL::Test::Fingerprint before = VL::Test::fingerprint(path);
+            GradientPreset preset(nullptr);
+            QFile file(path);
+            EXPECT_FALSE(preset.load(&file));
+            EXPECT_TRUE(preset.failureReason().startsWith(QString::fromUtf8(c.reason)))
+                << preset.failureReason().toStdString();
+            EXPECT_EQ(VL::Test::fingerprint(path), before);
+            ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
+            QFile::remove(path + QStringLiteral(".target"));
+        }
+    }
 
     TEST(GradientFuzzTest, CommittedAndWrittenSamples)
     {

@@ -9,9 +9,13 @@
 #include "PaletteTestSupport.h"
 
 #include "ColorPresetModel.h"
+#include "KindTestSupport.h"
 #include "PalettePresetModel.h"
 #include "SampleMutations.h"
+#include "ScriptedAsker.h"
+#include "SpecialFiles.h"
 #include "UIKitStatics.h"
+#include "VLPresetManager.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -129,6 +133,57 @@ namespace palette_fuzz_test {
         // Both outcomes occur, so neither path went untested.
         EXPECT_GT(refused, 0);
         EXPECT_GT(read, 0);
+    }
+
+    using PaletteSpecialFileTest = VL::Test::KindFolderTest<PresetKindPalette>;
+
+    TEST_F(PaletteSpecialFileTest, FilesThatAreNotRegularOrTooLargeAreRefusedUnreadAndLeftAlone)
+    {
+        // Each reader (the palettes' own files and the imported kinds), the folder's load and
+        // the import: none may block (a pipe's open waits for a writer), read the sparse file
+        // whole or write over what is there.
+        const QString extensions[] = { VLPresetManager::fileExtension(PresetKindPalette),
+            QStringLiteral(".gpl"), QStringLiteral(".aco"), QStringLiteral(".psppalette") };
+        for (const QString& extension : extensions) {
+            for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(extension.toStdString());
+                const QString reason = QString::fromUtf8(c.reason);
+                const QString path = m_folder + QStringLiteral("Special") + extension;
+                ASSERT_TRUE(VL::Test::makeSpecial(path, c.kind));
+                const VL::Test::Fingerprint before = VL::Test::fingerprint(path);
+
+                PalettePreset palette(nullptr);
+                QFile file(path);
+                EXPECT_FALSE(palette.load(&file));
+                EXPECT_TRUE(palette.failureReason().startsWith(reason))
+                    << palette.failureReason().toStdString();
+
+                PalettePresetModel model(nullptr);
+                // A folder chosen imports nothing, silently, as before.
+                if (c.kind != VL::Test::SpecialKind::Folder) {
+                    VL::Test::ScriptedAsker asker;
+                    asker.answerFile(path);
+                    asker.answer(QMessageBox::Ok);
+                    EXPECT_FALSE(model.importPreset(
+                        QStringLiteral("Import palette"), QStringLiteral("*"), nullptr));
+                    ASSERT_EQ(asker.questions.size(), 1);
+                    EXPECT_TRUE(asker.questions[0].text.contains(reason))
+                        << asker.questions[0].text.toStdString();
+                }
+                if (extension == VLPresetManager::fileExtension(PresetKindPalette)
+                    && c.kind != VL::Test::SpecialKind::Folder) {
+                    model.load();
+                    const QStringList skipped = model.takeLoadReport().skippedFiles;
+                    ASSERT_EQ(skipped.size(), 1);
+                    EXPECT_TRUE(skipped[0].contains(reason)) << skipped[0].toStdString();
+                    model.save();
+                }
+                EXPECT_EQ(VL::Test::fingerprint(path), before);
+                ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
+                QFile::remove(path + QStringLiteral(".target"));
+            }
+        }
     }
 
 } // namespace

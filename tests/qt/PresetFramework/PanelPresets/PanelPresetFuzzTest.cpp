@@ -11,7 +11,9 @@
 #include "Settings.h"
 #include "SettingsPresetGroup.h"
 #include "SettingsPresetModel.h"
+#include "SpecialFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -93,6 +95,53 @@ namespace panel_preset_fuzz_test {
         // Both outcomes occur, so neither path went untested.
         EXPECT_GT(refused, 20);
         EXPECT_GT(read, 20);
+    }
+
+    TEST_F(PanelPresetFuzzTest, FilesThatAreNotRegularOrTooLargeAreSkippedWithTheirReason)
+    {
+        // Beside a preset the panel stored: none may block the folder's load (a pipe's open
+        // waits for a writer), be read whole (the sparse file), or be written by a save.
+        const QString key = QStringLiteral("Rendering");
+        {
+            VL::Test::ScriptedAsker asker;
+            asker.answerDialog(VL::Test::typeName(QStringLiteral("Sample")));
+            ASSERT_NE(
+                SettingsPresetModel::groupFor(key, true)->addPreset(group(*m_tree, 1)), nullptr);
+        }
+        model()->save();
+        const QString path = folder() + key + QStringLiteral("/Special.stt");
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            SCOPED_TRACE(c.name);
+            const QString reason = QString::fromUtf8(c.reason);
+            ASSERT_TRUE(VL::Test::makeSpecial(path, c.kind));
+            const VL::Test::Fingerprint before = VL::Test::fingerprint(path);
+            const SettingsPresetGroup* panel = model()->group(key, false);
+            ASSERT_NE(panel, nullptr);
+            SettingsPreset preset(panel->settings(), nullptr);
+            QFile file(path);
+            EXPECT_FALSE(preset.load(&file));
+            EXPECT_TRUE(preset.failureReason().startsWith(reason))
+                << preset.failureReason().toStdString();
+
+            model()->clear();
+            model()->load();
+            panel = model()->group(key, false);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_EQ(panel->presets().size(), 1);
+            EXPECT_EQ(panel->presets().first()->name(), QStringLiteral("Sample"));
+            const QStringList skipped = model()->takeLoadReport().skippedFiles;
+            if (c.kind == VL::Test::SpecialKind::Folder) {
+                EXPECT_EQ(skipped, QStringList());
+            } else {
+                ASSERT_EQ(skipped.size(), 1);
+                EXPECT_TRUE(skipped[0].contains(QDir::toNativeSeparators(path)));
+                EXPECT_TRUE(skipped[0].contains(reason)) << skipped[0].toStdString();
+            }
+            model()->save();
+            EXPECT_EQ(VL::Test::fingerprint(path), before);
+            ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
+            QFile::remove(path + QStringLiteral(".target"));
+        }
     }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "PatternTestSupport.h"
 #include "PresetTestSupport.h"
 #include "SampleMutations.h"
+#include "SpecialFiles.h"
 
 #include "VLPresetManager.h"
 
@@ -80,6 +81,41 @@ namespace pattern_fuzz_test {
         std::unique_ptr<PatternPresetModel> m_model;
         QTemporaryDir m_incoming;
     };
+
+    TEST_F(PatternFuzzTest, FilesThatAreNotRegularAreRefusedUnreadAndLeftAlone)
+    {
+        // Every reader, and the folder's load. A native pattern legitimately reaches
+        // gigabytes: the sparse file is opened, and refused by what its header holds.
+        const QString extensions[] = { VLPresetManager::fileExtension(PresetKindPattern),
+            QStringLiteral(".pat"), QStringLiteral(".png") };
+        for (const QString& extension : extensions) {
+            for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(extension.toStdString());
+                const QString path = m_folder + QStringLiteral("Special") + extension;
+                ASSERT_TRUE(VL::Test::makeSpecial(path, c.kind));
+                const VL::Test::Fingerprint before = VL::Test::fingerprint(path);
+                PatternPreset preset(m_model.get());
+                QFile file(path);
+                EXPECT_FALSE(preset.load(&file));
+                if (c.kind == VL::Test::SpecialKind::Oversized)
+                    EXPECT_FALSE(preset.failureReason().isEmpty());
+                else
+                    EXPECT_TRUE(preset.failureReason().startsWith(QString::fromUtf8(c.reason)))
+                        << preset.failureReason().toStdString();
+                if (extension == VLPresetManager::fileExtension(PresetKindPattern)) {
+                    PatternPresetModel model;
+                    model.load();
+                    EXPECT_EQ(model.takeLoadReport().skippedFiles.size(),
+                        c.kind == VL::Test::SpecialKind::Folder ? 0 : 1);
+                    model.save();
+                }
+                EXPECT_EQ(VL::Test::fingerprint(path), before);
+                ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
+                QFile::remove(path + QStringLiteral(".target"));
+            }
+        }
+    }
 
     TEST_F(PatternFuzzTest, CommittedSamples)
     {
