@@ -93,6 +93,10 @@ namespace {
                 i = past(i + 9, u"]]>");
             } else if (at.startsWith(u"<?")) {
                 i = past(i + 2, u"?>");
+            } else if (at.startsWith(u"<!ENTITY")) {
+                // Outside a document type only in a document the reader refuses, unless this
+                // scan took a "]" for the end of the internal subset too early.
+                return Refusal::Entities;
             } else if (at.startsWith(u"<!")) {
                 // The document type, up to the ">" after its internal subset.
                 bool subset = false;

@@ -33,7 +33,7 @@ bool write(const QDomDocument& document, QIODevice* device);
 constexpr int kMaxDepth = 64;
 /// Elements with more attributes than this are refused: the XML reader compares each
 /// attribute of an element with every other one. Preset files hold two at most.
-constexpr int kMaxAttributes = 256;
+constexpr int kMaxAttributes = 64;
 
 /// Parses the whole device (opened read-only, and closed again, when it is not open) without
 /// namespace processing. False, with `document` untouched and `failure` (when given) saying

@@ -6,6 +6,8 @@
 //    file of about 3.5 MB). The XML reader compares each attribute of an element with every
 //    other one: N = 300 000 held the window for minutes. Goal: the folder in a few seconds at
 //    most, the file skipped with its reason. Smaller N show how the time grows with N.
+//    BM_AttributesAtTheLimit: the worst an accepted file can do within the limit, a gallery of
+//    N KB made of elements with as many attributes as are accepted; the gallery is read.
 // 2. BM_EntityExpansion: one gallery of about 626 KB whose document type declares an entity of
 //    4 000 characters, used N times (200 000 expand to 800 million characters: minutes and
 //    gigabytes). Same goal.
@@ -15,6 +17,7 @@
 // Timings on a machine shared with other work are noisy: repeat and compare.
 
 #include "EffectModel.h"
+#include "PresetXml_p.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -43,6 +46,17 @@ QByteArray attributeFlood(int64_t count)
     for (int64_t i = 0; i < count; ++i)
         bytes += " a" + QByteArray::number(i) + "=\"0\"";
     return bytes + ">\n<name>Flood</name>\n</gallery>\n";
+}
+
+/// A gallery of about `size` bytes holding elements with as many attributes as are accepted.
+QByteArray attributesAtTheLimit(int64_t size)
+{
+    QByteArray element = "<x";
+    for (int i = 0; i < PresetXml::kMaxAttributes; ++i)
+        element += " a" + QByteArray::number(i) + "=\"0\"";
+    element += "/>\n";
+    return kHead + "<!DOCTYPE VANTOREL_PRESET>\n<gallery version=\"1.0\" number=\"0\">\n"
+        + "<name>Limit</name>\n" + element.repeated(size / element.size()) + "</gallery>\n";
 }
 
 /// A gallery whose document type declares an entity of 4 000 characters, used `count` times
@@ -112,6 +126,24 @@ BENCHMARK(BM_AttributeFlood)
     ->Arg(37500)
     ->Arg(75000)
     ->Arg(300000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_AttributesAtTheLimit(benchmark::State& state)
+{
+    const QByteArray bytes = attributesAtTheLimit(state.range(0) * 1000);
+    const GalleryFolder folder(bytes);
+    if (!folder.written()) {
+        state.SkipWithError("the gallery could not be written");
+        return;
+    }
+    loadFolder(state, folder.path(), bytes.size());
+}
+BENCHMARK(BM_AttributesAtTheLimit)
+    ->ArgName("KB")
+    ->Arg(875)
+    ->Arg(3500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -20,7 +20,7 @@ namespace {
 
     const QString kTooDeep = QStringLiteral("The document is nested deeper than 64 elements.");
     const QString kAttributeFlood
-        = QStringLiteral("An element of the document has more than 256 attributes.");
+        = QStringLiteral("An element of the document has more than 64 attributes.");
     const QString kOwnEntities = QStringLiteral(
         "The document declares entities of its own, which preset files never hold.");
     const QString kMalformed = QStringLiteral("The file is not a well-formed XML document.");
@@ -72,10 +72,12 @@ namespace {
             { "prefixed attribute before deep nesting", {}, "<a x:b=\"1\"/>" + nestedSettings(64),
                 kTooDeep },
             { "prefix and nesting at the limit", {}, prefixed + nestedSettings(62), {} },
-            { "attribute flood", {}, attributeFlood(257), kAttributeFlood },
-            { "attribute flood with quoted markup", {}, attributeFlood(257, "=>'"),
+            { "attribute flood", {}, attributeFlood(PresetXml::kMaxAttributes + 1),
                 kAttributeFlood },
-            { "attributes at the limit with quoted markup", {}, attributeFlood(256, "=>'"), {} },
+            { "attribute flood with quoted markup", {},
+                attributeFlood(PresetXml::kMaxAttributes + 1, "=>'"), kAttributeFlood },
+            { "attributes at the limit with quoted markup", {},
+                attributeFlood(PresetXml::kMaxAttributes, "=>'"), {} },
             { "equal signs in text and comments", {},
                 "<x>a=b</x><!-- = = = -->" + QByteArray("<y>=</y>").repeated(300), {} },
             { "entity of its own", withOwnEntity("<!ENTITY e \"xxxx\">"), "<x>&e;&e;</x>",
@@ -86,6 +88,9 @@ namespace {
                 kOwnEntities },
             { "entity behind a quoted system id",
                 "<!DOCTYPE VANTOREL_PRESET SYSTEM \"a'b>\" [<!ENTITY e \"x\">]>", {},
+                kOwnEntities },
+            { "entity after a subset closed early",
+                "<!DOCTYPE VANTOREL_PRESET [<!ELEMENT x ANY> ]]><!ENTITY e \"x\">]>", {},
                 kOwnEntities },
             { "internal subset without entities",
                 withOwnEntity("<!-- <!ENTITY in a comment> --><!ELEMENT x ANY>"), "<x/>", {} },
@@ -138,8 +143,10 @@ namespace {
     TEST(PresetXmlTest, TheMarkupIsReadInTheEncodingTheReaderReadsIn)
     {
         // An attribute flood in UTF-16 has no "=" byte the flood could be told by.
-        const QByteArray body = "<preset><name>p</name>" + attributeFlood(257) + "</preset>";
-        const QByteArray fine = "<preset><name>p</name>" + attributeFlood(256) + "</preset>";
+        const QByteArray body = "<preset><name>p</name>"
+            + attributeFlood(PresetXml::kMaxAttributes + 1) + "</preset>";
+        const QByteArray fine
+            = "<preset><name>p</name>" + attributeFlood(PresetXml::kMaxAttributes) + "</preset>";
         const auto utf16 = [](const QByteArray& text, bool declared) {
             QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
             const QString declaration = declared

@@ -67,8 +67,9 @@ inline qsizetype rootTagEnd(const QByteArray& document)
 
 /// Hostile copies of an XML document: an undeclared namespace prefix ahead of nesting past the
 /// readers' limit (the depth check once stopped at the prefix), an attribute flood on the root
-/// (checked against each other in quadratic time) and an entity of 4 000 characters declared
-/// and used 50 times; all refused. An undeclared prefix alone is read as before.
+/// (65 attributes, one more than the readers take; they once compared them in quadratic time) and
+/// an entity of 4 000 characters declared and used 50 times; all refused. An undeclared prefix
+/// alone is read as before.
 inline std::vector<Mutant> hostileMutantsOf(const QByteArray& document)
 {
     std::vector<Mutant> out;
@@ -86,9 +87,9 @@ inline std::vector<Mutant> hostileMutantsOf(const QByteArray& document)
         true });
     out.push_back({ QStringLiteral("undeclared prefixes alone"), inside("<x:y a:b=\"1\"/>") });
     QByteArray flood = document;
-    for (int i = 256; i >= 0; --i)
+    for (int i = 64; i >= 0; --i)
         flood.insert(end, " f" + QByteArray::number(i) + "=\"\"");
-    out.push_back({ QStringLiteral("257 attributes"), flood, true });
+    out.push_back({ QStringLiteral("65 attributes"), flood, true });
     const QByteArray entity
         = "<!DOCTYPE VANTOREL_PRESET [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>\n";
     QByteArray expanded = inside(QByteArray("&e;").repeated(50));

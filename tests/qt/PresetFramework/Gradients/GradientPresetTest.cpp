@@ -324,7 +324,7 @@ namespace {
         for (int i = 0; i < 60; ++i)
             shallow += QStringLiteral("</x>");
         QString flood = QStringLiteral("<x");
-        for (int i = 0; i < 257; ++i)
+        for (int i = 0; i < 65; ++i)
             flood += QStringLiteral(" a%1=\"\"").arg(i);
         flood += QStringLiteral("/>");
         QByteArray entity = document(QStringLiteral("&e;"));
@@ -345,7 +345,7 @@ namespace {
                 false, QStringLiteral("The document is nested deeper than 64 elements.") },
             { "undeclared prefix alone", document(QStringLiteral("<x:y/>") + shallow), true },
             { "attribute flood", document(flood), false,
-                QStringLiteral("An element of the document has more than 256 attributes.") },
+                QStringLiteral("An element of the document has more than 64 attributes.") },
             { "entity of its own", entity, false,
                 QStringLiteral("The document declares entities of its own, which preset files "
                                "never hold.") },

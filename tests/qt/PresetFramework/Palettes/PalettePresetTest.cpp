@@ -247,7 +247,7 @@ namespace {
         QByteArray prefixed65 = nested65;
         prefixed65.insert(prefixed65.indexOf("<x>"), "<x:y/>");
         QByteArray flood = "<palette><name>P</name><group";
-        for (int i = 0; i < 257; ++i)
+        for (int i = 0; i < 65; ++i)
             flood += " a" + QByteArray::number(i) + "=\"\"";
         flood += "/></palette>";
 
@@ -265,7 +265,7 @@ namespace {
             { "undeclared prefix before 65 levels", prefixed65, "deeper.plt", false,
                 "The document is nested deeper than 64 elements." },
             { "attribute flood", flood, "flood.plt", false,
-                "An element of the document has more than 256 attributes." },
+                "An element of the document has more than 64 attributes." },
             { "entity of its own",
                 "<!DOCTYPE VANTOREL_PRESET [<!ENTITY e \"P\">]><palette><name>&e;</name></palette>",
                 "entity.plt", false,
