@@ -8,9 +8,9 @@
 //    most, the file skipped with its reason. Smaller N show how the time grows with N.
 //    BM_AttributesAtTheLimit: the worst an accepted file can do within the limit, a gallery of
 //    N KB made of elements with as many attributes as are accepted; the gallery is read.
-// 2. BM_EntityExpansion: one gallery of about 626 KB whose document type declares an entity of
-//    4 000 characters, used N times (200 000 expand to 800 million characters: minutes and
-//    gigabytes). Same goal.
+// 2. BM_EntityExpansion: one gallery (about 600 KB at N = 200 000) whose document type declares
+//    an entity of 4 000 characters, used N times (200 000 expand to 800 million characters:
+//    minutes and gigabytes). Same goal.
 // 3. BM_BuiltInGalleries: the 13 built-in galleries, which must all still be read, for the
 //    time the checks before the DOM add to an ordinary folder.
 //
@@ -20,7 +20,6 @@
 #include "PresetXml_p.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
