@@ -2,6 +2,7 @@
 
 #include "EffectModel.h"
 #include "PresetModel.h"
+#include "PresetXml_p.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -35,11 +36,15 @@ void EG_Effect::writeXml(QDomDocument& document, QDomElement&)
         presets->writeXml(document, gallery);
 }
 
-void EG_Effect::readXml(const QDomNode& node)
+void EG_Effect::readXml(const QDomNode& node) { readLevel(node, 0); }
+
+void EG_Effect::readLevel(const QDomNode& node, int depth)
 {
+    if (depth >= PresetXml::kMaxDepth)
+        return;
     for (QDomNode n = node; !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement()) {
-            readXml(n.firstChild());
+            readLevel(n.firstChild(), depth + 1);
             continue;
         }
         const QDomElement element = n.toElement();
@@ -48,7 +53,7 @@ void EG_Effect::readXml(const QDomNode& node)
             const QString number = QStringLiteral("number");
             setNumber(element.hasAttribute(number) ? element.attribute(number).toInt() : -1);
             setFileVersion(element.attribute(QStringLiteral("version")).toDouble());
-            readXml(element.firstChild());
+            readLevel(element.firstChild(), depth + 1);
         } else if (tag == u"version") {
             setFileVersion(element.text().toDouble());
         } else if (tag == u"name") {
@@ -61,7 +66,7 @@ void EG_Effect::readXml(const QDomNode& node)
             if (GenericPresetModel* presets = childModel())
                 presets->readPreset(element);
         } else {
-            readXml(element.firstChild());
+            readLevel(element.firstChild(), depth + 1);
         }
     }
 }

@@ -23,10 +23,15 @@ public:
     /// Always appends the "gallery" element to the document itself.
     void writeXml(QDomDocument& document, QDomElement& parent) override;
     /// Reads "gallery" (its attributes, then its children), "version", "name", "author" and
-    /// "description"; each "preset" element, at any depth, becomes a preset of the list.
+    /// "description"; each "preset" element, at any depth up to `PresetXml::kMaxDepth`
+    /// levels, becomes a preset of the list.
     void readXml(const QDomNode& node) override;
     /// Documents whose root is "gallery".
     bool acceptsDocument(const QDomElement& root) const override;
+
+private:
+    /// `readXml` of `node` and its siblings, `depth` levels below the first.
+    void readLevel(const QDomNode& node, int depth);
 };
 
 } // namespace VL

@@ -72,6 +72,84 @@ namespace {
         }
     }
 
+    /// `GenericPreset::readSettingsXml` of the elements `depth` levels below the first; the
+    /// levels past `PresetXml::kMaxDepth` are not read, whatever built the document.
+    void readSettingsLevel(const QDomNode& first, Settings* node, int depth)
+    {
+        if (depth >= PresetXml::kMaxDepth)
+            return;
+        // The run of consecutive "settings" elements with one id: its id, how many were read
+        // and whether the last one matched a child, which then serves as template for growing.
+        // The template is looked up again when needed: reading an element may remove children.
+        int previousId = -1;
+        int counter = 0;
+        bool haveTemplate = false;
+        for (QDomNode n = first; !n.isNull(); n = n.nextSibling()) {
+            if (!n.isElement())
+                continue;
+            const QDomElement element = n.toElement();
+            const QString tag = element.tagName();
+            if (tag == kParameter) {
+                if (node)
+                    readParameter(element, *node);
+                continue;
+            }
+            if (tag != kSettings)
+                continue;
+            if (!node)
+                return;
+            const int id = intAttribute(element, kKey, -1);
+            const QString enabledText = element.hasAttribute(kEnabled) ? element.attribute(kEnabled)
+                                                                       : QStringLiteral("true");
+            if (previousId != -1 && previousId != id) {
+                trimChildren(*node, previousId, counter);
+                previousId = -1;
+                counter = 0;
+                haveTemplate = false;
+            }
+            if (id == -1) {
+                readSettingsLevel(element.firstChild(), node, depth + 1);
+                continue;
+            }
+            if (counter >= kMaxGroupRun) {
+                previousId = id;
+                continue;
+            }
+            Settings* child = node->getChild(id, counter);
+            Settings* templ
+                = haveTemplate && counter > 0 ? node->getChild(id, counter - 1) : nullptr;
+            if (!child && !templ) {
+                readSettingsLevel(element.firstChild(), node, depth + 1);
+                ++counter;
+                previousId = id;
+                haveTemplate = false;
+                continue;
+            }
+            if (!child) {
+                Settings* clone = templ->clone();
+                if (clone && node->addChild(id, templ->getKey(), clone) == VLE_SUCCESS) {
+                    child = clone;
+                } else {
+                    if (clone)
+                        // Disposal is best effort: a stopped application has nothing left to give
+                        // back to.
+                        VL_IgnoreError(appInstance()->dispose(clone));
+                    ++counter;
+                    previousId = id;
+                    haveTemplate = false;
+                    continue;
+                }
+            }
+            child->setEnabled(!(enabledText == u"0" || enabledText == u"false"));
+            readSettingsLevel(element.firstChild(), child, depth + 1);
+            ++counter;
+            previousId = id;
+            haveTemplate = true;
+        }
+        if (previousId != -1 && node)
+            trimChildren(*node, previousId, counter);
+    }
+
 } // namespace
 
 GenericPreset::GenericPreset(GenericPresetModel* owner)
@@ -371,75 +449,7 @@ void GenericPreset::writeSettingsXml(
 
 void GenericPreset::readSettingsXml(const QDomNode& first, Settings* node)
 {
-    // The run of consecutive "settings" elements with one id: its id, how many were read
-    // and whether the last one matched a child, which then serves as template for growing.
-    // The template is looked up again when needed: reading an element may remove children.
-    int previousId = -1;
-    int counter = 0;
-    bool haveTemplate = false;
-    for (QDomNode n = first; !n.isNull(); n = n.nextSibling()) {
-        if (!n.isElement())
-            continue;
-        const QDomElement element = n.toElement();
-        const QString tag = element.tagName();
-        if (tag == kParameter) {
-            if (node)
-                readParameter(element, *node);
-            continue;
-        }
-        if (tag != kSettings)
-            continue;
-        if (!node)
-            return;
-        const int id = intAttribute(element, kKey, -1);
-        const QString enabledText
-            = element.hasAttribute(kEnabled) ? element.attribute(kEnabled) : QStringLiteral("true");
-        if (previousId != -1 && previousId != id) {
-            trimChildren(*node, previousId, counter);
-            previousId = -1;
-            counter = 0;
-            haveTemplate = false;
-        }
-        if (id == -1) {
-            readSettingsXml(element.firstChild(), node);
-            continue;
-        }
-        if (counter >= kMaxGroupRun) {
-            previousId = id;
-            continue;
-        }
-        Settings* child = node->getChild(id, counter);
-        Settings* templ = haveTemplate && counter > 0 ? node->getChild(id, counter - 1) : nullptr;
-        if (!child && !templ) {
-            readSettingsXml(element.firstChild(), node);
-            ++counter;
-            previousId = id;
-            haveTemplate = false;
-            continue;
-        }
-        if (!child) {
-            Settings* clone = templ->clone();
-            if (clone && node->addChild(id, templ->getKey(), clone) == VLE_SUCCESS) {
-                child = clone;
-            } else {
-                if (clone)
-                    // Disposal is best effort: a stopped application has nothing left to give back
-                    // to.
-                    VL_IgnoreError(appInstance()->dispose(clone));
-                ++counter;
-                previousId = id;
-                haveTemplate = false;
-                continue;
-            }
-        }
-        child->setEnabled(!(enabledText == u"0" || enabledText == u"false"));
-        readSettingsXml(element.firstChild(), child);
-        ++counter;
-        previousId = id;
-        haveTemplate = true;
-    }
-    if (previousId != -1 && node)
-        trimChildren(*node, previousId, counter);
+    readSettingsLevel(first, node, 0);
 }
 
 GenericPresetModel* GenericPreset::childModel()

@@ -121,6 +121,8 @@ public:
     /// onto `node`: children by id and position among those with the id (grown with clones
     /// of the last matched child, shrunk to what the document holds), parameters by id and
     /// then by the name inside their text. What the document does not mention keeps its value.
+    /// Only the first `PresetXml::kMaxDepth` levels (that of `first` counted) are read, however
+    /// the document was made.
     static void readSettingsXml(const QDomNode& first, Settings* node);
 
     /// The child model, made on first use; null for classes without children.

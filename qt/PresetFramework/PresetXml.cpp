@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QHash>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,21 +24,188 @@ namespace VL::PresetXml {
 
 namespace {
 
-    /// The deepest nesting of elements in `bytes`, read as a stream: stops once past the limit,
-    /// and at the first error (the DOM's parse reports it).
-    int maxDepth(const QByteArray& bytes)
+    /// Why a document is refused before its DOM is built, in the order the checks run.
+    enum class Refusal { None, Malformed, TooDeep, TooManyAttributes, Entities };
+
+    /// The document's text as the XML reader decodes it: in the encoding its declaration
+    /// names, else in the one its first bytes show (UTF-8 when they show none). None when the
+    /// declared encoding is unknown, which the reader refuses as well.
+    std::optional<QString> decodedText(const QByteArray& bytes)
+    {
+        const std::optional<QStringConverter::Encoding> shown
+            = QStringConverter::encodingForData(bytes, u'<');
+        QStringDecoder decoder(shown.value_or(QStringConverter::Utf8));
+        QString text = decoder(bytes);
+        if (!text.startsWith(u"<?xml"))
+            return text;
+        const qsizetype end = text.indexOf(u"?>");
+        if (end < 0)
+            return text;
+        // The value of the declaration's "encoding", quoted by ' or ".
+        const QStringView declaration = QStringView(text).first(end);
+        qsizetype at = declaration.indexOf(u"encoding");
+        if (at < 0)
+            return text;
+        at += 8;
+        const auto skipSpace = [&] {
+            while (at < end && declaration.at(at).isSpace())
+                ++at;
+        };
+        skipSpace();
+        if (at >= end || declaration.at(at) != u'=')
+            return text;
+        ++at;
+        skipSpace();
+        if (at >= end || (declaration.at(at) != u'"' && declaration.at(at) != u'\''))
+            return text;
+        const qsizetype close = declaration.indexOf(declaration.at(at), at + 1);
+        if (close < 0)
+            return text;
+        const QString name = declaration.sliced(at + 1, close - at - 1).toString();
+        QStringDecoder named(name.toUtf8().constData());
+        if (!named.isValid())
+            return std::nullopt;
+        return QString(named(bytes));
+    }
+
+    /// One pass over the markup of `text`, linear in its length, for what the XML reader would
+    /// take far longer over: a start tag with more than `kMaxAttributes` attributes (the reader
+    /// compares each attribute with every other one) and a document type that declares
+    /// entities (each use expands to the entity's whole text). Comments, processing
+    /// instructions, character data sections and quoted values are skipped as the reader skips
+    /// them; whatever else is wrong is left to the reader.
+    Refusal scanMarkup(QStringView text)
+    {
+        const qsizetype n = text.size();
+        const auto past = [&](qsizetype from, QStringView end) {
+            const qsizetype at = text.indexOf(end, from);
+            return at < 0 ? n : at + end.size();
+        };
+        const auto closingQuote = [&](qsizetype quote) {
+            const qsizetype at = text.indexOf(text.at(quote), quote + 1);
+            return at < 0 ? n : at + 1;
+        };
+        qsizetype i = 0;
+        while ((i = text.indexOf(u'<', i)) >= 0) {
+            const QStringView at = text.sliced(i);
+            if (at.startsWith(u"<!--")) {
+                i = past(i + 4, u"-->");
+            } else if (at.startsWith(u"<![CDATA[")) {
+                i = past(i + 9, u"]]>");
+            } else if (at.startsWith(u"<?")) {
+                i = past(i + 2, u"?>");
+            } else if (at.startsWith(u"<!ENTITY")) {
+                // Outside a document type only in a document the reader refuses, unless this
+                // scan took a "]" for the end of the internal subset too early.
+                return Refusal::Entities;
+            } else if (at.startsWith(u"<!")) {
+                // The document type, up to the ">" after its internal subset.
+                bool subset = false;
+                qsizetype j = i + 2;
+                while (j < n) {
+                    const QChar c = text.at(j);
+                    if (c == u'"' || c == u'\'') {
+                        j = closingQuote(j);
+                        continue;
+                    }
+                    if (c == u'<') {
+                        const QStringView declaration = text.sliced(j);
+                        if (declaration.startsWith(u"<!ENTITY"))
+                            return Refusal::Entities;
+                        if (declaration.startsWith(u"<!--")) {
+                            j = past(j + 4, u"-->");
+                            continue;
+                        }
+                        if (declaration.startsWith(u"<?")) {
+                            j = past(j + 2, u"?>");
+                            continue;
+                        }
+                    } else if (c == u'[') {
+                        subset = true;
+                    } else if (c == u']') {
+                        subset = false;
+                    } else if (c == u'>' && !subset) {
+                        break;
+                    }
+                    ++j;
+                }
+                i = j;
+            } else {
+                // A tag: each attribute has one "=" outside the quoted values.
+                int attributes = 0;
+                qsizetype j = i + 1;
+                while (j < n) {
+                    const QChar c = text.at(j);
+                    if (c == u'"' || c == u'\'') {
+                        j = closingQuote(j);
+                        continue;
+                    }
+                    if (c == u'>' || c == u'<')
+                        break;
+                    if (c == u'=' && ++attributes > kMaxAttributes)
+                        return Refusal::TooManyAttributes;
+                    ++j;
+                }
+                i = j;
+            }
+        }
+        return Refusal::None;
+    }
+
+    /// Reads `bytes` as the DOM's build reads them (without namespace processing) and stops at
+    /// the first error, at an element nested deeper than `kMaxDepth` or at declared entities.
+    Refusal readerCheck(const QByteArray& bytes)
     {
         QXmlStreamReader reader(bytes);
+        reader.setNamespaceProcessing(false);
         int depth = 0;
-        int deepest = 0;
-        while (!reader.atEnd() && deepest <= kMaxDepth) {
+        while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
-            if (token == QXmlStreamReader::StartElement)
-                deepest = std::max(deepest, ++depth);
-            else if (token == QXmlStreamReader::EndElement)
+            if (token == QXmlStreamReader::StartElement) {
+                if (++depth > kMaxDepth)
+                    return Refusal::TooDeep;
+            } else if (token == QXmlStreamReader::EndElement) {
                 --depth;
+            } else if (token == QXmlStreamReader::DTD) {
+                if (!reader.entityDeclarations().isEmpty())
+                    return Refusal::Entities;
+            }
         }
-        return deepest;
+        return reader.hasError() ? Refusal::Malformed : Refusal::None;
+    }
+
+    /// Why `bytes` are refused before their DOM is built: the markup scan first, which takes
+    /// no time over anything, then the reader.
+    Refusal refusalOf(const QByteArray& bytes)
+    {
+        const std::optional<QString> text = decodedText(bytes);
+        if (!text)
+            return Refusal::Malformed;
+        const Refusal scanned = scanMarkup(*text);
+        return scanned != Refusal::None ? scanned : readerCheck(bytes);
+    }
+
+    /// The translated reason for a refusal.
+    QString reasonFor(Refusal refusal)
+    {
+        switch (refusal) {
+        case Refusal::TooDeep:
+            return QCoreApplication::translate(
+                "VL::PresetXml", "The document is nested deeper than %1 elements.")
+                .arg(kMaxDepth);
+        case Refusal::TooManyAttributes:
+            return QCoreApplication::translate(
+                "VL::PresetXml", "An element of the document has more than %1 attributes.")
+                .arg(kMaxAttributes);
+        case Refusal::Entities:
+            return QCoreApplication::translate("VL::PresetXml",
+                "The document declares entities of its own, which preset files never hold.");
+        case Refusal::None:
+        case Refusal::Malformed:
+            break;
+        }
+        return QCoreApplication::translate(
+            "VL::PresetXml", "The file is not a well-formed XML document.");
     }
 
     constexpr int kIndent = 4;
@@ -104,10 +273,14 @@ namespace {
         }
     }
 
-    void appendChildren(QString& out, const QDomNode& parent, int depth);
+    bool appendChildren(QString& out, const QDomNode& parent, int depth);
 
-    void appendElement(QString& out, const QDomElement& element, int depth)
+    /// False, with the element left unfinished, when it is nested deeper than `kMaxDepth`
+    /// elements: no reader would take the file.
+    bool appendElement(QString& out, const QDomElement& element, int depth)
     {
+        if (depth >= kMaxDepth)
+            return false;
         // Text and elements side by side are written without white space between them,
         // which would otherwise become part of the text.
         if (!element.previousSibling().isText())
@@ -119,7 +292,8 @@ namespace {
             out += u'>';
             if (!element.firstChild().isText())
                 out += u'\n';
-            appendChildren(out, element, depth + 1);
+            if (!appendChildren(out, element, depth + 1))
+                return false;
             if (!element.lastChild().isText())
                 out += QString(depth * kIndent, u' ');
             out += u"</";
@@ -130,16 +304,20 @@ namespace {
         }
         if (!element.nextSibling().isText())
             out += u'\n';
+        return true;
     }
 
-    void appendChildren(QString& out, const QDomNode& parent, int depth)
+    bool appendChildren(QString& out, const QDomNode& parent, int depth)
     {
         for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
-            if (node.isElement())
-                appendElement(out, node.toElement(), depth);
-            else if (node.isText())
+            if (node.isElement()) {
+                if (!appendElement(out, node.toElement(), depth))
+                    return false;
+            } else if (node.isText()) {
                 appendEscaped(out, node.nodeValue(), false);
+            }
         }
+        return true;
     }
 
 } // namespace
@@ -159,7 +337,8 @@ bool write(const QDomDocument& document, QIODevice* device)
     const QString type = document.doctype().name();
     if (!type.isEmpty())
         text += QStringLiteral("<!DOCTYPE ") + type + QStringLiteral(">\n");
-    appendChildren(text, document, 0);
+    if (!appendChildren(text, document, 0))
+        return false;
     const QByteArray bytes = text.toUtf8();
     return device->write(bytes) == bytes.size();
 }
@@ -201,12 +380,9 @@ bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failur
             *failure = reason;
         return false;
     };
-    const QString malformed = QCoreApplication::translate(
-        "VL::PresetXml", "The file is not a well-formed XML document.");
-    if (maxDepth(bytes) > kMaxDepth)
-        return fail(QCoreApplication::translate(
-            "VL::PresetXml", "The document is nested deeper than %1 elements.")
-                        .arg(kMaxDepth));
+    const Refusal refusal = refusalOf(bytes);
+    if (refusal != Refusal::None)
+        return fail(reasonFor(refusal));
     QDomDocument parsed;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const bool ok = bool(parsed.setContent(bytes, QDomDocument::ParseOption::Default));
@@ -214,7 +390,7 @@ bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failur
     const bool ok = parsed.setContent(bytes, false);
 #endif
     if (!ok)
-        return fail(malformed);
+        return fail(reasonFor(Refusal::Malformed));
     document = parsed;
     if (failure)
         failure->clear();

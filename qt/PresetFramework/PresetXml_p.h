@@ -24,19 +24,26 @@ QDomDocument newDocument();
 /// its elements, one per line, indented by 4 spaces per level; an element holding only
 /// text on one line. Attributes are written "enabled" or "version" first, the others in
 /// name order. Characters that XML 1.0 cannot carry are left out, so the file always reads
-/// back. False when the device takes fewer bytes.
+/// back. False, writing nothing, for a document nested deeper than `kMaxDepth` elements, which
+/// would not read back; false when the device takes fewer bytes.
 bool write(const QDomDocument& document, QIODevice* device);
 
 /// Documents nested deeper than this many elements are refused: the DOM's build takes time
 /// quadratic in the depth, and the preset readers recurse once per level.
 constexpr int kMaxDepth = 64;
+/// Elements with more attributes than this are refused: the XML reader compares each
+/// attribute of an element with every other one. Preset files hold two at most.
+constexpr int kMaxAttributes = 64;
 
 /// Parses the whole device (opened read-only, and closed again, when it is not open; a file
 /// through `openUserFile`) without namespace processing. False, with `document` untouched and
 /// `failure` (when given) saying why, translated, when the file is no regular file or holds
 /// more than `kMaxUserDocumentBytes` (refused unread), or the device holds more than that (read
-/// no further), or it is no well-formed XML or is nested deeper than `kMaxDepth` elements;
-/// the depth is checked by a streaming pass before the DOM is built.
+/// no further), or it is no well-formed XML, is nested deeper than `kMaxDepth` elements, has an
+/// element with more than `kMaxAttributes` attributes or declares entities of its own (preset
+/// files never do; their expansion is unbounded). Before the DOM is built, a linear scan of the
+/// markup checks the attributes and entity declarations, then a streaming pass that reads as
+/// the DOM's build reads checks the depth; an error there refuses the document.
 bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
 /// `parse` of bytes read already.
 bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failure = nullptr);

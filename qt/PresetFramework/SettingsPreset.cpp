@@ -1,5 +1,6 @@
 #include "SettingsPreset.h"
 
+#include "PresetXml_p.h"
 #include "Settings.h"
 #include "VLBaseApp.h"
 
@@ -57,8 +58,12 @@ void SettingsPreset::writeXml(QDomDocument& document, QDomElement& parent)
         parent.appendChild(preset);
 }
 
-void SettingsPreset::readXml(const QDomNode& node)
+void SettingsPreset::readXml(const QDomNode& node) { readLevel(node, 0); }
+
+void SettingsPreset::readLevel(const QDomNode& node, int depth)
 {
+    if (depth >= PresetXml::kMaxDepth)
+        return;
     for (QDomNode n = node; !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement())
             continue;
@@ -67,7 +72,7 @@ void SettingsPreset::readXml(const QDomNode& node)
         if (tag == u"preset") {
             const QString number = QStringLiteral("number");
             setNumber(element.hasAttribute(number) ? element.attribute(number).toInt() : -1);
-            readXml(element.firstChild());
+            readLevel(element.firstChild(), depth + 1);
             return;
         }
         if (tag == u"version")

@@ -29,7 +29,8 @@ public:
     /// Reads "version", "name", "author", "description" and "settings" from `node` and its
     /// following siblings; a "preset" element is read in place of them and ends the walk,
     /// so that each "preset" of a gallery is read on its own. A missing "number" reads as
-    /// -1, which lists the preset last.
+    /// -1, which lists the preset last. "preset" elements nested deeper than
+    /// `PresetXml::kMaxDepth` levels are not read.
     void readXml(const QDomNode& node) override;
     Settings* settings() override;
     const Settings* settings() const override;
@@ -41,6 +42,9 @@ protected:
     void setSettings(Settings* settings);
 
 private:
+    /// `readXml` of `node` and its siblings, `depth` "preset" elements below the first.
+    void readLevel(const QDomNode& node, int depth);
+
     Settings* m_settings = nullptr;
 };
 

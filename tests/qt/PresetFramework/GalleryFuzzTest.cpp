@@ -1,4 +1,5 @@
-// Damaged galleries: seeded truncations and bit flips of the built-in galleries, read as the
+// Damaged galleries: seeded truncations and bit flips of the built-in galleries and their
+// hostile copies (namespace prefixes, attribute floods, entities), read as the
 // window reads its gallery folder (the gallery model, each preset read onto the controls'
 // tree). Each damaged file is either refused with a reason, adding and writing nothing, or
 // read into a valid gallery that survives its own round trip. Run under AddressSanitizer, this
@@ -48,7 +49,10 @@ namespace gallery_fuzz_test {
             const QByteArray original = readAll(info.absoluteFilePath());
             ASSERT_FALSE(original.isEmpty());
             const QString source = incoming.filePath(name);
-            for (const VL::Test::Mutant& mutant : VL::Test::mutantsOf(name, original, 8, 80)) {
+            std::vector<VL::Test::Mutant> mutants = VL::Test::mutantsOf(name, original, 8, 80);
+            for (VL::Test::Mutant& hostile : VL::Test::hostileMutantsOf(original))
+                mutants.push_back(std::move(hostile));
+            for (const VL::Test::Mutant& mutant : mutants) {
                 SCOPED_TRACE(mutant.label.toStdString());
                 VL::Test::writeAll(source, mutant.bytes);
                 const QString target = written.filePath(name);
@@ -66,6 +70,7 @@ namespace gallery_fuzz_test {
                     continue;
                 }
                 ++read;
+                EXPECT_FALSE(mutant.refused);
                 ASSERT_TRUE(gallery.isValid());
                 const QByteArray bytes = savedBytes(gallery);
                 EG_Effect again(&model);

@@ -8,6 +8,7 @@
 #include "EffectModel.h"
 #include "PresetModel.h"
 #include "PresetTestSupport.h"
+#include "SettingsPreset.h"
 #include "VLDibDocument.h"
 
 #include <QDomDocument>
@@ -265,6 +266,87 @@ namespace generic_preset_test {
         EXPECT_EQ(
             VL::Test::valueOf(*VL::Test::group(*preset.settings(), 2), "Edge fuzziness"), 0.3);
         EXPECT_FALSE(preset.captureSettings()); // equal again
+    }
+
+    /// Appends `count` nested elements `tag` to `parent`; the innermost one (or `parent`).
+    QDomNode appendNested(QDomDocument& document, QDomNode parent, const QString& tag, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            parent = parent.appendChild(document.createElement(tag));
+        return parent;
+    }
+
+    TEST(GenericPresetTest, DocumentWalkersReadNoDeeperThanTheLimitWhateverBuiltTheDocument)
+    {
+        // Documents built in memory, not parsed (a parse refuses them): each walker stops by
+        // itself at the limit. `level` is that of the deepest content, the root being 1.
+        struct Walker {
+            const char* label;
+            /// Whether the content at `level` was read.
+            bool (*readsAt)(int level);
+        };
+        const Walker walkers[] = {
+            { "settings tree",
+                [](int level) {
+                    // Keyless groups go on reading onto the same node: the curve's skew.
+                    QDomDocument document;
+                    QDomElement root = document.createElement(QStringLiteral("settings"));
+                    document.appendChild(root);
+                    QDomNode node = root;
+                    for (int i = 0; i < 2; ++i) {
+                        QDomElement group = document.createElement(QStringLiteral("settings"));
+                        group.setAttribute(QStringLiteral("key"), 0);
+                        node = node.appendChild(group);
+                    }
+                    node = appendNested(document, node, QStringLiteral("settings"), level - 4);
+                    QDomElement skew = GenericPreset::textElement(
+                        document, QStringLiteral("parameter"), QStringLiteral("Skew = 0.5"));
+                    skew.setAttribute(QStringLiteral("key"), 4);
+                    node.appendChild(skew);
+                    VL::Test::TreePtr tree = VL::Test::makeProductTree();
+                    GenericPreset::readSettingsXml(root, tree.get());
+                    Settings* generator = VL::Test::group(*tree, 0);
+                    return VL::Test::valueOf(*VL::Test::group(*generator, 0, 0), "Skew") == 0.5;
+                } },
+            { "panel preset",
+                [](int level) {
+                    // Each preset read in place of its parent.
+                    QDomDocument document(QStringLiteral("VANTOREL_PRESET"));
+                    QDomNode inner
+                        = appendNested(document, document, QStringLiteral("preset"), level - 1);
+                    inner.appendChild(GenericPreset::textElement(
+                        document, QStringLiteral("name"), QStringLiteral("deep")));
+                    SettingsPreset preset(nullptr, nullptr);
+                    preset.readElement(document.documentElement());
+                    return preset.name() == u"deep";
+                } },
+            { "gallery",
+                [](int level) {
+                    QDomDocument document(QStringLiteral("VANTOREL_PRESET"));
+                    QDomNode inner = appendNested(document, document, QStringLiteral("gallery"), 1);
+                    appendNested(document, inner, QStringLiteral("a"), level - 2)
+                        .appendChild(GenericPreset::textElement(
+                            document, QStringLiteral("name"), QStringLiteral("deep")));
+                    EffectModel model(nullptr);
+                    EG_Effect gallery(&model);
+                    gallery.readElement(document.documentElement());
+                    return gallery.name() == u"deep";
+                } },
+        };
+        struct Depth {
+            int level;
+            bool read;
+        };
+        // Five thousand levels would not overflow the stack unguarded, but their content
+        // would be read.
+        const Depth depths[] = { { 8, true }, { 64, true }, { 65, false }, { 5000, false } };
+        for (const Walker& walker : walkers) {
+            SCOPED_TRACE(walker.label);
+            for (const Depth& depth : depths) {
+                SCOPED_TRACE(depth.level);
+                EXPECT_EQ(walker.readsAt(depth.level), depth.read);
+            }
+        }
     }
 
 } // namespace

@@ -2,7 +2,8 @@
 // Damaged copies of sample files for the readers' fuzz tests: truncations at the format
 // boundaries and at seeded random lengths, and seeded flips of one to four bits (half of them
 // inside the first 64 bytes, where the headers are). The same file always gives the same
-// copies, so a failure can be replayed by its label.
+// copies, so a failure can be replayed by its label. XML documents also get hostile copies:
+// what once crashed or held up their readers.
 
 #include <QByteArray>
 #include <QHashFunctions>
@@ -17,6 +18,8 @@ namespace VL::Test {
 struct Mutant {
     QString label;
     QByteArray bytes;
+    /// The copy must be refused, whatever else a reader takes.
+    bool refused = false;
 };
 
 inline std::vector<Mutant> mutantsOf(
@@ -48,6 +51,54 @@ inline std::vector<Mutant> mutantsOf(
         }
         out.push_back({ label, bytes });
     }
+    return out;
+}
+
+/// The index of the ">" ending the root element's start tag; -1 without one.
+inline qsizetype rootTagEnd(const QByteArray& document)
+{
+    for (qsizetype i = document.indexOf('<'); i >= 0 && i + 1 < document.size();
+         i = document.indexOf('<', i + 1)) {
+        if (document.at(i + 1) != '?' && document.at(i + 1) != '!')
+            return document.indexOf('>', i);
+    }
+    return -1;
+}
+
+/// Hostile copies of an XML document: an undeclared namespace prefix ahead of nesting past the
+/// readers' limit (the depth check once stopped at the prefix), an attribute flood on the root
+/// (65 attributes, one more than the readers take; they once compared them in quadratic time) and
+/// an entity of 4 000 characters declared and used 50 times; all refused. An undeclared prefix
+/// alone is read as before.
+inline std::vector<Mutant> hostileMutantsOf(const QByteArray& document)
+{
+    std::vector<Mutant> out;
+    const qsizetype end = rootTagEnd(document);
+    if (end < 0 || document.at(end - 1) == '/')
+        return out;
+    const qsizetype rootStart = document.lastIndexOf('<', end);
+    const auto inside = [&](const QByteArray& content) {
+        QByteArray bytes = document;
+        return bytes.insert(end + 1, content);
+    };
+    out.push_back({ QStringLiteral("undeclared prefix before 70 levels"),
+        inside("<x:y/>" + QByteArray("<settings key=\"0\">").repeated(70)
+            + QByteArray("</settings>").repeated(70)),
+        true });
+    out.push_back({ QStringLiteral("undeclared prefixes alone"), inside("<x:y a:b=\"1\"/>") });
+    QByteArray flood = document;
+    for (int i = 64; i >= 0; --i)
+        flood.insert(end, " f" + QByteArray::number(i) + "=\"\"");
+    out.push_back({ QStringLiteral("65 attributes"), flood, true });
+    const QByteArray entity
+        = "<!DOCTYPE VANTOREL_PRESET [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>\n";
+    QByteArray expanded = inside(QByteArray("&e;").repeated(50));
+    const qsizetype type = expanded.indexOf("<!DOCTYPE");
+    if (type >= 0 && type < rootStart)
+        expanded.replace(type, expanded.indexOf('>', type) + 1 - type, entity);
+    else
+        expanded.insert(rootStart, entity);
+    out.push_back({ QStringLiteral("entity of 4000 characters used 50 times"), expanded, true });
     return out;
 }
 

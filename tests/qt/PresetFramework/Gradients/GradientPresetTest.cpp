@@ -323,21 +323,40 @@ namespace gradient_preset_test {
             shallow += QStringLiteral("<x>");
         for (int i = 0; i < 60; ++i)
             shallow += QStringLiteral("</x>");
+        QString flood = QStringLiteral("<x");
+        for (int i = 0; i < 65; ++i)
+            flood += QStringLiteral(" a%1=\"\"").arg(i);
+        flood += QStringLiteral("/>");
+        QByteArray entity = document(QStringLiteral("&e;"));
+        entity.insert(
+            entity.indexOf("<gradient"), "<!DOCTYPE VANTOREL_PRESET [<!ENTITY e \"x\">]>");
         struct Case {
             const char* what;
             QByteArray bytes;
             bool read;
+            QString reason = {};
         };
         const Case cases[] = {
             { "not XML", QByteArrayLiteral("<gradient><name>x</gradient"), false },
             { "nested 71 deep", document(deep), false },
             { "nested 63 deep", document(shallow), true },
+            // An undeclared prefix stopped the depth check short of the levels behind it.
+            { "undeclared prefix before 71 levels", document(QStringLiteral("<x:y/>") + deep),
+                false, QStringLiteral("The document is nested deeper than 64 elements.") },
+            { "undeclared prefix alone", document(QStringLiteral("<x:y/>") + shallow), true },
+            { "attribute flood", document(flood), false,
+                QStringLiteral("An element of the document has more than 64 attributes.") },
+            { "entity of its own", entity, false,
+                QStringLiteral("The document declares entities of its own, which preset files "
+                               "never hold.") },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             GradientPreset preset(nullptr);
             EXPECT_EQ(VL::Test::loadBytes(preset, c.bytes), c.read);
             EXPECT_EQ(preset.failureReason().isEmpty(), c.read);
+            if (!c.reason.isEmpty())
+                EXPECT_EQ(preset.failureReason(), c.reason);
         }
     }
 

@@ -243,6 +243,13 @@ namespace palette_preset_test {
             nested65 += "</x>";
         nested64 += "</palette>";
         nested65 += "</palette>";
+        // An undeclared prefix stopped the depth check short of the levels behind it.
+        QByteArray prefixed65 = nested65;
+        prefixed65.insert(prefixed65.indexOf("<x>"), "<x:y/>");
+        QByteArray flood = "<palette><name>P</name><group";
+        for (int i = 0; i < 65; ++i)
+            flood += " a" + QByteArray::number(i) + "=\"\"";
+        flood += "/></palette>";
 
         struct Case {
             const char* name;
@@ -255,6 +262,14 @@ namespace palette_preset_test {
             { "64 levels", nested64, "deep.plt", true, {} },
             { "65 levels", nested65, "deeper.plt", false,
                 "The document is nested deeper than 64 elements." },
+            { "undeclared prefix before 65 levels", prefixed65, "deeper.plt", false,
+                "The document is nested deeper than 64 elements." },
+            { "attribute flood", flood, "flood.plt", false,
+                "An element of the document has more than 64 attributes." },
+            { "entity of its own",
+                "<!DOCTYPE VANTOREL_PRESET [<!ENTITY e \"P\">]><palette><name>&e;</name></palette>",
+                "entity.plt", false,
+                "The document declares entities of its own, which preset files never hold." },
             { "no XML", "<palette><name>P</name>", "broken.plt", false,
                 "The file is not a well-formed XML document." },
             { "no name", "<palette><author>A</author></palette>", "nameless.plt", false,

@@ -1,4 +1,5 @@
-// Damaged panel presets: seeded truncations and bit flips of presets the panels stored, read as
+// Damaged panel presets: seeded truncations and bit flips of presets the panels stored and their
+// hostile copies (namespace prefixes, attribute floods, entities), read as
 // a preset and as the window reads its panel-preset folder. Each damaged file is either refused
 // with a reason, writing nothing and listing nothing, or read into a valid preset that survives
 // its own round trip and takes its group's structure. Run under AddressSanitizer, this also
@@ -57,7 +58,10 @@ namespace panel_preset_fuzz_test {
             const QString path = folder() + key + QStringLiteral("/Sample.stt");
             const QByteArray original = readAll(path);
             ASSERT_FALSE(original.isEmpty());
-            for (const VL::Test::Mutant& mutant : VL::Test::mutantsOf(key, original, 32, 384)) {
+            std::vector<VL::Test::Mutant> mutants = VL::Test::mutantsOf(key, original, 32, 384);
+            for (VL::Test::Mutant& hostile : VL::Test::hostileMutantsOf(original))
+                mutants.push_back(std::move(hostile));
+            for (const VL::Test::Mutant& mutant : mutants) {
                 SCOPED_TRACE(mutant.label.toStdString());
                 VL::Test::writeAll(path, mutant.bytes);
                 const SettingsPresetGroup* panel = model()->group(key, false);
@@ -72,6 +76,7 @@ namespace panel_preset_fuzz_test {
                     EXPECT_FALSE(QFileInfo::exists(target));
                 } else {
                     ++read;
+                    EXPECT_FALSE(mutant.refused);
                     ASSERT_TRUE(preset.isValid());
                     const QByteArray bytes = savedBytes(preset);
                     SettingsPreset again(panel->settings(), nullptr);
