@@ -12,7 +12,9 @@
 #include "PresetsHeader.h"
 #include "PresetsTool.h"
 #include "TestScreenshots.h"
+#include "VLPresetManager.h"
 
+#include <QDir>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -44,7 +46,17 @@ namespace {
 
     TEST_F(OndrixPresetsPopupTest, TheGridIsAsHighAsItsRowsAndLiesOnTheScreen)
     {
-        OndrixMainWnd& window = open();
+        OndrixMainWnd& window = make();
+        // The presets folder is the one the program's first window found; the galleries an
+        // earlier test left there (a damaged one among them) would be reported on loading.
+        const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+        ASSERT_FALSE(galleries.isEmpty());
+        ASSERT_TRUE(galleries.startsWith(QDir::tempPath())) << "a scratch folder";
+        QDir(galleries).removeRecursively();
+        window.initWindow();
+        window.initPresetPreviews();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.resize(1024, 700);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1024, 700); }));
         auto* tool = window.findChild<PresetsTool*>();
