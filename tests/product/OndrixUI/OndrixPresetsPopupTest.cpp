@@ -57,8 +57,6 @@ namespace {
         window.initPresetPreviews();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.resize(1024, 700);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1024, 700); }));
         auto* tool = window.findChild<PresetsTool*>();
         ASSERT_NE(tool, nullptr);
         PresetsFrame* frame = tool->frame();
@@ -73,20 +71,29 @@ namespace {
         constexpr int kMargin = 8;
         struct Case {
             const char* name;
+            QSize window;
             int presets;
             bool byKey;
             bool allShown; // the rows fit the screen
         };
+        // A narrow window's strip gives a grid of two columns, a wide one's of four.
+        const QSize narrow(1024, 700);
+        const QSize wide(1280, 800);
         const Case cases[] = {
-            { "six presets, with the key", 6, true, true },
-            { "six presets, with the button", 6, false, true },
-            { "ten presets, with the key", 10, true, true },
-            { "ten presets, with the button", 10, false, true },
-            { "sixty presets, with the key", 60, true, false },
-            { "sixty presets, with the button", 60, false, false },
+            { "six presets, with the key", narrow, 6, true, true },
+            { "six presets, with the button", narrow, 6, false, true },
+            { "ten presets, with the key", narrow, 10, true, true },
+            { "ten presets, with the button", narrow, 10, false, true },
+            { "sixty presets, with the key", narrow, 60, true, false },
+            { "sixty presets, with the button", narrow, 60, false, false },
+            { "ten presets in a wide window, with the key", wide, 10, true, true },
+            { "ten presets in a wide window, with the button", wide, 10, false, true },
+            { "sixty presets in a wide window, with the button", wide, 60, false, false },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
+            window.resize(c.window);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == c.window; }));
             while (gallery->rowCount() > c.presets)
                 ASSERT_NE(gallery->removePreset(gallery->rowCount() - 1), nullptr);
             while (gallery->rowCount() < c.presets)
@@ -106,7 +113,8 @@ namespace {
             ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->isVisible(); }));
             EXPECT_TRUE(toggle->isChecked());
             if (c.presets == 10 && c.byKey)
-                saveScreenshot(dropDown, QStringLiteral("ondrix-presets-popup.png"));
+                saveScreenshot(
+                    dropDown, QStringLiteral("ondrix-presets-popup-%1.png").arg(c.window.width()));
 
             const QRect placed(dropDown->mapToGlobal(QPoint(0, 0)), dropDown->size());
             const QRect screen = dropDown->screen()->availableGeometry();
