@@ -155,7 +155,7 @@ namespace {
             SCOPED_TRACE(text(asked));
             ASSERT_TRUE(resized(window, asked));
             // The panels follow the size on the event loop's next passes, the arrows with them.
-            QTest::qWaitFor(hidesNothing, 3000);
+            static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
             const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
             const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
             for (int i = 0; i < 4; ++i) {
@@ -181,7 +181,7 @@ namespace {
 
         // The picture at 1024 x 700 with the arrows shown.
         ASSERT_TRUE(resized(window, QSize(1024, 700)));
-        QTest::qWaitFor(hidesNothing, 3000);
+        static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return std::all_of(arrows.begin(), arrows.end(), [](const GuidePointerWidget* a) {
                 return a->isVisible() && a->animation() != nullptr
