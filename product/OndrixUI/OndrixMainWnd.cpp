@@ -391,50 +391,62 @@ void OndrixMainWnd::placeGuideArrows()
     const QRect c = curve != nullptr ? shownRectInWindow(curve, m_generator) : g;
     const QRect w = rectInWindow(m_workingArea);
     const int cx = (g.left() + g.right()) / 2;
-    // Each arrow's place, and the line of places along the edge it points at (the third one's
-    // runs back from the working-area panel to the edge between the two panels).
-    struct Line {
-        QPoint place, from, to;
+    // Each arrow's place, and the corners it may take instead, near the edge it points at.
+    struct Area {
+        QPoint place;
+        QRect corners;
     };
-    const auto line = [this](int index, auto make) {
+    const auto area = [this](int index, auto make) {
         return make(m_arrows[index]->width(), m_arrows[index]->height());
     };
-    const Line lines[4] = {
-        line(0,
+    const auto between = [](QPoint from, QPoint to) { return QRect(from, to).normalized(); };
+    const Area areas[4] = {
+        // Along the generator panel's top edge.
+        area(0,
             [&](int aw, int ah) {
                 const int y = g.top() - ah / 2 - 8;
-                return Line { { cx - aw / 2, y }, { g.left(), y }, { g.right() - aw + 1, y } };
+                return Area { { cx - aw / 2, y },
+                    between({ g.left(), y }, { g.right() - aw + 1, y }) };
             }),
-        line(1,
+        // Along the curve panels' bottom edge, pointing down from it at most half its height
+        // above or below: where the mixing controls begin.
+        area(1,
             [&](int aw, int ah) {
                 const int y = c.bottom() - ah / 2;
-                return Line { { cx - aw / 2, y }, { g.left(), y }, { g.right() - aw + 1, y } };
+                return Area { { cx - aw / 2, y },
+                    between({ g.left(), y - ah / 2 }, { g.right() - aw + 1, y + ah / 2 }) };
             }),
-        line(2,
+        // Across the edge between the generator panel and the working-area panel, at the
+        // height of the working-area panel.
+        area(2,
             [&](int aw, int ah) {
                 const int y = g.bottom() - ah - 33;
                 const QPoint at(g.right() - aw / 2 + 12, y);
-                return Line { at, { g.right() - aw + 1, y }, at };
+                const int top = std::min(y, std::max(g.top(), w.top()));
+                return Area { at,
+                    between(
+                        { g.right() - aw + 1, top }, { at.x(), std::max(y, g.bottom() - ah) }) };
             }),
-        // A narrow window's working-area box reaches the window's right end: the arrow stays
-        // inside the window.
-        line(3,
+        // Right of the working-area panel, along its height. A narrow window's working-area
+        // box reaches the window's right end: the arrow stays inside the window.
+        area(3,
             [&](int aw, int ah) {
                 const int x = std::min(w.right() - aw + 20, width() - aw);
-                return Line { { x, w.bottom() - ah - 33 }, { x, w.top() },
-                    { x, w.bottom() - ah + 1 } };
+                return Area { { x, w.bottom() - ah - 33 },
+                    between({ x, w.top() }, { x, w.bottom() - ah + 1 }) };
             }),
     };
-    // An arrow whose place would hide a label's text or a button slides along its line to the
-    // nearest place that hides none.
+    // An arrow whose place would hide a label's text, a button or a value field moves to the
+    // nearest corner of its area that hides none.
     QRegion reach;
-    for (int i = 0; i < 4; ++i)
-        reach += QRect(
-            lines[i].from, lines[i].to + QPoint(m_arrows[i]->width(), m_arrows[i]->height()));
+    for (int i = 0; i < 4; ++i) {
+        const QSize size = m_arrows[i]->size();
+        reach += areas[i].corners.adjusted(0, 0, size.width(), size.height());
+        reach += QRect(areas[i].place, size);
+    }
     const QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
     for (int i = 0; i < 4; ++i)
-        m_arrows[i]->move(
-            m_arrows[i]->freePlace(lines[i].place, lines[i].from, lines[i].to, obstacles));
+        m_arrows[i]->move(m_arrows[i]->freePlace(areas[i].place, areas[i].corners, obstacles));
 }
 
 void OndrixMainWnd::processEventsFor(int milliseconds)

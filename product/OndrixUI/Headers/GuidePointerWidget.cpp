@@ -1,10 +1,15 @@
 #include "GuidePointerWidget.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace VL {
 
@@ -69,38 +74,101 @@ QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegio
         if (!label->text().isEmpty())
             add(label, [label] { return labelText(label); });
     }
-    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
-        add(button, [button] { return button->rect(); });
+    // Buttons and value fields whole; a spin box's own line edit lies inside its box.
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        if (qobject_cast<const QAbstractButton*>(widget) != nullptr
+            || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
+            || qobject_cast<const QComboBox*>(widget) != nullptr
+            || (qobject_cast<const QLineEdit*>(widget) != nullptr
+                && qobject_cast<const QAbstractSpinBox*>(widget->parentWidget()) == nullptr))
+            add(widget, [widget] { return widget->rect(); });
+    }
     return obstacles;
 }
 
 QPoint GuidePointerWidget::freePlace(
-    QPoint place, QPoint from, QPoint to, const QList<QRect>& obstacles) const
+    QPoint place, const QRect& corners, const QList<QRect>& obstacles) const
 {
     const QRect drawn = drawnRect();
-    const auto free = [&](QPoint corner) {
-        const QRect covered = drawn.translated(corner);
-        return std::none_of(obstacles.begin(), obstacles.end(),
-            [&](const QRect& obstacle) { return obstacle.intersects(covered); });
+    const auto covers = [&](QPoint corner, const QRect& obstacle) {
+        return obstacle.intersects(drawn.translated(corner));
     };
-    if (free(place))
+    if (std::none_of(obstacles.begin(), obstacles.end(),
+            [&](const QRect& obstacle) { return covers(place, obstacle); }))
         return place;
-    // One step of the line, and the corners before and after `place` along it.
-    const QPoint step(
-        (to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
-    const int length = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
-    const int at
-        = step.x() != 0 ? (place.x() - from.x()) * step.x() : (place.y() - from.y()) * step.y();
-    for (int distance = 1; distance <= length; ++distance) {
-        for (const int index : { at - distance, at + distance }) {
-            if (index < 0 || index > length)
-                continue;
-            const QPoint corner = from + step * index;
-            if (free(corner))
-                return corner;
+    if (!corners.isValid())
+        return place;
+    // Row by row of corners, nearest rows first: in each row the obstacles that reach it
+    // block intervals of corners, and the free corner nearest to `place` lies at `place`'s
+    // column or next to the end of an interval.
+    QPoint best = place;
+    long long bestDistance = LLONG_MAX;
+    std::vector<std::pair<int, int>> blocked;
+    const auto distance = [&](int x, int y) {
+        const long long dx = x - place.x();
+        const long long dy = y - place.y();
+        return dx * dx + dy * dy;
+    };
+    const int rows = corners.height();
+    const int startRow = std::clamp(place.y(), corners.top(), corners.bottom()) - corners.top();
+    for (int step = 0; step < 2 * rows; ++step) {
+        // startRow, startRow + 1, startRow - 1, startRow + 2, ...
+        const int offset = (step + 1) / 2;
+        const int row = startRow + (step % 2 == 1 ? offset : -offset);
+        if (row < 0 || row >= rows)
+            continue;
+        const int y = corners.top() + row;
+        const long long dy = y - place.y();
+        if (dy * dy >= bestDistance) {
+            // Rows further out on this side only get further; the other side may still
+            // be nearer.
+            continue;
+        }
+        blocked.clear();
+        for (const QRect& obstacle : obstacles)
+            if (y + drawn.top() <= obstacle.bottom() && y + drawn.bottom() >= obstacle.top())
+                blocked.emplace_back(
+                    obstacle.left() - drawn.right(), obstacle.right() - drawn.left());
+        const auto isFree = [&](int x) {
+            return x >= corners.left() && x <= corners.right()
+                && std::none_of(blocked.begin(), blocked.end(),
+                    [x](const std::pair<int, int>& b) { return x >= b.first && x <= b.second; });
+        };
+        const auto consider = [&](int x) {
+            if (isFree(x) && distance(x, y) < bestDistance) {
+                bestDistance = distance(x, y);
+                best = QPoint(x, y);
+            }
+        };
+        consider(std::clamp(place.x(), corners.left(), corners.right()));
+        consider(corners.left());
+        consider(corners.right());
+        for (const auto& [from, to] : blocked) {
+            consider(from - 1);
+            consider(to + 1);
         }
     }
-    return place;
+    if (bestDistance != LLONG_MAX)
+        return best;
+    // Nothing is free: the corner, on a coarse grid, that hides the least.
+    long long leastCovered = LLONG_MAX;
+    const int stride = std::max(1, std::max(corners.width(), corners.height()) / 64);
+    for (int y = corners.top(); y <= corners.bottom(); y += stride) {
+        for (int x = corners.left(); x <= corners.right(); x += stride) {
+            long long covered = 0;
+            for (const QRect& obstacle : obstacles) {
+                const QRect hidden = obstacle & drawn.translated(x, y);
+                if (!hidden.isEmpty())
+                    covered += static_cast<long long>(hidden.width()) * hidden.height();
+            }
+            if (covered < leastCovered
+                || (covered == leastCovered && distance(x, y) < distance(best.x(), best.y()))) {
+                leastCovered = covered;
+                best = QPoint(x, y);
+            }
+        }
+    }
+    return best;
 }
 
 void GuidePointerWidget::leaveEvent(QEvent* event)

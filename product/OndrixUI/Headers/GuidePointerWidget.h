@@ -23,15 +23,17 @@ public:
     /// Where the arrow paints, in its own coordinates: its mask's bounds, else its rectangle.
     QRect drawnRect() const;
 
-    /// What the arrows must leave readable in `window` within `reach`, in the window's
-    /// coordinates: the text of every shown label and every shown button of the window, as far
-    /// as their parents show them, each with a margin of 2 pixels.
+    /// What the arrows must leave readable and usable in `window` within `reach`, in the
+    /// window's coordinates: the text of every shown label, every shown button, value field
+    /// (spin box, line edit) and combo box of the window, as far as their parents show them,
+    /// each with a margin of 2 pixels.
     static QList<QRect> obstaclesIn(const QWidget* window, const QRegion& reach);
 
-    /// The top-left corner for this arrow on the line from `from` to `to` (one horizontal or
-    /// vertical segment of corners), nearest to `place`, at which the arrow's picture covers
-    /// none of `obstacles`; `place` itself when it is free or no corner of the line is.
-    QPoint freePlace(QPoint place, QPoint from, QPoint to, const QList<QRect>& obstacles) const;
+    /// The top-left corner for this arrow within `corners` (the rectangle of corners it may
+    /// take; a line when one side is 1 pixel), nearest to `place`, at which the arrow's picture
+    /// covers none of `obstacles`; `place` itself when it is free. When no corner is free, the
+    /// one at which the picture covers the least of them.
+    QPoint freePlace(QPoint place, const QRect& corners, const QList<QRect>& obstacles) const;
 
 protected:
     void leaveEvent(QEvent* event) override;

@@ -730,20 +730,24 @@ void VLPluginMainWnd::showHelp()
                 folder = module + QLatin1Char('/');
         }
     }
-    bool opened = false;
     const QString index = QDir::fromNativeSeparators(folder) + QStringLiteral("help/index.htm");
     // A missing page is said here: the desktop's handler would start and show nothing, or an
     // error of its own.
-    if (!folder.isEmpty() && QFileInfo(index).isFile()) {
+    const bool present = !folder.isEmpty() && QFileInfo(index).isFile();
+    if (present) {
         // A local-file address is "file:///" + the path on every system, also for paths that
         // begin with a slash.
         const QUrl url = QUrl::fromLocalFile(index);
-        opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+        if (urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url))
+            return;
     }
-    if (!opened)
-        ModalAsker::current().ask(QMessageBox::Warning, this, tr("Error"),
-            tr("Help files not found. Please reinstall the application to solve the problem."),
-            QMessageBox::Ok);
+    // Pages that are there but that nothing could show (no browser, no desktop handler) are
+    // named, so that the user can open them by hand; reinstalling would not help.
+    const QString text = present
+        ? tr("The help could not be opened in a web browser.\nIts first page is %1.")
+              .arg(QDir::toNativeSeparators(QFileInfo(index).absoluteFilePath()))
+        : tr("Help files not found. Please reinstall the application to solve the problem.");
+    ModalAsker::current().ask(QMessageBox::Warning, this, tr("Error"), text, QMessageBox::Ok);
 }
 
 bool VLPluginMainWnd::onStart(ProgressWatch*)

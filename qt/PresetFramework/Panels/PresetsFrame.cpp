@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -150,19 +151,72 @@ void PresetsFrame::showPopup(bool show)
     if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance())
         if (window->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y() < 0)
             return;
-    m_popupView->setFixedWidth(m_popup->width());
-    m_popupView->setWrapping(true);
-    // The rows are placed for that width before the last one is measured.
-    m_popupView->doItemsLayout();
-    const int rows = m_popupView->model()->rowCount();
-    const QModelIndex last = m_popupView->model()->index(rows - 1, 0);
-    int height = m_popupView->visualRect(last).bottom() + 5;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        height = std::min(height, screen->availableGeometry().height());
-    m_popupView->setFixedHeight(height);
+    // The drop-down lies on the screen of the frame, inside what that screen leaves free.
+    const QScreen* screen = m_popup->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect();
+    QWidget* container = m_popupView->parentWidget();
+    // What the drop-down adds around the grid: its frame, margins and the scroll arrows it
+    // shows, and the window frame the platform draws around it (measured again once open).
+    const auto frame = [&] {
+        const QWindow* handle = container->windowHandle();
+        return handle != nullptr && container->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    const auto around = [&] {
+        const QMargins outer = frame();
+        return (container->minimumSizeHint() - m_popupView->minimumSize()).expandedTo(QSize(0, 0))
+            + QSize(outer.left() + outer.right(), outer.top() + outer.bottom());
+    };
+    // The grid as wide as the strip and as high as its rows, as far as the screen allows.
+    const auto fit = [&](QSize chrome) {
+        int width = m_popup->width();
+        if (free.isValid())
+            width = std::min(width, free.width() - chrome.width());
+        m_popupView->setFixedWidth(std::max(width, 1));
+        m_popupView->setWrapping(true);
+        // The rows are placed for that width, from the top, before the last one is measured.
+        m_popupView->doItemsLayout();
+        m_popupView->scrollToTop();
+        const int rows = m_popupView->model()->rowCount();
+        const QModelIndex last = m_popupView->model()->index(rows - 1, 0);
+        // The last row, the spacing below it and the grid's frame: no scroll bar for rows
+        // that fit.
+        int height = m_popupView->visualRect(last).bottom() + 1 + m_popupView->spacing()
+            + 2 * m_popupView->frameWidth();
+        if (free.isValid())
+            height = std::min(height, free.height() - chrome.height());
+        m_popupView->setFixedHeight(std::max(height, 1));
+    };
+    QSize chrome = around();
+    fit(chrome);
     // Any choice, the current row included, is then a change the combo box reports.
     m_popup->setCurrentIndex(-1);
     m_popup->showPopup();
+    if (!container->isVisible())
+        return;
+    if (around() != chrome) {
+        chrome = around();
+        fit(chrome);
+    }
+    // The drop-down's least size follows the grid's new one before it is placed.
+    if (container->layout() != nullptr)
+        container->layout()->activate();
+    // The combo box sizes its drop-down for its items one under another, as a list: a grid's
+    // rows take far less, and the rest would be an empty band above and below them.
+    QRect placed(container->geometry().topLeft() - QPoint(frame().left(), frame().top()),
+        m_popupView->size() + chrome);
+    if (free.isValid()) {
+        if (placed.bottom() > free.bottom())
+            placed.moveBottom(free.bottom());
+        if (placed.top() < free.top())
+            placed.moveTop(free.top());
+        if (placed.right() > free.right())
+            placed.moveRight(free.right());
+        if (placed.left() < free.left())
+            placed.moveLeft(free.left());
+    }
+    container->setGeometry(placed.marginsRemoved(frame()));
 }
 
 void PresetsFrame::addPreset()

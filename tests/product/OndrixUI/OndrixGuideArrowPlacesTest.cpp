@@ -1,21 +1,30 @@
-// The product window's guide arrows at the window sizes users meet: none hides a label's text
-// or a button of a header, and each still points at its panel.
+// The product window at the window sizes users meet, from the smallest it allows to a full
+// 1920 x 1080 screen: no guide arrow hides a label's text, a button or a value field, each
+// still points at its panel, and the widgets of the rendering column lie beside each other.
 
 #include "OndrixWindowTestSupport.h"
 
 #include "BannerFrameOX.h"
+#include "BannerLogoFrameOX.h"
 #include "CentralWidget.h"
 #include "CollapsibleWidget.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
+#include "Controls_OX_Rendering.h"
 #include "GuidePointerWidget.h"
 #include "NaviHeaderOX.h"
+#include "OpacityAnimation.h"
+#include "TestScreenshots.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,17 +56,19 @@ namespace ondrix_guide_arrow_places_test {
             Qt::LeftToRight, label->alignment(), size.boundedTo(box.size()), box);
     }
 
-    bool inHeader(const QWidget* widget)
+    /// A field that shows a value: a spin box, a combo box, or a line edit of its own.
+    bool isValueField(const QWidget* widget)
     {
-        for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget())
-            if (qobject_cast<const CollapsibleWidgetHeader*>(up)
-                || qobject_cast<const NaviHeaderOX*>(up) || qobject_cast<const BannerFrameOX*>(up))
-                return true;
-        return false;
+        if (qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
+            || qobject_cast<const QComboBox*>(widget) != nullptr)
+            return true;
+        return qobject_cast<const QLineEdit*>(widget) != nullptr
+            && qobject_cast<const QAbstractSpinBox*>(widget->parentWidget()) == nullptr
+            && qobject_cast<const QComboBox*>(widget->parentWidget()) == nullptr;
     }
 
-    /// What `drawn` (in the window) covers: the shown labels' texts and the shown header
-    /// buttons, by name.
+    /// What `drawn` (in the window) covers: the shown labels' texts, buttons and value
+    /// fields, by name.
     std::vector<std::string> coveredBy(const QRect& drawn, const QWidget* window)
     {
         std::vector<std::string> covered;
@@ -73,12 +84,17 @@ namespace ondrix_guide_arrow_places_test {
             if (text.intersects(drawn))
                 covered.push_back(name(label, label->text(), text));
         }
-        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (!button->isVisible() || !inHeader(button))
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            if (!widget->isVisible() || widget->window() != window
+                || (button == nullptr && !isValueField(widget)))
                 continue;
-            const QRect shown = shownInWindow(button, button->rect(), window);
+            const QRect shown = shownInWindow(widget, widget->rect(), window);
             if (shown.intersects(drawn))
-                covered.push_back(name(button, button->toolTip(), shown));
+                covered.push_back(name(widget,
+                    button != nullptr ? button->text() + " " + button->toolTip()
+                                      : widget->objectName(),
+                    shown));
         }
         return covered;
     }
@@ -91,7 +107,36 @@ namespace ondrix_guide_arrow_places_test {
 
     using OndrixGuideArrowPlacesTest = OndrixWindowFixture;
 
-    TEST_F(OndrixGuideArrowPlacesTest, NoArrowHidesALabelOrAHeaderButton)
+    /// The smallest window the product allows on a screen that holds it: its record's size
+    /// less the frame (a smaller screen lowers the minimum to what it holds, below what the
+    /// panels need side by side).
+    QSize smallestWindow()
+    {
+        const VLPluginMainWndParams params = productParams();
+        return params.size.shrunkBy(params.frameMargins);
+    }
+
+    /// The window sizes to check: the smallest, the smallest screens' and the common ones up
+    /// to 1920 x 1080.
+    const QSize kSizes[] = { smallestWindow(), QSize(1024, 700), QSize(1024, 768), QSize(1280, 720),
+        QSize(1280, 800), QSize(1366, 768), QSize(1440, 900), QSize(1600, 900), QSize(1920, 1080) };
+
+    std::string text(const QSize& size)
+    {
+        return std::to_string(size.width()) + " x " + std::to_string(size.height());
+    }
+
+    /// Resizes the window and waits until it has taken that size.
+    ::testing::AssertionResult resized(QWidget& window, const QSize& asked)
+    {
+        window.resize(asked);
+        if (!QTest::qWaitFor([&] { return window.size() == asked; }))
+            return ::testing::AssertionFailure()
+                << "asked for " << text(asked) << ", the window is " << text(window.size());
+        return ::testing::AssertionSuccess();
+    }
+
+    TEST_F(OndrixGuideArrowPlacesTest, NoArrowHidesALabelAButtonOrAValueField)
     {
         OndrixMainWnd& window = open();
         const QList<GuidePointerWidget*>& arrows = window.guideArrows();
@@ -106,12 +151,11 @@ namespace ondrix_guide_arrow_places_test {
                     return false;
             return true;
         };
-        for (const QSize size : { QSize(1024, 700), QSize(1280, 800) }) {
-            SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
-            window.resize(size);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
+        for (const QSize asked : kSizes) {
+            SCOPED_TRACE(text(asked));
+            ASSERT_TRUE(resized(window, asked));
             // The panels follow the size on the event loop's next passes, the arrows with them.
-            QTest::qWaitFor(hidesNothing, 3000);
+            static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
             const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
             const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
             for (int i = 0; i < 4; ++i) {
@@ -133,6 +177,67 @@ namespace ondrix_guide_arrow_places_test {
                     EXPECT_LE(drawn.bottom(), w.bottom());
                 }
             }
+        }
+
+        // The picture at 1024 x 700 with the arrows shown.
+        ASSERT_TRUE(resized(window, QSize(1024, 700)));
+        static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(arrows.begin(), arrows.end(), [](const GuidePointerWidget* a) {
+                return a->isVisible() && a->animation() != nullptr
+                    && a->animation()->opacity() > 0.99;
+            });
+        })) << "the arrows are shown";
+        const QImage shot
+            = saveScreenshot(&window, QStringLiteral("ondrix-guide-arrows-1024x700.png"));
+        EXPECT_TRUE(hasColours(shot));
+    }
+
+    TEST_F(OndrixGuideArrowPlacesTest, TheRenderingColumnsWidgetsLieBesideEachOther)
+    {
+        OndrixMainWnd& window = open();
+        CentralWidget* central = window.centralPanel();
+        const QWidget* rendering = central->renderingPanel();
+        const QWidget* workingArea = central->workingAreaPanel();
+        ASSERT_NE(rendering, nullptr);
+        ASSERT_NE(workingArea, nullptr);
+        const auto* logo = central->findChild<BannerLogoFrameOX*>();
+        ASSERT_NE(logo, nullptr);
+        const QLabel* logoPicture = logo->findChild<QLabel*>(QStringLiteral("logoLabel"));
+        ASSERT_NE(logoPicture, nullptr);
+        // The boxes that hold the panels: the central widget's children around them.
+        const auto boxOf = [&](const QWidget* panel) {
+            const QWidget* box = panel;
+            while (box->parentWidget() != central)
+                box = box->parentWidget();
+            return box;
+        };
+        const QWidget* renderingBox = boxOf(rendering);
+        const QWidget* workingAreaBox = boxOf(workingArea);
+        const auto inWindow = [&](const QWidget* widget, QRect area) {
+            return shownInWindow(widget, area, &window);
+        };
+        for (const QSize asked : kSizes) {
+            SCOPED_TRACE(text(asked));
+            ASSERT_TRUE(resized(window, asked));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect box = inWindow(renderingBox, renderingBox->rect());
+            const QRect frame = inWindow(logo, logo->rect());
+            const QRect picture = inWindow(logoPicture, textOf(logoPicture));
+            const QRect panel = inWindow(rendering, rendering->rect());
+            const QRect working = inWindow(workingAreaBox, workingAreaBox->rect());
+            ASSERT_TRUE(logoPicture->isVisible());
+            EXPECT_FALSE(box.intersects(frame))
+                << "the rendering box " << text(box.size()) << " at " << box.y()
+                << " and the logo at " << frame.y();
+            // What shows of the rendering panel stays above the logo's picture, and the
+            // working-area box, which may span the column below them, leaves the picture whole.
+            EXPECT_FALSE(panel.intersects(picture)) << "the panel ends at " << panel.bottom()
+                                                    << ", the logo starts at " << picture.top();
+            EXPECT_FALSE(working.intersects(picture))
+                << "the working-area box starts at " << working.top() << ", the logo ends at "
+                << picture.bottom();
+            EXPECT_GE(panel.height(), 1) << "some of the rendering panel shows";
         }
     }
 

@@ -302,6 +302,30 @@ namespace ondrix_main_wnd_threaded_test {
     /// at (across for the first three, down for the fourth) where the place would hide a text.
     int keptCoordinate(int arrow, QPoint place) { return arrow < 3 ? place.y() : place.x(); }
 
+    /// Whether the arrow lies where it may move from its place (`arrowPlaces`) to keep clear of
+    /// texts, buttons and value fields: the first and the fourth along their lines, the second
+    /// at most half its height above or below its line, the third beside the working-area
+    /// panel, above the generator panel's bottom.
+    ::testing::AssertionResult nearItsPlace(OndrixMainWnd& window, int arrow)
+    {
+        const std::array<QPoint, 4> places = arrowPlaces(window);
+        const GuidePointerWidget* a = window.guideArrows()[arrow];
+        const QPoint at = a->pos();
+        const QRect g = inWindow(window.centralPanel()->generatorPanel(), &window);
+        const QRect w = inWindow(window.centralPanel()->workingAreaPanel(), &window);
+        bool near = keptCoordinate(arrow, at) == keptCoordinate(arrow, places[arrow]);
+        if (arrow == 1)
+            near = std::abs(at.y() - places[1].y()) <= a->height() / 2;
+        else if (arrow == 2)
+            near = at.y() >= std::min(places[2].y(), std::max(g.top(), w.top()))
+                && at.y() <= std::max(places[2].y(), g.bottom() - a->height());
+        if (near)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "arrow " << arrow + 1 << " at " << at.x() << "," << at.y() << ", its place "
+            << places[arrow].x() << "," << places[arrow].y();
+    }
+
 TEST_F(OndrixMainWndThreadedTest, TheWindowOpensPreviewsAndLaysOutItsPanelsAtTheirSizes)
 {
     OndrixMainWnd& window = open();
@@ -540,18 +564,15 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
         SCOPED_TRACE(size.width());
         window.resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
-        const QList<GuidePointerWidget*>& arrows = window.guideArrows();
-        const auto expected = [&](int i) { return arrowPlaces(window)[i]; };
         // The layout follows the size on the event loop's next passes; the arrows with it.
         EXPECT_TRUE(QTest::qWaitFor([&] {
             for (int i = 0; i < 4; ++i)
-                if (keptCoordinate(i, arrows[i]->pos()) != keptCoordinate(i, expected(i)))
+                if (!nearItsPlace(window, i))
                     return false;
             return true;
         }));
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(keptCoordinate(i, arrows[i]->pos()), keptCoordinate(i, expected(i)))
-                << "arrow " << i + 1;
+            EXPECT_TRUE(nearItsPlace(window, i));
     }
 }
 
@@ -606,10 +627,8 @@ TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepT
     }
     // The curves scroll at this height: the second arrow points at their scroll area's
     // bottom, on the generator panel, not past it at the side panel.
-    const std::array<QPoint, 4> places = arrowPlaces(window);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(keptCoordinate(i, window.guideArrows()[i]->pos()), keptCoordinate(i, places[i]))
-            << "arrow " << i + 1;
+        EXPECT_TRUE(nearItsPlace(window, i));
     GuidePointerWidget* second = window.guideArrows()[1];
     EXPECT_TRUE(inWindow(generator, &window).contains(inWindow(second, &window)))
         << "arrow 2 from " << second->y() << " to " << second->y() + second->height()
@@ -1105,11 +1124,8 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
         const QImage shot = saveScreenshot(&window, QString::fromLatin1(theme.screenshot));
 
         // The sheet moved the panels, not the window: the guide arrows followed them.
-        const std::array<QPoint, 4> places = arrowPlaces(window);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(
-                keptCoordinate(i, window.guideArrows()[i]->pos()), keptCoordinate(i, places[i]))
-                << "arrow " << i + 1;
+            EXPECT_TRUE(nearItsPlace(window, i));
 
         // Every panel fits its box across: no scroll area shows a horizontal bar.
         for (QScrollArea* area : window.centralPanel()->findChildren<QScrollArea*>()) {

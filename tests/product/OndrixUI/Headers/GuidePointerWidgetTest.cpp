@@ -1,5 +1,6 @@
 // A guide arrow never arms its automatic fade-out when the pointer leaves it, where the
-// fading icon it is made from does; a faded-in arrow's screenshot.
+// fading icon it is made from does; a faded-in arrow's screenshot; what an arrow keeps clear of
+// and the place it takes to keep clear.
 
 #include "GuidePointerWidget.h"
 
@@ -11,11 +12,17 @@
 #include "VantorelStyle.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace VL {
@@ -65,6 +72,82 @@ namespace guide_pointer_widget_test {
         // The arrow covers about half of its box.
         EXPECT_TRUE(VL::Test::marksIn(
             shot, VL::Test::placeOf(pointer), pointer->width() * pointer->height() / 3));
+    }
+
+    TEST(GuidePointerWidgetTest, AFreePlaceIsTheNearestCornerOfItsAreaThatHidesNothing)
+    {
+        // A 10 x 10 arrow without a mask paints its whole box.
+        QPixmap square(10, 10);
+        square.fill(Qt::black);
+        const GuidePointerWidget pointer(square);
+        ASSERT_EQ(pointer.drawnRect(), QRect(0, 0, 10, 10));
+        struct Case {
+            const char* name;
+            QPoint place;
+            QRect corners;
+            QList<QRect> obstacles;
+            QPoint expected;
+        };
+        const Case cases[] = {
+            { "nothing in the way", { 50, 50 }, QRect(0, 50, 100, 1), { QRect(0, 0, 5, 5) },
+                { 50, 50 } },
+            { "along its line, to the nearer side", { 50, 50 }, QRect(0, 50, 100, 1),
+                { QRect(45, 45, 8, 20) }, { 53, 50 } },
+            { "along its line, to the other side when the nearer one is blocked", { 50, 50 },
+                QRect(0, 50, 100, 1), { QRect(45, 45, 8, 20), QRect(53, 40, 30, 20) }, { 35, 50 } },
+            { "off its line when the whole line is blocked", { 50, 50 }, QRect(0, 40, 100, 30),
+                { QRect(0, 45, 120, 20) }, { 50, 65 } },
+            { "up when that is nearer", { 50, 50 }, QRect(0, 20, 100, 60),
+                { QRect(0, 55, 120, 10) }, { 50, 45 } },
+            { "nothing free: the corner that hides least", { 45, 50 }, QRect(40, 50, 21, 1),
+                { QRect(0, 50, 50, 10), QRect(57, 50, 50, 2) }, { 50, 50 } },
+            { "an empty area keeps the place", { 50, 50 }, QRect(), { QRect(45, 45, 10, 10) },
+                { 50, 50 } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QPoint got = pointer.freePlace(c.place, c.corners, c.obstacles);
+            EXPECT_EQ(got, c.expected) << got.x() << "," << got.y();
+        }
+    }
+
+    TEST(GuidePointerWidgetTest, ObstaclesAreShownTextsButtonsAndValueFieldsWithinReach)
+    {
+        QWidget window;
+        window.resize(400, 200);
+        auto* label = new QLabel(QStringLiteral("Spread:"), &window);
+        label->setGeometry(10, 10, 200, 20);
+        auto* empty = new QLabel(&window);
+        empty->setGeometry(10, 40, 50, 20);
+        auto* spin = new QDoubleSpinBox(&window);
+        spin->setGeometry(100, 40, 60, 20);
+        auto* edit = new QLineEdit(&window);
+        edit->setGeometry(100, 70, 60, 20);
+        auto* button = new QPushButton(QStringLiteral("OK"), &window);
+        button->setGeometry(100, 100, 60, 20);
+        auto* hidden = new QPushButton(QStringLiteral("Hidden"), &window);
+        hidden->setGeometry(100, 130, 60, 20);
+        auto* far = new QPushButton(QStringLiteral("Far"), &window);
+        far->setGeometry(300, 100, 60, 20);
+        window.show();
+        hidden->hide();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QList<QRect> obstacles
+            = GuidePointerWidget::obstaclesIn(&window, QRegion(0, 0, 250, 200));
+        const auto has
+            = [&](const QRect& r) { return obstacles.contains(r.adjusted(-2, -2, 2, 2)); };
+        // The label's text, not its whole box: it is far narrower than 200 pixels.
+        const auto text = std::find_if(obstacles.begin(), obstacles.end(),
+            [&](const QRect& r) { return r.intersects(label->geometry()); });
+        ASSERT_NE(text, obstacles.end());
+        EXPECT_LT(text->width(), 100);
+        EXPECT_TRUE(has(spin->geometry())) << "a spin box, once with its own line edit";
+        EXPECT_TRUE(has(edit->geometry()));
+        EXPECT_TRUE(has(button->geometry()));
+        EXPECT_FALSE(has(hidden->geometry()));
+        EXPECT_FALSE(has(far->geometry())) << "out of reach";
+        EXPECT_EQ(obstacles.size(), 4) << "a label without a text hides nothing";
     }
 
 } // namespace

@@ -35,8 +35,8 @@
 namespace VL {
 namespace vl_plugin_main_wnd_test {
 
-    using VL::Test::WindowFixture;
     using VL::Test::testParams;
+    using VL::Test::WindowFixture;
 
     class VLPluginMainWndTest : public WindowFixture { };
 
@@ -70,8 +70,8 @@ namespace vl_plugin_main_wnd_test {
                 EXPECT_EQ(window.getDocument(true) != nullptr, c.documents);
                 EXPECT_EQ(window.getDocument(false) != nullptr, c.documents);
                 EXPECT_EQ(window.minimumSize(), QSize(400, 300));
-                EXPECT_EQ(window.qt_metacast("VL::EventListener"),
-                    static_cast<EventListener*>(&window));
+                EXPECT_EQ(
+                    window.qt_metacast("VL::EventListener"), static_cast<EventListener*>(&window));
                 EXPECT_EQ(window.getExecutionManager() != nullptr, c.installApp);
                 EXPECT_EQ(window.getPreviewManager() != nullptr, c.installApp);
                 EXPECT_EQ(window.getSettings() != nullptr, c.installApp);
@@ -114,8 +114,8 @@ namespace vl_plugin_main_wnd_test {
         VLPluginMainWndParams huge = testParams();
         huge.size = QSize(5000, 4000);
         VL::Test::TestWindow tooLarge(huge);
-        const QSize screen
-            = QGuiApplication::primaryScreen()->availableGeometry().size().shrunkBy(huge.frameMargins);
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size().shrunkBy(
+            huge.frameMargins);
         EXPECT_EQ(tooLarge.minimumSize(), screen);
 
         VL::Test::TestWindow window(testParams());
@@ -143,7 +143,7 @@ namespace vl_plugin_main_wnd_test {
         }
     }
 
-    TEST_F(VLPluginMainWndTest, ShowHelpOpensTheHelpFileOrSaysItIsMissing)
+    TEST_F(VLPluginMainWndTest, ShowHelpOpensTheHelpFileOrSaysWhyNot)
     {
         // An installation and a module's folder with their help pages, a folder without them
         // and one whose "index.htm" is a folder.
@@ -175,7 +175,10 @@ namespace vl_plugin_main_wnd_test {
                 true, "module/help/index.htm" },
             { "no value name: the module's folder", "", nullptr, "module", true,
                 "module/help/index.htm" },
-            { "the handler fails", "", nullptr, "module", false, "module/help/index.htm" },
+            { "no browser opens the module's pages", "", nullptr, "module", false,
+                "module/help/index.htm" },
+            { "no browser opens the installed pages", "Application Path(x64)", "installed/",
+                "module", false, "installed/help/index.htm" },
             { "no folder at all", "", nullptr, "", true, nullptr },
             { "a stored folder without help", "Application Path(x64)", "bare/", "module", true,
                 nullptr },
@@ -211,9 +214,17 @@ namespace vl_plugin_main_wnd_test {
                 const VL::Test::ScriptedAsker::Question& box = asker.questions.front();
                 EXPECT_EQ(box.icon, QMessageBox::Warning);
                 EXPECT_EQ(box.title, QStringLiteral("Error"));
-                EXPECT_EQ(box.text,
-                    QStringLiteral("Help files not found. Please reinstall the application to "
-                                   "solve the problem."));
+                // Pages that are there but that nothing opened are named; missing ones are
+                // said to be missing.
+                if (c.opened != nullptr)
+                    EXPECT_EQ(box.text,
+                        QStringLiteral("The help could not be opened in a web browser.\n"
+                                       "Its first page is %1.")
+                            .arg(QDir::toNativeSeparators(inRoot(c.opened))));
+                else
+                    EXPECT_EQ(box.text,
+                        QStringLiteral("Help files not found. Please reinstall the application "
+                                       "to solve the problem."));
                 EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
                 EXPECT_EQ(box.parent, &window);
             }

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace VL {
 namespace presets_tool_test {
@@ -262,9 +263,20 @@ namespace presets_tool_test {
             PresetView* grid = frame->popupView();
             EXPECT_EQ(grid->width(), frame->width() - 2);
             const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
-            const int content = grid->visualRect(last).bottom() + 5;
-            EXPECT_EQ(grid->height(), std::min(content, screenHeight));
-            EXPECT_LE(grid->height(), screenHeight);
+            // The grid is as high as its rows, with their spacing and its frame; rows taller
+            // than the screen get the whole screen, the drop-down's frame included.
+            const int content = grid->visualRect(last).bottom() + 1 + grid->spacing()
+                + 2 * grid->frameWidth();
+            const QWidget* dropDown = grid->parentWidget();
+            const QMargins outside = dropDown->windowHandle()->frameMargins();
+            const int dropDownHeight = dropDown->height() + outside.top() + outside.bottom();
+            if (content < screenHeight) {
+                EXPECT_EQ(grid->height(), content);
+                EXPECT_LE(dropDownHeight, screenHeight);
+            } else {
+                EXPECT_LT(grid->height(), content);
+                EXPECT_EQ(dropDownHeight, screenHeight);
+            }
             frame->popup()->hidePopup();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !popupShown(); }));
         }

@@ -1,0 +1,153 @@
+// The presets grid pop-up of the product window, opened with its key or its button: it is as
+// high as its rows, with no empty band above or below them, and it lies on the screen, for
+// galleries of a few presets and of more than the screen can show.
+
+#include "OndrixWindowTestSupport.h"
+
+#include "ComboPopup.h"
+#include "GenericPreset.h"
+#include "PresetModel.h"
+#include "PresetView.h"
+#include "PresetsFrame.h"
+#include "PresetsHeader.h"
+#include "PresetsTool.h"
+#include "TestScreenshots.h"
+#include "VLPresetManager.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <string>
+
+namespace VL::Test {
+
+namespace {
+
+    /// What the grid shows of its presets, in the drop-down's coordinates.
+    QRect gridContents(const PresetView* view, const QWidget* dropDown)
+    {
+        QRect contents;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            contents |= view->visualRect(view->model()->index(row, 0));
+        contents &= view->viewport()->rect();
+        return contents.translated(view->viewport()->mapTo(dropDown, QPoint(0, 0)));
+    }
+
+    std::string text(const QRect& r)
+    {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width())
+            + "x" + std::to_string(r.height());
+    }
+
+    using OndrixPresetsPopupTest = OndrixWindowFixture;
+
+    TEST_F(OndrixPresetsPopupTest, TheGridIsAsHighAsItsRowsAndLiesOnTheScreen)
+    {
+        OndrixMainWnd& window = make();
+        // The presets folder is the one the program's first window found; the galleries an
+        // earlier test left there (a damaged one among them) would be reported on loading.
+        const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+        ASSERT_FALSE(galleries.isEmpty());
+        ASSERT_TRUE(galleries.startsWith(QDir::tempPath())) << "a scratch folder";
+        QDir(galleries).removeRecursively();
+        window.initWindow();
+        window.initPresetPreviews();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* tool = window.findChild<PresetsTool*>();
+        ASSERT_NE(tool, nullptr);
+        PresetsFrame* frame = tool->frame();
+        QToolButton* toggle = tool->header()->popupToggle();
+        PresetView* grid = frame->popupView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->model() != nullptr; }));
+        PresetModel* gallery = frame->model();
+        ASSERT_GT(gallery->rowCount(), 0);
+
+        // At most this much of the drop-down lies beside the grid's rows, above and below them:
+        // its frame and the grid's spacing.
+        constexpr int kMargin = 8;
+        struct Case {
+            const char* name;
+            QSize window;
+            int presets;
+            bool byKey;
+            bool allShown; // the rows fit the screen
+        };
+        // A narrow window's strip gives a grid of two columns, a wide one's of four.
+        const QSize narrow(1024, 700);
+        const QSize wide(1280, 800);
+        const Case cases[] = {
+            { "six presets, with the key", narrow, 6, true, true },
+            { "six presets, with the button", narrow, 6, false, true },
+            { "ten presets, with the key", narrow, 10, true, true },
+            { "ten presets, with the button", narrow, 10, false, true },
+            { "sixty presets, with the key", narrow, 60, true, false },
+            { "sixty presets, with the button", narrow, 60, false, false },
+            { "ten presets in a wide window, with the key", wide, 10, true, true },
+            { "ten presets in a wide window, with the button", wide, 10, false, true },
+            { "sixty presets in a wide window, with the button", wide, 60, false, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            window.resize(c.window);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == c.window; }));
+            while (gallery->rowCount() > c.presets)
+                ASSERT_NE(gallery->removePreset(gallery->rowCount() - 1), nullptr);
+            while (gallery->rowCount() < c.presets)
+                ASSERT_TRUE(gallery->addCopy(gallery->preset(0), false));
+            // More presets than the strip shows: the pop-up has something to add.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }));
+
+            if (c.byKey) {
+                // The key is the window's shortcut: it works in the active window.
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTest::keyClick(&window, Qt::Key_Down, Qt::ControlModifier);
+            } else {
+                QTest::mouseClick(toggle, Qt::LeftButton);
+            }
+            QWidget* dropDown = grid->parentWidget();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->isVisible(); }));
+            EXPECT_TRUE(toggle->isChecked());
+            if (c.presets == 10 && c.byKey)
+                saveScreenshot(
+                    dropDown, QStringLiteral("ondrix-presets-popup-%1.png").arg(c.window.width()));
+
+            const QRect placed(dropDown->mapToGlobal(QPoint(0, 0)), dropDown->size());
+            const QRect screen = dropDown->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(placed))
+                << "the drop-down at " << text(placed) << " on a screen of " << text(screen);
+            const QRect contents = gridContents(grid, dropDown);
+            ASSERT_FALSE(contents.isEmpty());
+            EXPECT_LE(contents.top(), kMargin)
+                << "an empty band above the rows " << text(contents) << " of " << text(placed);
+            EXPECT_LE(dropDown->height() - 1 - contents.bottom(), kMargin)
+                << "an empty band below the rows " << text(contents) << " of " << text(placed);
+            EXPECT_LE(dropDown->width() - contents.width(),
+                grid->visualRect(gallery->index(0, 0)).width() + kMargin)
+                << "room for another column beside " << text(contents);
+
+            // Every row is there: at once when the rows fit the screen, else by scrolling.
+            const QModelIndex last = gallery->index(gallery->rowCount() - 1, 0);
+            const QRect viewport = grid->viewport()->rect();
+            EXPECT_EQ(viewport.contains(grid->visualRect(last)), c.allShown);
+            EXPECT_EQ(grid->verticalScrollBar()->maximum() > 0, !c.allShown)
+                << "rows of " << text(contents) << " in a viewport of " << text(viewport);
+            if (!c.allShown) {
+                EXPECT_GE(dropDown->height(), screen.height() - kMargin) << "the whole height";
+                grid->scrollTo(last);
+                EXPECT_TRUE(viewport.contains(grid->visualRect(last)));
+            }
+
+            frame->popup()->hidePopup();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dropDown->isVisible(); }));
+            EXPECT_FALSE(toggle->isChecked());
+        }
+    }
+
+} // namespace
+
+} // namespace VL::Test
