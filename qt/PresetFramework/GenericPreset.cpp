@@ -206,6 +206,8 @@ void GenericPreset::setNumber(int number)
         return;
     m_number = number;
     m_modified = true;
+    if (m_owner)
+        m_owner->presetRenumbered(this);
 }
 
 const QString& GenericPreset::name() const { return m_name; }
@@ -214,6 +216,8 @@ void GenericPreset::setName(const QString& name)
 {
     m_name = name;
     setModified(true);
+    if (m_owner)
+        m_owner->presetRenamed(this);
 }
 
 const QString& GenericPreset::author() const { return m_author; }

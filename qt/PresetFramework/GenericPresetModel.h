@@ -11,7 +11,9 @@
 // Every user text goes through the translation of the model's own class.
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QStringList>
 
 #include <memory>
@@ -235,8 +237,8 @@ protected:
     /// Take presets out of the list without deleting, clearing or keeping them and without
     /// telling views; the caller announces the change and decides what becomes of them. For
     /// models that list presets another model owns.
-    QList<GenericPreset*> takePresets() { return std::exchange(m_presets, {}); }
-    GenericPreset* takePreset(int row) { return m_presets.takeAt(row); }
+    QList<GenericPreset*> takePresets();
+    GenericPreset* takePreset(int row);
 
 signals:
     void presetAdded(GenericPreset* preset);
@@ -253,10 +255,22 @@ protected:
     bool loadingFlag() const { return m_loading; }
 
 private:
+    friend class GenericPreset;
+
     /// The kind's user folder, or empty.
     QString userFolder() const;
     /// Clears a preset just taken out of the list and keeps it for the next save.
     void keepRemoved(GenericPreset* preset);
+    /// Told by a preset this model made that its name or its number changed.
+    void presetRenamed(const GenericPreset* preset);
+    void presetRenumbered(const GenericPreset* preset);
+    /// Keep the name index in step with a preset entering or leaving the list.
+    void indexName(const GenericPreset* preset);
+    void unindexName(const GenericPreset* preset);
+    /// Forgets the name index and the ordered run; the list is empty or about to be.
+    void resetIndex();
+    /// The row `addPreset` gives a preset of that number (0 or more).
+    qsizetype rowForNumber(int number);
 
     QModelIndex m_current;
     QList<GenericPreset*> m_presets;
@@ -274,6 +288,18 @@ private:
     LoadReport m_loadReport;
     const QIODevice* m_parsedDevice = nullptr;
     const PresetXml::ParsedFile* m_parsedAhead = nullptr;
+    /// The listed presets by the case fold of their file name (two names are the same exactly
+    /// when these keys are equal), so that adding a preset checks its name without comparing
+    /// it with every listed name: a gallery of twenty thousand presets loads in linear time.
+    /// Renames are heard from the presets this model made; once it lists a preset another
+    /// model made (whose renames it does not hear) the index is dropped and the checks walk
+    /// the list until the list is emptied.
+    QMultiHash<QString, const GenericPreset*> m_names;
+    QHash<const GenericPreset*, QString> m_keyOf;
+    bool m_namesTracked = true;
+    /// The length of the leading run of rows whose numbers are set (not -1) and never
+    /// decrease, as far as known: `addPreset` places a numbered preset in it by halving.
+    qsizetype m_orderedRows = 0;
 };
 
 } // namespace VL
