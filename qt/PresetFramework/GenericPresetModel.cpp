@@ -9,9 +9,14 @@
 #include "VLPresetManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace VL {
 
@@ -593,7 +598,24 @@ bool GenericPresetModel::isReadOnly() const
 bool GenericPresetModel::isNameTooLong(const QString& name) const
 {
     const QString extension = VLPresetManager::fileExtension(VLPresetManager::kindOfModel(this));
-    return !extension.isEmpty() && (nameKey(name) + extension).toUtf8().size() > kMaxFileNameBytes;
+    if (extension.isEmpty())
+        return false;
+    // The save writes the file under a temporary name first, which must fit as well.
+    const qsizetype bytes = QFile::encodeName(nameKey(name) + extension).size() + kTemporarySuffixBytes;
+    return bytes > maxFileNameBytes(userFolder());
+}
+
+int GenericPresetModel::maxFileNameBytes(const QString& folder)
+{
+    if (folder.isEmpty())
+        return kMaxFileNameBytes;
+    // A folder not made yet takes what the folder above it takes.
+    QFileInfo existing(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
+    while (!existing.isDir() && !existing.isRoot())
+        existing = QFileInfo(existing.absolutePath());
+    const long limit = ::pathconf(QFile::encodeName(existing.absoluteFilePath()).constData(),
+        _PC_NAME_MAX);
+    return limit > 0 && limit < kMaxFileNameBytes * 16 ? int(limit) : kMaxFileNameBytes;
 }
 
 bool GenericPresetModel::isLoading() const

@@ -55,8 +55,14 @@ public:
         bool isEmpty() const { return folderProblem.isEmpty() && skippedFiles.isEmpty(); }
     };
 
-    /// The longest file name, with its extension, in UTF-8 bytes, that file systems take.
+    /// The longest file name, with its extension, in bytes, when the folder does not say.
     static constexpr int kMaxFileNameBytes = 255;
+    /// What a save adds to a file's name for the temporary file it writes first: "." and six
+    /// characters (QSaveFile's temporary name), in bytes.
+    static constexpr int kTemporarySuffixBytes = 7;
+    /// The longest file name, in bytes, that the folder (or the nearest existing folder above
+    /// it) takes; `kMaxFileNameBytes` when it cannot say.
+    static int maxFileNameBytes(const QString& folder);
 
     /// For kinds other than 0 and 0x8000 makes sure the kind's user folder exists; a folder
     /// that cannot be made is passed over.
@@ -83,7 +89,8 @@ public:
     virtual void assign(const GenericPresetModel& other);
     /// Reads the kind's files of `folder` (in the order the file system lists them; the
     /// numbers order them), first installing the built-ins when `installIfEmpty` and the
-    /// folder holds none. Clears the model's flag. An empty folder path reads nothing. Files
+    /// folder holds none, or those an earlier install could not copy (a full disk): the folder
+    /// keeps a hidden list of them until they are all there. Clears the model's flag. An empty folder path reads nothing. Files
     /// that cannot be opened or hold no valid preset are left as they are and added to the
     /// load report.
     virtual void load(const QString& folder, bool installIfEmpty);
@@ -188,8 +195,9 @@ public:
     /// Every operation that would add, remove, rename, move, edit or save presets then does
     /// nothing (a preset handed to `addPreset` is deleted); dialogs are not shown.
     bool isReadOnly() const;
-    /// Whether `name` gives a file name (with the kind's extension) longer than
-    /// `kMaxFileNameBytes`; never for kinds without files.
+    /// Whether `name` gives a file that cannot be saved in the kind's user folder: its
+    /// encoded file name, with the kind's extension and the temporary suffix of a save, is
+    /// longer than the folder takes (`maxFileNameBytes`); never for kinds without files.
     virtual bool isNameTooLong(const QString& name) const;
     /// Starts reading and parsing the files of the kind's user folder, as `load()` lists them,
     /// on a thread of their own (galleries only: the other kinds are not parsed ahead); null
@@ -264,6 +272,10 @@ private:
     /// Told by a preset this model made that its name or its number changed.
     void presetRenamed(const GenericPreset* preset);
     void presetRenumbered(const GenericPreset* preset);
+    /// Copies the kind's built-ins into the user folder: all of them `firstRun` (the folder
+    /// holds no file of the kind), else those its pending list names that the folder lacks.
+    /// The list keeps what could not be copied for the next run; the first failure is kept.
+    void installPendingBuiltIns(const QString& folder, bool firstRun);
     /// Keep the name index in step with a preset entering or leaving the list.
     void indexName(const GenericPreset* preset);
     void unindexName(const GenericPreset* preset);

@@ -27,6 +27,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <string>
 
 #include <unistd.h>
 
@@ -181,6 +182,63 @@ namespace {
         model.load();
         EXPECT_EQ(namesOf(model), QStringList({ "Mine" }));
         EXPECT_EQ(filesInFolder(), QStringList({ "Mine.ffx" }));
+    }
+
+    TEST_F(PresetFoldersTest, BuiltInsAFirstRunCouldNotCopyArriveOnALaterRun)
+    {
+        // A first run copies two built-ins and no more (folders stand where the others belong,
+        // as a full disk refuses them); the user then removes one of the two.
+        const QStringList builtIns = programBuiltIns();
+        ASSERT_GT(builtIns.size(), 3);
+        const QStringList copiedFirst = builtIns.mid(0, 2);
+        const QStringList refusedFirst = builtIns.mid(2);
+        for (const QString& name : refusedFirst)
+            ASSERT_TRUE(QDir().mkpath(file(name)));
+        struct Run {
+            const char* name;
+            std::function<void()> before;
+            QStringList files;
+            bool reportsTheFolder;
+        };
+        QStringList kept = builtIns;
+        kept.removeOne(copiedFirst.at(0));
+        const Run runs[] = {
+            { "the first run copies what fits and says so", [] {}, copiedFirst, true },
+            { "a run with the disk still full copies nothing more and says so again",
+                [&] {
+                    EffectModel model(nullptr);
+                    model.load();
+                    model.setCurrent(model.indexOfName(QFileInfo(copiedFirst.at(0)).completeBaseName()), false);
+                    ASSERT_NE(model.removeCurrent(), nullptr);
+                    model.save();
+                },
+                copiedFirst.mid(1), true },
+            { "a run with room copies the rest, not the one removed",
+                [&] {
+                    for (const QString& name : refusedFirst)
+                        ASSERT_TRUE(QDir(file(name)).removeRecursively());
+                },
+                kept, false },
+            { "the next run has nothing to copy", [] {}, kept, false },
+        };
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.name);
+            run.before();
+            EffectModel model(nullptr);
+            model.load();
+            QStringList files = run.files;
+            files.sort();
+            EXPECT_EQ(filesInFolder(), files);
+            EXPECT_EQ(model.rowCount(), files.size());
+            EXPECT_FALSE(model.isReadOnly());
+            const GenericPresetModel::LoadReport report = model.takeLoadReport();
+            EXPECT_EQ(report.folderProblem.startsWith(
+                          QLatin1String("the built-in presets cannot be copied into it")),
+                run.reportsTheFolder)
+                << report.folderProblem.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".builtins-pending"))))
+            << "the list goes once every built-in is there";
     }
 
     TEST_F(PresetFoldersTest, InstallingKeepsOrReplacesTheUsersCopies)
@@ -542,32 +600,75 @@ namespace {
         EXPECT_EQ(readAll(locked), galleryFile(QStringLiteral("Locked"), 0));
     }
 
+    struct NameLengthCase {
+        const char* name;
+        QString text;
+        bool tooLong;
+    };
+    const NameLengthCase kNameLengthCases[] = {
+        { "244 letters", QString(244, QLatin1Char('a')), false },
+        { "245 letters", QString(245, QLatin1Char('a')), true },
+        { "251 letters (a file name of 255 bytes)", QString(251, QLatin1Char('a')), true },
+        { "122 two-byte letters", QString(122, QChar(0xE9)), false },
+        { "123 two-byte letters", QString(123, QChar(0xE9)), true },
+        { "81 three-byte letters and a letter", QString(81, QChar(0x20AC)) + QLatin1Char('a'),
+            false },
+        { "81 three-byte letters and two letters", QString(81, QChar(0x20AC)) + QStringLiteral("aa"),
+            true },
+        { "61 four-byte letters", QString::fromUcs4(std::u32string(61, U'\U0001F600').data(), 61),
+            false },
+        { "61 four-byte letters and a letter",
+            QString::fromUcs4(std::u32string(61, U'\U0001F600').data(), 61) + QLatin1Char('a'),
+            true },
+        { "slashes are taken out",
+            QStringLiteral("/\\") + QString(244, QLatin1Char('a')) + QStringLiteral("/"), false },
+    };
+
+    TEST_F(PresetFoldersTest, EveryNameAcceptedForAFileSavesOverItselfAndReadsBack)
+    {
+        // Saving over an existing file goes through a temporary file beside it: the accepted
+        // names must leave room for its name too.
+        for (const NameLengthCase& c : kNameLengthCases) {
+            if (c.tooLong)
+                continue;
+            SCOPED_TRACE(c.name);
+            emptyFolder();
+            {
+                EffectModel galleries(nullptr);
+                ASSERT_FALSE(galleries.isNameTooLong(c.text));
+                GenericPreset* gallery = addGallery(galleries, c.text);
+                ASSERT_NE(gallery, nullptr);
+                galleries.save();
+                ASSERT_TRUE(gallery->saveFailure().isEmpty()) << gallery->saveFailure().toStdString();
+                ASSERT_TRUE(VL::Test::addNamed(*gallery->childModel(), QStringLiteral("Kept")));
+                galleries.save();
+                EXPECT_TRUE(gallery->saveFailure().isEmpty()) << gallery->saveFailure().toStdString();
+                EXPECT_FALSE(galleries.isModified());
+            }
+            EffectModel reloaded(nullptr);
+            reloaded.load(m_folder, false);
+            QString stored = c.text;
+            stored.remove(QLatin1Char('/'));
+            stored.remove(QLatin1Char('\\'));
+            ASSERT_EQ(namesOf(reloaded), QStringList({ stored }));
+            EXPECT_EQ(namesOf(*reloaded.preset(0)->childModel()), QStringList({ "Kept" }));
+        }
+    }
+
     TEST_F(PresetFoldersTest, NamesTooLongForAFileAreRefusedWhereTheyAreTyped)
     {
-        // 255 bytes of UTF-8 with the extension ".ffx" are the most a file name holds.
-        struct Case {
-            const char* name;
-            QString text;
-            bool tooLong;
-        };
-        const Case cases[] = {
-            { "251 letters", QString(251, QLatin1Char('a')), false },
-            { "252 letters", QString(252, QLatin1Char('a')), true },
-            { "125 two-byte letters", QString(125, QChar(0xE9)), false },
-            { "126 two-byte letters", QString(126, QChar(0xE9)), true },
-            { "slashes are taken out",
-                QStringLiteral("/\\") + QString(251, QLatin1Char('a')) + QStringLiteral("/"),
-                false },
-        };
+        // The folder takes 255 bytes; the file's name, with ".ffx" and the 7 bytes a save's
+        // temporary file adds, must fit: 244 bytes of UTF-8 are the longest name.
+        ASSERT_EQ(GenericPresetModel::maxFileNameBytes(m_folder), 255);
         EffectModel galleries(nullptr);
         PresetModel presets(nullptr, nullptr);
-        for (const Case& c : cases) {
+        for (const NameLengthCase& c : kNameLengthCases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(galleries.isNameTooLong(c.text), c.tooLong);
             EXPECT_FALSE(presets.isNameTooLong(c.text)) << "a gallery's presets have no files";
         }
 
-        const QString tooLong = cases[1].text;
+        const QString tooLong = kNameLengthCases[1].text;
         const QString tooLongText
             = QStringLiteral("The name you've specified is too long to be a file name.\nPlease "
                              "choose a shorter one.");
