@@ -27,6 +27,7 @@ public:
     void readXml(const QDomNode& node) override;
     /// Documents whose root is "gallery".
     bool acceptsDocument(const QDomElement& root) const override;
+    QString refusedDocumentReason() const override;
 };
 
 } // namespace VL

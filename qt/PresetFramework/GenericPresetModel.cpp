@@ -567,8 +567,11 @@ void GenericPresetModel::purgeRemoved(bool deleteFiles)
 {
     while (!m_removed.isEmpty()) {
         GenericPreset* p = m_removed.takeFirst();
-        if (deleteFiles)
-            p->removeFile();
+        if (deleteFiles) {
+            // The preset would come back with its file at the next start: the user hears so.
+            if (const QString failure = p->removeFile(); !failure.isEmpty())
+                VLPresetManager::tellProblem(failure);
+        }
         delete p;
     }
 }

@@ -51,8 +51,14 @@ public:
         bool builtInsShown = false;
         /// One line per file passed over: its path and why.
         QStringList skippedFiles;
+        /// One line per file read with a loss (a value passed over), and per file a save or a
+        /// removal could not write or delete: its path and what happened.
+        QStringList problems;
 
-        bool isEmpty() const { return folderProblem.isEmpty() && skippedFiles.isEmpty(); }
+        bool isEmpty() const
+        {
+            return folderProblem.isEmpty() && skippedFiles.isEmpty() && problems.isEmpty();
+        }
     };
 
     /// The longest file name, with its extension, in bytes, when the folder does not say.
@@ -185,7 +191,8 @@ public:
     virtual void installBuiltIns(bool replaceChanged, bool install);
     /// The file names of the kind's built-in presets (unsorted).
     virtual void builtInFileNames(QStringList& names) const;
-    /// Deletes the removed presets, with their files when `deleteFiles`.
+    /// Deletes the removed presets, with their files when `deleteFiles`; a file that cannot be
+    /// deleted is told in the window's warning (`VLPresetManager::tellProblem`).
     virtual void purgeRemoved(bool deleteFiles);
 
     /// True while `load()` runs here or in the model of the owner preset (upwards).

@@ -272,6 +272,18 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
         return nullptr;
     }
     m_readFailure.clear();
+    // Values the read passed over are told with the file: in the load's report while a
+    // folder loads, else (an import) in the window's warning at once.
+    if (auto* file = qobject_cast<QFileDevice*>(device)) {
+        for (const QString& note : p->readNotes()) {
+            const QString line = tr("\u00ab%1\u00bb: %2")
+                                     .arg(QDir::toNativeSeparators(file->fileName()), note);
+            if (isLoading())
+                m_loadReport.problems.append(line);
+            else
+                VLPresetManager::tellProblem(line);
+        }
+    }
     // The names given here only tell the presets apart in the list: the file stays as it is
     // until the user changes the preset.
     const bool modified = p->isModified();

@@ -544,7 +544,8 @@ namespace {
     TEST_F(PresetFoldersTest, DamagedFilesAreSkippedNamedWithTheirReasonAndLeftAsTheyAre)
     {
         const QString xml = QStringLiteral("The file is not a well-formed XML document.");
-        const QString nothing = QStringLiteral("It holds no preset that can be read.");
+        // A document that parses but is no gallery with a name says so, not "nothing read".
+        const QString nothing = QStringLiteral("The file is not a gallery with a name.");
         struct Damaged {
             const char* file;
             QByteArray bytes;
