@@ -241,6 +241,48 @@ namespace {
             << "the list goes once every built-in is there";
     }
 
+    TEST_F(PresetFoldersTest, AGalleryOfTwentyThousandPresetsKeepsOnePresetPerName)
+    {
+        // The presets stand in the file out of their numbers' order; among them, names that
+        // give the file name of an earlier preset (another case, slashes), which are refused.
+        constexpr int kPresets = 22176;
+        QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE VANTOREL_PRESET>\n"
+                           "<gallery version=\"1.0\" number=\"0\"><name>Big</name>";
+        int clashes = 0;
+        for (int i = 0; i < kPresets; ++i) {
+            const int number = int((qint64(i) * 7919) % kPresets);
+            bytes += "<preset number=\"" + QByteArray::number(number) + "\"><name>Preset "
+                + QByteArray::number(number) + "</name></preset>";
+            if (i % 16 == 5) {
+                const QByteArray variant = (i % 32 == 5 ? "PRESET " : "Pre/set\\ ")
+                    + QByteArray::number(number);
+                bytes += "<preset number=\"" + QByteArray::number(i) + "\"><name>" + variant
+                    + "</name></preset>";
+                ++clashes;
+            }
+        }
+        bytes += "<preset><name>preset 1(1)</name></preset></gallery>\n";
+        writeAll(file(QStringLiteral("Big.ffx")), bytes);
+
+        EffectModel model(nullptr);
+        model.load();
+        ASSERT_EQ(namesOf(model), QStringList({ "Big" }));
+        EXPECT_TRUE(model.takeLoadReport().isEmpty());
+        const GenericPresetModel* presets = model.preset(0)->childModel();
+        ASSERT_GT(clashes, 1000);
+        ASSERT_EQ(presets->rowCount(), kPresets + 1);
+        for (int row = 0; row < kPresets; ++row) {
+            const GenericPreset* preset = presets->preset(row);
+            ASSERT_EQ(preset->name(), QStringLiteral("Preset %1").arg(row)) << row;
+            ASSERT_EQ(preset->number(), row);
+        }
+        EXPECT_EQ(presets->preset(kPresets)->name(), QStringLiteral("preset 1(1)"));
+        EXPECT_FALSE(presets->isNameUnique(QStringLiteral("pReSeT 22175"), nullptr));
+        EXPECT_TRUE(presets->isNameUnique(QStringLiteral("Preset 22176"), nullptr));
+        EXPECT_EQ(presets->uniqueName(QStringLiteral("PRESET 1")), QStringLiteral("PRESET 1(2)"));
+        EXPECT_FALSE(model.isModified());
+    }
+
     TEST_F(PresetFoldersTest, InstallingKeepsOrReplacesTheUsersCopies)
     {
         TestBuiltIns builtIns;
