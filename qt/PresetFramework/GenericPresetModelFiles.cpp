@@ -388,9 +388,7 @@ void GenericPresetModel::installPendingBuiltIns(const QString& folder, bool firs
         m_installFailure = tr("\u00ab%1\u00bb could not be written")
                                .arg(QDir::toNativeSeparators(dir.filePath(missing.first())));
     // A list that cannot be rewritten stays as it was: it names at least what is missing.
-    const QString failure = writePendingList(pendingPath, missing);
-    if (m_installFailure.isEmpty() && !missing.isEmpty())
-        m_installFailure = failure;
+    static_cast<void>(writePendingList(pendingPath, missing));
 }
 
 void GenericPresetModel::save()
