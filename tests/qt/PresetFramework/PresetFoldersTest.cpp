@@ -698,6 +698,43 @@ namespace {
         }
     }
 
+    TEST_F(PresetFoldersTest, ASaveThatFailsKeepsTheFileAsItWas)
+    {
+        // Names an older version took: the file fits, the save's temporary file beside it does
+        // not. The save fails with a reason; the file keeps every preset it held.
+        const QString old = QString(251, QLatin1Char('o'));
+        struct Case {
+            const char* name;
+            /// The stored gallery's name and the name it is given before the save (same: none).
+            QString stored;
+            QString renamed;
+        };
+        const Case cases[] = {
+            { "a file of 255 bytes edited", old, old },
+            { "renamed to a name one byte too long", QStringLiteral("Old"),
+                QString(245, QLatin1Char('r')) },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            emptyFolder();
+            const QByteArray before = galleryFile(c.stored, 0, { "First", "Second" });
+            writeAll(file(c.stored + QStringLiteral(".ffx")), before);
+            EffectModel model(nullptr);
+            model.load();
+            ASSERT_EQ(namesOf(model), QStringList({ c.stored }));
+            GenericPreset* gallery = model.preset(0);
+            if (c.renamed != c.stored)
+                ASSERT_TRUE(model.setData(model.index(0, 0), c.renamed, Qt::EditRole));
+            ASSERT_TRUE(VL::Test::addNamed(*gallery->childModel(), QStringLiteral("Third")));
+            model.save();
+            EXPECT_FALSE(gallery->saveFailure().isEmpty());
+            EXPECT_TRUE(model.isModified()) << "the changes wait for a save that works";
+            const QStringList files = filesInFolder();
+            ASSERT_EQ(files.size(), 1) << "no temporary file left";
+            EXPECT_EQ(readAll(file(files.first())), before);
+        }
+    }
+
     TEST_F(PresetFoldersTest, NamesTooLongForAFileAreRefusedWhereTheyAreTyped)
     {
         // The folder takes 255 bytes; the file's name, with ".ffx" and the 7 bytes a save's
