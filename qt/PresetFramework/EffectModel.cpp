@@ -73,7 +73,8 @@ void EffectModel::saveEffect()
     // A gallery this save could not write stays modified and is tried again at each change;
     // the user hears of each failure once, now, not only when the window closes.
     for (int row = 0; row < rowCount(); ++row) {
-        if (const GenericPreset* gallery = preset(row); gallery && !gallery->saveFailure().isEmpty())
+        if (const GenericPreset* gallery = preset(row);
+            gallery && !gallery->saveFailure().isEmpty())
             VLPresetManager::tellProblem(gallery->saveFailure());
     }
 }

@@ -45,8 +45,8 @@ namespace {
                 ucs4 = QChar::surrogateToUcs4(last, unit);
             last = unit;
             const char32_t folded = QChar::toCaseFolded(ucs4);
-            key[i] = QChar(QChar::requiresSurrogates(ucs4) ? QChar::lowSurrogate(folded)
-                                                           : char16_t(folded));
+            key[i] = QChar(
+                QChar::requiresSurrogates(ucs4) ? QChar::lowSurrogate(folded) : char16_t(folded));
         }
         return key;
     }
@@ -604,7 +604,8 @@ bool GenericPresetModel::isNameTooLong(const QString& name) const
     if (extension.isEmpty())
         return false;
     // The save writes the file under a temporary name first, which must fit as well.
-    const qsizetype bytes = QFile::encodeName(nameKey(name) + extension).size() + kTemporarySuffixBytes;
+    const qsizetype bytes
+        = QFile::encodeName(nameKey(name) + extension).size() + kTemporarySuffixBytes;
     return bytes > maxFileNameBytes(userFolder());
 }
 
@@ -616,8 +617,8 @@ int GenericPresetModel::maxFileNameBytes(const QString& folder)
     QFileInfo existing(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
     while (!existing.isDir() && !existing.isRoot())
         existing = QFileInfo(existing.absolutePath());
-    const long limit = ::pathconf(QFile::encodeName(existing.absoluteFilePath()).constData(),
-        _PC_NAME_MAX);
+    const long limit
+        = ::pathconf(QFile::encodeName(existing.absoluteFilePath()).constData(), _PC_NAME_MAX);
     return limit > 0 && limit < kMaxFileNameBytes * 16 ? int(limit) : kMaxFileNameBytes;
 }
 

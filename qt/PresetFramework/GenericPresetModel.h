@@ -96,9 +96,9 @@ public:
     /// Reads the kind's files of `folder` (in the order the file system lists them; the
     /// numbers order them), first installing the built-ins when `installIfEmpty` and the
     /// folder holds none, or those an earlier install could not copy (a full disk): the folder
-    /// keeps a hidden list of them until they are all there. Clears the model's flag. An empty folder path reads nothing. Files
-    /// that cannot be opened or hold no valid preset are left as they are and added to the
-    /// load report.
+    /// keeps a hidden list of them until they are all there. Clears the model's flag. An empty
+    /// folder path reads nothing. Files that cannot be opened or hold no valid preset are left as
+    /// they are and added to the load report.
     virtual void load(const QString& folder, bool installIfEmpty);
     /// Writes the valid, modified presets of the list into `folder`, numbering them by row.
     /// A write that is refused (another file holds the name) leaves the preset modified.

@@ -276,8 +276,8 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
     // folder loads, else (an import) in the window's warning at once.
     if (auto* file = qobject_cast<QFileDevice*>(device)) {
         for (const QString& note : p->readNotes()) {
-            const QString line = tr("\u00ab%1\u00bb: %2")
-                                     .arg(QDir::toNativeSeparators(file->fileName()), note);
+            const QString line
+                = tr("\u00ab%1\u00bb: %2").arg(QDir::toNativeSeparators(file->fileName()), note);
             if (isLoading())
                 m_loadReport.problems.append(line);
             else

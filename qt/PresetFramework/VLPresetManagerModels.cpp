@@ -14,8 +14,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <array>

@@ -112,9 +112,9 @@ void BM_LoadBigGallery(benchmark::State& state)
         presets = model->rowCount() == 1 ? model->preset(0)->childModel()->rowCount() : -1;
         const auto start = std::chrono::steady_clock::now();
         model.reset();
-        teardownMs += std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - start)
-                          .count();
+        teardownMs
+            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
         state.ResumeTiming();
     }
     if (presets != kPresets)

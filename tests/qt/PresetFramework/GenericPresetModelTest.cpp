@@ -410,7 +410,9 @@ namespace {
         };
         const Case cases[] = {
             { "renamed through the model",
-                [](PlainModel& m) { m.setData(m.index(0, 0), QStringLiteral("Three"), Qt::EditRole); },
+                [](PlainModel& m) {
+                    m.setData(m.index(0, 0), QStringLiteral("Three"), Qt::EditRole);
+                },
                 { "three", "TWO" }, { "one" } },
             { "renamed by the preset itself",
                 [](PlainModel& m) { m.preset(1)->setName(QStringLiteral("Fo/ur")); },

@@ -208,7 +208,8 @@ namespace {
                 [&] {
                     EffectModel model(nullptr);
                     model.load();
-                    model.setCurrent(model.indexOfName(QFileInfo(copiedFirst.at(0)).completeBaseName()), false);
+                    model.setCurrent(
+                        model.indexOfName(QFileInfo(copiedFirst.at(0)).completeBaseName()), false);
                     ASSERT_NE(model.removeCurrent(), nullptr);
                     model.save();
                 },
@@ -246,16 +247,17 @@ namespace {
         // The presets stand in the file out of their numbers' order; among them, names that
         // give the file name of an earlier preset (another case, slashes), which are refused.
         constexpr int kPresets = 22176;
-        QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE VANTOREL_PRESET>\n"
-                           "<gallery version=\"1.0\" number=\"0\"><name>Big</name>";
+        QByteArray bytes
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE VANTOREL_PRESET>\n"
+              "<gallery version=\"1.0\" number=\"0\"><name>Big</name>";
         int clashes = 0;
         for (int i = 0; i < kPresets; ++i) {
             const int number = int((qint64(i) * 7919) % kPresets);
             bytes += "<preset number=\"" + QByteArray::number(number) + "\"><name>Preset "
                 + QByteArray::number(number) + "</name></preset>";
             if (i % 16 == 5) {
-                const QByteArray variant = (i % 32 == 5 ? "PRESET " : "Pre/set\\ ")
-                    + QByteArray::number(number);
+                const QByteArray variant
+                    = (i % 32 == 5 ? "PRESET " : "Pre/set\\ ") + QByteArray::number(number);
                 bytes += "<preset number=\"" + QByteArray::number(i) + "\"><name>" + variant
                     + "</name></preset>";
                 ++clashes;
@@ -656,8 +658,8 @@ namespace {
         { "123 two-byte letters", QString(123, QChar(0xE9)), true },
         { "81 three-byte letters and a letter", QString(81, QChar(0x20AC)) + QLatin1Char('a'),
             false },
-        { "81 three-byte letters and two letters", QString(81, QChar(0x20AC)) + QStringLiteral("aa"),
-            true },
+        { "81 three-byte letters and two letters",
+            QString(81, QChar(0x20AC)) + QStringLiteral("aa"), true },
         { "61 four-byte letters", QString::fromUcs4(std::u32string(61, U'\U0001F600').data(), 61),
             false },
         { "61 four-byte letters and a letter",
@@ -682,10 +684,12 @@ namespace {
                 GenericPreset* gallery = addGallery(galleries, c.text);
                 ASSERT_NE(gallery, nullptr);
                 galleries.save();
-                ASSERT_TRUE(gallery->saveFailure().isEmpty()) << gallery->saveFailure().toStdString();
+                ASSERT_TRUE(gallery->saveFailure().isEmpty())
+                    << gallery->saveFailure().toStdString();
                 ASSERT_TRUE(VL::Test::addNamed(*gallery->childModel(), QStringLiteral("Kept")));
                 galleries.save();
-                EXPECT_TRUE(gallery->saveFailure().isEmpty()) << gallery->saveFailure().toStdString();
+                EXPECT_TRUE(gallery->saveFailure().isEmpty())
+                    << gallery->saveFailure().toStdString();
                 EXPECT_FALSE(galleries.isModified());
             }
             EffectModel reloaded(nullptr);

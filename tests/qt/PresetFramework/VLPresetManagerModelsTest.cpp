@@ -311,7 +311,8 @@ namespace {
             std::function<void()> fail;
             QString expected;
         };
-        const auto galleryModel = [] { return VLPresetManager::presetModel(PresetKindGallery, true); };
+        const auto galleryModel
+            = [] { return VLPresetManager::presetModel(PresetKindGallery, true); };
         const Case cases[] = {
             { "an automatic save that fails",
                 [&] {
@@ -335,7 +336,8 @@ namespace {
                     model->save();
                     ASSERT_TRUE(QFile::remove(mine));
                     ASSERT_TRUE(QDir().mkpath(mine + QStringLiteral("/inside")));
-                    ASSERT_NE(model->removePreset(model->indexOfName(QStringLiteral("Mine"))), nullptr);
+                    ASSERT_NE(
+                        model->removePreset(model->indexOfName(QStringLiteral("Mine"))), nullptr);
                     model->save();
                     EXPECT_TRUE(QFileInfo(mine).isDir());
                 },
@@ -345,7 +347,8 @@ namespace {
                     VL::Test::writeAll(mine, "<gallery><author>me</author></gallery>");
                     VLPresetManager::loadPresets(PresetKindGallery);
                 },
-                QStringLiteral("\u00ab%1\u00bb: The file is not a gallery with a name.").arg(mine) },
+                QStringLiteral("\u00ab%1\u00bb: The file is not a gallery with a name.")
+                    .arg(mine) },
             { "a colour in a gallery's preset that cannot be read",
                 [&] {
                     VL::Test::writeAll(mine,

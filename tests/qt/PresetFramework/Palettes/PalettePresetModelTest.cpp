@@ -222,10 +222,11 @@ namespace {
         const GenericPresetModel::LoadReport report = model.takeLoadReport();
         EXPECT_TRUE(report.skippedFiles.isEmpty());
         EXPECT_EQ(report.problems,
-            QStringList({ QStringLiteral("\u00ab%1\u00bb: the colour \u00abrgb = brick red\u00bb of "
-                                         "\u00abBrick\u00bb cannot be read; the entry keeps the "
-                                         "default colour")
-                              .arg(QDir::toNativeSeparators(odd)) }));
+            QStringList(
+                { QStringLiteral("\u00ab%1\u00bb: the colour \u00abrgb = brick red\u00bb of "
+                                 "\u00abBrick\u00bb cannot be read; the entry keeps the "
+                                 "default colour")
+                        .arg(QDir::toNativeSeparators(odd)) }));
         const int row = model.indexOfName(QStringLiteral("Odd"));
         ASSERT_GE(row, 0);
         EXPECT_EQ(qobject_cast<PalettePreset*>(model.preset(row))->colorModel()->colorCount(), 2);
