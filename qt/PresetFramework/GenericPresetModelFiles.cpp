@@ -459,6 +459,12 @@ bool GenericPresetModel::importPreset(
     else
         VLPresetManager::setLastLoadFolder(kind, info.absolutePath());
 
+    // A gallery takes the file's name (made free): one whose file could not be saved in the
+    // galleries folder is refused before the file is read.
+    if (kind == PresetKindGallery && isNameTooLong(uniqueName(info.completeBaseName()))) {
+        VLPresetManager::showNameTooLong(parent);
+        return false;
+    }
     QFile file(chosen);
     if (!file.open(QIODevice::ReadOnly)) {
         VLPresetManager::showFileOpenError(info.fileName(), parent);
@@ -466,7 +472,16 @@ bool GenericPresetModel::importPreset(
     }
     GenericPreset* p = readPreset(&file);
     if (!p) {
-        VLPresetManager::showImportError(info.fileName(), kind, parent, m_readFailure);
+        // Palettes, patterns and gradients have an import error box; the other kinds tell
+        // the file and why in the window's warning.
+        if (kind == PresetKindPalette || kind == PresetKindPattern || kind == PresetKindGradient)
+            VLPresetManager::showImportError(info.fileName(), kind, parent, m_readFailure);
+        else
+            VLPresetManager::tellProblem(
+                tr("\u00ab%1\u00bb: %2")
+                    .arg(QDir::toNativeSeparators(chosen),
+                        m_readFailure.isEmpty() ? tr("It holds no preset that can be read.")
+                                                : m_readFailure));
         return false;
     }
     // The chosen file is not the preset's: its file is the one in the user folder, written

@@ -21,6 +21,7 @@
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -517,18 +518,35 @@ namespace {
         QTemporaryDir chosenIn;
         const QString garbage = QDir(chosenIn.path()).filePath(QStringLiteral("Garbage.ffx"));
         writeAll(garbage, "not a gallery");
+        const QString nameless = QDir(chosenIn.path()).filePath(QStringLiteral("Nameless.ffx"));
+        writeAll(nameless, "<gallery><author>me</author></gallery>");
+        // Its file would be too long for the galleries folder once a save's temporary suffix
+        // is added: refused before it is read.
+        const QString longName
+            = QDir(chosenIn.path())
+                  .filePath(QString(245, QLatin1Char('g')) + QStringLiteral(".ffx"));
+        writeAll(longName, galleryFile(QStringLiteral("Long"), 0));
         VLPresetManager::setLastImportFolder(1, m_folder);
         struct Case {
             const char* name;
             QString answer;
+            /// The title and text of the one box expected; none when empty.
+            QString title;
+            QString text;
         };
         const Case cases[] = {
             { "cancelled", QString() },
             { "a file that is gone", QDir(chosenIn.path()).filePath(QStringLiteral("gone.ffx")) },
             { "a folder", chosenIn.path() },
-            // A gallery that cannot be read shows no box: only palettes, patterns and
-            // gradients have an import error.
-            { "no gallery inside", garbage },
+            // Galleries have no import error box: the window's warning names the file and why.
+            { "no gallery inside", garbage, QStringLiteral("Presets"),
+                QStringLiteral("\u00ab%1\u00bb: The file is not a well-formed XML document.")
+                    .arg(garbage) },
+            { "a gallery without a name", nameless, QStringLiteral("Presets"),
+                QStringLiteral("\u00ab%1\u00bb: The file is not a gallery with a name.")
+                    .arg(nameless) },
+            { "a name too long for the galleries folder", longName, QStringLiteral("Invalid name"),
+                QStringLiteral("too long to be a file name") },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -536,10 +554,22 @@ namespace {
             model.setModified(false);
             ScriptedAsker asker;
             asker.answerFile(c.answer);
+            if (!c.title.isEmpty())
+                asker.answer(QMessageBox::Ok);
             EXPECT_FALSE(model.importPreset(QStringLiteral("Import gallery"), QString(), nullptr));
+            if (!c.title.isEmpty())
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !asker.questions.isEmpty(); }));
+            QCoreApplication::processEvents();
             EXPECT_EQ(model.rowCount(), 0);
             EXPECT_FALSE(model.isModified());
-            EXPECT_TRUE(asker.questions.isEmpty());
+            if (c.title.isEmpty()) {
+                EXPECT_TRUE(asker.questions.isEmpty());
+            } else {
+                ASSERT_EQ(asker.questions.size(), 1);
+                EXPECT_EQ(asker.questions[0].title, c.title);
+                EXPECT_TRUE(asker.questions[0].text.contains(c.text))
+                    << asker.questions[0].text.toStdString();
+            }
         }
         // Only choosing an existing file is remembered, whatever it holds.
         EXPECT_EQ(VLPresetManager::lastImportFolder(1), chosenIn.path());
