@@ -76,4 +76,9 @@ bool EG_Effect::acceptsDocument(const QDomElement& root) const
     return root.tagName() == u"gallery";
 }
 
+QString EG_Effect::refusedDocumentReason() const
+{
+    return tr("The file is not a gallery with a name.");
+}
+
 } // namespace VL

@@ -28,6 +28,7 @@ public:
     void readXml(const QDomNode& node) override;
     /// Documents whose root is "gallery".
     bool acceptsDocument(const QDomElement& root) const override;
+    QString refusedDocumentReason() const override;
 
 private:
     /// `readXml` of `node` and its siblings, `depth` levels below the first.

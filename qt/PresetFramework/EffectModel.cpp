@@ -67,8 +67,16 @@ GenericPreset* EffectModel::createPreset() { return new EG_Effect(this); }
 
 void EffectModel::saveEffect()
 {
-    if (!isLoading())
-        save();
+    if (isLoading())
+        return;
+    save();
+    // A gallery this save could not write stays modified and is tried again at each change;
+    // the user hears of each failure once, now, not only when the window closes.
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const GenericPreset* gallery = preset(row);
+            gallery && !gallery->saveFailure().isEmpty())
+            VLPresetManager::tellProblem(gallery->saveFailure());
+    }
 }
 
 } // namespace VL

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <utility>
 
 namespace VL {
 
@@ -25,6 +26,15 @@ namespace {
     const QString kParameter = QStringLiteral("parameter");
     const QString kKey = QStringLiteral("key");
     const QString kEnabled = QStringLiteral("enabled");
+
+    /// Where the notes of the document being read go; null outside a `load`.
+    thread_local QStringList* t_readNotes = nullptr;
+
+    /// Whether the parameter holds a colour.
+    bool isColor(const Parameter* p)
+    {
+        return p->getType() == VLPT_COLOR || p->getType() == VLPT_RCOLOR;
+    }
 
     /// The attribute as a decimal integer: `absent` without it, 0 when it is no number.
     int intAttribute(const QDomElement& element, const QString& name, int absent)
@@ -46,17 +56,22 @@ namespace {
     {
         const int id = intAttribute(element, kKey, -1);
         const QByteArray text = element.text().toLatin1();
-        if (id != -1) {
-            Parameter* p = ownParameter(node, id);
-            if (p && p->fromString(text.constData()) == VLE_SUCCESS)
-                return;
-        }
+        Parameter* byId = id != -1 ? ownParameter(node, id) : nullptr;
+        if (byId && byId->fromString(text.constData()) == VLE_SUCCESS)
+            return;
         // Fall back to the name inside the text: files from other versions may number their
         // parameters differently.
         for (Parameter* p = node.getNextParameter(nullptr); p; p = node.getNextParameter(p)) {
             if (p->fromString(text.constData()) == VLE_SUCCESS)
                 return;
         }
+        // A colour of this version that does not read keeps its value, and the user hears of it;
+        // values of parameters this version no longer has are passed over quietly.
+        if (byId && isColor(byId))
+            GenericPreset::noteDroppedValue(
+                GenericPreset::tr("the colour \u00ab%1\u00bb of \u00ab%2\u00bb cannot be read; "
+                                  "it keeps its value")
+                    .arg(QString::fromLatin1(text), QString::fromUtf8(byId->getName())));
     }
 
     /// The longest run of groups with one id that is read: a run that long is a damaged file,
@@ -173,6 +188,7 @@ void GenericPreset::setPreview(VLDibDocument* document)
 
 bool GenericPreset::load(QIODevice* device)
 {
+    m_readNotes.clear();
     QDomDocument document;
     // A folder's load may have parsed the file already, on a helper thread.
     const PresetXml::ParsedFile* ahead
@@ -190,7 +206,11 @@ bool GenericPreset::load(QIODevice* device)
         m_loadFailure = refusedDocumentReason();
         return false;
     }
+    QStringList notes;
+    QStringList* const outer = std::exchange(t_readNotes, &notes);
     readElement(root);
+    t_readNotes = outer;
+    m_readNotes = std::move(notes);
     if (!isValid()) {
         m_loadFailure = refusedDocumentReason();
         return false;
@@ -290,6 +310,8 @@ void GenericPreset::setNumber(int number)
         return;
     m_number = number;
     m_modified = true;
+    if (m_owner)
+        m_owner->presetRenumbered(this);
 }
 
 const QString& GenericPreset::name() const { return m_name; }
@@ -298,6 +320,8 @@ void GenericPreset::setName(const QString& name)
 {
     m_name = name;
     setModified(true);
+    if (m_owner)
+        m_owner->presetRenamed(this);
 }
 
 const QString& GenericPreset::author() const { return m_author; }
@@ -338,11 +362,21 @@ bool GenericPreset::hasKindExtension(QFile* file) const
     return file && hasKindExtension(file->fileName());
 }
 
-void GenericPreset::removeFile()
+QString GenericPreset::removeFile()
 {
-    if (!m_filePath.isEmpty() && QFileInfo::exists(m_filePath))
-        QFile::remove(m_filePath);
+    QString failure;
+    QFile file(m_filePath);
+    if (!m_filePath.isEmpty() && QFileInfo::exists(m_filePath) && !file.remove())
+        failure = tr("\u00ab%1\u00bb could not be deleted (%2); it comes back at the next start")
+                      .arg(m_filePath, file.errorString());
     clear();
+    return failure;
+}
+
+void GenericPreset::noteDroppedValue(const QString& note)
+{
+    if (t_readNotes != nullptr)
+        t_readNotes->append(note);
 }
 
 GenericPresetModel* GenericPreset::createChildModel() { return nullptr; }

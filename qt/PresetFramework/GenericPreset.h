@@ -15,6 +15,7 @@
 #include "SharedResource.h"
 
 #include <QString>
+#include <QStringList>
 
 class QDomDocument;
 class QDomElement;
@@ -74,8 +75,9 @@ public:
     /// True when "." + the lower-case suffix equals the extension of the owner model's kind.
     virtual bool hasKindExtension(const QString& path) const;
     virtual bool hasKindExtension(QFile* file) const;
-    /// Deletes the preset's file when it has one, then clears the preset.
-    virtual void removeFile();
+    /// Deletes the preset's file when it has one, then clears the preset. Why the file could
+    /// not be deleted, translated and naming the file; empty when it was or there was none.
+    virtual QString removeFile();
     /// The child list of galleries and palettes; null in the base.
     virtual GenericPresetModel* createChildModel();
     virtual Settings* settings();
@@ -112,6 +114,12 @@ public:
     /// Why the last `saveToFile` wrote nothing it had to write, translated and naming the
     /// file; empty when it wrote the file or had nothing to write.
     const QString& saveFailure() const { return m_saveFailure; }
+    /// What the last `load` read with a loss (a value it could not read and left as it was),
+    /// one translated line each; empty when it read everything.
+    const QStringList& readNotes() const { return m_readNotes; }
+    /// Notes a value that a document's reading on this thread passed over; kept by the preset
+    /// whose `load` reads the document (nothing outside a `load`).
+    static void noteDroppedValue(const QString& note);
 
     /// A new element `tag` of the document holding one text node with `text` (empty or not).
     static QDomElement textElement(QDomDocument& document, const QString& tag, const QString& text);
@@ -157,6 +165,7 @@ private:
     VLDibDocument* m_preview = nullptr;
     QString m_loadFailure;
     QString m_saveFailure;
+    QStringList m_readNotes;
 };
 
 } // namespace VL

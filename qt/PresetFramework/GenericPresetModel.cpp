@@ -9,9 +9,14 @@
 #include "VLPresetManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace VL {
 
@@ -23,6 +28,26 @@ namespace {
         QString key = name;
         key.remove(QLatin1Char('/'));
         key.remove(QLatin1Char('\\'));
+        return key;
+    }
+
+    /// The name's key folded as QString's case-insensitive comparison folds each code unit
+    /// (a low surrogate by its whole character), so that two names are the same exactly when
+    /// their folded keys are equal.
+    QString foldedKey(const QString& name)
+    {
+        QString key = nameKey(name);
+        char16_t last = 0;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            const char16_t unit = key.at(i).unicode();
+            char32_t ucs4 = unit;
+            if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+                ucs4 = QChar::surrogateToUcs4(last, unit);
+            last = unit;
+            const char32_t folded = QChar::toCaseFolded(ucs4);
+            key[i] = QChar(
+                QChar::requiresSurrogates(ucs4) ? QChar::lowSurrogate(folded) : char16_t(folded));
+        }
         return key;
     }
 
@@ -118,8 +143,11 @@ bool GenericPresetModel::insertRows(int row, int count, const QModelIndex& paren
     if (made.isEmpty())
         return false;
     beginInsertRows(QModelIndex(), row, row + int(made.size()) - 1);
-    for (qsizetype i = 0; i < made.size(); ++i)
+    for (qsizetype i = 0; i < made.size(); ++i) {
         m_presets.insert(row + i, made.at(i));
+        indexName(made.at(i));
+    }
+    m_orderedRows = 0;
     endInsertRows();
     for (GenericPreset* p : std::as_const(made))
         emit presetAdded(p);
@@ -135,6 +163,9 @@ bool GenericPresetModel::removeRows(int row, int count, const QModelIndex& paren
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     const QList<GenericPreset*> taken = m_presets.mid(row, count);
     m_presets.remove(row, count);
+    for (const GenericPreset* p : taken)
+        unindexName(p);
+    m_orderedRows = std::min<qsizetype>(m_orderedRows, row);
     endRemoveRows();
     for (GenericPreset* p : taken)
         keepRemoved(p);
@@ -228,6 +259,14 @@ GenericPreset* GenericPresetModel::preset(const QModelIndex& index) const
 
 bool GenericPresetModel::isNameUnique(const QString& name, const GenericPreset* except) const
 {
+    if (m_namesTracked) {
+        const QString key = foldedKey(name);
+        for (auto it = m_names.constFind(key); it != m_names.cend() && it.key() == key; ++it) {
+            if (it.value() != except && isSameName(it.value()->name(), name))
+                return false;
+        }
+        return true;
+    }
     for (const GenericPreset* p : m_presets) {
         if (p != except && isSameName(p->name(), name))
             return false;
@@ -288,19 +327,14 @@ bool GenericPresetModel::addPreset(GenericPreset* p, bool markModified)
         delete p;
         return false;
     }
-    qsizetype row = m_presets.size();
     const int number = p->number();
-    if (number >= 0) {
-        for (qsizetype i = 0; i < m_presets.size(); ++i) {
-            const int listed = m_presets.at(i)->number();
-            if (listed == -1 || listed > number) {
-                row = i;
-                break;
-            }
-        }
-    }
+    const qsizetype row = number >= 0 ? rowForNumber(number) : m_presets.size();
     beginInsertRows(QModelIndex(), int(row), int(row));
     m_presets.insert(row, p);
+    indexName(p);
+    // Placed after every number up to its own, it extends the ordered run it falls in.
+    if (number >= 0 && row <= m_orderedRows)
+        ++m_orderedRows;
     endInsertRows();
     emit presetAdded(p);
     if (markModified)
@@ -327,7 +361,7 @@ GenericPreset* GenericPresetModel::removePreset(int row)
     if (row < 0 || row >= m_presets.size() || isReadOnly())
         return nullptr;
     beginRemoveRows(QModelIndex(), row, row);
-    GenericPreset* p = m_presets.takeAt(row);
+    GenericPreset* p = takePreset(row);
     endRemoveRows();
     keepRemoved(p);
     emit modelUpdated();
@@ -505,7 +539,7 @@ void GenericPresetModel::clear()
     // reset, so that a slot finds the model as it now is.
     beginResetModel();
     m_current = QModelIndex();
-    const QList<GenericPreset*> listed = std::exchange(m_presets, {});
+    const QList<GenericPreset*> listed = takePresets();
     const QList<GenericPreset*> removed = std::exchange(m_removed, {});
     endResetModel();
     for (GenericPreset* p : listed) {
@@ -533,8 +567,11 @@ void GenericPresetModel::purgeRemoved(bool deleteFiles)
 {
     while (!m_removed.isEmpty()) {
         GenericPreset* p = m_removed.takeFirst();
-        if (deleteFiles)
-            p->removeFile();
+        if (deleteFiles) {
+            // The preset would come back with its file at the next start: the user hears so.
+            if (const QString failure = p->removeFile(); !failure.isEmpty())
+                VLPresetManager::tellProblem(failure);
+        }
         delete p;
     }
 }
@@ -564,7 +601,25 @@ bool GenericPresetModel::isReadOnly() const
 bool GenericPresetModel::isNameTooLong(const QString& name) const
 {
     const QString extension = VLPresetManager::fileExtension(VLPresetManager::kindOfModel(this));
-    return !extension.isEmpty() && (nameKey(name) + extension).toUtf8().size() > kMaxFileNameBytes;
+    if (extension.isEmpty())
+        return false;
+    // The save writes the file under a temporary name first, which must fit as well.
+    const qsizetype bytes
+        = QFile::encodeName(nameKey(name) + extension).size() + kTemporarySuffixBytes;
+    return bytes > maxFileNameBytes(userFolder());
+}
+
+int GenericPresetModel::maxFileNameBytes(const QString& folder)
+{
+    if (folder.isEmpty())
+        return kMaxFileNameBytes;
+    // A folder not made yet takes what the folder above it takes.
+    QFileInfo existing(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
+    while (!existing.isDir() && !existing.isRoot())
+        existing = QFileInfo(existing.absolutePath());
+    const long limit
+        = ::pathconf(QFile::encodeName(existing.absoluteFilePath()).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < kMaxFileNameBytes * 16 ? int(limit) : kMaxFileNameBytes;
 }
 
 bool GenericPresetModel::isLoading() const
@@ -588,6 +643,7 @@ void GenericPresetModel::moveUp(int row, int count)
         m_presets.at(i)->setModified(true);
     beginMoveRows(QModelIndex(), row, row, QModelIndex(), target);
     m_presets.move(row, target);
+    m_orderedRows = 0;
     endMoveRows();
     setModified(true);
     emit modelUpdated();
@@ -606,9 +662,100 @@ void GenericPresetModel::moveDown(int row, int count)
         m_presets.at(i)->setModified(true);
     beginMoveRows(QModelIndex(), row, row, QModelIndex(), target + 1);
     m_presets.move(row, target);
+    m_orderedRows = 0;
     endMoveRows();
     setModified(true);
     emit modelUpdated();
+}
+
+QList<GenericPreset*> GenericPresetModel::takePresets()
+{
+    resetIndex();
+    return std::exchange(m_presets, {});
+}
+
+GenericPreset* GenericPresetModel::takePreset(int row)
+{
+    GenericPreset* p = m_presets.takeAt(row);
+    unindexName(p);
+    m_orderedRows = std::min<qsizetype>(m_orderedRows, row);
+    return p;
+}
+
+void GenericPresetModel::resetIndex()
+{
+    m_names.clear();
+    m_keyOf.clear();
+    m_namesTracked = true;
+    m_orderedRows = 0;
+}
+
+void GenericPresetModel::indexName(const GenericPreset* p)
+{
+    if (!m_namesTracked)
+        return;
+    if (p->owner() != this) {
+        // Renames of another model's presets are not heard here.
+        m_names.clear();
+        m_keyOf.clear();
+        m_namesTracked = false;
+        return;
+    }
+    const QString key = foldedKey(p->name());
+    m_keyOf.insert(p, key);
+    m_names.insert(key, p);
+}
+
+void GenericPresetModel::unindexName(const GenericPreset* p)
+{
+    const auto found = m_keyOf.constFind(p);
+    if (found == m_keyOf.cend())
+        return;
+    m_names.remove(*found, p);
+    m_keyOf.erase(found);
+}
+
+void GenericPresetModel::presetRenamed(const GenericPreset* p)
+{
+    if (!m_keyOf.contains(p))
+        return;
+    unindexName(p);
+    indexName(p);
+}
+
+void GenericPresetModel::presetRenumbered(const GenericPreset* p)
+{
+    if (m_keyOf.contains(p) || !m_namesTracked)
+        m_orderedRows = 0;
+}
+
+qsizetype GenericPresetModel::rowForNumber(int number)
+{
+    // The first row without a number or with a greater one. Numbers of presets this model did
+    // not make may change unheard: then every row is looked at.
+    qsizetype start = 0;
+    if (m_namesTracked) {
+        while (m_orderedRows < m_presets.size()) {
+            const int listed = m_presets.at(m_orderedRows)->number();
+            if (listed == -1
+                || (m_orderedRows > 0 && listed < m_presets.at(m_orderedRows - 1)->number()))
+                break;
+            ++m_orderedRows;
+        }
+        const auto begin = m_presets.cbegin();
+        const auto end = begin + m_orderedRows;
+        const auto greater = std::upper_bound(begin, end, number,
+            [](int n, const GenericPreset* listed) { return n < listed->number(); });
+        if (greater != end)
+            return greater - begin;
+        start = m_orderedRows;
+    }
+    for (qsizetype i = start; i < m_presets.size(); ++i) {
+        const int listed = m_presets.at(i)->number();
+        if (listed == -1 || listed > number)
+            return i;
+    }
+    return m_presets.size();
 }
 
 } // namespace VL

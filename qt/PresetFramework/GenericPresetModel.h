@@ -11,7 +11,9 @@
 // Every user text goes through the translation of the model's own class.
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QStringList>
 
 #include <memory>
@@ -49,12 +51,24 @@ public:
         bool builtInsShown = false;
         /// One line per file passed over: its path and why.
         QStringList skippedFiles;
+        /// One line per file read with a loss (a value passed over), and per file a save or a
+        /// removal could not write or delete: its path and what happened.
+        QStringList problems;
 
-        bool isEmpty() const { return folderProblem.isEmpty() && skippedFiles.isEmpty(); }
+        bool isEmpty() const
+        {
+            return folderProblem.isEmpty() && skippedFiles.isEmpty() && problems.isEmpty();
+        }
     };
 
-    /// The longest file name, with its extension, in UTF-8 bytes, that file systems take.
+    /// The longest file name, with its extension, in bytes, when the folder does not say.
     static constexpr int kMaxFileNameBytes = 255;
+    /// What a save adds to a file's name for the temporary file it writes first: "." and six
+    /// characters (QSaveFile's temporary name), in bytes.
+    static constexpr int kTemporarySuffixBytes = 7;
+    /// The longest file name, in bytes, that the folder (or the nearest existing folder above
+    /// it) takes; `kMaxFileNameBytes` when it cannot say.
+    static int maxFileNameBytes(const QString& folder);
 
     /// For kinds other than 0 and 0x8000 makes sure the kind's user folder exists; a folder
     /// that cannot be made is passed over.
@@ -81,9 +95,10 @@ public:
     virtual void assign(const GenericPresetModel& other);
     /// Reads the kind's files of `folder` (in the order the file system lists them; the
     /// numbers order them), first installing the built-ins when `installIfEmpty` and the
-    /// folder holds none. Clears the model's flag. An empty folder path reads nothing. Files
-    /// that cannot be opened or hold no valid preset are left as they are and added to the
-    /// load report.
+    /// folder holds none, or those an earlier install could not copy (a full disk): the folder
+    /// keeps a hidden list of them until they are all there. Clears the model's flag. An empty
+    /// folder path reads nothing. Files that cannot be opened or hold no valid preset are left as
+    /// they are and added to the load report.
     virtual void load(const QString& folder, bool installIfEmpty);
     /// Writes the valid, modified presets of the list into `folder`, numbering them by row.
     /// A write that is refused (another file holds the name) leaves the preset modified.
@@ -176,7 +191,8 @@ public:
     virtual void installBuiltIns(bool replaceChanged, bool install);
     /// The file names of the kind's built-in presets (unsorted).
     virtual void builtInFileNames(QStringList& names) const;
-    /// Deletes the removed presets, with their files when `deleteFiles`.
+    /// Deletes the removed presets, with their files when `deleteFiles`; a file that cannot be
+    /// deleted is told in the window's warning (`VLPresetManager::tellProblem`).
     virtual void purgeRemoved(bool deleteFiles);
 
     /// True while `load()` runs here or in the model of the owner preset (upwards).
@@ -186,8 +202,9 @@ public:
     /// Every operation that would add, remove, rename, move, edit or save presets then does
     /// nothing (a preset handed to `addPreset` is deleted); dialogs are not shown.
     bool isReadOnly() const;
-    /// Whether `name` gives a file name (with the kind's extension) longer than
-    /// `kMaxFileNameBytes`; never for kinds without files.
+    /// Whether `name` gives a file that cannot be saved in the kind's user folder: its
+    /// encoded file name, with the kind's extension and the temporary suffix of a save, is
+    /// longer than the folder takes (`maxFileNameBytes`); never for kinds without files.
     virtual bool isNameTooLong(const QString& name) const;
     /// Starts reading and parsing the files of the kind's user folder, as `load()` lists them,
     /// on a thread of their own (galleries only: the other kinds are not parsed ahead); null
@@ -235,8 +252,8 @@ protected:
     /// Take presets out of the list without deleting, clearing or keeping them and without
     /// telling views; the caller announces the change and decides what becomes of them. For
     /// models that list presets another model owns.
-    QList<GenericPreset*> takePresets() { return std::exchange(m_presets, {}); }
-    GenericPreset* takePreset(int row) { return m_presets.takeAt(row); }
+    QList<GenericPreset*> takePresets();
+    GenericPreset* takePreset(int row);
 
 signals:
     void presetAdded(GenericPreset* preset);
@@ -253,10 +270,26 @@ protected:
     bool loadingFlag() const { return m_loading; }
 
 private:
+    friend class GenericPreset;
+
     /// The kind's user folder, or empty.
     QString userFolder() const;
     /// Clears a preset just taken out of the list and keeps it for the next save.
     void keepRemoved(GenericPreset* preset);
+    /// Told by a preset this model made that its name or its number changed.
+    void presetRenamed(const GenericPreset* preset);
+    void presetRenumbered(const GenericPreset* preset);
+    /// Copies the kind's built-ins into the user folder: all of them `firstRun` (the folder
+    /// holds no file of the kind), else those its pending list names that the folder lacks.
+    /// The list keeps what could not be copied for the next run; the first failure is kept.
+    void installPendingBuiltIns(const QString& folder, bool firstRun);
+    /// Keep the name index in step with a preset entering or leaving the list.
+    void indexName(const GenericPreset* preset);
+    void unindexName(const GenericPreset* preset);
+    /// Forgets the name index and the ordered run; the list is empty or about to be.
+    void resetIndex();
+    /// The row `addPreset` gives a preset of that number (0 or more).
+    qsizetype rowForNumber(int number);
 
     QModelIndex m_current;
     QList<GenericPreset*> m_presets;
@@ -274,6 +307,18 @@ private:
     LoadReport m_loadReport;
     const QIODevice* m_parsedDevice = nullptr;
     const PresetXml::ParsedFile* m_parsedAhead = nullptr;
+    /// The listed presets by the case fold of their file name (two names are the same exactly
+    /// when these keys are equal), so that adding a preset checks its name without comparing
+    /// it with every listed name: a gallery of twenty thousand presets loads in linear time.
+    /// Renames are heard from the presets this model made; once it lists a preset another
+    /// model made (whose renames it does not hear) the index is dropped and the checks walk
+    /// the list until the list is emptied.
+    QMultiHash<QString, const GenericPreset*> m_names;
+    QHash<const GenericPreset*, QString> m_keyOf;
+    bool m_namesTracked = true;
+    /// The length of the leading run of rows whose numbers are set (not -1) and never
+    /// decrease, as far as known: `addPreset` places a numbered preset in it by halving.
+    qsizetype m_orderedRows = 0;
 };
 
 } // namespace VL

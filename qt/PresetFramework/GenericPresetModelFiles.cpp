@@ -122,6 +122,45 @@ namespace {
         return target.commit() ? QString() : target.errorString();
     }
 
+    /// The file in a user folder that lists the built-ins still to be copied into it, one
+    /// file name a line: written before the first copy, rewritten with those that could not
+    /// be copied, removed once all are there. Hidden, and without a kind's extension, it is
+    /// never read as a preset. Without it nothing is copied into a folder that holds files,
+    /// so a built-in the user removed stays removed.
+    const QString kPendingBuiltIns = QStringLiteral(".builtins-pending");
+
+    /// Writes the names, or removes the list when there are none; why it could not, or empty.
+    QString writePendingList(const QString& path, const QStringList& names)
+    {
+        if (names.isEmpty()) {
+            QFile list(path);
+            return !list.exists() || list.remove() ? QString() : list.errorString();
+        }
+        QSaveFile list(path);
+        if (!list.open(QIODevice::WriteOnly))
+            return list.errorString();
+        if (list.write(names.join(QLatin1Char('\n')).toUtf8() + '\n') < 0) {
+            const QString reason = list.errorString();
+            list.cancelWriting();
+            return reason;
+        }
+        return list.commit() ? QString() : list.errorString();
+    }
+
+    /// The names a pending list holds; none when it cannot be read.
+    QStringList readPendingList(const QString& path)
+    {
+        QFile list(path);
+        if (!list.open(QIODevice::ReadOnly))
+            return {};
+        QStringList names;
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            if (!line.isEmpty())
+                names.append(QString::fromUtf8(line));
+        }
+        return names;
+    }
+
 } // namespace
 
 QString GenericPresetModel::userFolder() const
@@ -172,9 +211,12 @@ void GenericPresetModel::load(const QString& folder, bool installIfEmpty)
 {
     const QString extension = VLPresetManager::fileExtension(VLPresetManager::kindOfModel(this));
     QStringList names = filesWithExtension(folder, extension);
-    if (names.isEmpty() && installIfEmpty && !folder.isEmpty() && !extension.isEmpty()) {
-        installBuiltIns(true, true);
-        names = filesWithExtension(folder, extension);
+    if (installIfEmpty && !folder.isEmpty() && !extension.isEmpty()) {
+        const QString pending = QDir(folder).filePath(kPendingBuiltIns);
+        if (names.isEmpty() || QFileInfo::exists(pending)) {
+            installPendingBuiltIns(folder, names.isEmpty());
+            names = filesWithExtension(folder, extension);
+        }
     }
     const QDir dir(folder);
     // Galleries, read when the window opens, are parsed first: by the window's read ahead
@@ -240,6 +282,18 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
         return nullptr;
     }
     m_readFailure.clear();
+    // Values the read passed over are told with the file: in the load's report while a
+    // folder loads, else (an import) in the window's warning at once.
+    if (auto* file = qobject_cast<QFileDevice*>(device)) {
+        for (const QString& note : p->readNotes()) {
+            const QString line
+                = tr("\u00ab%1\u00bb: %2").arg(QDir::toNativeSeparators(file->fileName()), note);
+            if (isLoading())
+                m_loadReport.problems.append(line);
+            else
+                VLPresetManager::tellProblem(line);
+        }
+    }
     // The names given here only tell the presets apart in the list: the file stays as it is
     // until the user changes the preset.
     const bool modified = p->isModified();
@@ -302,6 +356,48 @@ void GenericPresetModel::installBuiltIns(bool replaceChanged, bool install)
                 m_installFailure = failure;
         }
     }
+}
+
+void GenericPresetModel::installPendingBuiltIns(const QString& folder, bool firstRun)
+{
+    m_installFailure.clear();
+    if (isReadOnly())
+        return;
+    const QDir dir(folder);
+    const QString pendingPath = dir.filePath(kPendingBuiltIns);
+    QStringList builtIns;
+    builtInFileNames(builtIns);
+    if (firstRun) {
+        // The list comes first: a copy cut short (a full disk) leaves it to say what is
+        // missing. When even the list cannot be written nothing is copied, and the folder,
+        // still empty, is filled at the next run.
+        const QString failure = writePendingList(pendingPath, builtIns);
+        if (!failure.isEmpty()) {
+            m_installFailure = failure;
+            return;
+        }
+        installBuiltIns(true, true);
+    } else {
+        // Only the built-ins the list names and no file holds: the others the user has.
+        const QDir resources(VLPresetManager::resourceFolder(VLPresetManager::kindOfModel(this)));
+        for (const QString& name : readPendingList(pendingPath)) {
+            if (!builtIns.contains(name) || QFileInfo(dir.filePath(name)).isFile())
+                continue;
+            const QString failure = copyBytes(resources.filePath(name), dir.filePath(name));
+            if (m_installFailure.isEmpty())
+                m_installFailure = failure;
+        }
+    }
+    QStringList missing;
+    for (const QString& name : readPendingList(pendingPath)) {
+        if (builtIns.contains(name) && !QFileInfo(dir.filePath(name)).isFile())
+            missing.append(name);
+    }
+    if (!missing.isEmpty() && m_installFailure.isEmpty())
+        m_installFailure = tr("\u00ab%1\u00bb could not be written")
+                               .arg(QDir::toNativeSeparators(dir.filePath(missing.first())));
+    // A list that cannot be rewritten stays as it was: it names at least what is missing.
+    static_cast<void>(writePendingList(pendingPath, missing));
 }
 
 void GenericPresetModel::save()
@@ -372,6 +468,12 @@ bool GenericPresetModel::importPreset(
     else
         VLPresetManager::setLastLoadFolder(kind, info.absolutePath());
 
+    // A gallery takes the file's name (made free): one whose file could not be saved in the
+    // galleries folder is refused before the file is read.
+    if (kind == PresetKindGallery && isNameTooLong(uniqueName(info.completeBaseName()))) {
+        VLPresetManager::showNameTooLong(parent);
+        return false;
+    }
     // A pipe, a socket or a device chosen is refused with its reason, never opened.
     UserFile file(chosen);
     if (const QString refusal = openUserFile(file, fileLimit(kind)); !refusal.isEmpty()) {
@@ -380,7 +482,16 @@ bool GenericPresetModel::importPreset(
     }
     GenericPreset* p = readPreset(&file);
     if (!p) {
-        VLPresetManager::showImportError(info.fileName(), kind, parent, m_readFailure);
+        // Palettes, patterns and gradients have an import error box; the other kinds tell
+        // the file and why in the window's warning.
+        if (kind == PresetKindPalette || kind == PresetKindPattern || kind == PresetKindGradient)
+            VLPresetManager::showImportError(info.fileName(), kind, parent, m_readFailure);
+        else
+            VLPresetManager::tellProblem(
+                tr("\u00ab%1\u00bb: %2")
+                    .arg(QDir::toNativeSeparators(chosen),
+                        m_readFailure.isEmpty() ? tr("It holds no preset that can be read.")
+                                                : m_readFailure));
         return false;
     }
     // The chosen file is not the preset's: its file is the one in the user folder, written

@@ -129,6 +129,11 @@ public:
     /// listed in a warning, with the file and why where a write failed: "Close anyway" or
     /// Cancel.
     static bool savePresetsOnClose();
+    /// Tells a failure met outside a load (a file a save or a removal could not write or
+    /// delete, a value an import passed over), translated and naming the file, in the main
+    /// window's "Presets" warning once its event loop runs, with what loads found; a text
+    /// already told in this window is not told again. Without a main window it is asked at once.
+    static void tellProblem(const QString& text);
 };
 
 } // namespace VL

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <array>
@@ -39,6 +40,8 @@ namespace {
         GenericPresetModel::LoadReport pendingReport;
         bool reportQueued = false;
         bool folderProblemTold = false;
+        /// The problems told (or on their way), each told once.
+        QSet<QString> problemsTold;
         /// The galleries' folder read ahead, kept until the window goes.
         std::shared_ptr<PresetXml::ParseAhead> galleriesAhead;
     };
@@ -108,6 +111,9 @@ namespace {
                 trManager("These files could not be read and were skipped; they are left as "
                           "they are:\n%1")
                     .arg(report.skippedFiles.join(QLatin1Char('\n'))));
+        if (!report.problems.isEmpty())
+            paragraphs.append(trManager("Preset files met these problems:\n%1")
+                                  .arg(report.problems.join(QLatin1Char('\n'))));
         if (paragraphs.isEmpty())
             return;
         ModalAsker::current().ask(QMessageBox::Warning, parent, trManager("Presets"),
@@ -128,6 +134,12 @@ namespace {
         }
         pending.builtInsShown = pending.builtInsShown || report.builtInsShown;
         pending.skippedFiles += report.skippedFiles;
+        for (const QString& problem : std::as_const(report.problems)) {
+            if (!state.problemsTold.contains(problem)) {
+                state.problemsTold.insert(problem);
+                pending.problems.append(problem);
+            }
+        }
         if (pending.isEmpty() || state.reportQueued)
             return;
         VLPluginMainWndBase* window = VLPluginMainWndBase::instance();
@@ -201,6 +213,15 @@ void VLPresetManager::readAhead(int kind)
     } catch (const std::exception&) {
         // Without a read ahead the load reads the folder itself.
     }
+}
+
+void VLPresetManager::tellProblem(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    GenericPresetModel::LoadReport report;
+    report.problems.append(text);
+    queueLoadReport(std::move(report));
 }
 
 PresetXml::ParseAhead* VLPresetManager::readingAhead(int kind)

@@ -110,8 +110,13 @@ namespace {
                 if (!color)
                     continue;
                 const QByteArray text = element.text().toLatin1();
-                // A colour text that does not parse leaves the default colour.
-                VL_IgnoreError(color->fromString(text.constData()));
+                // A colour text that does not parse leaves the default colour, and the user
+                // hears of it.
+                if (color->fromString(text.constData()) != VLE_SUCCESS)
+                    GenericPreset::noteDroppedValue(
+                        ColorPreset::tr("the colour \u00ab%1\u00bb of \u00ab%2\u00bb cannot be "
+                                        "read; the entry keeps the default colour")
+                            .arg(element.text(), entry.name()));
                 // The palette's channels are 8-bit: a larger number read from a file would
                 // make an invalid colour.
                 TRgbQuad<unsigned int> value { 0, 0, 0, 0 };

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace VL {
 namespace generic_preset_model_test {
@@ -342,6 +344,188 @@ namespace generic_preset_model_test {
         }
         EXPECT_TRUE(model.isNameUnique(QStringLiteral("abc"), model.preset(1)));
         EXPECT_EQ(model.uniqueName(QStringLiteral("s/KY")), QStringLiteral("s/KY(1)"));
+    }
+
+    /// Names whose sameness turns on case folding, slashes and characters beyond 16 bits.
+    const QStringList kTrickyNames {
+        QStringLiteral("Sky"),
+        QStringLiteral("sKY"),
+        QStringLiteral("S/k\\y"),
+        QStringLiteral("\u00DF"), // sharp s
+        QStringLiteral("\u1E9E"), // capital sharp s
+        QStringLiteral("ss"),
+        QStringLiteral("\u212A"), // Kelvin sign
+        QStringLiteral("k"),
+        QStringLiteral("\u03A3"), // sigma, capital, small and final
+        QStringLiteral("\u03C3"),
+        QStringLiteral("\u03C2"),
+        QStringLiteral("\u0130"), // dotted capital I, dotless small i
+        QStringLiteral("\u0131"),
+        QStringLiteral("i"),
+        QStringLiteral("\u00C9"),
+        QStringLiteral("\u00E9"),
+        QStringLiteral("e\u0301"),
+        QString::fromUcs4(U"\U00010400", 1), // Deseret capital and small long i
+        QString::fromUcs4(U"\U00010428", 1),
+        QString::fromUcs4(U"x\U00010400/", 2) + QStringLiteral("/"),
+        QStringLiteral("/"),
+    };
+
+    TEST(GenericPresetModelTest, ATakenNameIsFoundAsTheNameComparisonFindsIt)
+    {
+        // Each name alone, then against each other name: the model's answer is the pairwise one.
+        for (const QString& listed : kTrickyNames) {
+            PlainModel model;
+            const bool added = addNamed(model, listed);
+            for (const QString& candidate : kTrickyNames) {
+                SCOPED_TRACE((listed + QStringLiteral(" / ") + candidate).toStdString());
+                EXPECT_EQ(model.isNameUnique(candidate, nullptr),
+                    !added || !GenericPresetModel::isSameName(listed, candidate));
+                if (added)
+                    EXPECT_TRUE(model.isNameUnique(candidate, model.preset(0)));
+            }
+        }
+        // All at once: each name is added exactly when no earlier one is the same.
+        PlainModel all;
+        QStringList expected;
+        for (const QString& name : kTrickyNames) {
+            const bool free = std::none_of(expected.cbegin(), expected.cend(),
+                [&](const QString& e) { return GenericPresetModel::isSameName(e, name); });
+            if (free)
+                expected << name;
+            EXPECT_EQ(addNamed(all, name), free) << name.toStdString();
+        }
+        EXPECT_EQ(namesOf(all), expected);
+    }
+
+    TEST(GenericPresetModelTest, ANameFreedOrTakenByAnyChangeIsSeen)
+    {
+        PlainModel other; // makes presets another model lists
+        struct Case {
+            const char* name;
+            /// Changes the model, which lists "One" (row 0) and "Two" (row 1).
+            std::function<void(PlainModel&)> change;
+            QStringList taken;
+            QStringList free;
+        };
+        const Case cases[] = {
+            { "renamed through the model",
+                [](PlainModel& m) {
+                    m.setData(m.index(0, 0), QStringLiteral("Three"), Qt::EditRole);
+                },
+                { "three", "TWO" }, { "one" } },
+            { "renamed by the preset itself",
+                [](PlainModel& m) { m.preset(1)->setName(QStringLiteral("Fo/ur")); },
+                { "four", "one" }, { "two" } },
+            { "removed", [](PlainModel& m) { m.removePreset(0); }, { "two" }, { "one" } },
+            { "rows removed", [](PlainModel& m) { m.removeRows(0, 2); }, {}, { "one", "two" } },
+            { "moved", [](PlainModel& m) { m.moveDown(0, 1); }, { "one", "two" }, { "three" } },
+            { "cleared", [](PlainModel& m) { m.clear(); }, {}, { "one", "two" } },
+            { "a preset another model made is listed and renamed",
+                [&other](PlainModel& m) {
+                    GenericPreset* foreign = new GenericPreset(&other);
+                    foreign->setName(QStringLiteral("Five"));
+                    ASSERT_TRUE(m.addPreset(foreign, false));
+                    foreign->setName(QStringLiteral("Six"));
+                    m.preset(0)->setName(QStringLiteral("Seven"));
+                },
+                { "six", "seven", "two" }, { "five", "one" } },
+            { "rows inserted",
+                [](PlainModel& m) {
+                    m.namesToMake = QStringList { QStringLiteral("Eight") };
+                    ASSERT_TRUE(m.insertRows(1, 1));
+                },
+                { "eight", "one", "two" }, { "nine" } },
+            { "assigned",
+                [](PlainModel& m) {
+                    PlainModel source;
+                    ASSERT_TRUE(addNamed(source, QStringLiteral("Ten")));
+                    m.assign(source);
+                },
+                { "ten" }, { "one", "two" } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            PlainModel model;
+            ASSERT_TRUE(addNamed(model, QStringLiteral("One")));
+            ASSERT_TRUE(addNamed(model, QStringLiteral("Two")));
+            c.change(model);
+            for (const QString& name : c.taken)
+                EXPECT_FALSE(model.isNameUnique(name, nullptr)) << name.toStdString();
+            for (const QString& name : c.free)
+                EXPECT_TRUE(model.isNameUnique(name, nullptr)) << name.toStdString();
+        }
+    }
+
+    TEST(GenericPresetModelTest, NumberedPresetsGoBeforeTheFirstUnnumberedOrGreaterOne)
+    {
+        // The rule, row by row: before the first preset without a number or with a greater one.
+        const auto byTheRule = [](const std::vector<int>& numbers) {
+            std::vector<int> rows;
+            for (const int number : numbers) {
+                auto at = rows.end();
+                if (number >= 0)
+                    at = std::find_if(rows.begin(), rows.end(),
+                        [number](int listed) { return listed == -1 || listed > number; });
+                rows.insert(at, number);
+            }
+            return rows;
+        };
+        struct Case {
+            const char* name;
+            std::vector<int> numbers;
+            /// Renumbers row 0 to this after the first half is added (none when -2).
+            int renumberFirst = -2;
+        };
+        std::vector<int> shuffled;
+        for (int i = 0; i < 300; ++i)
+            shuffled.push_back((i * 7919) % 211 - (i % 13 == 0 ? 212 : 0));
+        const Case cases[] = {
+            { "ascending", { 0, 1, 2, 3, 4 } },
+            { "descending", { 4, 3, 2, 1, 0 } },
+            { "repeated numbers", { 2, 1, 2, 1, 0, 2 } },
+            { "unnumbered between", { 3, -1, 1, -1, 2, 0, -1, 5 } },
+            { "below -1", { 3, -5, 1, -7, 2 } },
+            { "shuffled with unnumbered", shuffled },
+            { "renumbered while listed", { 0, 1, 2, 3, 4, 5 }, 9 },
+            { "renumbered to none", { 5, 4, 3, 2, 1, 0 }, -1 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            PlainModel model;
+            std::vector<int> numbers;
+            std::vector<int> expected;
+            const size_t half = c.numbers.size() / 2;
+            for (size_t i = 0; i < c.numbers.size(); ++i) {
+                if (i == half && c.renumberFirst != -2) {
+                    model.preset(0)->setNumber(c.renumberFirst);
+                    numbers.clear();
+                    for (int row = 0; row < model.rowCount(); ++row)
+                        numbers.push_back(model.preset(row)->number());
+                }
+                ASSERT_TRUE(addNamed(model, QStringLiteral("P%1").arg(i), c.numbers[i]));
+                numbers.push_back(c.numbers[i]);
+            }
+            // The rule applied to the list as it stood, then to each preset added after.
+            if (c.renumberFirst != -2) {
+                std::vector<int> start(numbers.begin(), numbers.begin() + qsizetype(half));
+                std::vector<int> rest(numbers.begin() + qsizetype(half), numbers.end());
+                expected = start;
+                for (const int number : rest) {
+                    auto at = expected.end();
+                    if (number >= 0)
+                        at = std::find_if(expected.begin(), expected.end(),
+                            [number](int listed) { return listed == -1 || listed > number; });
+                    expected.insert(at, number);
+                }
+            } else {
+                expected = byTheRule(numbers);
+            }
+            std::vector<int> got;
+            for (int row = 0; row < model.rowCount(); ++row)
+                got.push_back(model.preset(row)->number());
+            EXPECT_EQ(got, expected);
+        }
     }
 
     TEST(GenericPresetModelTest, FreeNamesAndNumberOrder)

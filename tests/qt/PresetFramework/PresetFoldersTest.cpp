@@ -21,12 +21,14 @@
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
 #include <map>
+#include <string>
 
 #include <unistd.h>
 
@@ -181,6 +183,107 @@ namespace preset_folders_test {
         model.load();
         EXPECT_EQ(namesOf(model), QStringList({ "Mine" }));
         EXPECT_EQ(filesInFolder(), QStringList({ "Mine.ffx" }));
+    }
+
+    TEST_F(PresetFoldersTest, BuiltInsAFirstRunCouldNotCopyArriveOnALaterRun)
+    {
+        // A first run copies two built-ins and no more (folders stand where the others belong,
+        // as a full disk refuses them); the user then removes one of the two.
+        const QStringList builtIns = programBuiltIns();
+        ASSERT_GT(builtIns.size(), 3);
+        const QStringList copiedFirst = builtIns.mid(0, 2);
+        const QStringList refusedFirst = builtIns.mid(2);
+        for (const QString& name : refusedFirst)
+            ASSERT_TRUE(QDir().mkpath(file(name)));
+        struct Run {
+            const char* name;
+            std::function<void()> before;
+            QStringList files;
+            bool reportsTheFolder;
+        };
+        QStringList kept = builtIns;
+        kept.removeOne(copiedFirst.at(0));
+        const Run runs[] = {
+            { "the first run copies what fits and says so", [] {}, copiedFirst, true },
+            { "a run with the disk still full copies nothing more and says so again",
+                [&] {
+                    EffectModel model(nullptr);
+                    model.load();
+                    model.setCurrent(
+                        model.indexOfName(QFileInfo(copiedFirst.at(0)).completeBaseName()), false);
+                    ASSERT_NE(model.removeCurrent(), nullptr);
+                    model.save();
+                },
+                copiedFirst.mid(1), true },
+            { "a run with room copies the rest, not the one removed",
+                [&] {
+                    for (const QString& name : refusedFirst)
+                        ASSERT_TRUE(QDir(file(name)).removeRecursively());
+                },
+                kept, false },
+            { "the next run has nothing to copy", [] {}, kept, false },
+        };
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.name);
+            run.before();
+            EffectModel model(nullptr);
+            model.load();
+            QStringList files = run.files;
+            files.sort();
+            EXPECT_EQ(filesInFolder(), files);
+            EXPECT_EQ(model.rowCount(), files.size());
+            EXPECT_FALSE(model.isReadOnly());
+            const GenericPresetModel::LoadReport report = model.takeLoadReport();
+            EXPECT_EQ(report.folderProblem.startsWith(
+                          QLatin1String("the built-in presets cannot be copied into it")),
+                run.reportsTheFolder)
+                << report.folderProblem.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".builtins-pending"))))
+            << "the list goes once every built-in is there";
+    }
+
+    TEST_F(PresetFoldersTest, AGalleryOfTwentyThousandPresetsKeepsOnePresetPerName)
+    {
+        // The presets stand in the file out of their numbers' order; among them, names that
+        // give the file name of an earlier preset (another case, slashes), which are refused.
+        constexpr int kPresets = 22176;
+        QByteArray bytes
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE VANTOREL_PRESET>\n"
+              "<gallery version=\"1.0\" number=\"0\"><name>Big</name>";
+        int clashes = 0;
+        for (int i = 0; i < kPresets; ++i) {
+            const int number = int((qint64(i) * 7919) % kPresets);
+            bytes += "<preset number=\"" + QByteArray::number(number) + "\"><name>Preset "
+                + QByteArray::number(number) + "</name></preset>";
+            if (i % 16 == 5) {
+                const QByteArray variant
+                    = (i % 32 == 5 ? "PRESET " : "Pre/set\\ ") + QByteArray::number(number);
+                bytes += "<preset number=\"" + QByteArray::number(i) + "\"><name>" + variant
+                    + "</name></preset>";
+                ++clashes;
+            }
+        }
+        bytes += "<preset><name>preset 1(1)</name></preset></gallery>\n";
+        writeAll(file(QStringLiteral("Big.ffx")), bytes);
+
+        EffectModel model(nullptr);
+        model.load();
+        ASSERT_EQ(namesOf(model), QStringList({ "Big" }));
+        EXPECT_TRUE(model.takeLoadReport().isEmpty());
+        const GenericPresetModel* presets = model.preset(0)->childModel();
+        ASSERT_GT(clashes, 1000);
+        ASSERT_EQ(presets->rowCount(), kPresets + 1);
+        for (int row = 0; row < kPresets; ++row) {
+            const GenericPreset* preset = presets->preset(row);
+            ASSERT_EQ(preset->name(), QStringLiteral("Preset %1").arg(row)) << row;
+            ASSERT_EQ(preset->number(), row);
+        }
+        EXPECT_EQ(presets->preset(kPresets)->name(), QStringLiteral("preset 1(1)"));
+        EXPECT_FALSE(presets->isNameUnique(QStringLiteral("pReSeT 22175"), nullptr));
+        EXPECT_TRUE(presets->isNameUnique(QStringLiteral("Preset 22176"), nullptr));
+        EXPECT_EQ(presets->uniqueName(QStringLiteral("PRESET 1")), QStringLiteral("PRESET 1(2)"));
+        EXPECT_FALSE(model.isModified());
     }
 
     TEST_F(PresetFoldersTest, InstallingKeepsOrReplacesTheUsersCopies)
@@ -415,18 +518,35 @@ namespace preset_folders_test {
         QTemporaryDir chosenIn;
         const QString garbage = QDir(chosenIn.path()).filePath(QStringLiteral("Garbage.ffx"));
         writeAll(garbage, "not a gallery");
+        const QString nameless = QDir(chosenIn.path()).filePath(QStringLiteral("Nameless.ffx"));
+        writeAll(nameless, "<gallery><author>me</author></gallery>");
+        // Its file would be too long for the galleries folder once a save's temporary suffix
+        // is added: refused before it is read.
+        const QString longName
+            = QDir(chosenIn.path())
+                  .filePath(QString(245, QLatin1Char('g')) + QStringLiteral(".ffx"));
+        writeAll(longName, galleryFile(QStringLiteral("Long"), 0));
         VLPresetManager::setLastImportFolder(1, m_folder);
         struct Case {
             const char* name;
             QString answer;
+            /// The title and text of the one box expected; none when empty.
+            QString title;
+            QString text;
         };
         const Case cases[] = {
             { "cancelled", QString() },
             { "a file that is gone", QDir(chosenIn.path()).filePath(QStringLiteral("gone.ffx")) },
             { "a folder", chosenIn.path() },
-            // A gallery that cannot be read shows no box: only palettes, patterns and
-            // gradients have an import error.
-            { "no gallery inside", garbage },
+            // Galleries have no import error box: the window's warning names the file and why.
+            { "no gallery inside", garbage, QStringLiteral("Presets"),
+                QStringLiteral("\u00ab%1\u00bb: The file is not a well-formed XML document.")
+                    .arg(garbage) },
+            { "a gallery without a name", nameless, QStringLiteral("Presets"),
+                QStringLiteral("\u00ab%1\u00bb: The file is not a gallery with a name.")
+                    .arg(nameless) },
+            { "a name too long for the galleries folder", longName, QStringLiteral("Invalid name"),
+                QStringLiteral("too long to be a file name") },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -434,10 +554,22 @@ namespace preset_folders_test {
             model.setModified(false);
             ScriptedAsker asker;
             asker.answerFile(c.answer);
+            if (!c.title.isEmpty())
+                asker.answer(QMessageBox::Ok);
             EXPECT_FALSE(model.importPreset(QStringLiteral("Import gallery"), QString(), nullptr));
+            if (!c.title.isEmpty())
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !asker.questions.isEmpty(); }));
+            QCoreApplication::processEvents();
             EXPECT_EQ(model.rowCount(), 0);
             EXPECT_FALSE(model.isModified());
-            EXPECT_TRUE(asker.questions.isEmpty());
+            if (c.title.isEmpty()) {
+                EXPECT_TRUE(asker.questions.isEmpty());
+            } else {
+                ASSERT_EQ(asker.questions.size(), 1);
+                EXPECT_EQ(asker.questions[0].title, c.title);
+                EXPECT_TRUE(asker.questions[0].text.contains(c.text))
+                    << asker.questions[0].text.toStdString();
+            }
         }
         // Only choosing an existing file is remembered, whatever it holds.
         EXPECT_EQ(VLPresetManager::lastImportFolder(1), chosenIn.path());
@@ -486,7 +618,8 @@ namespace preset_folders_test {
     TEST_F(PresetFoldersTest, DamagedFilesAreSkippedNamedWithTheirReasonAndLeftAsTheyAre)
     {
         const QString xml = QStringLiteral("The file is not a well-formed XML document.");
-        const QString nothing = QStringLiteral("It holds no preset that can be read.");
+        // A document that parses but is no gallery with a name says so, not "nothing read".
+        const QString nothing = QStringLiteral("The file is not a gallery with a name.");
         struct Damaged {
             const char* file;
             QByteArray bytes;
@@ -542,32 +675,114 @@ namespace preset_folders_test {
         EXPECT_EQ(readAll(locked), galleryFile(QStringLiteral("Locked"), 0));
     }
 
-    TEST_F(PresetFoldersTest, NamesTooLongForAFileAreRefusedWhereTheyAreTyped)
+    struct NameLengthCase {
+        const char* name;
+        QString text;
+        bool tooLong;
+    };
+    const NameLengthCase kNameLengthCases[] = {
+        { "244 letters", QString(244, QLatin1Char('a')), false },
+        { "245 letters", QString(245, QLatin1Char('a')), true },
+        { "251 letters (a file name of 255 bytes)", QString(251, QLatin1Char('a')), true },
+        { "122 two-byte letters", QString(122, QChar(0xE9)), false },
+        { "123 two-byte letters", QString(123, QChar(0xE9)), true },
+        { "81 three-byte letters and a letter", QString(81, QChar(0x20AC)) + QLatin1Char('a'),
+            false },
+        { "81 three-byte letters and two letters",
+            QString(81, QChar(0x20AC)) + QStringLiteral("aa"), true },
+        { "61 four-byte letters", QString::fromUcs4(std::u32string(61, U'\U0001F600').data(), 61),
+            false },
+        { "61 four-byte letters and a letter",
+            QString::fromUcs4(std::u32string(61, U'\U0001F600').data(), 61) + QLatin1Char('a'),
+            true },
+        { "slashes are taken out",
+            QStringLiteral("/\\") + QString(244, QLatin1Char('a')) + QStringLiteral("/"), false },
+    };
+
+    TEST_F(PresetFoldersTest, EveryNameAcceptedForAFileSavesOverItselfAndReadsBack)
     {
-        // 255 bytes of UTF-8 with the extension ".ffx" are the most a file name holds.
+        // Saving over an existing file goes through a temporary file beside it: the accepted
+        // names must leave room for its name too.
+        for (const NameLengthCase& c : kNameLengthCases) {
+            if (c.tooLong)
+                continue;
+            SCOPED_TRACE(c.name);
+            emptyFolder();
+            {
+                EffectModel galleries(nullptr);
+                ASSERT_FALSE(galleries.isNameTooLong(c.text));
+                GenericPreset* gallery = addGallery(galleries, c.text);
+                ASSERT_NE(gallery, nullptr);
+                galleries.save();
+                ASSERT_TRUE(gallery->saveFailure().isEmpty())
+                    << gallery->saveFailure().toStdString();
+                ASSERT_TRUE(VL::Test::addNamed(*gallery->childModel(), QStringLiteral("Kept")));
+                galleries.save();
+                EXPECT_TRUE(gallery->saveFailure().isEmpty())
+                    << gallery->saveFailure().toStdString();
+                EXPECT_FALSE(galleries.isModified());
+            }
+            EffectModel reloaded(nullptr);
+            reloaded.load(m_folder, false);
+            QString stored = c.text;
+            stored.remove(QLatin1Char('/'));
+            stored.remove(QLatin1Char('\\'));
+            ASSERT_EQ(namesOf(reloaded), QStringList({ stored }));
+            EXPECT_EQ(namesOf(*reloaded.preset(0)->childModel()), QStringList({ "Kept" }));
+        }
+    }
+
+    TEST_F(PresetFoldersTest, ASaveThatFailsKeepsTheFileAsItWas)
+    {
+        // Names an older version took: the file fits, the save's temporary file beside it does
+        // not. The save fails with a reason; the file keeps every preset it held.
+        const QString old = QString(251, QLatin1Char('o'));
         struct Case {
             const char* name;
-            QString text;
-            bool tooLong;
+            /// The stored gallery's name and the name it is given before the save (same: none).
+            QString stored;
+            QString renamed;
         };
         const Case cases[] = {
-            { "251 letters", QString(251, QLatin1Char('a')), false },
-            { "252 letters", QString(252, QLatin1Char('a')), true },
-            { "125 two-byte letters", QString(125, QChar(0xE9)), false },
-            { "126 two-byte letters", QString(126, QChar(0xE9)), true },
-            { "slashes are taken out",
-                QStringLiteral("/\\") + QString(251, QLatin1Char('a')) + QStringLiteral("/"),
-                false },
+            { "a file of 255 bytes edited", old, old },
+            { "renamed to a name one byte too long", QStringLiteral("Old"),
+                QString(245, QLatin1Char('r')) },
         };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            emptyFolder();
+            const QByteArray before = galleryFile(c.stored, 0, { "First", "Second" });
+            writeAll(file(c.stored + QStringLiteral(".ffx")), before);
+            EffectModel model(nullptr);
+            model.load();
+            ASSERT_EQ(namesOf(model), QStringList({ c.stored }));
+            GenericPreset* gallery = model.preset(0);
+            if (c.renamed != c.stored)
+                ASSERT_TRUE(model.setData(model.index(0, 0), c.renamed, Qt::EditRole));
+            ASSERT_TRUE(VL::Test::addNamed(*gallery->childModel(), QStringLiteral("Third")));
+            model.save();
+            EXPECT_FALSE(gallery->saveFailure().isEmpty());
+            EXPECT_TRUE(model.isModified()) << "the changes wait for a save that works";
+            const QStringList files = filesInFolder();
+            ASSERT_EQ(files.size(), 1) << "no temporary file left";
+            EXPECT_EQ(readAll(file(files.first())), before);
+        }
+    }
+
+    TEST_F(PresetFoldersTest, NamesTooLongForAFileAreRefusedWhereTheyAreTyped)
+    {
+        // The folder takes 255 bytes; the file's name, with ".ffx" and the 7 bytes a save's
+        // temporary file adds, must fit: 244 bytes of UTF-8 are the longest name.
+        ASSERT_EQ(GenericPresetModel::maxFileNameBytes(m_folder), 255);
         EffectModel galleries(nullptr);
         PresetModel presets(nullptr, nullptr);
-        for (const Case& c : cases) {
+        for (const NameLengthCase& c : kNameLengthCases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(galleries.isNameTooLong(c.text), c.tooLong);
             EXPECT_FALSE(presets.isNameTooLong(c.text)) << "a gallery's presets have no files";
         }
 
-        const QString tooLong = cases[1].text;
+        const QString tooLong = kNameLengthCases[1].text;
         const QString tooLongText
             = QStringLiteral("The name you've specified is too long to be a file name.\nPlease "
                              "choose a shorter one.");

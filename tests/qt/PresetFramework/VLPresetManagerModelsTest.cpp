@@ -15,8 +15,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace VL {
 namespace vl_preset_manager_models_test {
@@ -294,6 +297,94 @@ namespace vl_preset_manager_models_test {
             QStringList({ "Mine.ffx" }))
             << "no temporary file left";
         EXPECT_TRUE(QFileInfo(blocked).isDir());
+    }
+
+    TEST_F(VLPresetManagerModelsTest, FailuresMetDuringTheSessionAreToldOnceWithTheFile)
+    {
+        // Each case makes a failure happen twice; the window's "Presets" warning tells it
+        // once, naming the file and why.
+        const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+        const QString mine = galleries + QStringLiteral("Mine.ffx");
+        struct Case {
+            const char* name;
+            /// Makes the failure happen (called twice).
+            std::function<void()> fail;
+            QString expected;
+        };
+        const auto galleryModel
+            = [] { return VLPresetManager::presetModel(PresetKindGallery, true); };
+        const Case cases[] = {
+            { "an automatic save that fails",
+                [&] {
+                    m_window->getParams().saveGalleriesAutomatically = true;
+                    GenericPresetModel* model = galleryModel();
+                    QDir().mkpath(mine);
+                    if (model->rowCount() == 0)
+                        ASSERT_TRUE(addNamed(*model, QStringLiteral("Mine"), true));
+                    else
+                        ASSERT_TRUE(addNamed(*model->preset(0)->childModel(),
+                            QStringLiteral("P%1").arg(model->preset(0)->childModel()->rowCount()),
+                            true));
+                },
+                QStringLiteral("\u00ab%1\u00bb: Filename refers to a directory").arg(mine) },
+            { "a removed gallery whose file cannot be deleted",
+                [&] {
+                    // A folder, not a file, holds the removed gallery's name.
+                    GenericPresetModel* model = galleryModel();
+                    QDir(mine).removeRecursively();
+                    ASSERT_TRUE(addNamed(*model, QStringLiteral("Mine"), true));
+                    model->save();
+                    ASSERT_TRUE(QFile::remove(mine));
+                    ASSERT_TRUE(QDir().mkpath(mine + QStringLiteral("/inside")));
+                    ASSERT_NE(
+                        model->removePreset(model->indexOfName(QStringLiteral("Mine"))), nullptr);
+                    model->save();
+                    EXPECT_TRUE(QFileInfo(mine).isDir());
+                },
+                QStringLiteral("\u00ab%1\u00bb could not be deleted (").arg(mine) },
+            { "a gallery document without a name",
+                [&] {
+                    VL::Test::writeAll(mine, "<gallery><author>me</author></gallery>");
+                    VLPresetManager::loadPresets(PresetKindGallery);
+                },
+                QStringLiteral("\u00ab%1\u00bb: The file is not a gallery with a name.")
+                    .arg(mine) },
+            { "a colour in a gallery's preset that cannot be read",
+                [&] {
+                    VL::Test::writeAll(mine,
+                        "<gallery><name>Mine</name><preset><name>Red</name><settings>"
+                        "<settings key=\"1\"><parameter key=\"4\">Background color = (red)"
+                        "</parameter></settings></settings></preset></gallery>");
+                    VLPresetManager::loadPresets(PresetKindGallery);
+                },
+                QStringLiteral("\u00ab%1\u00bb: the colour \u00abBackground color = (red)\u00bb of "
+                               "\u00abBackground color\u00bb cannot be read; it keeps its value")
+                    .arg(mine) },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // A new window for each case: loads and warnings are per window.
+            m_window.reset();
+            QDir(galleries).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(galleries));
+            m_window = std::make_unique<VL::Test::TestMainWnd>(m_tree.get());
+            ScriptedAsker asker;
+            asker.answer(QMessageBox::Ok);
+            c.fail();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !asker.questions.isEmpty(); }));
+            c.fail();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(asker.questions.size(), 1);
+            const ScriptedAsker::Question& q = asker.questions.at(0);
+            EXPECT_EQ(q.title, QStringLiteral("Presets"));
+            EXPECT_EQ(q.icon, QMessageBox::Warning);
+            EXPECT_EQ(q.text.count(c.expected), 1) << q.text.toStdString();
+            m_window->getParams().saveGalleriesAutomatically = false;
+            if (GenericPresetModel* model = VLPresetManager::presetModel(PresetKindGallery, false))
+                model->setAllModified(false);
+        }
+        QDir(galleries).removeRecursively();
     }
 
 } // namespace

@@ -205,6 +205,33 @@ namespace palette_preset_model_test {
             palette.failureReason(), QStringLiteral("The file is not a well-formed XML document."));
     }
 
+    TEST_F(PalettePresetModelTest, AColourThatCannotBeReadIsToldWithItsFile)
+    {
+        // The entry stays, with the default colour; the load's report names the file and the
+        // colour, once.
+        const QString odd = QDir(m_folder).filePath("Odd.plt");
+        VL::Test::writeAll(odd,
+            "<palette><name>Odd</name><color><name>Brick</name><value>rgb = brick red</value>"
+            "</color><color><name>Red</name><value>rgb = (255,0,0,255)</value></color></palette>");
+        VL::Test::writeAll(QDir(m_folder).filePath("Good.plt"),
+            "<palette><name>G</name><color><name>Red</name><value>rgb = (255,0,0,255)</value>"
+            "</color></palette>");
+        PalettePresetModel model(nullptr);
+        model.load();
+        ASSERT_EQ(model.rowCount(), 2);
+        const GenericPresetModel::LoadReport report = model.takeLoadReport();
+        EXPECT_TRUE(report.skippedFiles.isEmpty());
+        EXPECT_EQ(report.problems,
+            QStringList(
+                { QStringLiteral("\u00ab%1\u00bb: the colour \u00abrgb = brick red\u00bb of "
+                                 "\u00abBrick\u00bb cannot be read; the entry keeps the "
+                                 "default colour")
+                        .arg(QDir::toNativeSeparators(odd)) }));
+        const int row = model.indexOfName(QStringLiteral("Odd"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(qobject_cast<PalettePreset*>(model.preset(row))->colorModel()->colorCount(), 2);
+    }
+
 } // namespace
 
 } // namespace VL
