@@ -24,7 +24,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_presets_popup_test {
 
     /// What the grid shows of its presets, in the drop-down's coordinates.
     QRect gridContents(const PresetView* view, const QWidget* dropDown)

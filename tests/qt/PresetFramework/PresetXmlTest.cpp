@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace VL {
-namespace {
+namespace preset_xml_test {
 
     const QString kTooDeep = QStringLiteral("The document is nested deeper than 64 elements.");
     const QString kAttributeFlood

@@ -10,7 +10,7 @@
 
 namespace VL {
 
-namespace {
+namespace user_file_test {
 
     class UserFileTest : public ::testing::Test {
     protected:
