@@ -59,6 +59,15 @@ namespace {
             << qPrintable(below.name()) << " below it, not " << qPrintable(expected.name());
     }
 
+    /// The window's own ground, painted without its children: its middle pixel.
+    QColor windowGround(OndrixMainWnd& window)
+    {
+        QImage ground(window.size(), QImage::Format_ARGB32);
+        ground.fill(Qt::transparent);
+        window.render(&ground, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return ground.pixelColor(ground.rect().center());
+    }
+
     Switcher* lightSwitch(OndrixMainWnd& window)
     {
         return window.centralPanel()->statusFrame()->highlightSwitch();
@@ -76,6 +85,7 @@ TEST_F(OndrixWindowControlsThreadedTest, TheLightSwitchAndItsKeyMakeTheGroundAro
     ASSERT_NE(bulb, nullptr);
     ASSERT_FALSE(bulb->isChecked());
     EXPECT_TRUE(surroundIs(window, window.grab().toImage(), kDark)) << "opened dark";
+    EXPECT_EQ(windowGround(window).rgb(), kDark.rgb());
 
     const struct {
         const char* step;
@@ -101,6 +111,7 @@ TEST_F(OndrixWindowControlsThreadedTest, TheLightSwitchAndItsKeyMakeTheGroundAro
         const QImage shot = step.screenshot ? saveScreenshot(&window, step.screenshot)
                                             : window.grab().toImage();
         EXPECT_TRUE(surroundIs(window, shot, step.lit ? kLit : kDark));
+        EXPECT_EQ(windowGround(window).rgb(), (step.lit ? kLit : kDark).rgb());
     }
 }
 
