@@ -31,6 +31,7 @@
 #include "TestScreenshots.h"
 #include "UndoRedoCtrl.h"
 #include "VLDibView.h"
+#include "VLPresetManager.h"
 
 #include <QDir>
 #include <QTest>
@@ -44,6 +45,16 @@ namespace {
 
     class OndrixPresetRemovalThreadedTest : public OndrixWindowFixture {
     protected:
+        /// The galleries folder of the run emptied, so that the window installs the built-in
+        /// galleries afresh: the folder is the run's first window's, which tests before this
+        /// one may have changed.
+        void SetUp() override
+        {
+            OndrixWindowFixture::SetUp();
+            const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+            if (!galleries.isEmpty())
+                ASSERT_TRUE(QDir(galleries).removeRecursively());
+        }
         EffTool* galleriesTool()
         {
             return qobject_cast<EffTool*>(m_window->centralPanel()->sidePanel()->galleriesTool());
@@ -132,10 +143,12 @@ TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The built-in galleries afresh: the case before saved its removal.
-        ASSERT_TRUE(QDir(m_app->dataFolder).removeRecursively());
+        const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+        if (!galleries.isEmpty())
+            ASSERT_TRUE(QDir(galleries).removeRecursively());
         OndrixMainWnd& window = open();
         ASSERT_TRUE(waitForIdle());
-        pickGallery(QStringLiteral("Aliens"));
+        ASSERT_NO_FATAL_FAILURE(pickGallery(QStringLiteral("Aliens")));
         PresetsFrame* frame = presetsTool()->frame();
         PresetModel* presets = frame->model();
         ASSERT_NE(presets, nullptr);

@@ -11,7 +11,9 @@
 #include "Switcher.h"
 #include "TestScreenshots.h"
 #include "VLDibView.h"
+#include "VLPresetManager.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <functional>
@@ -22,6 +24,16 @@ namespace {
 
     class OndrixWindowControlsThreadedTest : public OndrixWindowFixture {
     protected:
+        /// The galleries folder of the run emptied, so that the window installs the built-in
+        /// galleries afresh: the folder is the run's first window's, which tests before this
+        /// one may have changed.
+        void SetUp() override
+        {
+            OndrixWindowFixture::SetUp();
+            const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+            if (!galleries.isEmpty())
+                ASSERT_TRUE(QDir(galleries).removeRecursively());
+        }
         /// Opens the window over a store whose "Highlight background" is `lit`.
         OndrixMainWnd& openWithStoredLight(bool lit)
         {
