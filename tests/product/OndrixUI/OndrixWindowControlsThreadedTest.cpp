@@ -120,6 +120,9 @@ TEST_F(OndrixWindowControlsThreadedTest, TheLightSwitchAndItsKeyMakeTheGroundAro
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window.getParams().highlightBackground == step.lit; }, 5000));
         EXPECT_EQ(bulb->isChecked(), step.lit);
+        // The switch slides to its side before the picture is taken.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return bulb->value() == (step.lit ? bulb->maximum() : bulb->minimum()); }, 5000));
         const QImage shot = step.screenshot ? saveScreenshot(&window, step.screenshot)
                                             : window.grab().toImage();
         EXPECT_TRUE(surroundIs(window, shot, step.lit ? kLit : kDark));
