@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QStyle>
@@ -177,7 +179,18 @@ void VLPluginMainWndBase::updateBackgroundColor(bool highlighted)
     QPalette p = palette();
     p.setBrush(QPalette::Window, highlighted ? m_params.highlightColor : m_params.backgroundColor);
     setPalette(p);
+    // Under a style sheet the palette's ground is not what paints the window: it is painted
+    // again from the record.
+    update();
     emit bkgndColorUpdated(highlighted);
+}
+
+void VLPluginMainWndBase::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.fillRect(rect(),
+        m_params.highlightBackground ? m_params.highlightColor : m_params.backgroundColor);
 }
 
 void VLPluginMainWndBase::updateGridTile()

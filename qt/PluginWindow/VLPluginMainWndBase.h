@@ -127,6 +127,9 @@ protected:
     /// An activation change paints again only the widgets it changes the look of
     /// (`VL_ActivationChangesLook`), each once.
     bool event(QEvent* event) override;
+    /// The window's ground in the record's highlight or background colour, over whatever a
+    /// style sheet gave it: the sheet's ground would hide the switch's change.
+    void paintEvent(QPaintEvent* event) override;
     void setAccepted(bool accepted) { m_accepted = accepted; }
     void setBuilt(bool built) { m_built = built; }
     QMutex& windowMutex() { return m_mutex; }

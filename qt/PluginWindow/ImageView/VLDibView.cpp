@@ -646,14 +646,25 @@ void VLDibView::setBackgroundColor(const QColor& colour)
     QPalette palette = this->palette();
     palette.setBrush(backgroundRole(), colour);
     setPalette(palette);
+    setGround(colour);
 }
 
 void VLDibView::setBackgroundImage(const QString& name)
 {
     d->backgroundImage = name;
+    const QPixmap picture(QStringLiteral(":/images/") + name);
     QPalette palette = this->palette();
-    palette.setBrush(backgroundRole(), QPixmap(QStringLiteral(":/images/") + name));
+    palette.setBrush(backgroundRole(), picture);
     setPalette(palette);
+    setGround(picture.isNull() ? QBrush() : QBrush(picture));
+}
+
+void VLDibView::setGround(const QBrush& ground)
+{
+    d->ground = ground;
+    // An opaque ground covers the view's own: what lies under the viewport is not painted.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, ground.isOpaque());
+    viewport()->update();
 }
 
 void VLDibView::setControlsBackgroundImage(const QString& name)

@@ -11,6 +11,7 @@
 #include "AbstractDibViewer.h"
 
 #include <QAbstractScrollArea>
+#include <QBrush>
 #include <QKeySequence>
 #include <QList>
 #include <QPoint>
@@ -96,8 +97,9 @@ public:
     VLDibDocument* getDocument(bool original) const;
     ZoomHandler& zoomHandler();
     void setFullScreenShortcut(const QKeySequence& sequence);
+    /// The colour behind the pictures, painted by the view over any style sheet's ground.
     void setBackgroundColor(const QColor& colour);
-    /// The pixmap ":/images/" + name behind the pictures.
+    /// The pixmap ":/images/" + name behind the pictures, likewise; none for a missing one.
     void setBackgroundImage(const QString& name);
     void setControlsBackgroundImage(const QString& name);
     bool showsBothDocuments() const;
@@ -198,6 +200,7 @@ protected:
 private:
     struct Private;
 
+    void setGround(const QBrush& ground);
     void relayout();
     void updateScrollBars();
     void storeViewCentre();

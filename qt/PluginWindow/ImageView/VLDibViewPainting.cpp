@@ -29,6 +29,8 @@ void VLDibView::paintEvent(QPaintEvent* event)
     d->scaler.beginPaint();
     QPainter painter(viewport());
     painter.setClipRect(event->rect());
+    if (d->ground.style() != Qt::NoBrush)
+        painter.fillRect(event->rect(), d->ground);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -7,6 +7,7 @@
 
 #include "VLDibDocument.h"
 
+#include <QBrush>
 #include <QCursor>
 #include <QList>
 #include <QMutex>
@@ -57,6 +58,9 @@ struct VLDibView::Private {
     double centreX = 0.0;
     double centreY = 0.0;
     QString backgroundImage;
+    /// The colour or picture set behind the pictures, which the view paints itself: a style
+    /// sheet's ground for the view would otherwise hide it. None until one is set.
+    QBrush ground;
     QString controlsBackgroundImage;
     ZoomHandler zoomHandler { 1.0, nullptr };
     QList<FadeControl*> controls;

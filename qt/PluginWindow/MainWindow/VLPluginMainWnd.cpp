@@ -460,6 +460,13 @@ void VLPluginMainWnd::createViews()
     d->view->setBackgroundImage(p.backgroundImage);
     d->view->setBackgroundColor(Qt::darkGray);
     d->view->setControlsBackgroundImage(p.controlsBackgroundImage);
+    // Around the pictures the view shows the window's ground, light or dark as the
+    // background-light switch has it.
+    connect(this, &VLPluginMainWnd::bkgndColorUpdated, d->view, [this](bool highlighted) {
+        const Params& record = getParams();
+        d->view->setBackgroundColor(
+            highlighted ? record.highlightColor : record.backgroundColor);
+    });
     if (p.fitMode != 0)
         d->view->zoomFit(VLDibView::ZoomFitMode(p.fitMode), true);
     else

@@ -88,6 +88,12 @@ void PresetsFrame::setModel(PresetModel* model)
         m_model->setCurrent(QModelIndex(), true);
     }
 
+    m_removing = false;
+    // Heard before the strip and the list hear of it: what they do while the rows go out
+    // loads no preset.
+    if (model)
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this] { m_removing = true; });
     m_strip->setModel(model);
     m_model = model;
     // The view made a new selection model; the old one was its child and is no longer used.
@@ -95,7 +101,7 @@ void PresetsFrame::setModel(PresetModel* model)
         delete oldSelection;
 
     if (model) {
-        connect(model, &PresetModel::modelUpdated, this, &PresetsFrame::updateFrame);
+        connect(model, &PresetModel::modelUpdated, this, &PresetsFrame::onModelUpdated);
         connect(m_strip->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PresetsFrame::onSelectionChanged);
     }
@@ -109,6 +115,14 @@ void PresetsFrame::setModel(PresetModel* model)
     }
     connect(
         m_popup, &ComboPopup::currentIndexChanged, this, &PresetsFrame::onPopupSelectionChanged);
+    updateFrame();
+}
+
+void PresetsFrame::onModelUpdated()
+{
+    // A removal ends with the model's update, heard after the strip's: the strip shows the
+    // preset the model keeps current by then.
+    m_removing = false;
     updateFrame();
 }
 
@@ -127,7 +141,9 @@ void PresetsFrame::updateFrame()
 
 void PresetsFrame::onSelectionChanged(const QItemSelection& selected, const QItemSelection&)
 {
-    if (!m_model)
+    // A removal moves the current row to the preset the model keeps current: that preset is
+    // shown, not picked, and the model's update after the removal brings the frame up to date.
+    if (!m_model || m_removing)
         return;
     if (!selected.indexes().isEmpty())
         emit selectionChanged(
@@ -137,7 +153,7 @@ void PresetsFrame::onSelectionChanged(const QItemSelection& selected, const QIte
 
 void PresetsFrame::onPopupSelectionChanged(int row)
 {
-    if (!m_model)
+    if (!m_model || m_removing)
         return;
     const QModelIndex index = m_model->index(row, 0);
     if (index.isValid())

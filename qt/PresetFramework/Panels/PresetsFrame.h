@@ -57,10 +57,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Ends a removal, then brings the frame up to date.
+    void onModelUpdated();
+
     QPointer<PresetModel> m_model;
     PresetView* m_strip = nullptr;
     ComboPopup* m_popup = nullptr;
     PresetView* m_popupView = nullptr;
+    /// True while the model takes rows out: the strip's and the list's current rows move
+    /// then without the user picking anything.
+    bool m_removing = false;
 };
 
 } // namespace VL

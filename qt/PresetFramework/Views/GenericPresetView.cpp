@@ -142,18 +142,25 @@ void GenericPresetView::setModel(QAbstractItemModel* model)
         Qt::UniqueConnection);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         &GenericPresetView::onSelectionChanged);
+    // The model's update closes a removal, after it has chosen its current preset.
+    connect(presets, &GenericPresetModel::modelUpdated, this, &GenericPresetView::endRemoval,
+        Qt::UniqueConnection);
+    m_removingRows = false;
     setCurrentIndex(presets->currentIndex());
 }
 
 void GenericPresetView::onSelectionChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     GenericPresetModel* presets = presetModel();
+    // While rows go out the current row moves without being chosen: the model hears of it
+    // without telling anyone, and keeps the row its own rule picks.
     if (m_syncSelection && presets)
-        presets->setCurrent(current, current != previous);
+        presets->setCurrent(current, current != previous && !m_removingRows);
 }
 
 void GenericPresetView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
+    m_removingRows = true;
     const QModelIndex remembered = currentIndex();
     QListView::rowsAboutToBeRemoved(parent, start, end);
     GenericPresetModel* presets = presetModel();
@@ -162,6 +169,17 @@ void GenericPresetView::rowsAboutToBeRemoved(const QModelIndex& parent, int star
     if (remembered.isValid() && start == end && remembered.row() == start
         && remembered.parent() == parent && m_syncSelection && presets)
         presets->setCurrent(remembered, false);
+}
+
+void GenericPresetView::endRemoval()
+{
+    if (!m_removingRows)
+        return;
+    // The current row set while the rows went out may have gone with them.
+    GenericPresetModel* presets = presetModel();
+    if (presets && m_syncSelection && presets->currentIndex() != currentIndex())
+        setCurrentIndex(presets->currentIndex());
+    m_removingRows = false;
 }
 
 void GenericPresetView::mousePressEvent(QMouseEvent* event)

@@ -123,6 +123,8 @@ protected:
     QPoint pressPosition() const { return m_pressPosition; }
 
 private:
+    /// After a removal: the model's current row, as its own rule chose it, is shown current.
+    void endRemoval();
     void clearDrop();
     bool carriesAcceptedFormat(const QMimeData* data) const;
 
@@ -139,6 +141,8 @@ private:
     int m_indicatorRight = -1;
     int m_indicatorBottom = -1;
     bool m_syncSelection = true;
+    /// True while the model takes rows out: the current row moves then without being picked.
+    bool m_removingRows = false;
 };
 
 /// The base of the preset delegates: a tooltip only for an item whose text does not fit.
