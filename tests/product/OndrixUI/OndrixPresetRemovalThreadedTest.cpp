@@ -41,7 +41,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_preset_removal_threaded_test {
 
     class OndrixPresetRemovalThreadedTest : public OndrixWindowFixture {
     protected:
@@ -120,7 +120,6 @@ namespace {
         return names;
     }
 
-} // namespace
 
 TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndTheHistory)
 {
@@ -227,5 +226,7 @@ TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndThe
         dropWindow();
     }
 }
+
+} // namespace
 
 } // namespace VL::Test

@@ -28,7 +28,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_presets_header_threaded_test {
 
     class OndrixPresetsHeaderThreadedTest : public OndrixWindowFixture {
     protected:
@@ -73,7 +73,6 @@ namespace {
         return shown;
     }
 
-} // namespace
 
 TEST_F(OndrixPresetsHeaderThreadedTest, TheHeaderAndTheLabelFollowTheStripsHighlight)
 {
@@ -146,5 +145,7 @@ TEST_F(OndrixPresetsHeaderThreadedTest, TheHeaderAndTheLabelFollowTheStripsHighl
         EXPECT_EQ(shown.save, expected.save) << "the header's save button";
     }
 }
+
+} // namespace
 
 } // namespace VL::Test

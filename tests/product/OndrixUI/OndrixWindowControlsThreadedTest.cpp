@@ -20,7 +20,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace ondrix_window_controls_threaded_test {
 
     class OndrixWindowControlsThreadedTest : public OndrixWindowFixture {
     protected:
@@ -85,7 +85,6 @@ namespace {
         return window.centralPanel()->statusFrame()->highlightSwitch();
     }
 
-} // namespace
 
 TEST_F(OndrixWindowControlsThreadedTest, TheLightSwitchAndItsKeyMakeTheGroundAroundThePreviewLight)
 {
@@ -154,5 +153,7 @@ TEST_F(OndrixWindowControlsThreadedTest, TheLightIsKeptForTheNextSession)
         EXPECT_EQ(AutoQSettings().value(QStringLiteral("Highlight background")).toBool(), lit);
     }
 }
+
+} // namespace
 
 } // namespace VL::Test

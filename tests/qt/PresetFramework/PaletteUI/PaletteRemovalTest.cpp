@@ -15,7 +15,7 @@
 
 namespace VL::Test {
 
-namespace {
+namespace palette_removal_test {
 
     class PaletteRemovalTest : public PaletteFixture { };
 
@@ -30,7 +30,6 @@ namespace {
         ASSERT_EQ(colours->currentPreset()->name(), name);
     }
 
-} // namespace
 
 TEST_F(PaletteRemovalTest, RemovingAColourOrAPaletteChoosesNoColour)
 {
@@ -76,5 +75,7 @@ TEST_F(PaletteRemovalTest, RemovingAColourOrAPaletteChoosesNoColour)
         }
     }
 }
+
+} // namespace
 
 } // namespace VL::Test
