@@ -339,6 +339,18 @@ VLE_ERROR_CODE Qt_VLSettings::read(bool user)
     return readNode(*this, *m_store);
 }
 
+VLE_ERROR_CODE Qt_VLSettings::readOver(bool user)
+{
+    QMutexLocker lock(&m_storeLock);
+    if (!openStore(user))
+        return VLE_NOT_READY;
+    StoreGroups groups(*m_store, text(appInstance()->getVersion(false)), text(getKey()));
+    m_keepMissing = true;
+    const VLE_ERROR_CODE result = readNode(*this, *m_store);
+    m_keepMissing = false;
+    return result;
+}
+
 VLE_ERROR_CODE Qt_VLSettings::write(bool user)
 {
     QMutexLocker lock(&m_storeLock);
@@ -432,7 +444,8 @@ VLE_ERROR_CODE Qt_VLSettings::readNode(Settings& node, QSettings& store)
 {
     if (store.status() != QSettings::NoError)
         return VLE_NOT_READY;
-    node.setEnabled(store.value(kEnabledKey, node.isEnabled(true)).toBool());
+    if (!m_keepMissing || store.contains(kEnabledKey))
+        node.setEnabled(store.value(kEnabledKey, node.isEnabled(true)).toBool());
     for (Parameter* parameter : parametersOf(node))
         readParameter(*parameter, store);
     readChildren(node, store);
@@ -449,7 +462,7 @@ void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
         type = parameter.getType();
         fallback = storedForm(parameter, true);
     });
-    if (key.isEmpty())
+    if (key.isEmpty() || (m_keepMissing && !store.contains(key)))
         return;
     if (type == VLPT_COMPONENT) {
         const QByteArray form = store.value(key, QStringLiteral("0")).toString().toUtf8();

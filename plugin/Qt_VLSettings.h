@@ -44,6 +44,10 @@ public:
     /// first) or removed to match the store. 0, or VLE_NOT_READY when the store cannot be opened or
     /// reports an error.
     VLE_ERROR_CODE read(bool user) override;
+    /// `read`, except that a value or enabled flag missing from the store keeps what the tree
+    /// holds instead of its default. A value the store holds that is no number, "nan" or an
+    /// infinity still gives the parameter its default.
+    VLE_ERROR_CODE readOver(bool user);
     /// Stores this subtree. 0, or VLE_NOT_READY when the store cannot be opened or written.
     VLE_ERROR_CODE write(bool user) override;
 
@@ -60,6 +64,7 @@ private:
     void writeParameter(const Parameter& parameter, QSettings& store);
 
     QMutex m_storeLock; ///< held for a whole read or write
+    bool m_keepMissing = false; ///< during `readOver`
     std::unique_ptr<QSettings> m_store;
 };
 

@@ -155,7 +155,12 @@ namespace {
     {
         char* end = nullptr;
         const double x = std::strtod(text, &end);
-        if (end == text)
+        char* wholeEnd = nullptr;
+        const int savedErrno = errno;
+        static_cast<void>(std::strtoll(text, &wholeEnd, 10));
+        errno = savedErrno;
+        // A plain whole number is checked by its own conversion.
+        if (end == text || end <= wholeEnd)
             return false;
         switch (type) {
         case VLPT_INT:
