@@ -170,8 +170,9 @@ namespace {
 
     /// Stores a value read from the store as the parameter's current value, by the
     /// parameter's type. A number that is no number, "nan" or an infinity gives the default
-    /// (as a missing one does); a whole number beyond its type is held at the nearer end. A
-    /// colour that does not convert leaves the parameter as it was.
+    /// (as a missing one does); a whole number beyond its type is held at the nearer end, an
+    /// 8-bit colour's ARGB value too. A real colour that does not convert leaves the
+    /// parameter as it was.
     void takeStored(Parameter& parameter, const QVariant& value)
     {
         switch (parameter.getType()) {
@@ -228,11 +229,12 @@ namespace {
         }
         case VLPT_COLOR: {
             const std::optional<unsigned int> stored = storedWhole<unsigned int>(value);
-            const bool ok = stored.has_value();
             const QRgb argb = stored.value_or(0);
-            if (ok)
+            if (stored)
                 parameter.setValue(TRgbQuad<unsigned int> { unsigned(qRed(argb)),
                     unsigned(qGreen(argb)), unsigned(qBlue(argb)), unsigned(qAlpha(argb)) });
+            else
+                parameter.resetToDefault();
             break;
         }
         case VLPT_RCOLOR: {
