@@ -153,7 +153,7 @@ namespace {
         case VLPT_FLOAT:
         case VLPT_DOUBLE: {
             double v = 0.0;
-            double fallback = 0.0;
+            double fallback = std::numeric_limits<double>::quiet_NaN(); // no default: none
             if (type == VLPT_FLOAT) {
                 float f = 0.0f;
                 p.getValue(f);
