@@ -165,7 +165,8 @@ OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments)
         "canvas", "Without --in: the size of the built-in canvas (default 1280x800).", "WxH");
     const QCommandLineOption progress("progress", "Print the plug-in's progress reports.");
     const QCommandLineOption output("out",
-        "Where the result goes (format from the suffix; PNG into a device or pipe without one).",
+        "Where the result goes (format from the suffix; PNG into a device, a pipe or /dev/stdout "
+        "without one).",
         "file");
     const QCommandLineOption mode("mode", "Document mode: rgb, grey, cmyk or lab.", "mode", "rgb");
     const QCommandLineOption depth(
