@@ -128,6 +128,31 @@ namespace {
         return *text == '-';
     }
 
+    /// How many numbers the text form of a type holds; 0 for text and components.
+    int numberFields(VLE_PARAMETER_TYPE type)
+    {
+        switch (type) {
+        case VLPT_INT:
+        case VLPT_INT64:
+        case VLPT_UINT:
+        case VLPT_UINT64:
+        case VLPT_FLOAT:
+        case VLPT_DOUBLE:
+        case VLPT_BOOL:
+            return 1;
+        case VLPT_SIZE:
+        case VLPT_POINT:
+        case VLPT_RPOINT:
+            return 2;
+        case VLPT_RECT:
+        case VLPT_COLOR:
+        case VLPT_RCOLOR:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
     /// Whether the text holds a real that is not finite where a number is expected: "nan",
     /// "inf", "-infinity", or a real beyond the double range ("1e999"), in any of its
     /// `fields` fields ("(%lg,%lg)" forms included). Such a value is no value at all.
@@ -150,9 +175,11 @@ namespace {
     }
 
     /// Whether the first field, read as a real, lies outside the range of the whole-number
-    /// type.
+    /// type; false for other types.
     bool realBeyondWhole(const char* text, VLE_PARAMETER_TYPE type)
     {
+        if (type != VLPT_INT && type != VLPT_UINT && type != VLPT_INT64 && type != VLPT_UINT64)
+            return false;
         char* end = nullptr;
         const double x = std::strtod(text, &end);
         char* wholeEnd = nullptr;
@@ -576,10 +603,8 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
 
     // A stored "nan" or infinity (a damaged preset, a value written by a faulty version) gives
     // the parameter its default: the value must never hold it, nor be written back with it.
-    static constexpr int kFields[] = { 1, 1, 1, 1, 1, 1, 1, 0, 2, 2, 2, 4, 4, 4, 0, 0 };
-    const int type = int(m_value.type);
-    if (type >= 0 && type < int(std::size(kFields)) && kFields[type] > 0
-        && nonFiniteField(rest + std::strspn(rest, " \t"), kFields[type])) {
+    const int fields = numberFields(m_value.type);
+    if (fields > 0 && nonFiniteField(rest + std::strspn(rest, " \t"), fields)) {
         if (m_default.type != m_value.type)
             return VLE_BAD_ARGUMENT;
         resetToDefault();
@@ -587,7 +612,7 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
     }
     // A whole-number field written as a real ("1e308") is read up to its exponent by the
     // integer conversion: beyond the field's range it is refused, as "99999999999" is.
-    if (type >= VLPT_INT && type <= VLPT_UINT64 && realBeyondWhole(rest, m_value.type))
+    if (realBeyondWhole(rest, m_value.type))
         return VLE_BAD_ARGUMENT;
 
     // Every field is read into a temporary and stored only when all of them converted, so
