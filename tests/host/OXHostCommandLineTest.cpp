@@ -18,8 +18,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <optional>
 #include <linux/capability.h>
+#include <optional>
 #include <ostream>
 #include <poll.h>
 #include <sys/socket.h>
@@ -803,7 +803,7 @@ TEST_F(OXHostCommandLineTest, StandardOutputRedirectedToAFileOrAPipeIsAnOutput)
         SCOPED_TRACE(c.name);
         int reader = -1;
         int writer = -1;
-        struct stat before {};
+        struct stat before { };
         if (c.held == nullptr) {
             int ends[2];
             ASSERT_EQ(::pipe(ends), 0);
@@ -826,7 +826,8 @@ TEST_F(OXHostCommandLineTest, StandardOutputRedirectedToAFileOrAPipeIsAnOutput)
             std::optional<Redirected> redirected;
             if (c.onStdout)
                 redirected.emplace(STDOUT_FILENO, writer);
-            code = run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", output });
+            code
+                = run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", output });
         }
         ::close(writer);
         EXPECT_EQ(code, 0) << m_err.toStdString();
@@ -836,7 +837,7 @@ TEST_F(OXHostCommandLineTest, StandardOutputRedirectedToAFileOrAPipeIsAnOutput)
             written = readAll(reader);
             ::close(reader);
         } else {
-            struct stat after {};
+            struct stat after { };
             ASSERT_EQ(::stat(file.constData(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino) << "the shell's file is the one written";
             QFile f(path("redirected.png"));
@@ -873,8 +874,8 @@ TEST_F(OXHostCommandLineTest, ADescriptorThatCannotTakeTheOutputIsRefusedBeforeT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
         const QString output = QStringLiteral("/dev/fd/%1").arg(c.fd);
-        EXPECT_EQ(run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", output }),
-            1);
+        EXPECT_EQ(
+            run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", output }), 1);
         EXPECT_EQ(m_err, "oxhost: cannot write " + output + ": " + c.reason + "\n");
     }
     ::close(readOnly);

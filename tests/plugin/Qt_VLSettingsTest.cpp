@@ -328,9 +328,8 @@ namespace {
     {
         using Check = std::function<void(const Settings&)>;
         const auto real = [](double expected) -> Check {
-            return [expected](const Settings& n) {
-                EXPECT_EQ(valueOf<double>(n, "Double"), expected);
-            };
+            return [expected](
+                       const Settings& n) { EXPECT_EQ(valueOf<double>(n, "Double"), expected); };
         };
         const auto whole = [](int expected) -> Check {
             return [expected](const Settings& n) { EXPECT_EQ(valueOf<int>(n, "Int"), expected); };
@@ -370,7 +369,9 @@ namespace {
             { "UInt", "-5",
                 [](const Settings& n) { EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), 0u); } },
             { "UInt", "99999999999999",
-                [](const Settings& n) { EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), UINT32_MAX); } },
+                [](const Settings& n) {
+                    EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), UINT32_MAX);
+                } },
             { "Int64", "1e308",
                 [](const Settings& n) { EXPECT_EQ(valueOf<long long>(n, "Int64"), INT64_MAX); } },
             { "Float", "1e308",
@@ -388,7 +389,8 @@ namespace {
         };
         for (const bool over : { false, true }) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(over ? "read over: " : "read: ") + c.key + " = " + c.stored);
+                SCOPED_TRACE(
+                    std::string(over ? "read over: " : "read: ") + c.key + " = " + c.stored);
                 {
                     const auto s = store();
                     s->clear();
@@ -434,8 +436,8 @@ namespace {
         EXPECT_EQ(VLE_SUCCESS, written.addParameter(1, "Float", makeParameter(float(-inf), 0.25f)));
         EXPECT_EQ(VLE_SUCCESS, written.addParameter(2, "Lost", makeParameter(inf, nan)));
         EXPECT_EQ(VLE_SUCCESS,
-            written.addParameter(3, "Real point",
-                makeParameter(VLS_RPOINT { nan, 1 }, VLS_RPOINT { 0, 0 })));
+            written.addParameter(
+                3, "Real point", makeParameter(VLS_RPOINT { nan, 1 }, VLS_RPOINT { 0, 0 })));
         ASSERT_EQ(written.write(true), VLE_SUCCESS);
 
         const auto s = store();

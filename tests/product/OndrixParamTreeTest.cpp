@@ -272,14 +272,13 @@ TEST_F(OndrixParamTreeTest, RefreshDerivesTheSignalsAndTheirEnabledFlags)
 /// (parameter elements); every other value is left to the tree it is read onto.
 QDomElement presetElement(QDomDocument& document, const QString& curve, const QString& rendering)
 {
-    const QString xml = QStringLiteral(
-        "<preset><name>hostile</name><settings>"
-        "<settings enabled=\"true\" key=\"0\">"
-        "<settings enabled=\"true\" key=\"0\">%1</settings>"
-        "<settings enabled=\"true\" key=\"0\"/>"
-        "</settings>"
-        "<settings enabled=\"true\" key=\"1\">%2</settings>"
-        "</settings></preset>")
+    const QString xml = QStringLiteral("<preset><name>hostile</name><settings>"
+                                       "<settings enabled=\"true\" key=\"0\">"
+                                       "<settings enabled=\"true\" key=\"0\">%1</settings>"
+                                       "<settings enabled=\"true\" key=\"0\"/>"
+                                       "</settings>"
+                                       "<settings enabled=\"true\" key=\"1\">%2</settings>"
+                                       "</settings></preset>")
                             .arg(curve, rendering);
     EXPECT_TRUE(document.setContent(xml));
     return document.documentElement();
@@ -344,8 +343,11 @@ TEST_F(OndrixParamTreeTest, APresetValueThatIsNotFiniteTakesTheDefaultAndTheTabl
 
         // As read, before any normalisation, the tree holds nothing that is not finite.
         double read = 0;
-        preset.settings()->getChild("Generator", 0)->getChild("Curve", 0)
-            ->getParameter("Frequency x")->getValue(read);
+        preset.settings()
+            ->getChild("Generator", 0)
+            ->getChild("Curve", 0)
+            ->getParameter("Frequency x")
+            ->getValue(read);
         EXPECT_TRUE(std::isfinite(read)) << read;
 
         OndrixParamTree presetTree(preset.settings());

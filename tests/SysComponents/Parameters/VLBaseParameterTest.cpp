@@ -440,24 +440,26 @@ namespace {
             { "int malformed", whole, "N = seven", VLE_BAD_ARGUMENT, "N = 5" },
             { "colour channel nan", colour, "N = (0,nan,0,0)", VLE_SUCCESS, "N = (0,0,64,0)" },
             { "colour channel inf", colour, "N = (0,0,0,inf)", VLE_SUCCESS, "N = (0,0,64,0)" },
-            { "colour channel far beyond", colour, "N = (0,0,99999999999999,0)",
-                VLE_BAD_ARGUMENT, "N = (1,2,3,4)" },
+            { "colour channel far beyond", colour, "N = (0,0,99999999999999,0)", VLE_BAD_ARGUMENT,
+                "N = (1,2,3,4)" },
             { "float nan", single, "N = nan", VLE_SUCCESS, "N = 0.5" },
             { "float 1e308 held at the largest float", single, "N = 1e308", VLE_SUCCESS,
                 "N = 3.40282e+38" },
             { "float -1e308", single, "N = -1e308", VLE_SUCCESS, "N = -3.40282e+38" },
-            { "real point", [](Parameter& p) {
-                 p.setValue(VLS_RPOINT { 1, 2 });
-                 p.setValue(VLS_RPOINT { 0.5, 0.25 }, true);
-             },
+            { "real point",
+                [](Parameter& p) {
+                    p.setValue(VLS_RPOINT { 1, 2 });
+                    p.setValue(VLS_RPOINT { 0.5, 0.25 }, true);
+                },
                 "N = (3,nan)", VLE_SUCCESS, "N = (0.5,0.25)" },
-            { "real colour", [](Parameter& p) {
-                 p.setValue(TRgbQuad<double> { 1, 1, 1, 1 });
-                 p.setValue(TRgbQuad<double> { 0, 0, 0.5, 1 }, true);
-             },
+            { "real colour",
+                [](Parameter& p) {
+                    p.setValue(TRgbQuad<double> { 1, 1, 1, 1 });
+                    p.setValue(TRgbQuad<double> { 0, 0, 0.5, 1 }, true);
+                },
                 "N = (0.5,-inf,0,1)", VLE_SUCCESS, "N = (0,0,0.5,1)" },
-            { "without a default of its type the value stays", [](Parameter& p) { p.setValue(5.0); },
-                "N = nan", VLE_BAD_ARGUMENT, "N = 5" },
+            { "without a default of its type the value stays",
+                [](Parameter& p) { p.setValue(5.0); }, "N = nan", VLE_BAD_ARGUMENT, "N = 5" },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.label);

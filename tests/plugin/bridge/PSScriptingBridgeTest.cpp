@@ -440,7 +440,8 @@ TEST_F(ScriptingBridgeTest, AReplayedValueThatIsNotFiniteTakesTheDefaultAndTheTa
                 *v = s_replayedReal;
                 return 0;
             };
-            const ScriptingBinding binding(c.item.key, tree.parameter(tree.curve(0), "Frequency x"));
+            const ScriptingBinding binding(
+                c.item.key, tree.parameter(tree.curve(0), "Frequency x"));
             EXPECT_EQ(readBinding(&binding, nullptr, &procs), 0);
             // Finite as soon as it is read, before any normalisation.
             double read = 0;
