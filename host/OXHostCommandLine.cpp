@@ -126,6 +126,22 @@ QString destinationProblem(const QString& path)
     return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }
 
+/// The platform of QT_QPA_PLATFORM that shows no window to anyone (offscreen, minimal), or
+/// empty. Qt takes the next platform of the list when one cannot start, so a window asked for
+/// may end on any of them.
+QString windowlessPlatform()
+{
+    for (QByteArray platform : qgetenv("QT_QPA_PLATFORM").split(';')) {
+        // "name:option=value,..." names the platform before its options.
+        if (const qsizetype options = platform.indexOf(':'); options >= 0)
+            platform.truncate(options);
+        platform = platform.trimmed();
+        if (platform == "offscreen" || platform == "minimal")
+            return QString::fromLatin1(platform);
+    }
+    return {};
+}
+
 int reportProblems(OXHost& host, QTextStream& err)
 {
     host.checkLeaks();
@@ -149,7 +165,8 @@ OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments)
         "canvas", "Without --in: the size of the built-in canvas (default 1280x800).", "WxH");
     const QCommandLineOption progress("progress", "Print the plug-in's progress reports.");
     const QCommandLineOption output("out",
-        "Where the result goes (format from the suffix; PNG into a device or pipe without one).",
+        "Where the result goes (format from the suffix; PNG into a device, a pipe or /dev/stdout "
+        "without one).",
         "file");
     const QCommandLineOption mode("mode", "Document mode: rgb, grey, cmyk or lab.", "mode", "rgb");
     const QCommandLineOption depth(
@@ -257,6 +274,14 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
     // After the destination: a folder, whatever its name, is reported as a folder.
     if (!options.output.isEmpty() && oxhostOutputFormat(options.output).isEmpty())
         return fail(QStringLiteral("no image format writes \"%1\"").arg(options.output));
+    // The plug-in's window is answered by someone who sees it: on a platform that shows none
+    // it would wait for ever.
+    if (options.dialog)
+        if (const QString platform = windowlessPlatform(); !platform.isEmpty())
+            return fail(QStringLiteral("--dialog needs a window that can be seen and answered, and "
+                                       "QT_QPA_PLATFORM names \"%1\", which shows none; run "
+                                       "without --dialog, or on a display (xcb, wayland)")
+                            .arg(platform));
 
     OXHost host;
     if (options.progress) {

@@ -13,11 +13,13 @@
 //
 // Without --replay the run is a menu run (Parameters first) when --dialog is given, and a replay
 // of an empty descriptor without dialog otherwise. --replay hands over a recorded descriptor,
-// with the dialog when --dialog is given. Exit codes: 0 success; 1 bad command line, input or
-// output; 2 the plug-in answered a non-zero result; 3 the host found faults in the plug-in's use
-// of the interface. Outputs are written only after a clean run, as OXHostFiles.h says (a new
-// file renamed over the old one; links written through; devices and FIFOs written straight
-// into, a FIFO once its reader opens it); where they go is checked before the run, so that a run
+// with the dialog when --dialog is given; --dialog is refused when QT_QPA_PLATFORM names a
+// platform that shows no window (offscreen, minimal), where nobody could answer it. Exit codes:
+// 0 success; 1 bad command line, input or output; 2 the plug-in answered a non-zero result; 3
+// the host found faults in the plug-in's use of the interface. Outputs are written only after a
+// clean run, as OXHostFiles.h says (a new file renamed over the old one; links written through;
+// devices and FIFOs written straight into, a FIFO once its reader opens it; /dev/stdout through
+// the descriptor the shell gave); where they go is checked before the run, so that a run
 // writes all of them or none. Every failure is one line on the error stream naming the file and
 // the reason.
 //

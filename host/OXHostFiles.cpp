@@ -74,6 +74,33 @@ std::optional<OXHostWriteTarget> replaced(const QString& path, bool linked, QStr
     return OXHostWriteTarget { false, path };
 }
 
+/// The number of this process's descriptor that `path` names through its links (/dev/stdout,
+/// /dev/fd/1, /proc/self/fd/1, /proc/PID/fd/1 with this process's PID), or -1. Each link of the
+/// chain is looked at in its folder with that folder's links resolved, as the kernel does.
+int ownDescriptor(const QString& path)
+{
+    const QString own = QStringLiteral("/proc/%1/fd").arg(::getpid());
+    QString current = path;
+    for (int links = 0; links < 40; ++links) {
+        const QFileInfo info(current);
+        char* real = ::realpath(native(info.absolutePath()).constData(), nullptr);
+        if (real != nullptr) {
+            const QString folder = QFile::decodeName(real);
+            std::free(real);
+            bool number = false;
+            const int fd = info.fileName().toInt(&number);
+            if (folder == own && number && fd >= 0)
+                return fd;
+        }
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(native(current).constData(), text, sizeof text);
+        if (n < 0 || size_t(n) == sizeof text)
+            return -1;
+        current = info.dir().filePath(QFile::decodeName(QByteArray(text, n)));
+    }
+    return -1;
+}
+
 /// An output being written: a new file beside the one it replaces, renamed over it at `commit`,
 /// or the device or FIFO itself. One neither committed nor cancelled is cancelled when destroyed.
 class OutputFile {
@@ -140,9 +167,14 @@ bool OutputFile::begin(const QString& path, QString& reason)
     m_target = *target;
     if (!m_target.direct)
         return makeTemporary(reason);
-    // A FIFO's open waits for its reader, as any writer's does.
-    m_fd = retried(
-        [&] { return ::open(native(m_target.path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY); });
+    if (m_target.descriptor >= 0)
+        // A copy of the open descriptor: it shares the file's position and its flags.
+        m_fd = ::fcntl(m_target.descriptor, F_DUPFD_CLOEXEC, 0);
+    else
+        // A FIFO's open waits for its reader, as any writer's does.
+        m_fd = retried([&] {
+            return ::open(native(m_target.path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        });
     if (m_fd < 0)
         return failed(errno, reason);
     struct stat info;
@@ -289,6 +321,24 @@ std::optional<QByteArray> oxhostReadFile(const QString& path, QString& reason)
 std::optional<OXHostWriteTarget> oxhostWriteTarget(const QString& path, QString& reason)
 {
     struct stat info;
+    if (const int fd = ownDescriptor(path); fd >= 0) {
+        // The shell's redirection already chose what is written: a file, a pipe, a terminal.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fstat(fd, &info) != 0) {
+            reason = QStringLiteral("it names the descriptor %1, which is not open").arg(fd);
+            return std::nullopt;
+        }
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            reason = QStringLiteral("it names the descriptor %1, which is open for reading only")
+                         .arg(fd);
+            return std::nullopt;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            reason = oxhostErrnoReason(EISDIR);
+            return std::nullopt;
+        }
+        return OXHostWriteTarget { true, path, fd };
+    }
     if (::stat(native(path).constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             reason = oxhostErrnoReason(EISDIR);

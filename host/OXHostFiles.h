@@ -9,7 +9,11 @@
 // half-written file nor a stray one, and an old file untouched. A symbolic link is written
 // through: the file at its end is replaced and the link stays a link; a dangling link gets the
 // file it names when that file's folder exists. A character device (/dev/null, a terminal) or a
-// FIFO is written straight through, never replaced; a block device or a socket is refused.
+// FIFO is written straight through, never replaced; a block device or a socket is refused. A
+// name of one of this process's open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is
+// written through that descriptor, whatever it is open on (a file the shell redirected it to, a
+// pipe): the file is neither replaced nor reopened, so that it keeps the shell's position and
+// appending.
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +33,7 @@ std::optional<QByteArray> oxhostReadFile(const QString& path, QString& reason);
 struct OXHostWriteTarget {
     bool direct = false; ///< straight through a device or FIFO; else by replacing `path`
     QString path; ///< the file replaced, links resolved; the path as given for a direct write
+    int descriptor = -1; ///< a direct write through this open descriptor of the process
 };
 /// How an output at `path` is written, or nothing with `reason` set. Opens nothing: a FIFO would
 /// wait for its reader.

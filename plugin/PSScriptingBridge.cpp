@@ -4,6 +4,9 @@
 #include "Parameter.h"
 #include "Settings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -69,6 +72,8 @@ namespace {
         return code;
     }
 
+    constexpr double kFloatMax = double(std::numeric_limits<float>::max());
+
     int16_t readParameter(
         Parameter& p, OXReadDescriptorToken token, const OXReadDescriptorProcs* procs)
     {
@@ -93,8 +98,11 @@ namespace {
             double v = 0.0;
             if (procs->getFloatProc == nullptr || (code = procs->getFloatProc(token, &v)) != 0)
                 return code;
-            if (type == VLPT_FLOAT)
-                p.setValue(float(v));
+            // A recorded "nan" or infinity is no value: the parameter takes its default.
+            if (!std::isfinite(v))
+                p.resetToDefault();
+            else if (type == VLPT_FLOAT)
+                p.setValue(float(std::clamp(v, -kFloatMax, kFloatMax)));
             else
                 p.setValue(v);
             return 0;
@@ -145,12 +153,22 @@ namespace {
         case VLPT_FLOAT:
         case VLPT_DOUBLE: {
             double v = 0.0;
+            double fallback = std::numeric_limits<double>::quiet_NaN(); // no default: none
             if (type == VLPT_FLOAT) {
                 float f = 0.0f;
                 p.getValue(f);
                 v = f;
+                p.getValue(f, true);
+                fallback = f;
             } else {
                 p.getValue(v);
+                p.getValue(fallback, true);
+            }
+            // Nothing that is not finite goes into a descriptor: the default stands for it.
+            if (!std::isfinite(v)) {
+                if (!std::isfinite(fallback))
+                    return kMissing;
+                v = fallback;
             }
             return procs->putFloatProc != nullptr ? procs->putFloatProc(token, key, &v) : kMissing;
         }

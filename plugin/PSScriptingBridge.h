@@ -11,7 +11,9 @@
 //   without text or a colour text that does not parse; OX_RESULT_TEXT_HANDLE (-30900) when a
 //   text cannot go into or out of a handle; any other value is a host procedure's answer. The
 //   selector handlers keep these codes from the host.
-// - Values go to and come from the parameters' current values, never their defaults.
+// - Values go to and come from the parameters' current values, never their defaults, except
+//   that a real that is not finite is read as the parameter's default and is never written: the
+//   default is written for it, or nothing without a finite default.
 // - Text handles: a handle that `getTextProc` hands over and a handle made for `putTextProc`
 //   are disposed here; a handle the caller passes in stays the caller's.
 

@@ -19,8 +19,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +56,52 @@ namespace {
 
     unsigned int to8Bits(unsigned int v) { return std::min(v, 255u); }
 
+    /// The real of the parameter's value (or default); a value that is not finite gives the
+    /// default's, and nothing when that is not finite either: a store never holds "nan".
+    template <class T> std::optional<T> finiteReal(const Parameter& parameter, bool isDefault)
+    {
+        const T value = valueOf<T>(parameter, isDefault);
+        if (std::isfinite(value))
+            return value;
+        const T fallback = valueOf<T>(parameter, true);
+        return std::isfinite(fallback) ? std::optional<T>(fallback) : std::nullopt;
+    }
+
+    /// A stored real; nothing for text that is no number and for "nan" or an infinity.
+    std::optional<double> storedReal(const QVariant& value)
+    {
+        bool ok = false;
+        const double x = value.toDouble(&ok);
+        return ok && std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+    }
+
+    /// A stored whole number of type T. One beyond T's range is held at the nearer end instead
+    /// of wrapping ("99999999999999" as a 32-bit colour is 0xFFFFFFFF, not 276447231); a real
+    /// is cut toward zero. Nothing for text that is no number and for a real that is not finite.
+    template <class T> std::optional<T> storedWhole(const QVariant& value)
+    {
+        using Limits = std::numeric_limits<T>;
+        bool ok = false;
+        if constexpr (std::is_signed_v<T>) {
+            const qlonglong x = value.toLongLong(&ok);
+            if (ok)
+                return T(std::clamp<qlonglong>(x, Limits::min(), Limits::max()));
+        } else {
+            const qulonglong x = value.toULongLong(&ok);
+            if (ok)
+                return T(std::min<qulonglong>(x, Limits::max()));
+        }
+        // Beyond 64 bits, negative for an unsigned type, or written as a real.
+        const std::optional<double> real = storedReal(value);
+        if (!real)
+            return std::nullopt;
+        if (*real <= double(Limits::min()))
+            return Limits::min();
+        if (*real >= double(Limits::max()))
+            return Limits::max();
+        return T(*real);
+    }
+
     /// The stored form of a plain value; invalid for held components and unknown types.
     QVariant storedForm(const Parameter& parameter, bool isDefault)
     {
@@ -65,9 +115,13 @@ namespace {
         case VLPT_UINT64:
             return QVariant(qulonglong(valueOf<unsigned long long>(parameter, isDefault)));
         case VLPT_FLOAT:
-            return QVariant(valueOf<float>(parameter, isDefault));
+            if (const std::optional<float> v = finiteReal<float>(parameter, isDefault))
+                return QVariant(*v);
+            return QVariant();
         case VLPT_DOUBLE:
-            return QVariant(valueOf<double>(parameter, isDefault));
+            if (const std::optional<double> v = finiteReal<double>(parameter, isDefault))
+                return QVariant(*v);
+            return QVariant();
         case VLPT_BOOL:
             return QVariant(valueOf<bool>(parameter, isDefault));
         case VLPT_STRING:
@@ -82,6 +136,8 @@ namespace {
         }
         case VLPT_RPOINT: {
             const VLS_RPOINT p = valueOf<VLS_RPOINT>(parameter, isDefault);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return QVariant();
             return QVariant(QPointF(p.x, p.y));
         }
         case VLPT_RECT: {
@@ -105,28 +161,44 @@ namespace {
         }
     }
 
+    /// The number as the parameter's value, or its default when there is none.
+    template <class T> void takeOrDefault(Parameter& parameter, const std::optional<T>& number)
+    {
+        if (number)
+            parameter.setValue(*number);
+        else
+            parameter.resetToDefault();
+    }
+
     /// Stores a value read from the store as the parameter's current value, by the
-    /// parameter's type. A colour that does not convert leaves the parameter as it was.
+    /// parameter's type. A number that is no number, "nan" or an infinity gives the default
+    /// (as a missing one does); a whole number beyond its type is held at the nearer end, an
+    /// 8-bit colour's ARGB value too. A real colour that does not convert leaves the
+    /// parameter as it was.
     void takeStored(Parameter& parameter, const QVariant& value)
     {
         switch (parameter.getType()) {
         case VLPT_INT:
-            parameter.setValue(value.toInt());
+            takeOrDefault(parameter, storedWhole<int>(value));
             break;
         case VLPT_INT64:
-            parameter.setValue(static_cast<long long>(value.toLongLong()));
+            takeOrDefault(parameter, storedWhole<long long>(value));
             break;
         case VLPT_UINT:
-            parameter.setValue(static_cast<unsigned int>(value.toUInt()));
+            takeOrDefault(parameter, storedWhole<unsigned int>(value));
             break;
         case VLPT_UINT64:
-            parameter.setValue(static_cast<unsigned long long>(value.toULongLong()));
+            takeOrDefault(parameter, storedWhole<unsigned long long>(value));
             break;
-        case VLPT_FLOAT:
-            parameter.setValue(value.toFloat());
+        case VLPT_FLOAT: {
+            const std::optional<double> x = storedReal(value);
+            constexpr double kMax = double(std::numeric_limits<float>::max());
+            takeOrDefault(parameter,
+                x ? std::optional<float>(float(std::clamp(*x, -kMax, kMax))) : std::nullopt);
             break;
+        }
         case VLPT_DOUBLE:
-            parameter.setValue(value.toDouble());
+            takeOrDefault(parameter, storedReal(value));
             break;
         case VLPT_BOOL:
             parameter.setValue(value.toBool());
@@ -146,7 +218,10 @@ namespace {
         }
         case VLPT_RPOINT: {
             const QPointF p = value.toPointF();
-            parameter.setValue(VLS_RPOINT { p.x(), p.y() });
+            if (std::isfinite(p.x()) && std::isfinite(p.y()))
+                parameter.setValue(VLS_RPOINT { p.x(), p.y() });
+            else
+                parameter.resetToDefault();
             break;
         }
         case VLPT_RECT: {
@@ -155,11 +230,13 @@ namespace {
             break;
         }
         case VLPT_COLOR: {
-            bool ok = false;
-            const QRgb argb = value.toUInt(&ok);
-            if (ok)
+            const std::optional<unsigned int> stored = storedWhole<unsigned int>(value);
+            const QRgb argb = stored.value_or(0);
+            if (stored)
                 parameter.setValue(TRgbQuad<unsigned int> { unsigned(qRed(argb)),
                     unsigned(qGreen(argb)), unsigned(qBlue(argb)), unsigned(qAlpha(argb)) });
+            else
+                parameter.resetToDefault();
             break;
         }
         case VLPT_RCOLOR: {
@@ -278,6 +355,18 @@ VLE_ERROR_CODE Qt_VLSettings::read(bool user)
     return readNode(*this, *m_store);
 }
 
+VLE_ERROR_CODE Qt_VLSettings::readOver(bool user)
+{
+    QMutexLocker lock(&m_storeLock);
+    if (!openStore(user))
+        return VLE_NOT_READY;
+    StoreGroups groups(*m_store, text(appInstance()->getVersion(false)), text(getKey()));
+    m_keepMissing = true;
+    const VLE_ERROR_CODE result = readNode(*this, *m_store);
+    m_keepMissing = false;
+    return result;
+}
+
 VLE_ERROR_CODE Qt_VLSettings::write(bool user)
 {
     QMutexLocker lock(&m_storeLock);
@@ -371,7 +460,8 @@ VLE_ERROR_CODE Qt_VLSettings::readNode(Settings& node, QSettings& store)
 {
     if (store.status() != QSettings::NoError)
         return VLE_NOT_READY;
-    node.setEnabled(store.value(kEnabledKey, node.isEnabled(true)).toBool());
+    if (!m_keepMissing || store.contains(kEnabledKey))
+        node.setEnabled(store.value(kEnabledKey, node.isEnabled(true)).toBool());
     for (Parameter* parameter : parametersOf(node))
         readParameter(*parameter, store);
     readChildren(node, store);
@@ -388,7 +478,7 @@ void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
         type = parameter.getType();
         fallback = storedForm(parameter, true);
     });
-    if (key.isEmpty())
+    if (key.isEmpty() || (m_keepMissing && !store.contains(key)))
         return;
     if (type == VLPT_COMPONENT) {
         const QByteArray form = store.value(key, QStringLiteral("0")).toString().toUtf8();

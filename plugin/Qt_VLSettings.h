@@ -40,11 +40,18 @@ public:
 
     /// Loads the enabled flags and values of this subtree (per-user store when `user`, the
     /// machine-wide one otherwise). A value missing from the store resets its parameter to its
-    /// default and an enabled flag to its default; repeated children are added (clones of the
-    /// first) or removed to match the store. 0, or VLE_NOT_READY, with the tree untouched, when the
-    /// store cannot be opened or reports an error.
+    /// default and an enabled flag to its default, as does a stored number that is no number,
+    /// "nan" or an infinity; a whole number (an 8-bit colour's ARGB value too) beyond its type
+    /// is held at the nearer end of it, never wrapped; repeated children are added (clones of the
+    /// first) or removed to match the store. 0, or VLE_NOT_READY, with the tree untouched, when
+    /// the store cannot be opened or reports an error.
     VLE_ERROR_CODE read(bool user) override;
-    /// Stores this subtree. 0, or VLE_NOT_READY when the store cannot be opened or written.
+    /// `read`, except that a value or enabled flag missing from the store keeps what the tree
+    /// holds instead of its default. A value the store holds that is no number, "nan" or an
+    /// infinity still gives the parameter its default.
+    VLE_ERROR_CODE readOver(bool user);
+    /// Stores this subtree; a real that is not finite is stored as its default, or left out
+    /// without a finite default. 0, or VLE_NOT_READY when the store cannot be opened or written.
     VLE_ERROR_CODE write(bool user) override;
 
 private:
@@ -62,6 +69,7 @@ private:
     void writeParameter(const Parameter& parameter, QSettings& store);
 
     QMutex m_storeLock; ///< held for a whole read or write
+    bool m_keepMissing = false; ///< during `readOver`
     std::unique_ptr<QSettings> m_store;
 };
 

@@ -12,6 +12,7 @@
 #include "Parameter.h"
 #include "PixelFormat.h"
 #include "QtSystemFactories.h"
+#include "Qt_VLSettings.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "SysComponentFactory.h"
@@ -870,14 +871,21 @@ void VLPluginApp::loadAppSettings()
     }
     if (m_appSettings == nullptr)
         return;
-    // The store's read gives a parameter its default where the store holds no value. Reading
-    // into a copy whose defaults are its current values keeps those instead (the built-in
-    // preset's on a first run); the values then come back without touching the defaults.
+    // What the store lacks keeps the tree's value (the built-in preset's on a first run),
+    // while a stored value that is no value ("nan") takes the parameter's declared default.
+    // A tree that is not the plug-in's own store reads into a copy whose defaults are its
+    // current values instead. The values then come back without touching the defaults.
     SysCompAutoPtr<Settings> scratch(m_appSettings->clone());
     if (scratch.isNull())
         return;
-    valuesToDefaults(*scratch);
-    if (scratch->read(true) != VLE_SUCCESS)
+    VLE_ERROR_CODE read = VLE_SUCCESS;
+    if (auto* store = dynamic_cast<Qt_VLSettings*>(&*scratch)) {
+        read = store->readOver(true);
+    } else {
+        valuesToDefaults(*scratch);
+        read = scratch->read(true);
+    }
+    if (read != VLE_SUCCESS)
         return;
     if (m_appSettings->isSameStructure(*scratch))
         copyValues(*scratch, *m_appSettings);

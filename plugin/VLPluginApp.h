@@ -112,7 +112,8 @@ public:
     void resetImageState();
     /// Makes the persistent settings on first use (a clone of a fresh context's tree), then
     /// loads them from the per-user store: stored values replace the tree's, and what the store
-    /// lacks keeps the tree's value (not the parameter's default). The values are then
+    /// lacks keeps the tree's value (not the parameter's default), and a stored value that is
+    /// no number or not finite takes the parameter's declared default. The values are then
     /// normalised (`normalizeAppSettings`).
     void loadAppSettings();
     /// Brings the persistent settings' values into their limits as a render's context does

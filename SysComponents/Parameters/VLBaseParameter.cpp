@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <new>
 
@@ -125,6 +126,89 @@ namespace {
         while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
             ++text;
         return *text == '-';
+    }
+
+    /// How many numbers the text form of a type holds; 0 for text and components.
+    int numberFields(VLE_PARAMETER_TYPE type)
+    {
+        switch (type) {
+        case VLPT_INT:
+        case VLPT_INT64:
+        case VLPT_UINT:
+        case VLPT_UINT64:
+        case VLPT_FLOAT:
+        case VLPT_DOUBLE:
+        case VLPT_BOOL:
+            return 1;
+        case VLPT_SIZE:
+        case VLPT_POINT:
+        case VLPT_RPOINT:
+            return 2;
+        case VLPT_RECT:
+        case VLPT_COLOR:
+        case VLPT_RCOLOR:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
+    /// Whether the text holds a real that is not finite where a number is expected: "nan",
+    /// "inf", "-infinity", or a real beyond the double range ("1e999"), in any of its
+    /// `fields` fields ("(%lg,%lg)" forms included). Such a value is no value at all.
+    bool nonFiniteField(const char* text, int fields)
+    {
+        if (*text == '(')
+            ++text;
+        for (int i = 0; i < fields && *text; ++i) {
+            char* end = nullptr;
+            const double x = std::strtod(text, &end);
+            if (end != text && !std::isfinite(x))
+                return true;
+            if (end == text)
+                return false;
+            text = end;
+            if (*text == ',')
+                ++text;
+        }
+        return false;
+    }
+
+    /// Whether the first field, read as a real, lies outside the range of the whole-number
+    /// type; false for other types.
+    bool realBeyondWhole(const char* text, VLE_PARAMETER_TYPE type)
+    {
+        if (type != VLPT_INT && type != VLPT_UINT && type != VLPT_INT64 && type != VLPT_UINT64)
+            return false;
+        char* end = nullptr;
+        const double x = std::strtod(text, &end);
+        char* wholeEnd = nullptr;
+        const int savedErrno = errno;
+        static_cast<void>(std::strtoll(text, &wholeEnd, 10));
+        errno = savedErrno;
+        // A plain whole number is checked by its own conversion.
+        if (end == text || end <= wholeEnd)
+            return false;
+        switch (type) {
+        case VLPT_INT:
+            return x < double(INT32_MIN) || x > double(INT32_MAX);
+        case VLPT_UINT:
+            return x < 0.0 || x > double(UINT32_MAX);
+        case VLPT_INT64:
+            return x < -9.2233720368547758e18 || x >= 9.2233720368547758e18;
+        case VLPT_UINT64:
+            return x < 0.0 || x >= 1.8446744073709552e19;
+        default:
+            return false;
+        }
+    }
+
+    /// A real read from text into a float: beyond the float range it is held at the largest
+    /// float of its sign instead of becoming an infinity.
+    float toFloat(double x)
+    {
+        constexpr double kMax = double(std::numeric_limits<float>::max());
+        return float(x > kMax ? kMax : (x < -kMax ? -kMax : x));
     }
 
     /// v / tolerance rounded half away from zero. The whole number stays a double: within
@@ -398,6 +482,23 @@ VLE_PARAMETER_TYPE VLBaseParameter::getType() const { return m_value.type; }
 
 void VLBaseParameter::setTolerance(double tolerance) { m_tolerance = tolerance; }
 
+bool VLBaseParameter::isFinite(const Slot& s)
+{
+    switch (s.type) {
+    case VLPT_FLOAT:
+        return std::isfinite(s.v.f32);
+    case VLPT_DOUBLE:
+        return std::isfinite(s.v.f64);
+    case VLPT_RPOINT:
+        return std::isfinite(s.v.rpoint.x) && std::isfinite(s.v.rpoint.y);
+    case VLPT_RCOLOR:
+        return std::isfinite(s.v.rcolor.r) && std::isfinite(s.v.rcolor.g)
+            && std::isfinite(s.v.rcolor.b) && std::isfinite(s.v.rcolor.a);
+    default:
+        return true;
+    }
+}
+
 // ---- text form -------------------------------------------------------------------------
 
 VLE_ERROR_CODE VLBaseParameter::toString(char*& text) const
@@ -407,7 +508,11 @@ VLE_ERROR_CODE VLBaseParameter::toString(char*& text) const
     text = nullptr;
     const CNumericLocale cLocale;
     const char* name = m_name.c_str();
-    const Storage& v = m_value.v;
+    // A stored text never holds "nan" or "inf": such a value is written as its default.
+    const bool finite = isFinite(m_value);
+    if (!finite && (m_default.type != m_value.type || !isFinite(m_default)))
+        return VLE_BAD_ARGUMENT;
+    const Storage& v = finite ? m_value.v : m_default.v;
     FormatResult result = FormatResult::Failed;
     switch (m_value.type) {
     case VLPT_NONE:
@@ -496,6 +601,20 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
     const char* rest = separator + 3;
     const CNumericLocale cLocale;
 
+    // A stored "nan" or infinity (a damaged preset, a value written by a faulty version) gives
+    // the parameter its default: the value must never hold it, nor be written back with it.
+    const int fields = numberFields(m_value.type);
+    if (fields > 0 && nonFiniteField(rest + std::strspn(rest, " \t"), fields)) {
+        if (m_default.type != m_value.type)
+            return VLE_BAD_ARGUMENT;
+        resetToDefault();
+        return VLE_SUCCESS;
+    }
+    // A whole-number field written as a real ("1e308") is read up to its exponent by the
+    // integer conversion: beyond the field's range it is refused, as "99999999999" is.
+    if (realBeyondWhole(rest, m_value.type))
+        return VLE_BAD_ARGUMENT;
+
     // Every field is read into a temporary and stored only when all of them converted, so
     // a damaged line leaves the value as it was. Reals are read in double precision: a
     // value written by toString reads back as the same double.
@@ -527,9 +646,9 @@ VLE_ERROR_CODE VLBaseParameter::fromString(const char* text)
         break;
     }
     case VLPT_FLOAT: {
-        float x;
-        if ((ok = std::sscanf(rest, "%g", &x) == 1))
-            v.f32 = x;
+        double x;
+        if ((ok = std::sscanf(rest, "%lg", &x) == 1))
+            v.f32 = toFloat(x);
         break;
     }
     case VLPT_DOUBLE: {

@@ -23,11 +23,14 @@ public:
     VLE_ERROR_CODE cleanup() override;
     /// VLE_NOT_READY without a name (or for a component type without component),
     /// VLE_NOT_IMPLEMENTED without a value, VLE_ALLOC_ERROR when the text cannot be allocated; 0
-    /// with a null text for an empty string.
+    /// with a null text for an empty string. A real that is not finite is written as its
+    /// default; VLE_BAD_ARGUMENT when that is not finite either.
     VLE_ERROR_CODE toString(char*& text) const override;
     /// Reads a text form into the current value's type. VLE_NOT_READY without a name;
     /// VLE_BAD_ARGUMENT for a missing " = ", another name, a field that does not convert or does
-    /// not fit its type, type 15 or no value; the value is then unchanged.
+    /// not fit its type (a whole number written as a real beyond it, "1e308", included), type 15
+    /// or no value; the value is then unchanged. A field that is not finite ("nan", "inf",
+    /// "1e999") gives the value its default (VLE_BAD_ARGUMENT without a default of its type).
     VLE_ERROR_CODE fromString(const char* text) override;
 
     Parameter& copy(const Parameter& other) override;
@@ -106,6 +109,8 @@ private:
 
     Slot& slot(bool isDefault) { return isDefault ? m_default : m_value; }
     const Slot& slot(bool isDefault) const { return isDefault ? m_default : m_value; }
+    /// False when a real of the slot (a field of a real point or colour) is not finite.
+    static bool isFinite(const Slot& s);
     /// Releases what the slot holds and zeroes it.
     static void clearSlot(Slot& s);
     /// Makes the chosen slot hold what `from` holds: strings copied, owned components cloned

@@ -13,6 +13,7 @@
 #include "ImageLoupe.h"
 #include "MasterParams.h"
 #include "OndrixCmdContext.h"
+#include "OndrixParamTree.h"
 #include "Preferences_General.h"
 #include "Preferences_TransparencyGrid.h"
 #include "Settings.h"
@@ -186,6 +187,10 @@ void OndrixMainWnd::updateSettings(Settings* settings)
     Settings* own = getSettings();
     if (own != nullptr && settings != own)
         own->copy(*settings);
+    // A preset's values in the limits the panels show and the render uses: the tree is what
+    // the window saves to the user's store.
+    if (own != nullptr)
+        OndrixParamTree(own).verifyParameters();
     emit commandSettingsUpdated();
     // A picked preset is one whole change with nothing to wait for: every panel writes back
     // now what it shows (the values after its widgets' rounding, which is what renders)

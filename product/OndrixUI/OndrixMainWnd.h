@@ -49,8 +49,9 @@ signals:
     void noviceModeUpdated(bool on);
 
 public slots:
-    /// Takes over the values of `settings` (a picked preset's; nothing for null), then every
-    /// panel reads its group back and writes it back at once (no update delay); the history
+    /// Takes over the values of `settings` (a picked preset's; nothing for null), held in the
+    /// parameters' limits (`OndrixParamTree::verifyParameters`), then every panel reads its
+    /// group back and writes it back at once (no update delay); the history
     /// records that as one step and the preview renders it.
     void updateSettings(VL::Settings* settings);
     /// Ready at once without "High quality output". With it, the whole image is rendered at

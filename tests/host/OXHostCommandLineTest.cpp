@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <linux/capability.h>
+#include <optional>
 #include <ostream>
 #include <poll.h>
 #include <sys/socket.h>
@@ -356,12 +358,19 @@ TEST_F(OXHostCommandLineTest, ReplayHandsTheRecordedValueBack)
     QString error;
     ASSERT_TRUE(copy.save(path("copy.json"), error));
 
+    // The plug-in shows no window here; the dialog is asked on the platforms Qt would try by
+    // default, since offscreen shows none and the host refuses --dialog there.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     for (const bool dialog : { false, true }) {
         SCOPED_TRACE(dialog);
         QStringList arguments = basic() << "--replay" << path("copy.json");
-        if (dialog)
+        if (dialog) {
             arguments << "--dialog";
-        ASSERT_EQ(run(arguments), 0) << m_err.toStdString();
+            qunsetenv("QT_QPA_PLATFORM");
+        }
+        const int code = run(arguments);
+        qputenv("QT_QPA_PLATFORM", platform);
+        ASSERT_EQ(code, 0) << m_err.toStdString();
         EXPECT_EQ(QImage(path("out.png")).convertToFormat(QImage::Format_RGB888), m_input);
     }
 }
@@ -732,6 +741,181 @@ TEST_F(OXHostCommandLineTest, OutputsOntoLinksDevicesAndPipesKeepThem)
         QStringList({ "chain.png", "dangling.png", "empty.png", "end.png", "hop.png", "in.png",
             "link.png", "lost.png", "made.png", "mask.png", "pipe.png", "small.png", "socket.png",
             "target.png" }));
+}
+
+/// Puts `fd` in place of the process's descriptor `target` (stdout) while it lives, as a shell's
+/// redirection does; what was there comes back when it goes.
+class Redirected {
+public:
+    Redirected(int target, int fd)
+        : m_target(target)
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        m_saved = ::dup(target);
+        EXPECT_GE(m_saved, 0);
+        EXPECT_EQ(::dup2(fd, target), target);
+    }
+    ~Redirected()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, m_target);
+        ::close(m_saved);
+    }
+    Redirected(const Redirected&) = delete;
+    Redirected& operator=(const Redirected&) = delete;
+
+private:
+    int m_target;
+    int m_saved = -1;
+};
+
+QByteArray readAll(int fd)
+{
+    QByteArray data;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        data.append(buffer, qsizetype(n));
+    return data;
+}
+
+TEST_F(OXHostCommandLineTest, StandardOutputRedirectedToAFileOrAPipeIsAnOutput)
+{
+    // The descriptor's own file is written through it: neither replaced by a new file (the
+    // shell's descriptor would keep the old one) nor reopened at its start (an appending
+    // redirection would lose what the file held).
+    const QByteArray file = QFile::encodeName(path("redirected.png"));
+    struct Case {
+        const char* name;
+        const char* held; ///< what the file holds before; null: a pipe
+        int flags; ///< how the shell opened the file
+        bool onStdout; ///< --out /dev/stdout with the file on stdout; else --out /dev/fd/N
+    };
+    const Case cases[] = {
+        { "stdout to a file", "", O_WRONLY | O_TRUNC, true },
+        { "stdout appending to a file", "head\n", O_WRONLY | O_APPEND, true },
+        { "stdout to a pipe", nullptr, 0, true },
+        { "another descriptor on a file", "", O_WRONLY | O_TRUNC, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reader = -1;
+        int writer = -1;
+        struct stat before { };
+        if (c.held == nullptr) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            reader = ends[0];
+            writer = ends[1];
+        } else {
+            {
+                QFile f(path("redirected.png"));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(c.held);
+            }
+            writer = ::open(file.constData(), c.flags);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::fstat(writer, &before), 0);
+        }
+        const QString output
+            = c.onStdout ? QStringLiteral("/dev/stdout") : QStringLiteral("/dev/fd/%1").arg(writer);
+        int code = -1;
+        {
+            std::optional<Redirected> redirected;
+            if (c.onStdout)
+                redirected.emplace(STDOUT_FILENO, writer);
+            code
+                = run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", output });
+        }
+        ::close(writer);
+        EXPECT_EQ(code, 0) << m_err.toStdString();
+        EXPECT_EQ(m_err, QString());
+        QByteArray written;
+        if (c.held == nullptr) {
+            written = readAll(reader);
+            ::close(reader);
+        } else {
+            struct stat after { };
+            ASSERT_EQ(::stat(file.constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the shell's file is the one written";
+            QFile f(path("redirected.png"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            written = f.readAll();
+            ASSERT_TRUE(written.startsWith(c.held));
+            written.remove(0, qsizetype(std::strlen(c.held)));
+        }
+        EXPECT_TRUE(invertedWhole(QImage::fromData(written, "PNG")));
+    }
+    // Nothing made beside the output.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({ "empty.png", "in.png", "mask.png", "redirected.png", "small.png" }));
+}
+
+TEST_F(OXHostCommandLineTest, ADescriptorThatCannotTakeTheOutputIsRefusedBeforeTheRun)
+{
+    const int readOnly = ::open(QFile::encodeName(path("in.png")).constData(), O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    // A descriptor number that is certainly closed: one just opened and closed again.
+    const int closed = ::dup(readOnly);
+    ASSERT_GE(closed, 0);
+    ::close(closed);
+    struct Case {
+        int fd;
+        QString reason;
+    };
+    const Case cases[] = {
+        { closed, QStringLiteral("it names the descriptor %1, which is not open").arg(closed) },
+        { readOnly,
+            QStringLiteral("it names the descriptor %1, which is open for reading only")
+                .arg(readOnly) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        const QString output = QStringLiteral("/dev/fd/%1").arg(c.fd);
+        EXPECT_EQ(
+            run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--in", path("in.png"), "--out", output }), 1);
+        EXPECT_EQ(m_err, "oxhost: cannot write " + output + ": " + c.reason + "\n");
+    }
+    ::close(readOnly);
+}
+
+TEST_F(OXHostCommandLineTest, ADialogNoOneCanSeeIsRefusedInsteadOfWaitingForEver)
+{
+    struct Case {
+        const char* platform;
+        const char* named; ///< the platform the refusal names; null: the run goes ahead
+        bool dialog;
+    };
+    const Case cases[] = {
+        { "offscreen", "offscreen", true },
+        { "minimal", "minimal", true },
+        { "offscreen:fontengine=freetype", "offscreen", true },
+        { "xcb;offscreen", "offscreen", true },
+        { "offscreen", nullptr, false },
+    };
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + (c.dialog ? " with --dialog" : ""));
+        QFile::remove(path("out.png"));
+        QStringList arguments = basic();
+        if (c.dialog)
+            arguments << "--dialog";
+        qputenv("QT_QPA_PLATFORM", c.platform);
+        const int code = run(arguments);
+        qputenv("QT_QPA_PLATFORM", platform);
+        if (c.named == nullptr) {
+            EXPECT_EQ(code, 0) << m_err.toStdString();
+            EXPECT_TRUE(QFile::exists(path("out.png")));
+            continue;
+        }
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(m_err,
+            QStringLiteral("oxhost: --dialog needs a window that can be seen and answered, and "
+                           "QT_QPA_PLATFORM names \"%1\", which shows none; run without "
+                           "--dialog, or on a display (xcb, wayland)\n")
+                .arg(QLatin1String(c.named)));
+        EXPECT_FALSE(QFile::exists(path("out.png")));
+    }
 }
 
 TEST_F(OXHostCommandLineTest, APipeWhoseReaderLeavesFailsTheWrite)

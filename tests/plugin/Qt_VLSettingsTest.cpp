@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -308,6 +311,158 @@ namespace qt_vl_settings_test {
         // A group the store does not hold keeps its values.
         EXPECT_EQ(valueOf<double>(*curve, "Frequency x"), 4.0);
         EXPECT_EQ(tree.getChildCount(1), 1);
+    }
+
+    /// Value and default of every number type, set apart so that either shows.
+    void addHostileTargets(Settings& node)
+    {
+        int id = 0;
+        EXPECT_EQ(VLE_SUCCESS, node.addParameter(id++, "Double", makeParameter(3.5, 1.25)));
+        EXPECT_EQ(VLE_SUCCESS, node.addParameter(id++, "Float", makeParameter(0.5f, 0.25f)));
+        EXPECT_EQ(VLE_SUCCESS, node.addParameter(id++, "Int", makeParameter(5, 7)));
+        EXPECT_EQ(VLE_SUCCESS, node.addParameter(id++, "UInt", makeParameter(5u, 3u)));
+        EXPECT_EQ(VLE_SUCCESS, node.addParameter(id++, "Int64", makeParameter(5LL, 9LL)));
+        EXPECT_EQ(VLE_SUCCESS,
+            node.addParameter(id++, "Curve color",
+                makeParameter(TRgbQuad<unsigned int> { 1, 2, 3, 4 },
+                    TRgbQuad<unsigned int> { 10, 20, 30, 255 })));
+    }
+
+    TEST_F(Qt_VLSettingsTest, AStoredValueThatIsNoNumberTakesTheDefaultAndNoneWraps)
+    {
+        using Check = std::function<void(const Settings&)>;
+        const auto real = [](double expected) -> Check {
+            return [expected](
+                       const Settings& n) { EXPECT_EQ(valueOf<double>(n, "Double"), expected); };
+        };
+        const auto whole = [](int expected) -> Check {
+            return [expected](const Settings& n) { EXPECT_EQ(valueOf<int>(n, "Int"), expected); };
+        };
+        const auto colour = [](TRgbQuad<unsigned int> expected) -> Check {
+            return [expected](const Settings& n) {
+                const auto c = valueOf<TRgbQuad<unsigned int>>(n, "Curve color");
+                EXPECT_EQ(c.r, expected.r);
+                EXPECT_EQ(c.g, expected.g);
+                EXPECT_EQ(c.b, expected.b);
+                EXPECT_EQ(c.a, expected.a);
+            };
+        };
+        struct Case {
+            const char* key;
+            const char* stored;
+            Check check;
+        };
+        const TRgbQuad<unsigned int> colourDefault { 10, 20, 30, 255 };
+        const Case cases[] = {
+            { "Double", "nan", real(1.25) },
+            { "Double", "inf", real(1.25) },
+            { "Double", "-inf", real(1.25) },
+            { "Double", "1e999", real(1.25) },
+            { "Double", "1e308", real(1e308) },
+            { "Double", "-1e308", real(-1e308) },
+            { "Double", "0.75 and more", real(1.25) },
+            { "Int", "nan", whole(7) },
+            { "Int", "inf", whole(7) },
+            { "Int", "-inf", whole(7) },
+            { "Int", "1e308", whole(INT32_MAX) },
+            { "Int", "-1e308", whole(INT32_MIN) },
+            { "Int", "99999999999999", whole(INT32_MAX) },
+            { "Int", "-99999999999999", whole(INT32_MIN) },
+            { "Int", "seven", whole(7) },
+            { "Int", "12.9", whole(12) },
+            { "UInt", "-5",
+                [](const Settings& n) { EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), 0u); } },
+            { "UInt", "99999999999999",
+                [](const Settings& n) {
+                    EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), UINT32_MAX);
+                } },
+            { "Int64", "1e308",
+                [](const Settings& n) { EXPECT_EQ(valueOf<long long>(n, "Int64"), INT64_MAX); } },
+            { "Float", "1e308",
+                [](const Settings& n) {
+                    EXPECT_EQ(valueOf<float>(n, "Float"), std::numeric_limits<float>::max());
+                } },
+            { "Float", "nan",
+                [](const Settings& n) { EXPECT_EQ(valueOf<float>(n, "Float"), 0.25f); } },
+            // An ARGB value beyond 32 bits is held at 0xFFFFFFFF, not cut to its low bits
+            // (0x107A3FFF).
+            { "Curve color", "99999999999999", colour({ 255, 255, 255, 255 }) },
+            { "Curve color", "-1", colour({ 0, 0, 0, 0 }) },
+            { "Curve color", "nan", colour(colourDefault) },
+            { "Curve color", "red", colour(colourDefault) },
+        };
+        for (const bool over : { false, true }) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(
+                    std::string(over ? "read over: " : "read: ") + c.key + " = " + c.stored);
+                {
+                    const auto s = store();
+                    s->clear();
+                    s->setValue(QStringLiteral("1.0/Hostile/") + QString::fromLatin1(c.key),
+                        QString::fromLatin1(c.stored));
+                }
+                Qt_VLSettings tree;
+                tree.setKey("Hostile");
+                addHostileTargets(tree);
+                ASSERT_EQ(over ? tree.readOver(true) : tree.read(true), VLE_SUCCESS);
+                c.check(tree);
+            }
+        }
+    }
+
+    TEST_F(Qt_VLSettingsTest, ReadingOverKeepsWhatTheStoreLacks)
+    {
+        {
+            const auto s = store();
+            s->setValue("1.0/Over/Int", "nan");
+        }
+        for (const bool over : { false, true }) {
+            SCOPED_TRACE(over ? "read over" : "read");
+            Qt_VLSettings tree;
+            tree.setKey("Over");
+            addHostileTargets(tree);
+            tree.setEnabled(false);
+            tree.setEnabled(true, true);
+            ASSERT_EQ(over ? tree.readOver(true) : tree.read(true), VLE_SUCCESS);
+            EXPECT_EQ(valueOf<int>(tree, "Int"), 7) << "the stored nan gives the default";
+            EXPECT_EQ(valueOf<double>(tree, "Double"), over ? 3.5 : 1.25);
+            EXPECT_EQ(tree.isEnabled(), !over);
+        }
+    }
+
+    TEST_F(Qt_VLSettingsTest, NothingThatIsNotFiniteIsWritten)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        Qt_VLSettings written;
+        written.setKey("Out");
+        EXPECT_EQ(VLE_SUCCESS, written.addParameter(0, "Double", makeParameter(nan, 1.25)));
+        EXPECT_EQ(VLE_SUCCESS, written.addParameter(1, "Float", makeParameter(float(-inf), 0.25f)));
+        EXPECT_EQ(VLE_SUCCESS, written.addParameter(2, "Lost", makeParameter(inf, nan)));
+        EXPECT_EQ(VLE_SUCCESS,
+            written.addParameter(
+                3, "Real point", makeParameter(VLS_RPOINT { nan, 1 }, VLS_RPOINT { 0, 0 })));
+        ASSERT_EQ(written.write(true), VLE_SUCCESS);
+
+        const auto s = store();
+        EXPECT_EQ(s->value("1.0/Out/Double").toDouble(), 1.25);
+        EXPECT_EQ(s->value("1.0/Out/Float").toFloat(), 0.25f);
+        EXPECT_FALSE(s->contains("1.0/Out/Lost")) << "no finite value to write";
+        EXPECT_FALSE(s->contains("1.0/Out/Real point"));
+        QFile file(s->fileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll().toLower();
+        EXPECT_FALSE(text.contains("nan")) << text.constData();
+        EXPECT_FALSE(text.contains("inf")) << text.constData();
+
+        // And read back, every value is finite.
+        Qt_VLSettings read;
+        read.setKey("Out");
+        EXPECT_EQ(VLE_SUCCESS, read.addParameter(0, "Double", makeParameter(0.0, 0.0)));
+        EXPECT_EQ(VLE_SUCCESS, read.addParameter(1, "Float", makeParameter(0.0f, 0.0f)));
+        ASSERT_EQ(read.read(true), VLE_SUCCESS);
+        EXPECT_EQ(valueOf<double>(read, "Double"), 1.25);
+        EXPECT_EQ(valueOf<float>(read, "Float"), 0.25f);
     }
 
     TEST_F(Qt_VLSettingsTest, AChildWithoutKeyIsStoredAsUnknownSettings)

@@ -1,12 +1,18 @@
 #include "OndrixParamTree.h"
 
+#include "EG_Preset.h"
 #include "Parameter.h"
 #include "Settings.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 
+#include <QBuffer>
+#include <QDomDocument>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -258,6 +264,106 @@ TEST_F(OndrixParamTreeTest, RefreshDerivesTheSignalsAndTheirEnabledFlags)
     MasterParams read;
     tree.getMasterParams(read);
     EXPECT_EQ(read.rendering.quality, 4);
+}
+
+// ---- stored values ----------------------------------------------------------------------
+
+/// A preset document whose curve 1 holds `curve` and whose rendering group holds `rendering`
+/// (parameter elements); every other value is left to the tree it is read onto.
+QDomElement presetElement(QDomDocument& document, const QString& curve, const QString& rendering)
+{
+    const QString xml = QStringLiteral("<preset><name>hostile</name><settings>"
+                                       "<settings enabled=\"true\" key=\"0\">"
+                                       "<settings enabled=\"true\" key=\"0\">%1</settings>"
+                                       "<settings enabled=\"true\" key=\"0\"/>"
+                                       "</settings>"
+                                       "<settings enabled=\"true\" key=\"1\">%2</settings>"
+                                       "</settings></preset>")
+                            .arg(curve, rendering);
+    EXPECT_TRUE(document.setContent(xml));
+    return document.documentElement();
+}
+
+TEST_F(OndrixParamTreeTest, APresetValueThatIsNotFiniteTakesTheDefaultAndTheTableClampsTheRest)
+{
+    // Each stored text is read onto the declared tree as the gallery reads a preset, then the
+    // tree is normalised through the parameter table. A text refused outright (a number beyond
+    // its type, a malformed one) leaves the tree's value: here the default.
+    const auto frequency = [](double expected) {
+        return [expected](const MasterParams& p) {
+            EXPECT_DOUBLE_EQ(p.generator.curve1.signal.frequencyX, expected);
+        };
+    };
+    const auto intensity = [](double expected) {
+        return [expected](const MasterParams& p) { EXPECT_EQ(p.rendering.intensity, expected); };
+    };
+    const auto colour = [](TRgba<unsigned int> expected) {
+        return [expected](const MasterParams& p) { EXPECT_EQ(p.rendering.curveColor, expected); };
+    };
+    struct Case {
+        const char* curve; ///< a parameter element of curve 1, or null
+        const char* rendering; ///< a parameter element of the rendering group, or null
+        std::function<void(const MasterParams&)> check;
+    };
+    const TRgba<unsigned int> colourDefault = oxDefault<TRgba<unsigned int>>(OXParam::CurveColor);
+    const Case cases[] = {
+        { "Frequency x = nan", nullptr, frequency(2.2) },
+        { "Frequency x = inf", nullptr, frequency(2.2) },
+        { "Frequency x = -inf", nullptr, frequency(2.2) },
+        { "Frequency x = 1e999", nullptr, frequency(2.2) },
+        { "Frequency x = 1e308", nullptr, frequency(10) },
+        { "Frequency x = -1e308", nullptr, frequency(0.01) },
+        { "Frequency x = many", nullptr, frequency(2.2) },
+        { nullptr, "Intensity = nan", intensity(7) },
+        { nullptr, "Intensity = -inf", intensity(7) },
+        { nullptr, "Intensity = 1000", intensity(150) },
+        { nullptr, "Intensity = -3", intensity(0) },
+        { nullptr, "Intensity = 1e308", intensity(7) },
+        { nullptr, "Intensity = 99999999999999", intensity(7) },
+        { nullptr, "Intensity = lots", intensity(7) },
+        { nullptr, "Curve color = (0,nan,0,0)", colour(colourDefault) },
+        { nullptr, "Curve color = (300,0,0,255)", colour(TRgba<unsigned int>(255, 0, 0, 255)) },
+        { nullptr, "Curve color = (99999999999999,0,0,0)", colour(colourDefault) },
+        { nullptr, "Curve color = blue", colour(colourDefault) },
+    };
+    for (const Case& c : cases) {
+        const char* text = c.curve != nullptr ? c.curve : c.rendering;
+        SCOPED_TRACE(text);
+        const int key = c.curve != nullptr ? oxId(OXParam::FrequencyX)
+            : QString::fromLatin1(text).startsWith(QLatin1String("Intensity"))
+            ? oxId(OXParam::Intensity)
+            : oxId(OXParam::CurveColor);
+        const QString element
+            = QStringLiteral("<parameter key=\"%1\">%2</parameter>").arg(key).arg(text);
+        QDomDocument document;
+        EG_Preset preset(root, nullptr);
+        preset.readElement(presetElement(document, c.curve != nullptr ? element : QString(),
+            c.rendering != nullptr ? element : QString()));
+        ASSERT_NE(preset.settings(), nullptr);
+
+        // As read, before any normalisation, the tree holds nothing that is not finite.
+        double read = 0;
+        preset.settings()
+            ->getChild("Generator", 0)
+            ->getChild("Curve", 0)
+            ->getParameter("Frequency x")
+            ->getValue(read);
+        EXPECT_TRUE(std::isfinite(read)) << read;
+
+        OndrixParamTree presetTree(preset.settings());
+        presetTree.verifyParameters();
+        MasterParams params;
+        presetTree.getMasterParams(params);
+        c.check(params);
+
+        // Saved again, the preset holds no "nan" or "inf".
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(preset.save(&written));
+        const QByteArray bytes = written.data().toLower();
+        EXPECT_FALSE(bytes.contains("nan")) << bytes.constData();
+        EXPECT_FALSE(bytes.contains("inf")) << bytes.constData();
+    }
 }
 
 } // namespace

@@ -10,11 +10,14 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <locale.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -393,6 +396,125 @@ namespace vl_base_parameter_test {
             EXPECT_EQ(p->fromString(c.read), c.rc);
             EXPECT_EQ(textOf(*p).text, c.after);
         }
+    }
+
+    TEST(VLBaseParameterTest, AStoredValueThatIsNotFiniteTakesTheDefault)
+    {
+        // Value and default set apart, so that a read that keeps the value shows.
+        struct Case {
+            const char* label;
+            std::function<void(Parameter&)> set; ///< value and default before reading
+            const char* read;
+            VLE_ERROR_CODE rc;
+            const char* after; ///< the text form after reading
+        };
+        const auto real = [](Parameter& p) {
+            p.setValue(5.0);
+            p.setValue(2.2, true);
+        };
+        const auto whole = [](Parameter& p) {
+            p.setValue(5);
+            p.setValue(7, true);
+        };
+        const auto colour = [](Parameter& p) {
+            p.setValue(TRgbQuad<unsigned int> { 1, 2, 3, 4 });
+            p.setValue(TRgbQuad<unsigned int> { 0, 0, 64, 0 }, true);
+        };
+        const auto single = [](Parameter& p) {
+            p.setValue(5.0f);
+            p.setValue(0.5f, true);
+        };
+        const Case cases[] = {
+            { "real nan", real, "N = nan", VLE_SUCCESS, "N = 2.2" },
+            { "real inf", real, "N = inf", VLE_SUCCESS, "N = 2.2" },
+            { "real -inf", real, "N = -inf", VLE_SUCCESS, "N = 2.2" },
+            { "real beyond double", real, "N = 1e999", VLE_SUCCESS, "N = 2.2" },
+            { "real 1e308 is a number", real, "N = 1e308", VLE_SUCCESS, "N = 1e+308" },
+            { "real -1e308 is a number", real, "N = -1e308", VLE_SUCCESS, "N = -1e+308" },
+            { "real malformed", real, "N = abc", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int nan", whole, "N = nan", VLE_SUCCESS, "N = 7" },
+            { "int -inf", whole, "N = -inf", VLE_SUCCESS, "N = 7" },
+            { "int written as a real beyond it", whole, "N = 1e308", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int written as a real below it", whole, "N = -1e308", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int far beyond", whole, "N = 99999999999999", VLE_BAD_ARGUMENT, "N = 5" },
+            { "int malformed", whole, "N = seven", VLE_BAD_ARGUMENT, "N = 5" },
+            { "colour channel nan", colour, "N = (0,nan,0,0)", VLE_SUCCESS, "N = (0,0,64,0)" },
+            { "colour channel inf", colour, "N = (0,0,0,inf)", VLE_SUCCESS, "N = (0,0,64,0)" },
+            { "colour channel far beyond", colour, "N = (0,0,99999999999999,0)", VLE_BAD_ARGUMENT,
+                "N = (1,2,3,4)" },
+            { "float nan", single, "N = nan", VLE_SUCCESS, "N = 0.5" },
+            { "float 1e308 held at the largest float", single, "N = 1e308", VLE_SUCCESS,
+                "N = 3.40282e+38" },
+            { "float -1e308", single, "N = -1e308", VLE_SUCCESS, "N = -3.40282e+38" },
+            { "real point",
+                [](Parameter& p) {
+                    p.setValue(VLS_RPOINT { 1, 2 });
+                    p.setValue(VLS_RPOINT { 0.5, 0.25 }, true);
+                },
+                "N = (3,nan)", VLE_SUCCESS, "N = (0.5,0.25)" },
+            { "real colour",
+                [](Parameter& p) {
+                    p.setValue(TRgbQuad<double> { 1, 1, 1, 1 });
+                    p.setValue(TRgbQuad<double> { 0, 0, 0.5, 1 }, true);
+                },
+                "N = (0.5,-inf,0,1)", VLE_SUCCESS, "N = (0,0,0.5,1)" },
+            { "without a default of its type the value stays",
+                [](Parameter& p) { p.setValue(5.0); }, "N = nan", VLE_BAD_ARGUMENT, "N = 5" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            ParameterPtr p = newParameter("N");
+            c.set(*p);
+            EXPECT_EQ(p->fromString(c.read), c.rc);
+            EXPECT_EQ(textOf(*p).text, c.after);
+        }
+    }
+
+    TEST(VLBaseParameterTest, ARealThatIsNotFiniteIsWrittenAsItsDefault)
+    {
+        // However a value that is not finite got in (set by code), its text form carries none;
+        // without a finite default there is no text form at all.
+        struct Case {
+            const char* label;
+            double value;
+            std::optional<double> defaultValue;
+            VLE_ERROR_CODE rc;
+            const char* text;
+        };
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const Case cases[] = {
+            { "nan", nan, 2.2, VLE_SUCCESS, "N = 2.2" },
+            { "inf", inf, 2.2, VLE_SUCCESS, "N = 2.2" },
+            { "-inf", -inf, 2.2, VLE_SUCCESS, "N = 2.2" },
+            { "finite", 1e308, 2.2, VLE_SUCCESS, "N = 1e+308" },
+            { "no default", nan, std::nullopt, VLE_BAD_ARGUMENT, "" },
+            { "a default that is not finite either", nan, inf, VLE_BAD_ARGUMENT, "" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            ParameterPtr p = newParameter("N");
+            p->setValue(c.value);
+            if (c.defaultValue)
+                p->setValue(*c.defaultValue, true);
+            const Text written = textOf(*p);
+            EXPECT_EQ(written.rc, c.rc);
+            EXPECT_EQ(written.text, c.text);
+            if (written.rc != VLE_SUCCESS)
+                continue;
+            // Read back, the text gives a finite value.
+            ParameterPtr back = newParameter("N");
+            back->setValue(0.0);
+            ASSERT_EQ(back->fromString(written.text.c_str()), VLE_SUCCESS);
+            double v = 0;
+            back->getValue(v);
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        }
+
+        ParameterPtr colour = newParameter("C");
+        colour->setValue(TRgbQuad<double> { 0.5, nan, 0, 1 });
+        colour->setValue(TRgbQuad<double> { 0, 0, 0.5, 1 }, true);
+        EXPECT_EQ(textOf(*colour).text, "C = (0,0,0.5,1)");
     }
 
     TEST(VLBaseParameterTest, ReadingBoolsAndStrings)

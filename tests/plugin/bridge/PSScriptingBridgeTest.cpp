@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -364,6 +368,128 @@ TEST_F(ScriptingBridgeTest, ADamagedColourTextLeavesTheColourAndStopsReading)
     double bending = 0;
     tree.parameter(tree.group("Generator"), "Bending")->getValue(bending);
     EXPECT_DOUBLE_EQ(bending, 1.0);
+}
+
+/// The real the stub float procedure hands over.
+double s_replayedReal = 0;
+
+TEST_F(ScriptingBridgeTest, AReplayedValueThatIsNotFiniteTakesTheDefaultAndTheTableClampsTheRest)
+{
+    // Each case replays one item into a tree whose values are not the defaults, then
+    // normalises the tree through the product's parameter table, as Start does.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto frequency = [](double expected) {
+        return [expected](ProductTree& t) {
+            double v = 0;
+            t.parameter(t.curve(0), "Frequency x")->getValue(v);
+            EXPECT_DOUBLE_EQ(v, expected);
+        };
+    };
+    const auto intensity = [](int expected) {
+        return [expected](ProductTree& t) {
+            int v = 0;
+            t.parameter(t.group("Rendering"), "Intensity")->getValue(v);
+            EXPECT_EQ(v, expected);
+        };
+    };
+    const auto colour = [](TRgba<unsigned int> expected) {
+        return [expected](ProductTree& t) {
+            TRgba<unsigned int> v;
+            t.parameter(t.group("Rendering"), "Curve color")->getValue(v);
+            EXPECT_EQ(v, expected);
+        };
+    };
+    struct Case {
+        const char* label;
+        OXHostDescriptorItem item;
+        std::function<void(ProductTree&)> check;
+    };
+    const TRgba<unsigned int> before(1, 2, 3, 4);
+    const Case cases[] = {
+        { "nan", floatItem(key("c1Fx"), nan), frequency(2.2) },
+        { "inf", floatItem(key("c1Fx"), inf), frequency(2.2) },
+        { "-inf", floatItem(key("c1Fx"), -inf), frequency(2.2) },
+        { "1e308", floatItem(key("c1Fx"), 1e308), frequency(10) },
+        { "-1e308", floatItem(key("c1Fx"), -1e308), frequency(0.01) },
+        { "int above", integerItem(key("Intn"), 100000), intensity(150) },
+        { "int below", integerItem(key("Intn"), INT32_MIN), intensity(0) },
+        { "colour channel nan", textItem(key("crvC"), "Curve color = (0,nan,0,0)"),
+            colour(TRgba<unsigned int>(0, 0, 64, 0)) },
+        { "colour channel above", textItem(key("crvC"), "Curve color = (300,0,0,255)"),
+            colour(TRgba<unsigned int>(255, 0, 0, 255)) },
+        // Beyond 32 bits the text is refused: the colour stays, its low bits are not taken.
+        { "colour channel far beyond",
+            textItem(key("crvC"), "Curve color = (99999999999999,0,0,0)"), colour(before) },
+        { "colour malformed", textItem(key("crvC"), "Curve color = red"), colour(before) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProductTree tree;
+        tree.parameter(tree.curve(0), "Frequency x")->setValue(5.0);
+        tree.parameter(tree.group("Rendering"), "Intensity")->setValue(42);
+        tree.parameter(tree.group("Rendering"), "Curve color")->setValue(before);
+        clearScriptingBindings();
+        registerHostScriptingKeys(*tree.settings);
+        if (c.item.type == OX_DESCRIPTOR_FLOAT) {
+            // The stand-in host keeps descriptors as JSON, which holds no nan or infinity:
+            // the real is handed over as another host would, by its float procedure.
+            s_replayedReal = c.item.real;
+            OXReadDescriptorProcs procs {};
+            procs.getFloatProc = [](OXReadDescriptorToken, double* v) -> int16_t {
+                *v = s_replayedReal;
+                return 0;
+            };
+            const ScriptingBinding binding(
+                c.item.key, tree.parameter(tree.curve(0), "Frequency x"));
+            EXPECT_EQ(readBinding(&binding, nullptr, &procs), 0);
+            // Finite as soon as it is read, before any normalisation.
+            double read = 0;
+            tree.parameter(tree.curve(0), "Frequency x")->getValue(read);
+            EXPECT_TRUE(std::isfinite(read)) << read;
+        } else {
+            OXHostDescriptor descriptor;
+            descriptor.items = { c.item };
+            giveDescriptor(descriptor, OX_PLAY_NO_DIALOG);
+            bool showDialog = false;
+            readScriptingDescriptor(&showDialog);
+        }
+        OndrixParamTree(tree.settings).verifyParameters();
+        c.check(tree);
+
+        // What is recorded again is what the tree now holds, every real finite.
+        for (const OXHostDescriptorItem& item : recordDescriptor().items)
+            if (item.type == OX_DESCRIPTOR_FLOAT)
+                EXPECT_TRUE(std::isfinite(item.real)) << oxhostKeyText(item.key);
+    }
+}
+
+TEST_F(ScriptingBridgeTest, NoRealThatIsNotFiniteIsRecorded)
+{
+    // However the value got into the tree, the descriptor carries its default instead, and
+    // leaves a value out that has no finite default.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ProductTree tree;
+    tree.parameter(tree.curve(0), "Frequency x")->setValue(nan);
+    tree.parameter(tree.group("Rendering"), "Scale")
+        ->setValue(std::numeric_limits<double>::infinity());
+    registerHostScriptingKeys(*tree.settings);
+    SysCompAutoPtr<Parameter> lost = namedParameter("lost");
+    lost->setValue(nan);
+    registerScriptingBinding(std::make_unique<ScriptingBinding>(key("tLst"), lost));
+    SysCompAutoPtr<Parameter> single = namedParameter("single");
+    single->setValue(-std::numeric_limits<float>::infinity());
+    single->setValue(0.5f, true);
+    registerScriptingBinding(std::make_unique<ScriptingBinding>(key("tSgl"), single));
+
+    const OXHostDescriptor written = recordDescriptor();
+    ASSERT_NE(written.find(key("c1Fx")), nullptr);
+    EXPECT_EQ(written.find(key("c1Fx"))->real, 2.2);
+    ASSERT_NE(written.find(key("Scl ")), nullptr);
+    EXPECT_EQ(written.find(key("Scl "))->real, 1.0);
+    EXPECT_EQ(written.find(key("tLst")), nullptr);
+    ASSERT_NE(written.find(key("tSgl")), nullptr);
+    EXPECT_EQ(written.find(key("tSgl"))->real, 0.5);
 }
 
 TEST_F(ScriptingBridgeTest, WithoutDescriptorProceduresNothingIsReadOrWritten)

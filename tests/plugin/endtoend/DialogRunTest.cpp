@@ -9,6 +9,7 @@
 #include "WindowAnswerer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QProgressBar>
 #include <QSettings>
@@ -213,6 +214,45 @@ TEST_F(DialogRunTest, AStoredThirdCurveIsLeftOutAndTheTwoAreRecordedAfterTheWind
     EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/size")).toInt(), 2);
     EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/2/Frequency x")).toDouble(), 2.25);
     EXPECT_FALSE(store.contains(QStringLiteral("1.1/Generator/Curve/3/Frequency x")));
+}
+
+TEST_F(DialogRunTest, ValuesThatAreNoNumbersAreSavedBackAsTheDefaultsTheWindowShowed)
+{
+    // A damaged store read by Start, shown by the window and saved by it again: the file then
+    // holds the declared defaults the window showed and the limits it rendered, and nothing
+    // that is not a finite number.
+    {
+        QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
+        store.beginGroup(QStringLiteral("1.1"));
+        store.setValue(QStringLiteral("Rendering/Scale"), QStringLiteral("nan"));
+        store.setValue(QStringLiteral("Rendering/Intensity"), QStringLiteral("inf"));
+        store.setValue(QStringLiteral("Rendering/Color boost"), QStringLiteral("1e308"));
+        store.setValue(QStringLiteral("Rendering/Curve color"), QStringLiteral("99999999999999"));
+        store.beginWriteArray(QStringLiteral("Generator/Curve"), 2);
+        for (int i = 0; i < 2; ++i) {
+            store.setArrayIndex(i);
+            store.setValue(QStringLiteral("Enabled"), true);
+            store.setValue(QStringLiteral("Frequency x"), QStringLiteral("-inf"));
+        }
+        store.endArray();
+        store.endGroup();
+        store.sync();
+    }
+    ASSERT_EQ(runWithWindow("accept"), 0);
+    EXPECT_EQ(recordedReal(kFrequency1), 2.2);
+    EXPECT_EQ(recordedInteger(kIntensity), 7);
+
+    const QSettings store(QSettings::UserScope, "Ondrix", "Ondrix");
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Rendering/Scale")).toDouble(), 1.0);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Rendering/Intensity")).toInt(), 7);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Rendering/Color boost")).toDouble(), 1.0);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Rendering/Curve color")).toUInt(), 0xFFFFFFFFu);
+    EXPECT_EQ(store.value(QStringLiteral("1.1/Generator/Curve/1/Frequency x")).toDouble(), 2.2);
+    QFile file(store.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll().toLower();
+    EXPECT_FALSE(text.contains("nan")) << text.constData();
+    EXPECT_FALSE(text.contains("inf")) << text.constData();
 }
 
 } // namespace

@@ -140,4 +140,50 @@ TEST_F(RecordedValuesTest, ANonFiniteStoredValueRendersAndRecordsTheDefault)
     }
 }
 
+TEST_F(RecordedValuesTest, StoredValuesTakeTheDeclaredDefaultOrTheirLimitsAndNeverWrap)
+{
+    // The per-user store as a hand-edited or damaged file leaves it; what is recorded is what
+    // was rendered: the declared default for a value that is none, the nearer limit for one
+    // beyond them (a colour's ARGB value beyond 32 bits included, never its low bits).
+    const uint32_t curveColor = oxhostKey("crvC");
+    struct Case {
+        const char* key;
+        const char* stored;
+        uint32_t recordedKey;
+        double real; ///< expected for a float item
+        int32_t integer; ///< expected for an integer item
+        const char* text; ///< expected for a text item
+    };
+    const Case cases[] = {
+        { "Rendering/Intensity", "nan", kIntensity, 0, 7, nullptr },
+        { "Rendering/Intensity", "inf", kIntensity, 0, 7, nullptr },
+        { "Rendering/Intensity", "-inf", kIntensity, 0, 7, nullptr },
+        { "Rendering/Intensity", "seven", kIntensity, 0, 7, nullptr },
+        { "Rendering/Intensity", "1e308", kIntensity, 0, 150, nullptr },
+        { "Rendering/Intensity", "-1e308", kIntensity, 0, 0, nullptr },
+        { "Rendering/Intensity", "99999999999999", kIntensity, 0, 150, nullptr },
+        { "Rendering/Intensity", "-99999999999999", kIntensity, 0, 0, nullptr },
+        { "Rendering/Scale", "1e308", kScale, 3, 0, nullptr },
+        { "Rendering/Scale", "-1e308", kScale, 0.01, 0, nullptr },
+        { "Rendering/Scale", "wide", kScale, 1, 0, nullptr },
+        { "Rendering/Curve color", "99999999999999", curveColor, 0, 0,
+            "Curve color = (255,255,255,255)" },
+        { "Rendering/Curve color", "nan", curveColor, 0, 0, "Curve color = (0,0,64,0)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+        clearStore();
+        storeValue(c.key, c.stored);
+        ASSERT_EQ(run(), 0);
+        ASSERT_TRUE(recorded);
+        const OXHostDescriptorItem& got = item(c.recordedKey);
+        if (c.text != nullptr)
+            EXPECT_EQ(got.text, c.text);
+        else if (got.type == OX_DESCRIPTOR_FLOAT)
+            EXPECT_DOUBLE_EQ(got.real, c.real);
+        else
+            EXPECT_EQ(got.integer, c.integer);
+    }
+}
+
 } // namespace

@@ -71,6 +71,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -490,6 +491,36 @@ TEST_F(OndrixMainWndThreadedTest, UndoRedoAndAPickedPresetMakeEveryPanelReadBack
     QSignalSpy updated(&window, &OndrixMainWnd::commandSettingsUpdated);
     window.updateSettings(nullptr);
     EXPECT_EQ(updated.count(), 0);
+}
+
+TEST_F(OndrixMainWndThreadedTest, APickedPresetsValuesAreHeldInTheLimitsThePanelsShow)
+{
+    // The window's tree is what it saves to the user's store: it holds what the panels show,
+    // not a value beyond the limits (or one that is no number) that a preset carried.
+    OndrixMainWnd& window = open();
+    ASSERT_TRUE(waitForIdle());
+    SpinBoxCombo* frequency = frequencyBox(window);
+    ASSERT_NE(frequency, nullptr);
+    struct Case {
+        double carried;
+        double held;
+    };
+    const Case cases[] = {
+        { 1e308, 10 },
+        { -1e308, 0.01 },
+        { std::numeric_limits<double>::quiet_NaN(), 2.2 },
+        { std::numeric_limits<double>::infinity(), 2.2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.carried);
+        SysCompAutoPtr<Settings> preset(window.getSettings()->clone());
+        ASSERT_NE(frequencyParameter(static_cast<Settings*>(preset)), nullptr);
+        frequencyParameter(static_cast<Settings*>(preset))->setValue(c.carried);
+        window.updateSettings(static_cast<Settings*>(preset));
+        EXPECT_DOUBLE_EQ(frequency->doubleValue(), c.held);
+        EXPECT_DOUBLE_EQ(frequencyX(window.getSettings()), c.held);
+        ASSERT_TRUE(waitForIdle());
+    }
 }
 
 TEST_F(OndrixMainWndThreadedTest, TheViewShowsTheProcessedImageUnlessItShowedTheOriginalAlone)
