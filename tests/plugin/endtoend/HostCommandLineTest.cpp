@@ -18,7 +18,7 @@
 #include <iostream>
 #include <unistd.h>
 
-namespace {
+namespace host_command_line_test {
 namespace hostCommandLine {
 
     /// No other host may live while the command line makes its own: none is loaded here.
