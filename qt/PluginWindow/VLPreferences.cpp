@@ -29,9 +29,15 @@ namespace {
         QSettings& m_store;
     };
 
+    /// A stored colour that is no number or lies beyond 32 bits keeps the default: cut to
+    /// 32 bits it would be some other colour.
     QRgb opaqueColor(const QSettings& store, const QString& key, QRgb fallback)
     {
-        return store.value(key, fallback).toUInt() | 0xFF000000u;
+        bool ok = false;
+        const qlonglong stored = store.value(key, fallback).toLongLong(&ok);
+        if (!ok || stored < 0 || stored > qlonglong(0xFFFFFFFFu))
+            return fallback | 0xFF000000u;
+        return QRgb(stored) | 0xFF000000u;
     }
 
 } // namespace

@@ -453,7 +453,7 @@ void ParseAhead::run()
             file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
             file.parsed.parsed = parseBytes(bytes, file.parsed.document, &file.parsed.failure);
         } catch (const std::exception&) {
-            file = File { file.path };
+            file = File { file.path, {}, {} };
         }
     }
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -99,6 +99,13 @@ namespace vl_plugin_main_wnd_params_test {
                     return p.checkerColor2.rgba() == 0xFF405060u
                         && p.checkerColor1 == QColor(255, 255, 255);
                 } },
+            // Cut to 32 bits, 99999999999999 would be 0x107A3FFF, a violet.
+            { "colour beyond 32 bits", "Transparency/Color1", QStringLiteral("99999999999999"),
+                [](const auto& p) { return p.checkerColor1 == QColor(255, 255, 255); } },
+            { "negative colour", "Transparency/Color2", QStringLiteral("-1"),
+                [](const auto& p) { return p.checkerColor2 == QColor(192, 192, 192); } },
+            { "colour that is no number", "Transparency/Color2", QStringLiteral("grey"),
+                [](const auto& p) { return p.checkerColor2 == QColor(192, 192, 192); } },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
