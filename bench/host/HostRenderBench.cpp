@@ -9,7 +9,8 @@
 // floor is a memcpy of the document's bytes. The abort latency is also swept over the run of
 // square, wide, tall and big documents and a big Lab16 one (goal: at most 100 ms at every
 // moment), and measured with the abort answered in the middle of the tile read and of the
-// write-back.
+// write-back. Thin documents (a row or a column of 32767 pixels, a row of 10000) render beside
+// square ones of about as many pixels.
 //
 // The phases are told apart by the host's clock: the read ends with the last input tile
 // served, the write starts with the first output tile served and ends when Start returns.
@@ -268,6 +269,42 @@ void BM_AbortLatencySweep(benchmark::State& state, OXHostMode mode, int depth)
             = msBetween(host->abortAnswered(), host->startEnded());
 }
 
+/// Arguments: width, height. A render of an RGB8 document through the host, Start to its end:
+/// documents much longer than high (a row or a column of 32767 pixels, a row of 10000) beside
+/// square ones of about as many pixels. The grid's cells squeezed onto one row are cut as
+/// finely as on a square document as long as the row; the pieces too weak for a count are
+/// passed and the row's cells are shared among the threads (goal: a thin document within a few
+/// seconds, not minutes). Counters: the pixels and the render's peak resident growth.
+void BM_ThinRender(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    std::unique_ptr<OXHost> host = makeHost(state, OXHostMode::Rgb, 8, width, height);
+    if (!host)
+        return;
+    const OXHostDocument original = host->document();
+    double runPeak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host->setDocument(original);
+        const double residentBefore = statusMegabytes("VmRSS:");
+        const bool peakReset = resetResidentPeak();
+        state.ResumeTiming();
+        const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+        state.PauseTiming();
+        if (peakReset)
+            runPeak = std::max(runPeak, statusMegabytes("VmHWM:") - residentBefore);
+        if (result != 0) {
+            state.SkipWithError(("the plug-in answered " + std::to_string(result)).c_str());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pixels"] = double(width) * double(height);
+    state.counters["run_peak_MB"] = runPeak;
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+
 /// The floor: the document's bytes copied once.
 void BM_MemcpyFloor(benchmark::State& state, int bytesPerPixel)
 {
@@ -326,6 +363,16 @@ BENCHMARK_CAPTURE(BM_AbortLatencySweep, RGB8, OXHostMode::Rgb, 8)
 BENCHMARK_CAPTURE(BM_AbortLatencySweep, Lab16, OXHostMode::Lab, 16)
     ->ArgNames({ "w", "h" })
     ->Args({ kWidth, kHeight })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_ThinRender)
+    ->ArgNames({ "w", "h" })
+    ->Args({ 32767, 1 })
+    ->Args({ 1, 32767 })
+    ->Args({ 181, 181 }) // square, as many pixels
+    ->Args({ 10000, 1 })
+    ->Args({ 100, 100 }) // square, as many pixels
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

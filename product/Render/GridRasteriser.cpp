@@ -355,22 +355,22 @@ namespace {
     bool rasterise(const PointGrid& grid, const RasterParams& p, const Ramp& ramp, float energy)
     {
         uint64_t deposits = 0;
-        const bool shared = p.threads > 1 && p.buffer->height() > 1;
-        // Without the memory for the copies, bands.
+        // Without the memory for the copies, bands; a single row cannot be cut into bands, but
+        // its copies share out its cells as any small buffer's do.
         std::optional<OXScratchArray<uint32_t>> copies;
-        if (shared && copiesFit(p)) {
+        if (p.threads > 1 && copiesFit(p)) {
             try {
                 copies.emplace(p.buffer->count() * size_t(p.threads - 1));
             } catch (const std::bad_alloc&) {
             }
         }
         bool done = false;
-        if (!shared)
-            done = rasteriseSerial(grid, p, ramp, energy, deposits);
-        else if (copies)
+        if (copies)
             done = rasteriseCopies(grid, p, ramp, energy, *copies, deposits);
-        else
+        else if (p.threads > 1 && p.buffer->height() > 1)
             done = rasteriseBands(grid, p, ramp, energy, deposits);
+        else
+            done = rasteriseSerial(grid, p, ramp, energy, deposits);
         if (p.depositCount != nullptr)
             *p.depositCount = deposits;
         return done;

@@ -27,7 +27,9 @@ struct RasterParams {
     int32_t quality = 1; ///< footprint: 0 -> 10.8, 1 -> 5.4, 2 -> 2.7, other -> 1.35 pixels
     int32_t areaShape = 0; ///< 0 square, other circle
     float fuzzWidths[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; ///< grid steps; the ramps use the first
-    uint64_t* depositCount = nullptr; ///< when set, receives the number of deposits made
+    /// When set, receives the number of deposits made, the pieces of halves passed as too weak
+    /// for any count left out.
+    uint64_t* depositCount = nullptr;
     /// Threads that share out the buffer's rows in bands, the calling thread included; 1 draws
     /// on the calling thread alone. The counts come out the same for every number of threads.
     int32_t threads = 1;

@@ -21,12 +21,17 @@ namespace VL {
 
 namespace {
 
+    /// Deposit values below this add no count anywhere: a deposit's first share, v (1 - fx)
+    /// (1 - fy), is rounded by adding 0.5, its others are at most v and truncated, and a ramp
+    /// scales v by at most 1 (a few float roundings above at worst, far inside the margin).
+    constexpr float kUncounted = 0.499f;
+
     /// Splats cells into the rows rowBegin..rowEnd - 1 of the buffer (or of a block of counts
     /// standing in for its rows from `origin` on) through one ramp; shares that fall in other
     /// rows are left to whoever owns them. Splitting recurses depth first, so the two new points
     /// of every split live in the caller's frame for exactly as long as the halves that use
     /// them; no heap allocation per cell. Every deposit is counted, also those that add nothing
-    /// to these rows.
+    /// to these rows, but not those of halves passed as too weak for a count (`kUncounted`).
     template <typename Ramp> class Splatter {
     public:
         Splatter(const PointGrid& grid, DG_RenderingBuffer& buffer, const Ramp& ramp, float f,
@@ -171,6 +176,11 @@ namespace {
             if (hmax > m_f2 || vmax > m_f2) {
                 const CellCut cut = chooseCut(c.left, c.top, c.right, c.bottom);
                 if (canRefine(c, cut)) {
+                    // Halves too weak for a count are passed with all their pieces: on a
+                    // document much longer than high, cells squeezed onto a few rows are cut
+                    // as finely as on a square one, into ever weaker pieces.
+                    if (mostOfHalves(c, cut, e) < kUncounted)
+                        return;
                     split(c, cut, e);
                     return;
                 }
@@ -186,6 +196,17 @@ namespace {
                 twoSideBySide(c, e);
             else
                 fourPoints(c, e);
+        }
+
+        /// The largest deposit value that the halves of a cut with energy e, and their pieces, can
+        /// make: e / 2 for a half that may be deposited as one point, e / 4 when both keep an
+        /// uncut edge longer than a one-point piece may have, so that each is cut again or
+        /// deposited as two or four points.
+        float mostOfHalves(const Cell& c, CellCut cut, float e) const
+        {
+            const float kept = cut == CellCut::TopAndBottom ? std::min(c.left, c.right)
+                                                            : std::min(c.top, c.bottom);
+            return kept > m_q ? e / 4.0f : e / 2.0f;
         }
 
         /// Whether the cut's new points can differ from the corners: the cut edges must span
@@ -237,6 +258,10 @@ namespace {
 
         void onePoint(const Cell& c, float e)
         {
+            if (e < kUncounted) {
+                ++m_deposits;
+                return;
+            }
             const Quad t
                 = (((quadOf(*c.tl) + quadOf(*c.tr)) + quadOf(*c.bl)) + quadOf(*c.br)) / 4.0f;
             const Quad s = (quadOf(*c.tl) + quadOf(*c.br)) / 2.0f;
@@ -248,6 +273,10 @@ namespace {
             const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
                        br = quadOf(*c.br);
             const float half = e / 2.0f;
+            if (half < kUncounted) {
+                m_deposits += 2;
+                return;
+            }
             const float u = ((tl + br) / 2.0f)[2];
             const Quad upper = (3.0f * (tl + tr) + bl + br) / 8.0f;
             const Quad lower = (3.0f * (bl + br) + tl + tr) / 8.0f;
@@ -260,6 +289,10 @@ namespace {
             const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
                        br = quadOf(*c.br);
             const float half = e / 2.0f;
+            if (half < kUncounted) {
+                m_deposits += 2;
+                return;
+            }
             const float v = ((tl + br) / 2.0f)[3];
             const Quad left = (3.0f * (tl + bl) + tr + br) / 8.0f;
             const Quad right = (3.0f * (tr + br) + tl + bl) / 8.0f;
@@ -274,6 +307,10 @@ namespace {
         void fourPoints(const Cell& c, float e)
         {
             const float q = e / 4.0f;
+            if (q < kUncounted) {
+                m_deposits += 4;
+                return;
+            }
             const Quad tl = quadOf(*c.tl), tr = quadOf(*c.tr), bl = quadOf(*c.bl),
                        br = quadOf(*c.br);
             // The corners' x, y, u and v, each across the corners tl, tr, bl, br.

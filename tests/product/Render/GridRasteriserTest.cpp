@@ -591,6 +591,67 @@ TEST(GridRasteriserTest, CountsOfRepresentativeRendersMatchTheirRecordedDigests)
     }
 }
 
+TEST(GridRasteriserThreadedTest, ThinDocumentsKeepTheCountsOfEveryPiece)
+{
+    // Squeezed onto a few rows, the cells are cut as finely as on a square document into pieces
+    // too weak for a count; those are passed. The counts were recorded before any piece was
+    // passed, with the deposits then made: on one thread or several (a single row shares its
+    // cells out through copies) every count stays as it was, where pieces are passed and where
+    // the pieces are strong enough that none is.
+    struct Case {
+        const char* name;
+        int w, h;
+        int quality;
+        float factor;
+        int areaShape; ///< -1: the preset's fading square
+        uint64_t digest; ///< of the counts
+        uint64_t allDeposits; ///< made when no piece was passed
+        bool passes; ///< whether some pieces are passed
+    };
+    const Case cases[] = {
+        { "one row", 2400, 1, 0, 0.001f, -1, 0xbc4a75b5b43eda32ull, 596144u, true },
+        { "one row, brighter", 2400, 1, 0, 0.02f, -1, 0xb5c9cd0d6fc01d9dull, 596144u, false },
+        { "one column", 1, 2400, 0, 0.002f, -1, 0xe9c074a8b9ee0ac3ull, 2297074u, true },
+        { "three rows", 1500, 3, 1, 0.001f, -1, 0xdac1a382bbfdb8b6ull, 1010286u, true },
+        { "one row, circle", 1800, 1, 0, 0.002f, 1, 0x15d82d84ebfc01c9ull, 293811u, false },
+        { "one row, no ramp", 1800, 1, 1, 0.001f, 0, 0xd5933440ffdd33caull, 1177244u, true },
+    };
+    VL::Test::DefaultJobs jobs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = gridPointCount(c.quality);
+        PointGrid grid(n + 4, n + 4, 2048);
+        sampleGrid(grid, jobs.x, jobs.y, fitProportions(c.w, c.h, 0), 1.0);
+        const float fuzz = c.areaShape == 0 ? 0.0f : float(jobs.params.workingArea.edgeFuzziness);
+        const auto render = [&](int threads) {
+            RasterRun r(c.w, c.h, c.quality, c.factor);
+            r.params.threads = threads;
+            r.params.areaShape = c.areaShape >= 0 ? c.areaShape : jobs.params.workingArea.areaShape;
+            std::fill(std::begin(r.params.fuzzWidths), std::end(r.params.fuzzWidths),
+                fuzz * float(n) * 0.5f);
+            uint64_t deposits = 0;
+            r.params.depositCount = &deposits;
+            EXPECT_TRUE(r.run(grid));
+            return renderedBy(r, deposits);
+        };
+        const Rendered serial = expectTheSerialCounts(render, { 3 });
+        uint64_t sum = 0;
+        for (const uint32_t count : serial.counts)
+            sum += count;
+        EXPECT_GT(sum, 0u);
+        DG_RenderingBuffer counts(c.w, c.h);
+        std::copy(serial.counts.begin(), serial.counts.end(), counts.data());
+        const uint64_t digest = digestOf(counts, 0);
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(digest));
+        EXPECT_EQ(digest, c.digest) << "digest " << hex << ", " << serial.deposits << " deposits";
+        if (c.passes)
+            EXPECT_LT(serial.deposits, c.allDeposits) << "no piece was passed";
+        else
+            EXPECT_EQ(serial.deposits, c.allDeposits);
+    }
+}
+
 TEST(GridRasteriserThreadedTest, ABandHeldUpOnOneThreadIsCutAndGivesTheSerialCounts)
 {
     // The calling thread draws slowly (every poll of its own takes a while), so the others run
