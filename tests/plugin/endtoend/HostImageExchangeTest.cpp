@@ -645,6 +645,9 @@ TEST_F(HostImageExchangeTest, NoMemoryAtAnyStepOfTheTilesIsAMemoryErrorAndTheDoc
             EXPECT_GT(refused, 0) << "failed with memory to spare";
             EXPECT_TRUE(result == OX_RESULT_MEMORY || result == c.alsoForMemory) << result;
             EXPECT_TRUE(host().document() == doc) << "the document is not the original";
+            // The memory is back: the next render of the same session completes.
+            EXPECT_EQ(render(doc), 0);
+            EXPECT_TRUE(host().document() == rendered) << "the render after the failure differs";
         }
     }
 }
