@@ -252,6 +252,7 @@ namespace {
             setHostResult(OX_RESULT_BAD_PARAMETERS);
             return;
         }
+        app->serveAgainAfterMemoryError();
         if (!app->checkImageMode() || !lockHandles(record, locks))
             return;
         PSHostCallState& state = hostCallState();

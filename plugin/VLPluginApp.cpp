@@ -611,6 +611,23 @@ bool VLPluginApp::readSourceImage()
     });
 }
 
+void VLPluginApp::serveAgainAfterMemoryError()
+{
+    // Stopped before the first Start, it may have been stopped while the module loaded, with
+    // the framework only partly set up: that stop stays.
+    if (!m_startSeen) {
+        m_startSeen = true;
+        m_stoppedBeforeStart = isStopped();
+    }
+    if (m_stoppedBeforeStart)
+        return;
+    // A stop keeps the code that caused it: only an allocation failure's stop is lifted, not
+    // the teardown's.
+    const VLE_ERROR_CODE last = Sys_GetLastError();
+    if (isStopped() && (last == VLE_ALLOC_ERROR || last == VLE_ALLOCATOR_FAILED))
+        resumeAfterMemoryError();
+}
+
 // ---- background render
 
 bool VLPluginApp::startRender()

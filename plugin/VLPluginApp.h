@@ -71,6 +71,12 @@ public:
     /// Adjusts the background render's context before it starts; nothing here.
     virtual void prepareHostContext();
 
+    /// Serves again when an allocation error stopped the application during an earlier run
+    /// (that run answered the memory error): a host's next run gets components again instead
+    /// of memory errors until the library is unloaded. Called on the host's thread at Start,
+    /// while no render runs.
+    void serveAgainAfterMemoryError();
+
     /// The image work of the host's Start: clears the result-ready flag, sets the host image up,
     /// runs the main window when `showDialog`, then renders in the background unless the
     /// window already rendered everything, and writes the result back. An empty selection ends
@@ -165,6 +171,8 @@ protected:
     DIBitmap* m_sourceBitmap = nullptr;
     DIBitmap* m_maskBitmap = nullptr;
     DIBitmap* m_resultBitmap = nullptr;
+    bool m_startSeen = false; // for serveAgainAfterMemoryError
+    bool m_stoppedBeforeStart = false;
     /// The host's Start shows the window, whose renders read the source again.
     bool m_keepSource = false;
     SysComponentFactory* m_cmdFactory = nullptr;

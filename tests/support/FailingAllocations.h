@@ -13,12 +13,17 @@ namespace VL::Test {
 class FailingAllocations {
 public:
     explicit FailingAllocations(size_t fromBytes);
+    /// The same, once `granted` such allocations have been made: for running out of memory
+    /// at each step of a path in turn.
+    FailingAllocations(size_t fromBytes, int granted);
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 
     /// Allocations refused so far.
     int refused() const;
+    /// Allocations of at least `fromBytes` made so far (granted ones included).
+    int asked() const;
 };
 
 } // namespace VL::Test

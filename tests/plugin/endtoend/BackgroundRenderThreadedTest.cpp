@@ -7,6 +7,7 @@
 #include "OXProgress.h"
 #include "OndrixApp.h"
 #include "PSHostCallState.h"
+#include "VLTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,9 @@ TEST(BackgroundRenderThreadedTest, NoMemoryForTheRenderIsAMemoryErrorAndWritesNo
         VL::Test::FailingAllocations failing(size_t(64) * 48 * sizeof(uint32_t));
         EXPECT_EQ(host.start(app), OX_RESULT_MEMORY);
     }
+    // The refusals stop this program's application when they reach its memory manager: later
+    // tests of the program need it serving (the in-process renders make bitmaps through it).
+    VL::Test::testApp().resumeAfterMemoryError();
     EXPECT_EQ(host.document, before);
     EXPECT_FALSE(app.isResultReady());
 }

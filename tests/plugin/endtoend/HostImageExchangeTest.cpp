@@ -11,6 +11,7 @@
 #include "ScratchHomeEnvironment.h"
 
 #include "DIBitmap.h"
+#include "FailingAllocations.h"
 #include "IOCmdData.h"
 #include "PixelFormat.h"
 #include "SysCompAutoPtr.h"
@@ -21,6 +22,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +139,12 @@ OXHostDocument renderInProcess(const OXHostDocument& doc, const OXRect32& area)
         alpha ? VLE_DIB_MODE_BGR : VLE_DIB_MODE_RGB, uint8_t(doc.depth()), alpha, false, true));
     SysCompAutoPtr<DIBitmap> input(VL_CreateDIB(size, format, nullptr, nullptr, 0, true));
     SysCompAutoPtr<DIBitmap> output(VL_CreateDIB(size, format, nullptr, nullptr, 0, true));
+    // This program's application answers null once stopped (after a memory error): the
+    // comparison then fails instead of writing through a null bitmap.
+    if (input.isNull() || output.isNull()) {
+        ADD_FAILURE() << "no bitmaps for the command run in process";
+        return doc;
+    }
     // Mode 3 stores blue first; the host's planes are red first.
     const auto channelOf = [&](int plane) { return alpha && plane < 3 ? 2 - plane : plane; };
     const auto at = [&](DIBitmap& dib, int x, int y, int plane) {
@@ -571,6 +579,75 @@ TEST_F(HostImageExchangeTest, RowsOfTilesWrittenBackAreGivenUpWithoutChangingThe
             EXPECT_TRUE(host().document().samples() == expected.samples())
                 << "differs from the command run in process";
         }
+}
+
+TEST_F(HostImageExchangeTest, NoMemoryAtAnyStepOfTheTilesIsAMemoryErrorAndTheDocumentStays)
+{
+    // Every block of 64 KiB and more (the bitmaps, the write-back's tile slots, the staged
+    // tile copies, the host's own buffers) is refused from the n-th on, for each n up to the
+    // count a whole render asks for, with the host's buffers out of reach so that the plug-in
+    // takes its blocks from the heap. Each render either completes with the document a render
+    // without refusals gives, or answers the memory error with the original document kept.
+    struct Case {
+        const char* name;
+        OXHostMode mode;
+        int depth;
+        bool alpha;
+        Selection selection;
+        // Also answered for memory: a colour table the framework cannot make is reported as a
+        // conversion it does not have, bad data to the host.
+        int16_t alsoForMemory = OX_RESULT_MEMORY;
+    };
+    const Case cases[] = {
+        { "RGB 16 with transparency, tiles converted ahead", OXHostMode::Rgb, 16, true,
+            Selection::None },
+        { "RGB 16 through a mask, tiles in the host's format", OXHostMode::Rgb, 16, false,
+            Selection::Mask },
+        { "CMYK 8 through a mask, unchanged samples kept", OXHostMode::Cmyk, 8, false,
+            Selection::Mask },
+        { "Lab 16, tiles converted ahead", OXHostMode::Lab, 16, false, Selection::None,
+            OX_RESULT_BAD_PARAMETERS },
+    };
+    constexpr size_t kFrom = size_t(64) << 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 2 x 2 tiles, 321 pixels across, so that a write-back has rows of tiles to give up.
+        OXHostDocument doc = patternDocument(c.mode, c.depth, 341, 330, c.alpha);
+        select(doc, c.selection);
+        newHost();
+        host().memory().setBufferLimit(0);
+        int blocks = 0;
+        {
+            const VL::Test::FailingAllocations counting(kFrom, INT_MAX);
+            ASSERT_EQ(render(doc), 0);
+            blocks = counting.asked();
+        }
+        const OXHostDocument rendered = host().document();
+        ASSERT_FALSE(rendered == doc) << "the render drew nothing";
+        ASSERT_GT(blocks, 0);
+        for (int granted = 0; granted < blocks; ++granted) {
+            SCOPED_TRACE("blocks granted: " + std::to_string(granted));
+            newHost();
+            host().memory().setBufferLimit(0);
+            int16_t result = 0;
+            int refused = 0;
+            {
+                const VL::Test::FailingAllocations failing(kFrom, granted);
+                result = render(doc);
+                refused = failing.refused();
+            }
+            if (result == 0) {
+                EXPECT_TRUE(host().document() == rendered) << "a render went on without a block";
+                continue;
+            }
+            EXPECT_GT(refused, 0) << "failed with memory to spare";
+            EXPECT_TRUE(result == OX_RESULT_MEMORY || result == c.alsoForMemory) << result;
+            EXPECT_TRUE(host().document() == doc) << "the document is not the original";
+            // The memory is back: the next render of the same session completes.
+            EXPECT_EQ(render(doc), 0);
+            EXPECT_TRUE(host().document() == rendered) << "the render after the failure differs";
+        }
+    }
 }
 
 TEST_F(HostImageExchangeTest, TilesOfThreeHundredTwentyPixelsClippedAtTheEdges)
