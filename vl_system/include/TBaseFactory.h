@@ -23,15 +23,16 @@ public:
     }
 
     /// Components of another kind are ignored. One of the right kind is cleaned up; it
-    /// returns to the pool only when it is one of the pool's own objects.
+    /// returns to the pool only when it is one of the pool's own objects and is out (a second
+    /// dispose cleans it up again but does not pool it twice).
     void dispose(SysComponent* component) const override
     {
         if (component == nullptr || component->id() != ID)
             return;
         // The component is going back to the pool or away; a failed cleanup changes neither.
         VL_IgnoreError(component->cleanup());
-        T* object = dynamic_cast<T*>(component);
-        if (object != nullptr && m_cache.holds(object))
+        // The pool takes back only its own objects, and only when they are out.
+        if (T* object = dynamic_cast<T*>(component))
             m_cache.release(object);
     }
 

@@ -75,18 +75,18 @@ public:
         return object;
     }
 
-    /// Puts an object back; ignored for null or when the pool holds no chunk. The object must
-    /// be out and come from this pool (see `holds`).
+    /// Puts an object back. Ignored for null, for an object that is not one of the pool's
+    /// (a pool without chunks holds none) and for one already back in it: no object is
+    /// handed out twice at once. O(log chunks).
     void release(T* object)
     {
         if (object == nullptr)
             return;
         Locker lock(m_mutex.load(std::memory_order_acquire));
-        if (m_pool.chunkCount() != 0)
-            m_pool.release(object);
+        m_pool.release(object);
     }
 
-    /// True when the object lies in one of the pool's chunks.
+    /// True when the object lies in one of the pool's chunks. O(log chunks).
     bool holds(const T* object) const
     {
         Locker lock(m_mutex.load(std::memory_order_acquire));
