@@ -6,12 +6,13 @@ namespace ps_host_call_state_test {
 
 using namespace VL;
 
-bool operator==(const OXRect32& a, const OXRect32& b)
+// Named, not operator==: the host's document header declares one for OXRect32 of its own.
+bool sameRect(const OXRect32& a, const OXRect32& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
-bool operator==(const OXRect16& a, const OXRect16& b)
+bool sameRect(const OXRect16& a, const OXRect16& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
@@ -61,21 +62,21 @@ TEST(HostCallStateTest, RectanglesUseThe32BitFieldsOnlyWhenOfferedAndUsed)
         if (c.wide) {
             EXPECT_EQ(size.cx(), 40000);
             EXPECT_EQ(size.cy(), 30000);
-            EXPECT_TRUE(filter == (PSHostRect { 100, 200, 29000, 39000 }));
-            EXPECT_TRUE(r.big.inRect32 == asked);
-            EXPECT_TRUE(r.big.outRect32 == (OXRect32 { 4, 5, 6, 7 }));
-            EXPECT_TRUE(r.big.maskRect32 == (OXRect32 { 8, 9, 10, 11 }));
-            EXPECT_TRUE(r.record.inRect == (OXRect16 {})) << "16-bit fields untouched";
+            EXPECT_TRUE(sameRect(filter, PSHostRect { 100, 200, 29000, 39000 }));
+            EXPECT_TRUE(sameRect(r.big.inRect32, asked));
+            EXPECT_TRUE(sameRect(r.big.outRect32, OXRect32 { 4, 5, 6, 7 }));
+            EXPECT_TRUE(sameRect(r.big.maskRect32, OXRect32 { 8, 9, 10, 11 }));
+            EXPECT_TRUE(sameRect(r.record.inRect, OXRect16 {})) << "16-bit fields untouched";
         } else {
             EXPECT_EQ(size.cx(), 400);
             EXPECT_EQ(size.cy(), 300);
             // A negative 16-bit coordinate reads as the same negative number.
-            EXPECT_TRUE(filter == (PSHostRect { -5, 10, 250, 390 }));
+            EXPECT_TRUE(sameRect(filter, PSHostRect { -5, 10, 250, 390 }));
             // 40000 does not fit: it is held at the largest 16-bit coordinate, never wrapped.
-            EXPECT_TRUE(r.record.inRect == (OXRect16 { 1, 2, 3, 32767 }));
-            EXPECT_TRUE(r.record.outRect == (OXRect16 { 4, 5, 6, 7 }));
-            EXPECT_TRUE(r.record.maskRect == (OXRect16 { 8, 9, 10, 11 }));
-            EXPECT_TRUE(r.big.inRect32 == (OXRect32 {})) << "32-bit fields untouched";
+            EXPECT_TRUE(sameRect(r.record.inRect, OXRect16 { 1, 2, 3, 32767 }));
+            EXPECT_TRUE(sameRect(r.record.outRect, OXRect16 { 4, 5, 6, 7 }));
+            EXPECT_TRUE(sameRect(r.record.maskRect, OXRect16 { 8, 9, 10, 11 }));
+            EXPECT_TRUE(sameRect(r.big.inRect32, OXRect32 {})) << "32-bit fields untouched";
         }
     }
 }
