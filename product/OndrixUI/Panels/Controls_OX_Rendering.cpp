@@ -9,7 +9,7 @@
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
 #include "MasterParams.h"
-#include "OXControlRows_p.h"
+#include "OXControlRows.h"
 #include "OXHelpPages_p.h"
 #include "OXShownLimits_p.h"
 #include "OndrixCmdContext.h"
