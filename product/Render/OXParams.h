@@ -55,8 +55,8 @@ enum class OXParam : uint8_t {
 };
 
 struct OXGroupSpec {
-    int id; ///< among its parent's children
-    const char* name;
+    int id; ///< among its parent's children; -1 for `None`
+    const char* name; ///< null for `None`
 };
 
 /// Reals compare within this unless their row says otherwise; it is also the framework's
@@ -83,7 +83,10 @@ inline constexpr OXGroupSpec kOXGroups[] = {
     { 1, "Rendering" },
     { 2, "Working area" },
     { 0, "Curve" },
+    // None: no node of the tree.
+    { -1, nullptr },
 };
+static_assert(std::size(kOXGroups) == size_t(OXParamGroup::None) + 1, "a row per group");
 
 // Phases are radians, limited to +-360 (not +-2 pi), and compare within 1e-4. An area shape
 // is 0 (square) or 1 (circle); the record reads any other as its default. Proportions choose
