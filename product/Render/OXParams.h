@@ -131,6 +131,12 @@ inline constexpr size_t kOXParamCount = std::size(kOXParams);
 constexpr const OXParamSpec& oxParam(OXParam p) { return kOXParams[size_t(p)]; }
 constexpr const OXGroupSpec& oxGroup(OXParamGroup g) { return kOXGroups[size_t(g)]; }
 
+/// The highest viewing quality the window offers (its list's last entry), at which a host's
+/// own render and the window's high-quality output render. The record takes up to the Quality
+/// row's maximum.
+inline constexpr int32_t kOXHighestViewingQuality = 3;
+static_assert(kOXHighestViewingQuality <= oxParam(OXParam::Quality).maximum);
+
 /// The parameter's tree name (null for a group flag or a value outside the tree).
 constexpr const char* oxName(OXParam p) { return oxParam(p).name; }
 /// The parameter's id in its tree group.
