@@ -37,6 +37,69 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 # Room for the test trees of a few commits (each about 0.6 GB compressed) beside the release one.
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
+# Commands run in process groups of their own (`in_group`), ended with everything they started
+# (ctest, its tests, xvfb-run and its X server) when ./ox ends, however it ends: done, failed,
+# or stopped by Ctrl-C or SIGTERM.
+GROUPS_STARTED=()
+# in_group_start <command...>: starts the command in the background in a group of its own, the
+# group's number in GROUP_PID.
+in_group_start() {
+    set -m
+    "$@" &
+    GROUP_PID=$!
+    set +m
+    GROUPS_STARTED+=("$GROUP_PID")
+}
+# wait_group <pgid>: waits for the group's command and returns its status. A group that has
+# nothing left running is forgotten (its number may serve another); one whose command left
+# processes behind is ended with the others.
+wait_group() {
+    local status=0 pgid kept=()
+    wait "$1" || status=$?
+    if ! group_runs "$1"; then
+        for pgid in "${GROUPS_STARTED[@]}"; do
+            [ "$pgid" = "$1" ] || kept+=("$pgid")
+        done
+        GROUPS_STARTED=("${kept[@]}")
+    fi
+    return $status
+}
+# in_group <command...>: runs the command in a group of its own and waits for it: a signal to
+# ./ox ends it at once instead of after the command, as a command in the foreground would.
+in_group() {
+    in_group_start "$@"
+    wait_group "$GROUP_PID"
+}
+# Whether a process of the group still runs (its leader, ended but not yet waited for, does not).
+group_runs() {
+    ps -e -o pgid=,stat= | awk -v g="$1" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }'
+}
+# Ends the groups still running: SIGTERM, then SIGKILL to what is left after 5 seconds.
+end_groups() {
+    local pgid tries=0
+    for pgid in "${GROUPS_STARTED[@]}"; do
+        kill -TERM -- "-$pgid" 2>/dev/null || true
+    done
+    for pgid in "${GROUPS_STARTED[@]}"; do
+        while group_runs "$pgid" && [ $tries -lt 50 ]; do
+            tries=$((tries + 1))
+            sleep 0.1
+        done
+        ! group_runs "$pgid" || kill -KILL -- "-$pgid" 2>/dev/null || true
+        wait "$pgid" 2>/dev/null || true
+    done
+    GROUPS_STARTED=()
+}
+on_exit() {
+    local status=$?
+    end_groups
+    [ ${#PHASES[@]} -eq 0 ] || print_phases
+    exit $status
+}
+trap on_exit EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 # How long each phase of a command took, printed at its end.
 PHASES=()
 phase() {
@@ -91,34 +154,38 @@ run_tests() {
         ctest --output-on-failure -j "$JOBS" "$@")
 }
 
+# x11_tests <log>: the window programs on X11, their report and how long they took in files.
+x11_tests() {
+    local start=$SECONDS status=0
+    run_tests build/asan -L xcb >"$1" 2>&1 || status=$?
+    echo "$((SECONDS - start))" >"$1.seconds"
+    return $status
+}
+
 cmd_test() {
-    trap print_phases EXIT
     phase "packages" install_packages
-    phase "configure" configure build/asan "address,undefined"
-    phase "build (ASan/UBSan)" build build/asan
+    phase "configure" in_group configure build/asan "address,undefined"
+    phase "build (ASan/UBSan)" in_group build build/asan
     # The window programs again on X11, each in a private X server and one at a time: alongside
     # the other tests, their report printed after those have finished. The programs' lists of
     # tests are brought up to date first, by one run: two would write them at the same time.
     (cd build/asan && ctest -N >/dev/null)
     local x11_log="$ROOT/build/asan/x11-tests.log"
-    (start=$SECONDS; status=0; run_tests build/asan -L xcb >"$x11_log" 2>&1 || status=$?
-        echo "$((SECONDS - start))" >"$x11_log.seconds"; exit $status) &
-    local x11_job=$! x11_status=0
-    phase "tests (ASan/UBSan)" run_tests build/asan -LE xcb || {
-        kill "$x11_job" 2>/dev/null
-        exit 1
-    }
-    wait "$x11_job" || x11_status=$?
+    in_group_start x11_tests "$x11_log"
+    local x11_job=$GROUP_PID x11_status=0
+    # On a failure the exit ends the X11 tests too.
+    phase "tests (ASan/UBSan)" in_group run_tests build/asan -LE xcb || exit 1
+    wait_group "$x11_job" || x11_status=$?
     cat "$x11_log"
     phase_took "X11 tests (ASan/UBSan, alongside)" "$(cat "$x11_log.seconds" 2>/dev/null || echo 0)"
     [ $x11_status -eq 0 ] || exit $x11_status
     # Threaded code again under ThreadSanitizer: only the suites named *Threaded*, and only what
     # they need is built.
-    phase "configure (TSan)" configure build/tsan "thread"
-    phase "build (TSan)" build build/tsan
+    phase "configure (TSan)" in_group configure build/tsan "thread"
+    phase "build (TSan)" in_group build build/tsan
     # Qt's internal worker pool is synchronised where ThreadSanitizer cannot see (tests/tsan.supp).
     export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
-    phase "tests (TSan)" run_tests build/tsan -R 'Threaded'
+    phase "tests (TSan)" in_group run_tests build/tsan -R 'Threaded'
 }
 
 render_usage() {
@@ -158,6 +225,17 @@ keep_display() {
     DISPLAY_PLATFORM="${QT_QPA_PLATFORM:-}"
 }
 
+# The stand-in host with cmd_render's arguments, in a scratch home that is removed afterwards.
+render_isolated() (
+    isolated_env && trap 'rm -rf "$(dirname "$HOME")"' EXIT &&
+        if [ $dialog -eq 1 ]; then
+            if [ -n "$DISPLAY_PLATFORM" ]; then export QT_QPA_PLATFORM="$DISPLAY_PLATFORM"
+            else unset QT_QPA_PLATFORM; fi
+        fi &&
+        build/release/host/oxhost --plugin build/release/module/oxplugin64.so \
+            "${args[@]}" --out "$out"
+)
+
 cmd_render() {
     local in="" out="ondrix.png" args=() dialog=0
     while [ $# -gt 0 ]; do
@@ -183,17 +261,11 @@ cmd_render() {
     install_packages
     cmake -S "$ROOT" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_SANITIZE="" \
         >/dev/null
-    cmake --build build/release -j "$JOBS" --target oxhost oxplugin64
+    in_group cmake --build build/release -j "$JOBS" --target oxhost oxplugin64
     # The plug-in keeps its settings in the per-user store: a scratch store renders the built-in
     # default preset and leaves the user's own settings alone.
     local status=0
-    (isolated_env && trap 'rm -rf "$(dirname "$HOME")"' EXIT &&
-        if [ $dialog -eq 1 ]; then
-            if [ -n "$DISPLAY_PLATFORM" ]; then export QT_QPA_PLATFORM="$DISPLAY_PLATFORM"
-            else unset QT_QPA_PLATFORM; fi
-        fi &&
-        build/release/host/oxhost --plugin build/release/module/oxplugin64.so \
-            "${args[@]}" --out "$out") || status=$?
+    in_group render_isolated || status=$?
     [ $status -eq 0 ] || exit $status
     echo "ox: rendered $out"
 }

@@ -188,6 +188,32 @@ function(vl_embed_resources target qrc symbol)
     target_sources(${target} PRIVATE ${_data})
 endfunction()
 
+# vl_add_art_tool(<library> <tool> <source> <qrc> <symbol> COMMENT <text> [ARGS <args>...]
+#                  [DEPENDS <files>...] [EMBED_DEPENDS <files>...])
+# A library's pictures drawn at build time: the tool (its `main` from
+# qt/UIKit/Style/tools/ArtTool.h, linking Qt only) runs with ARGS (by default the output folder,
+# <binary folder>/art), writes the pictures and <qrc> there, and the tree is embedded into the
+# library as <symbol>. The tool is a build step, not code under test: unsanitised, so that a
+# ThreadSanitizer tree can run it (Qt's own worker threads are not instrumented).
+function(vl_add_art_tool library tool source qrc symbol)
+    cmake_parse_arguments(ARG "" "COMMENT" "ARGS;DEPENDS;EMBED_DEPENDS" ${ARGN})
+    set(_art ${CMAKE_CURRENT_BINARY_DIR}/art)
+    if(NOT ARG_ARGS)
+        set(ARG_ARGS ${_art})
+    endif()
+    add_executable(${tool} ${source})
+    target_include_directories(${tool} PRIVATE ${PROJECT_SOURCE_DIR}/qt/UIKit/Style/tools)
+    target_link_libraries(${tool} PRIVATE Qt6::Core Qt6::Gui)
+    target_compile_options(${tool} PRIVATE -fno-sanitize=all)
+    target_link_options(${tool} PRIVATE -fno-sanitize=all)
+    add_custom_command(OUTPUT ${_art}/${qrc}
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:${tool}> ${ARG_ARGS}
+        DEPENDS ${tool} ${ARG_DEPENDS}
+        COMMENT "${ARG_COMMENT}")
+    vl_embed_resources(${library} ${_art}/${qrc} ${symbol} DEPENDS ${ARG_EMBED_DEPENDS})
+endfunction()
+
 # Paths a test or benchmark program reads or writes, as string macros in a header of its own
 # ("TestPaths.h") rather than compile definitions: a clone of the tree in another folder then
 # compiles the sources that do not use them exactly as before, and the compiler cache serves

@@ -8,15 +8,8 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
+// GCC's and Clang's own header: without AddressSanitizer its region macros do nothing.
 #include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "EG_Preset.h"
 #include "GenericPreset.h"
 #include "GradientPreset.h"
+#include "OXParams.h"
 #include "PSHostDialog.h"
 #include "PatternPreset.h"
 #include "PixelFormat.h"
@@ -180,9 +181,10 @@ bool OndrixApp::acceptsInputFormat(const PixelFormat& format)
 
 void OndrixApp::prepareHostContext()
 {
-    // A host run renders at quality 3: the host interface has no channel for another one.
+    // A host run renders at the highest viewing quality: the host interface has no channel for
+    // another one.
     if (auto* context = dynamic_cast<OndrixCmdContext*>(m_cmdContext))
-        context->setQuality(3);
+        context->setQuality(kOXHighestViewingQuality);
 }
 
 } // namespace VL

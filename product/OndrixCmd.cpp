@@ -158,13 +158,9 @@ bool OndrixCmd::supportedIODataSpec(const IODataSpec& spec) const
 
 VLE_ERROR_CODE OndrixCmd::setContext(DIBCmdContext& context)
 {
-    if (!m_mutex.tryLock())
+    const MutexTryLocker lock(m_mutex);
+    if (!lock.locked())
         return VLE_NOT_READY;
-    // Unlocks on every way out, exceptions included.
-    struct Unlock {
-        W_Mutex& mutex;
-        ~Unlock() { mutex.unlock(); }
-    } unlock { m_mutex };
 
     auto* ours = dynamic_cast<OndrixCmdContext*>(&context);
     if (ours == nullptr || verifyContext(context) != VLE_SUCCESS) {

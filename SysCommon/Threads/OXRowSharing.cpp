@@ -1,6 +1,6 @@
 #include "OXRowSharing.h"
 
-#include "OXCancelPoll_p.h"
+#include "OXCancelPoll.h"
 #include "OXProgress.h"
 
 #include <algorithm>

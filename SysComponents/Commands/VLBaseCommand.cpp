@@ -357,13 +357,9 @@ VLE_ERROR_CODE VLBaseCommand::verifyContext(const DIBCmdContext& context)
 
 VLE_ERROR_CODE VLBaseCommand::setContext(DIBCmdContext& context)
 {
-    if (!m_mutex.tryLock())
+    const MutexTryLocker lock(m_mutex);
+    if (!lock.locked())
         return VLE_NOT_READY;
-    // Unlocks on every way out, exceptions included.
-    struct Unlock {
-        W_Mutex& mutex;
-        ~Unlock() { mutex.unlock(); }
-    } unlock { m_mutex };
 
     if (verifyContext(context) != VLE_SUCCESS)
         return VLE_CONTEXT_REJECTED;

@@ -10,7 +10,7 @@
 #include "EffectsPanel.h"
 #include "GroupWidget.h"
 #include "NaviHeaderOX.h"
-#include "OXControlRows_p.h"
+#include "OXControlRows.h"
 #include "Settings.h"
 #include "StatusFrameOX.h"
 #include "VLDibView.h"

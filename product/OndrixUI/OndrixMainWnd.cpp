@@ -12,6 +12,7 @@
 #include "GuidePointerWidget.h"
 #include "ImageLoupe.h"
 #include "MasterParams.h"
+#include "OXParams.h"
 #include "OndrixCmdContext.h"
 #include "OndrixParamTree.h"
 #include "Preferences_General.h"
@@ -43,8 +44,6 @@ namespace {
     constexpr int kNoviceModeDelay = 700;
     /// How long OK keeps processing events after the final render, before the window closes.
     constexpr int kSettleTime = 200;
-    /// The viewing quality of the final render with "High quality output".
-    constexpr int32_t kHighestQuality = 3;
 
     OndrixCmdContext* ondrixContext(CmdExecutionManager* manager)
     {
@@ -273,7 +272,7 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
     MasterParams params;
     context->getMasterParams(params);
     const int32_t quality = params.rendering.quality;
-    params.rendering.quality = kHighestQuality;
+    params.rendering.quality = kOXHighestViewingQuality;
     context->setMasterParams(params);
 
     manager->setProgressMode(true, tr("Preparing image..."));

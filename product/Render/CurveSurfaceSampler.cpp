@@ -4,7 +4,7 @@
 #include "DG_Grid2D.h"
 #include "DG_RenderingBuffer.h"
 #include "GridRasteriser.h"
-#include "OXCancelPoll_p.h"
+#include "OXCancelPoll.h"
 #include "OXParams.h"
 #include "OXRowSharing.h"
 #include "OXToneCurve.h"

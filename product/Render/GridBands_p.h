@@ -8,7 +8,7 @@
 #include "DG_RenderingBuffer.h"
 #include "GridCells_p.h"
 #include "HelperThreads.h"
-#include "OXCancelPoll_p.h"
+#include "OXCancelPoll.h"
 #include "OXScratchBlocks.h"
 
 #include <algorithm>

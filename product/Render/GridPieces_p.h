@@ -8,7 +8,7 @@
 
 #include "DG_RenderingBuffer.h"
 #include "GridBands_p.h"
-#include "OXCancelPoll_p.h"
+#include "OXCancelPoll.h"
 #include "OXLargeBlocks.h"
 #include "OXScratchBlocks.h"
 

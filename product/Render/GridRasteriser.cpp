@@ -5,7 +5,7 @@
 #include "DG_RenderingBuffer.h"
 #include "HelperThreads.h"
 #include "MutexLocker.h"
-#include "OXCancelPoll_p.h"
+#include "OXCancelPoll.h"
 #include "OXProgress.h"
 #include "OXScratchBlocks.h"
 

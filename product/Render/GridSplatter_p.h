@@ -9,7 +9,7 @@
 #include "DG_RenderingBuffer.h"
 #include "GridCells_p.h"
 #include "GridRasteriser.h"
-#include "OXCancelPoll_p.h"
+#include "OXCancelPoll.h"
 
 #include <algorithm>
 #include <cstdint>

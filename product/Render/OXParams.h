@@ -55,8 +55,8 @@ enum class OXParam : uint8_t {
 };
 
 struct OXGroupSpec {
-    int id; ///< among its parent's children
-    const char* name;
+    int id; ///< among its parent's children; -1 for `None`
+    const char* name; ///< null for `None`
 };
 
 /// Reals compare within this unless their row says otherwise; it is also the framework's
@@ -83,7 +83,10 @@ inline constexpr OXGroupSpec kOXGroups[] = {
     { 1, "Rendering" },
     { 2, "Working area" },
     { 0, "Curve" },
+    // None: no node of the tree.
+    { -1, nullptr },
 };
+static_assert(std::size(kOXGroups) == size_t(OXParamGroup::None) + 1, "a row per group");
 
 // Phases are radians, limited to +-360 (not +-2 pi), and compare within 1e-4. An area shape
 // is 0 (square) or 1 (circle); the record reads any other as its default. Proportions choose
@@ -127,6 +130,12 @@ inline constexpr size_t kOXParamCount = std::size(kOXParams);
 
 constexpr const OXParamSpec& oxParam(OXParam p) { return kOXParams[size_t(p)]; }
 constexpr const OXGroupSpec& oxGroup(OXParamGroup g) { return kOXGroups[size_t(g)]; }
+
+/// The highest viewing quality the window offers (its list's last entry), at which a host's
+/// own render and the window's high-quality output render. The record takes up to the Quality
+/// row's maximum.
+inline constexpr int32_t kOXHighestViewingQuality = 3;
+static_assert(kOXHighestViewingQuality <= oxParam(OXParam::Quality).maximum);
 
 /// The parameter's tree name (null for a group flag or a value outside the tree).
 constexpr const char* oxName(OXParam p) { return oxParam(p).name; }

@@ -3,7 +3,7 @@
 #include "EG_Effect.h"
 #include "EG_Preset.h"
 #include "EffectModel.h"
-#include "RealTimePreviewManager.h"
+#include "PresetThumbnails.h"
 #include "Settings.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
@@ -47,12 +47,8 @@ GenericPreset* PresetModel::readPreset(const QDomElement& element)
     GenericPreset* p = GenericPresetModel::readPreset(element);
     if (!p)
         return nullptr;
-    if (VLPluginMainWndBase* window = VLPluginMainWndBase::instance()) {
-        // Called through the meta-object: the thumbnail manager's library sits above this one.
-        if (QObject* previews = window->getPreviewManager())
-            QMetaObject::invokeMethod(
-                previews, "registerPreset", Qt::DirectConnection, Q_ARG(VL::GenericPreset*, p));
-    }
+    if (auto* thumbnails = dynamic_cast<PresetThumbnails*>(VLPluginMainWndBase::instance()))
+        thumbnails->registerPreset(p);
     return p;
 }
 

@@ -111,6 +111,30 @@ void expectDefault(const Parameter& p, const OXParamSpec& row)
     }
 }
 
+TEST(OXParamsTest, EveryGroupHasItsRow)
+{
+    struct Case {
+        OXParamGroup group;
+        int id;
+        const char* name;
+    };
+    const Case cases[] = {
+        { OXParamGroup::Generator, 0, "Generator" },
+        { OXParamGroup::Rendering, 1, "Rendering" },
+        { OXParamGroup::WorkingArea, 2, "Working area" },
+        { OXParamGroup::Curve, 0, "Curve" },
+        // The record's own values: no node, and a row of its own rather than one past the table.
+        { OXParamGroup::None, -1, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.group));
+        EXPECT_EQ(oxGroup(c.group).id, c.id);
+        EXPECT_STREQ(oxGroup(c.group).name, c.name);
+    }
+    // The quality row is such a value: its group's row names nothing.
+    EXPECT_EQ(oxGroup(oxParam(OXParam::Quality).group).name, nullptr);
+}
+
 TEST(OXParamsTest, TheTreeHoldsEveryRowOnceAtItsDefault)
 {
     DeclaredTree t;

@@ -1,4 +1,4 @@
-// The handles over the system components: W_Mutex, MutexLocker, W_Thread, W_Time and
+// The handles over the system components: W_Mutex, the lockers, W_Thread, W_Time and
 // W_SharedData. Every component is made and given back through the application object.
 
 #include "CCParams.h"
@@ -120,6 +120,19 @@ void MutexLocker::unlock()
         m_held = nullptr;
         held->unlock();
     }
+}
+
+// ---- MutexTryLocker
+
+MutexTryLocker::MutexTryLocker(W_Mutex& mutex)
+    : m_locked(mutex.tryLock() ? &mutex : nullptr)
+{
+}
+
+MutexTryLocker::~MutexTryLocker()
+{
+    if (m_locked)
+        m_locked->unlock();
 }
 
 // ---- W_Thread

@@ -1,5 +1,5 @@
 #pragma once
-// Scoped lock over a W_Mutex or a bare Mutex component.
+// Scoped locks over a W_Mutex or a bare Mutex component.
 
 namespace VL {
 
@@ -25,6 +25,23 @@ private:
     W_Mutex* m_wmutex = nullptr;
     Mutex* m_mutex = nullptr;
     Mutex* m_held = nullptr; ///< the component this locker holds, if any
+};
+
+/// Locks its target on construction only when it is free, without waiting, and then unlocks it
+/// on destruction: for an operation that refuses to run while another holds the lock. Not
+/// copyable.
+class MutexTryLocker {
+public:
+    explicit MutexTryLocker(W_Mutex& mutex);
+    MutexTryLocker(const MutexTryLocker&) = delete;
+    MutexTryLocker& operator=(const MutexTryLocker&) = delete;
+    ~MutexTryLocker();
+
+    /// Whether the target was free and is held by this locker.
+    bool locked() const { return m_locked != nullptr; }
+
+private:
+    W_Mutex* m_locked;
 };
 
 } // namespace VL

@@ -29,7 +29,7 @@
 
 #include "GuiStallProbe.h"
 #include "OXHost.h"
-#include "PluginTestDocuments_p.h"
+#include "PluginTestDocuments.h"
 #include "ProductWindowDriver.h"
 #include "TestPaths.h"
 

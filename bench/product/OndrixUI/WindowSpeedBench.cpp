@@ -24,7 +24,7 @@
 
 #include "GuiStallProbe.h"
 #include "OXHost.h"
-#include "PluginTestDocuments_p.h"
+#include "PluginTestDocuments.h"
 #include "ProcessCounters.h"
 #include "ProductWindowDriver.h"
 

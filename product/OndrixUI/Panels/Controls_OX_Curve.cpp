@@ -7,7 +7,7 @@
 #include "GroupWidget.h"
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
-#include "OXControlRows_p.h"
+#include "OXControlRows.h"
 #include "OXHelpPages_p.h"
 #include "OXShownLimits_p.h"
 #include "Oscilloscope.h"

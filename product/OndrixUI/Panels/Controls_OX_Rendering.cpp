@@ -9,7 +9,7 @@
 #include "GuiDataAdapters.h"
 #include "GuiSyncUnit.h"
 #include "MasterParams.h"
-#include "OXControlRows_p.h"
+#include "OXControlRows.h"
 #include "OXHelpPages_p.h"
 #include "OXShownLimits_p.h"
 #include "OndrixCmdContext.h"
@@ -42,7 +42,6 @@ namespace {
     using P = OXParam;
 
     const QString kQualityKey = QStringLiteral("Viewing quality");
-    constexpr int kHighestQuality = 3;
     /// The pickers' first colour, before the parameters are shown.
     constexpr TRgbQuad<double> kPickerGrey { 0.7, 0.7, 0.7, 1.0 };
 
@@ -318,8 +317,8 @@ void Controls_OX_Rendering::addSyncUnits()
 int Controls_OX_Rendering::loadViewingQuality()
 {
     AutoQSettings store;
-    return std::clamp(
-        store.value(kQualityKey, oxDefault<int32_t>(P::Quality)).toInt(), 0, kHighestQuality);
+    return std::clamp(store.value(kQualityKey, oxDefault<int32_t>(P::Quality)).toInt(), 0,
+        int(kOXHighestViewingQuality));
 }
 
 void Controls_OX_Rendering::saveViewingQuality(int quality)

@@ -1,4 +1,4 @@
-#include "OXControlRows_p.h"
+#include "OXControlRows.h"
 
 #include "BaseControlsDlg.h"
 #include "ControlRows.h"

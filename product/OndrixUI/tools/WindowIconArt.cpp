@@ -8,18 +8,15 @@
 // amber wave of the product's mark. Smaller sizes draw fewer, thicker strands, so that each
 // stays readable.
 
-#include <QCoreApplication>
-#include <QDir>
+#include "ArtTool.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QSaveFile>
-#include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -91,30 +88,11 @@ QImage drawIcon(int side)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral("images"))) {
-        std::fprintf(stderr, "cannot make %s/images\n", argv[1]);
-        return 1;
-    }
-    QSaveFile qrc(out.filePath(QStringLiteral("windowicon.qrc")));
-    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
-        return 1;
-    QTextStream rc(&qrc);
-    rc << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n";
-    for (const int side : { 16, 32, 48, 64 }) {
-        const QString file = QStringLiteral("images/ox_icon@%1.png").arg(side);
-        if (!drawIcon(side).convertToFormat(QImage::Format_ARGB32).save(out.filePath(file))) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
-            return 1;
-        }
-        rc << "        <file>" << file << "</file>\n";
-    }
-    rc << "    </qresource>\n</RCC>\n";
-    rc.flush();
-    return qrc.commit() ? 0 : 1;
+    return VL::Art::folderToolMain(argc, argv, QStringLiteral("windowicon.qrc"), [] {
+        VL::Art::Pictures pictures;
+        for (const int side : { 16, 32, 48, 64 })
+            pictures.emplace_back(QStringLiteral("images/ox_icon@%1.png").arg(side),
+                drawIcon(side).convertToFormat(QImage::Format_ARGB32));
+        return pictures;
+    });
 }

@@ -262,6 +262,12 @@ ToolBar_Tools* VLPluginMainWnd::getToolBar() const { return d->toolBar; }
 CmdExecutionManager* VLPluginMainWnd::getExecutionManager() const { return d->manager; }
 RealTimePreviewManager* VLPluginMainWnd::getPreviewManager() const { return d->previews; }
 
+void VLPluginMainWnd::registerPreset(GenericPreset* preset)
+{
+    if (d->previews != nullptr)
+        d->previews->registerPreset(preset);
+}
+
 VLDibDocument* VLPluginMainWnd::getDocument(bool original) const
 {
     return original ? d->original : d->processed;

@@ -10,6 +10,7 @@
 // document and emit the window's signals, which reach GUI-thread receivers queued.
 
 #include "EventListener.h"
+#include "PresetThumbnails.h"
 #include "VLPluginMainWndBase.h"
 
 #include <QObject>
@@ -45,7 +46,7 @@ VLPluginApp* VL_SetWindowApplication(VLPluginApp* app);
 /// render's worker calls the window until the render stops: delete a window once it closed
 /// (closing stops the render) or after `getExecutionManager()->abortCommand()`, never while
 /// it renders, since derived windows are torn down before this class stops the worker.
-class VLPluginMainWnd : public VLPluginMainWndBase, public EventListener {
+class VLPluginMainWnd : public VLPluginMainWndBase, public EventListener, public PresetThumbnails {
     Q_OBJECT
     Q_INTERFACES(VL::EventListener)
 
@@ -68,6 +69,8 @@ public:
     ToolBar_Tools* getToolBar() const override;
     CmdExecutionManager* getExecutionManager() const override;
     RealTimePreviewManager* getPreviewManager() const override;
+    /// Hands the preset to the thumbnail manager; nothing without one.
+    void registerPreset(GenericPreset* preset) override;
     /// The original document (the application's source) and the processed one (its
     /// destination); null when the window has no images.
     VLDibDocument* getDocument(bool original) const;

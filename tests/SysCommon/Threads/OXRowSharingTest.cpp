@@ -72,30 +72,53 @@ TEST(OXRowSharingThreadedTest, SharedRowsEachRunOnceAndStopOnACancel)
     }
 }
 
+/// Counts the polls that heard the request: only the helpers poll while the calling thread is
+/// held in its row.
+class HeardPolls : public PollingProgress {
+public:
+    bool cancelRequested() const override
+    {
+        const bool requested = PollingProgress::cancelRequested();
+        if (requested)
+            heard.fetch_add(1);
+        return requested;
+    }
+    mutable std::atomic<int> heard { 0 };
+};
+
 TEST(OXRowSharingThreadedTest, HelpersStopOnACancelWhileTheReportingThreadIsBusy)
 {
-    // The calling thread, which alone reports, is held in its first row once the cancel is
-    // asked for: the helpers must hear it from their own polls, not go on through the rows.
+    // The calling thread, which alone reports, asks for the cancel in its first row and stays
+    // there until a helper has heard it from its own poll (or the helpers have drawn every
+    // row, which is the fault). The helpers' rows wait for the request, so that each helper
+    // is in one row at the most when it comes: after it, every thread stops after its current
+    // row, so no more rows run than there are threads, however the threads are scheduled.
     constexpr int kRows = 2000;
+    constexpr int kThreads = 4;
     std::vector<std::atomic<int>> runs(kRows);
     std::atomic<int> inRow { 0 };
-    PollingProgress watch;
-    const bool whole = shareRows(0, kRows - 1, 4, &watch, [&](int32_t thread, int32_t row) {
+    std::atomic<int> started { 0 };
+    std::atomic<bool> requested { false };
+    HeardPolls watch;
+    const bool whole = shareRows(0, kRows - 1, kThreads, &watch, [&](int32_t thread, int32_t row) {
         inRow.fetch_add(1);
         runs[size_t(row)].fetch_add(1);
-        if (thread == 0 && !watch.cancelRequested()) {
+        started.fetch_add(1);
+        if (thread == 0 && !requested.load()) {
             watch.request();
-            // Until the helpers have left their rows: those that poll stop there.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (inRow.load() > 1 && std::chrono::steady_clock::now() < until)
+            requested.store(true);
+            requested.notify_all();
+            // A hang guard only: the verdict below holds whenever this row ends.
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!(inRow.load() == 1 && (watch.heard.load() > 0 || started.load() == kRows))
+                && std::chrono::steady_clock::now() < guard)
                 std::this_thread::yield();
         } else {
-            // A row's work: long enough that the helpers cannot pass every row at once.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-            while (std::chrono::steady_clock::now() < until) { }
+            requested.wait(false);
         }
         inRow.fetch_sub(1);
     });
+    // Which rows ran is the scheduler's choice; how many ran is not.
     int ran = 0;
     for (const std::atomic<int>& r : runs) {
         EXPECT_LE(r.load(), 1);
@@ -103,7 +126,9 @@ TEST(OXRowSharingThreadedTest, HelpersStopOnACancelWhileTheReportingThreadIsBusy
     }
     EXPECT_FALSE(whole);
     EXPECT_EQ(watch.taken, 1) << "one report took the cancel";
-    EXPECT_LT(ran, kRows / 2) << "the helpers stopped at their next row";
+    EXPECT_GT(watch.heard.load(), 0) << "a helper heard the cancel from its own poll";
+    EXPECT_GE(ran, 1);
+    EXPECT_LE(ran, kThreads) << "each thread stopped after the row it was in";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // correctly.
 
 #include "OXHost.h"
-#include "PluginTestDocuments_p.h"
+#include "PluginTestDocuments.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>

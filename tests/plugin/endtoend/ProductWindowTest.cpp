@@ -371,11 +371,14 @@ void clickRow(QAbstractItemView& view, int row)
     constexpr int kQuietMs = 800;
     qsizetype last = -1;
     while (last != seen.submitted.size() + seen.finished.size() + seen.started.size()) {
+        // A render started may take long on a loaded machine: the quiet is looked for only
+        // once every render started has finished.
+        if (!QTest::qWaitFor(
+                [&] { return seen.started.size() == seen.finished.size(); }, kPatienceMs))
+            return ::testing::AssertionFailure() << "a render never finished";
         last = seen.submitted.size() + seen.finished.size() + seen.started.size();
         QTest::qWait(kQuietMs);
     }
-    if (seen.started.size() != seen.finished.size())
-        return ::testing::AssertionFailure() << "a render never finished";
     return ::testing::AssertionSuccess();
 }
 

@@ -145,10 +145,15 @@ namespace ondrix_main_wnd_threaded_test {
         return cards > 0;
     }
 
+    /// How long the strip's thumbnails may take: a limit against a hang only, wide enough for a
+    /// ThreadSanitizer build on a loaded machine, where they took up to 100 s.
+    constexpr int kThumbnailsPatienceMs = 300000;
+
     /// Writes the window's picture once the presets strip shows its thumbnails, and returns it.
     QImage saveWindowScreenshot(QWidget& window, const QString& name)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 90000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, kThumbnailsPatienceMs))
             << "the preset cards of " << name.toStdString() << " got their thumbnails";
         return saveScreenshot(&window, name);
     }
@@ -1128,7 +1133,8 @@ TEST_F(OndrixMainWndThreadedTest, BothThemesShowEveryTextReadablyAndNoHorizontal
     window.resize(1280, 860);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1280; }));
     // The pictures show the preset cards with their thumbnails.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, 90000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return presetThumbnailsShown(window); }, kThumbnailsPatienceMs));
     StyleSheetEditor* editor = window.getStyleSheetEditor();
     ASSERT_NE(editor, nullptr);
     // Under a sheet the application answers Qt's sheet style; the window's own is its child.

@@ -41,8 +41,10 @@ protected:
     OndrixMainWnd& open(const VLPluginMainWndParams& params = productParams());
     /// Stops the window's render, then deletes the window.
     void dropWindow();
-    /// True once a render of the preview has finished and nothing runs.
-    bool waitForIdle(int timeoutMs = 20000);
+    /// True once a render of the preview has finished and nothing runs. The limit only keeps a
+    /// broken render from hanging the test: a ThreadSanitizer build on a loaded machine takes
+    /// tens of seconds for the first preview.
+    bool waitForIdle(int timeoutMs = 180000);
 
     QTemporaryDir m_home;
     std::unique_ptr<ScriptedAsker> m_asker;

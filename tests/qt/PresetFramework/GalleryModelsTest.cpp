@@ -8,6 +8,7 @@
 #include "PresetModel.h"
 #include "PresetModelTestSupport.h"
 #include "PresetTestSupport.h"
+#include "PresetThumbnails.h"
 #include "RealTimePreviewManager.h"
 #include "VLPresetManager.h"
 
@@ -173,11 +174,13 @@ namespace gallery_models_test {
         EXPECT_FALSE(presets->data(QModelIndex(), Qt::TextAlignmentRole).isValid());
     }
 
-    /// A main window with a thumbnail manager that renders nothing.
-    class PreviewingMainWnd : public VL::Test::TestMainWnd {
+    /// A main window with a thumbnail manager that renders nothing, told of the presets read
+    /// as the plug-in's window tells its own.
+    class PreviewingMainWnd : public VL::Test::TestMainWnd, public PresetThumbnails {
     public:
         using TestMainWnd::TestMainWnd;
         RealTimePreviewManager* getPreviewManager() const override { return &m_previews; }
+        void registerPreset(GenericPreset* preset) override { m_previews.registerPreset(preset); }
 
     private:
         mutable RealTimePreviewManager m_previews { nullptr, nullptr };

@@ -109,6 +109,36 @@ namespace vl_handles_test {
         VL_DisposeComponent(bare);
     }
 
+    TEST(HandlesThreadedTest, TryLockerHoldsAFreeTargetForItsScopeAndLeavesAHeldOne)
+    {
+        W_Mutex handle;
+        {
+            const MutexTryLocker locker(handle);
+            EXPECT_TRUE(locker.locked());
+            EXPECT_TRUE(takenForOthers(handle));
+        }
+        EXPECT_FALSE(takenForOthers(handle)) << "unlocked at the end of its scope";
+
+        // Held by another thread: the locker neither waits nor unlocks the holder's lock.
+        std::latch held(1);
+        std::promise<void> release;
+        std::thread holder([&] {
+            handle.lock();
+            held.count_down();
+            release.get_future().wait();
+            handle.unlock();
+        });
+        held.wait();
+        {
+            const MutexTryLocker locker(handle);
+            EXPECT_FALSE(locker.locked());
+        }
+        EXPECT_TRUE(takenForOthers(handle)) << "the holder's lock stays";
+        release.set_value();
+        holder.join();
+        EXPECT_FALSE(takenForOthers(handle));
+    }
+
     TEST(HandlesThreadedTest, FreshMutexSharedByThreadsSerialisesThem)
     {
         // Both threads find the handle without a component and race to make it.

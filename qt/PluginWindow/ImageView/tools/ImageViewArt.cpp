@@ -7,14 +7,11 @@
 // The zoom cursor: a magnifying glass with a plus in its lens. The overlay controls: the
 // round turn button (plain and hovered) and the ridges on the scroll strips' grips.
 
-#include <QCoreApplication>
-#include <QDir>
+#include "ArtTool.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
-#include <QTextStream>
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -120,47 +117,28 @@ QImage drawGripMark(bool horizontal)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral("images"))) {
-        std::fprintf(stderr, "cannot make %s/images\n", argv[1]);
-        return 1;
-    }
-    const QImage shadow = drawShadow();
-    const int p = kPiece;
-    const std::vector<std::pair<QString, QImage>> images {
-        { QStringLiteral("navi_shadow_top_left"), shadow.copy(0, 0, p, p) },
-        { QStringLiteral("navi_shadow_top_right"), shadow.copy(2 * p, 0, p, p) },
-        { QStringLiteral("navi_shadow_bottom_left"), shadow.copy(0, 2 * p, p, p) },
-        { QStringLiteral("navi_shadow_bottom_right"), shadow.copy(2 * p, 2 * p, p, p) },
-        { QStringLiteral("navi_shadow_top_stretch"), shadow.copy(p, 0, p, p) },
-        { QStringLiteral("navi_shadow_left_stretch"), shadow.copy(0, p, p, p) },
-        { QStringLiteral("navi_shadow_right_stretch"), shadow.copy(2 * p, p, p, p) },
-        { QStringLiteral("navi_shadow_bottom_stretch"), shadow.copy(p, 2 * p, p, p) },
-        { QStringLiteral("navi_zoom_cursor"), drawZoomCursor() },
-        { QStringLiteral("navi_rotate_views"), drawTurnButton(false) },
-        { QStringLiteral("navi_rotate_views_hover"), drawTurnButton(true) },
-        { QStringLiteral("scrollbar_grip_horz"), drawGripMark(true) },
-        { QStringLiteral("scrollbar_grip_vert"), drawGripMark(false) },
-    };
-    QSaveFile qrc(out.filePath(QStringLiteral("imageview.qrc")));
-    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
-        return 1;
-    QTextStream rc(&qrc);
-    rc << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n";
-    for (const auto& [name, image] : images) {
-        const QString file = QStringLiteral("images/") + name + QStringLiteral(".png");
-        if (!image.convertToFormat(QImage::Format_ARGB32).save(out.filePath(file))) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
-            return 1;
-        }
-        rc << "        <file>" << file << "</file>\n";
-    }
-    rc << "    </qresource>\n</RCC>\n";
-    rc.flush();
-    return qrc.commit() ? 0 : 1;
+    return VL::Art::folderToolMain(argc, argv, QStringLiteral("imageview.qrc"), [] {
+        const QImage shadow = drawShadow();
+        const int p = kPiece;
+        const std::vector<std::pair<QString, QImage>> images {
+            { QStringLiteral("navi_shadow_top_left"), shadow.copy(0, 0, p, p) },
+            { QStringLiteral("navi_shadow_top_right"), shadow.copy(2 * p, 0, p, p) },
+            { QStringLiteral("navi_shadow_bottom_left"), shadow.copy(0, 2 * p, p, p) },
+            { QStringLiteral("navi_shadow_bottom_right"), shadow.copy(2 * p, 2 * p, p, p) },
+            { QStringLiteral("navi_shadow_top_stretch"), shadow.copy(p, 0, p, p) },
+            { QStringLiteral("navi_shadow_left_stretch"), shadow.copy(0, p, p, p) },
+            { QStringLiteral("navi_shadow_right_stretch"), shadow.copy(2 * p, p, p, p) },
+            { QStringLiteral("navi_shadow_bottom_stretch"), shadow.copy(p, 2 * p, p, p) },
+            { QStringLiteral("navi_zoom_cursor"), drawZoomCursor() },
+            { QStringLiteral("navi_rotate_views"), drawTurnButton(false) },
+            { QStringLiteral("navi_rotate_views_hover"), drawTurnButton(true) },
+            { QStringLiteral("scrollbar_grip_horz"), drawGripMark(true) },
+            { QStringLiteral("scrollbar_grip_vert"), drawGripMark(false) },
+        };
+        VL::Art::Pictures pictures;
+        for (const auto& [name, image] : images)
+            pictures.emplace_back(QStringLiteral("images/") + name + QStringLiteral(".png"),
+                image.convertToFormat(QImage::Format_ARGB32));
+        return pictures;
+    });
 }

@@ -12,6 +12,8 @@
 // and the product's logo and About banner are drawn in strokes, so that no font is needed at build
 // time.
 
+#include "ArtTool.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,11 +23,11 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <QtMath>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -1387,11 +1389,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    if (!out.mkpath(QStringLiteral("images"))) {
-        std::fprintf(stderr, "cannot make %s/images\n", argv[2]);
+    if (!VL::Art::makeImagesFolder(out, argv[2]))
         return 1;
-    }
     QSet<QString> files;
+    VL::Art::Pictures pictures;
     QTextStream in(&names);
     while (!in.atEnd()) {
         const QString name = in.readLine().trimmed();
@@ -1403,28 +1404,18 @@ int main(int argc, char** argv)
                 = QStringLiteral("images/") + name + variant + QStringLiteral(".png");
             if (files.contains(file))
                 continue;
-            if (!draw(name, variant).save(out.filePath(file))) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
-                return 1;
-            }
+            pictures.emplace_back(file, draw(name, variant));
             files.insert(file);
         }
     }
-    QStringList sorted(files.begin(), files.end());
-    sorted.sort();
+    // The tree lists the pictures by name, after the two style sheets.
+    std::sort(pictures.begin(), pictures.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
     const QDir qss(QString::fromLocal8Bit(argv[3]));
-    QSaveFile qrc(out.filePath(QStringLiteral("style.qrc")));
-    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
-        return 1;
-    QTextStream rc(&qrc);
-    rc << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/\">\n";
+    QStringList sheets;
     for (const QString& sheet :
         { QStringLiteral("vantorel.qss"), QStringLiteral("vantorel light.qss") })
-        rc << "        <file alias=\"qss/" << sheet << "\">" << qss.absoluteFilePath(sheet)
-           << "</file>\n";
-    for (const QString& file : sorted)
-        rc << "        <file>" << file << "</file>\n";
-    rc << "    </qresource>\n</RCC>\n";
-    rc.flush();
-    return qrc.commit() ? 0 : 1;
+        sheets << QStringLiteral("<file alias=\"qss/") + sheet + QStringLiteral("\">")
+                + qss.absoluteFilePath(sheet) + QStringLiteral("</file>");
+    return VL::Art::writeTree(out, QStringLiteral("style.qrc"), pictures, sheets);
 }

@@ -5,6 +5,7 @@
 
 #include "ColorsTestSupport.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPropertyAnimation>
@@ -195,8 +196,10 @@ namespace hsv_color_selector_test {
                 const auto selector = makeSelector(c.mode);
                 selector->updateColor(100, 100, 100);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !selector->painted.isEmpty(); }));
-                // Let the first paints settle before watching.
-                QTest::qWait(30);
+                // The first paints are posted events: they have all been delivered once the
+                // posted events are handled, however slowly the machine runs.
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
                 selector->painted.clear();
                 const qint64 pictureBefore = selector->picture().cacheKey();
                 const QRect markerBefore = selector->markerRect();

@@ -10,9 +10,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -74,27 +76,39 @@ namespace base_controls_dlg_test {
                 &BaseControlsDlg::resetTimer);
             QSignalSpy updates(f.panel.get(), &BaseControlsDlg::controlsUpdated);
 
-            // Three user changes 100 ms apart; none may report on its own.
+            // Three user changes 100 ms apart; none may report on its own. The clock is read
+            // before each change: the panel's timer, started by the change, cannot fire less
+            // than the delay (less a coarse timer's 5 %) after that reading. A machine too
+            // loaded to make the changes within the delay of each other may see an update
+            // between them; the verdicts below hold whatever the gaps were.
+            const qint64 leastDelay = c.expectedDelay * 95 / 100 - 1;
             QElapsedTimer clock;
             clock.start();
+            qint64 lastChange = clock.elapsed();
+            qint64 longestGap = 0;
             f.frequencyBox->setValue(10);
-            waitUntil(clock, 100);
-            f.frequencyBox->setValue(11);
-            waitUntil(clock, 200);
-            f.frequencyBox->setValue(12);
-            QElapsedTimer sinceLast;
-            sinceLast.start();
-            EXPECT_EQ(updates.count(), 0);
-            EXPECT_EQ(intValue(f.curve, "Frequency"), 5) << "copied before the timer ran";
+            for (const int value : { 11, 12 }) {
+                waitUntil(clock, lastChange + 100);
+                const qint64 now = clock.elapsed();
+                longestGap = std::max(longestGap, now - lastChange);
+                lastChange = now;
+                f.frequencyBox->setValue(value);
+            }
+            // The delay the last change chose, read where no load can change it.
+            const auto* timer = f.panel->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(timer, nullptr);
+            EXPECT_EQ(timer->interval(), c.expectedDelay);
+            const qsizetype between = updates.count();
+            if (longestGap < leastDelay) {
+                EXPECT_EQ(between, 0);
+                EXPECT_EQ(intValue(f.curve, "Frequency"), 5) << "copied before the timer ran";
+            }
 
-            ASSERT_TRUE(QTest::qWaitFor([&] { return updates.count() > 0; }, 5000));
-            const qint64 waited = sinceLast.elapsed();
-            // A coarse timer may fire up to 5 % early; the upper margin allows a slow build.
-            EXPECT_GE(waited, c.expectedDelay * 95 / 100 - 1);
-            EXPECT_LE(waited, c.expectedDelay + 150);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return updates.count() > between; }, 5000));
+            EXPECT_GE(clock.elapsed() - lastChange, leastDelay);
             EXPECT_EQ(intValue(f.curve, "Frequency"), 12);
             EXPECT_FALSE(anotherSignalWithin(updates, c.expectedDelay + 200));
-            EXPECT_EQ(updates.count(), 1);
+            EXPECT_EQ(updates.count(), between + 1);
         }
     }
 
