@@ -419,7 +419,8 @@ void GenericPreset::readSettingsXml(const QDomNode& first, Settings* node)
                 if (clone)
                     // Disposal is best effort: a stopped application has nothing left to give back
                     // to.
-                    VL_IgnoreError(appInstance()->dispose(clone));
+                    VL_IgnoreError(appInstance()->dispose(clone),
+                        "a stopped application has nothing left to give back to");
                 ++counter;
                 previousId = id;
                 haveTemplate = false;

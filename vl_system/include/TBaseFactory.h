@@ -29,7 +29,7 @@ public:
         if (component == nullptr || component->id() != ID)
             return;
         // The component is going back to the pool or away; a failed cleanup changes neither.
-        VL_IgnoreError(component->cleanup());
+        VL_IgnoreError(component->cleanup(), "a failed cleanup changes neither");
         T* object = dynamic_cast<T*>(component);
         if (object != nullptr && m_cache.holds(object))
             m_cache.release(object);

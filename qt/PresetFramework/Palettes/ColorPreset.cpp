@@ -111,7 +111,8 @@ namespace {
                     continue;
                 const QByteArray text = element.text().toLatin1();
                 // A colour text that does not parse leaves the default colour.
-                VL_IgnoreError(color->fromString(text.constData()));
+                VL_IgnoreError(color->fromString(text.constData()),
+                    "a colour text that does not parse leaves the default colour");
                 // The palette's channels are 8-bit: a larger number read from a file would
                 // make an invalid colour.
                 TRgbQuad<unsigned int> value { 0, 0, 0, 0 };
