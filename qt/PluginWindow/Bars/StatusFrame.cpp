@@ -215,8 +215,8 @@ void StatusFrame::updateFrame(VLDibView* view, bool busy)
                     d->lastFormat = format->clone();
                 else
                     // Copying a format cannot fail.
-                    VL_CannotFail(d->lastFormat->copy(*format),
-                        "both are pixel formats: copying one cannot fail");
+                    VL_CannotFail(
+                        d->lastFormat->copy(*format), "a valid format's own parameters create");
                 if (d->info)
                     d->info->setText(
                         QStringLiteral("  ") + original->describeImage(documentFormat));

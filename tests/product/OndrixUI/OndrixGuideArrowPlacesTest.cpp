@@ -111,7 +111,7 @@ namespace {
             window.resize(size);
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
             // The panels follow the size on the event loop's next passes, the arrows with them.
-            QTest::qWaitFor(hidesNothing, 3000);
+            (void)QTest::qWaitFor(hidesNothing, 3000); // the checks below name what is hidden
             const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
             const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
             for (int i = 0; i < 4; ++i) {
