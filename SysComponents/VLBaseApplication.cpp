@@ -54,7 +54,8 @@ VLBaseApp::VLBaseApp(MemoryAllocator* allocator)
     }
     // Cannot fail: the manager has handed out nothing yet.
     if (allocator != nullptr)
-        VL_IgnoreError(m_memoryManager->setMemoryAllocator(allocator));
+        VL_CannotFail(m_memoryManager->setMemoryAllocator(allocator),
+            "the manager has handed out nothing yet");
 }
 
 VLBaseApp::~VLBaseApp()
@@ -101,7 +102,7 @@ SysComponent* VLBaseApp::instantiate(const ComponentCreationParams* params)
     if (result == VLE_SUCCESS)
         return component;
     setLastError(VLE_INSTANTIATION_ERROR, nullptr);
-    VL_IgnoreError(dispose(component));
+    VL_IgnoreError(dispose(component), "the creation failure is what is thrown");
     VL_Throw(result, "Component instantiation error: component creation failed.", __FILE__, 228);
 }
 

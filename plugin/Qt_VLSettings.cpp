@@ -441,14 +441,16 @@ void Qt_VLSettings::writeChildren(Settings& node, QSettings& store)
         if (children.size() == 1) {
             store.beginGroup(key);
             // Nested nodes share the store checked at the top: they cannot fail.
-            VL_IgnoreError(writeNode(*children.front(), store));
+            VL_CannotFail(writeNode(*children.front(), store),
+                "nested nodes share the store checked at the top");
             store.endGroup();
             continue;
         }
         store.beginWriteArray(key, int(children.size()));
         for (size_t i = 0; i < children.size(); ++i) {
             store.setArrayIndex(int(i));
-            VL_IgnoreError(writeNode(*children[i], store));
+            VL_CannotFail(
+                writeNode(*children[i], store), "nested nodes share the store checked at the top");
         }
         store.endArray();
     }
@@ -487,7 +489,8 @@ void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
             parameter.getValue(component, false);
             if (parameter.getType() == VLPT_COMPONENT && component != nullptr)
                 // A stored form that does not parse leaves the component as it was.
-                VL_IgnoreError(component->fromString(form.constData()));
+                VL_IgnoreError(component->fromString(form.constData()),
+                    "a stored form that does not parse leaves the component as it was");
         });
         return;
     }
@@ -524,12 +527,13 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
         const int keep = std::max(stored, 1);
         for (int count = present; count > keep; --count)
             // Cannot fail: the index is within the child count.
-            VL_IgnoreError(node.removeChild(id, count - 1));
+            VL_CannotFail(node.removeChild(id, count - 1), "the index is within the child count");
 
         if (stored <= 0) {
             store.beginGroup(key);
             // Nested nodes share the store checked at the top: they cannot fail.
-            VL_IgnoreError(readNode(*templ, store));
+            VL_CannotFail(
+                readNode(*templ, store), "nested nodes share the store checked at the top");
             store.endGroup();
             continue;
         }
@@ -539,7 +543,8 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
             Settings* child = node.getChild(id, i);
             if (child == nullptr)
                 break;
-            VL_IgnoreError(readNode(*child, store));
+            VL_CannotFail(
+                readNode(*child, store), "nested nodes share the store checked at the top");
         }
         store.endArray();
     }

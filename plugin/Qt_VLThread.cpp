@@ -102,7 +102,8 @@ void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
     }
     if (runnable != nullptr)
         // The context reports its outcome itself, through its listener.
-        VL_IgnoreError(runnable->run(watch));
+        VL_IgnoreError(
+            runnable->run(watch), "the context reports its outcome through its listener");
     t_runPriority = VLT_PRIORITY_INHERIT;
     m_runThread.store(std::thread::id());
     m_running.store(false);

@@ -693,11 +693,11 @@ bool VLPluginApp::waitForRender()
             m_renderCancelled.store(true);
             setHostResult(OX_RESULT_USER_CANCELLED);
             // A run that already ended has nothing to cancel.
-            VL_IgnoreError(m_cmdProcessor->cancel());
+            m_cmdProcessor->cancel();
         }
     } while (!m_renderFinished.load() && m_cmdProcessor->isRunning());
     // Cannot fail: this is not the worker thread.
-    VL_IgnoreError(m_cmdProcessor->wait());
+    m_cmdProcessor->wait();
 
     if (aborted)
         return false;

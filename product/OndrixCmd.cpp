@@ -169,7 +169,7 @@ VLE_ERROR_CODE OndrixCmd::setContext(DIBCmdContext& context)
     }
     m_context = ours;
     // Cannot fail: it only refreshes the render cache entry.
-    VL_IgnoreError(m_context->update());
+    VL_CannotFail(m_context->update(), "it only refreshes the render cache entry");
     contextChanged();
     return VLE_SUCCESS;
 }

@@ -64,7 +64,8 @@ namespace {
             [](const OXParamSpec* a, const OXParamSpec* b) { return a->id < b->id; });
         for (const OXParamSpec* row : rows)
             // Cannot fail: the table's ids are distinct and every row makes its parameter.
-            VL_IgnoreError(node.addParameter(row->id, row->name, makeParameter(*row)));
+            VL_CannotFail(node.addParameter(row->id, row->name, makeParameter(*row)),
+                "the ids are distinct and every row makes its parameter");
     }
 
     /// Adds a clone of `scratch` to `parent` under the group's id and name, then gives the

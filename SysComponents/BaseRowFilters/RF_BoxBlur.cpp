@@ -344,7 +344,10 @@ namespace {
 
 } // namespace
 
-RF_BoxBlur::RFC_BoxBlur::RFC_BoxBlur() { VL_IgnoreError(setRecursionDepth(1)); }
+RF_BoxBlur::RFC_BoxBlur::RFC_BoxBlur()
+{
+    VL_CannotFail(setRecursionDepth(1), "a depth of 1 is within the allowed range");
+}
 
 RF_BoxBlur::RFC_BoxBlur::~RFC_BoxBlur() { releaseChannelBuffers(); }
 

@@ -36,7 +36,8 @@ RF_BrightnessContrast::CmdContext_BrightnessContrast::CmdContext_BrightnessContr
     CmdContext_BrightnessContrast::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 uint32_t RF_BrightnessContrast::CmdContext_BrightnessContrast::getCmdID() const

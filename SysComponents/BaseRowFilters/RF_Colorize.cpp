@@ -50,8 +50,10 @@ namespace {
         for (int i = 0; i < width; ++i, in.next(), out.next()) {
             unsigned int v[3] = {};
             // The kernel was chosen for the rows' format, which carries these channels.
-            VL_IgnoreError(in.get3Values(v[0], v[1], v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V));
-            VL_IgnoreError(out.set3Values(h, s, v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V));
+            VL_IgnoreError(in.get3Values(v[0], v[1], v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V),
+                "the kernel was chosen for a format with these channels");
+            VL_IgnoreError(out.set3Values(h, s, v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V),
+                "the kernel was chosen for a format with these channels");
         }
     }
 
@@ -60,10 +62,14 @@ namespace {
         for (int i = 0; i < width; ++i, in.next(), out.next()) {
             double v = 0.0;
             // The kernel was chosen for the rows' format, which carries these channels.
-            VL_IgnoreError(in.getValue(v, VLE_CH_V));
-            VL_IgnoreError(out.setValue(hue, VLE_CH_H));
-            VL_IgnoreError(out.setValue(saturation, VLE_CH_S));
-            VL_IgnoreError(out.setValue(v, VLE_CH_V));
+            VL_IgnoreError(
+                in.getValue(v, VLE_CH_V), "the kernel was chosen for a format with these channels");
+            VL_IgnoreError(out.setValue(hue, VLE_CH_H),
+                "the kernel was chosen for a format with these channels");
+            VL_IgnoreError(out.setValue(saturation, VLE_CH_S),
+                "the kernel was chosen for a format with these channels");
+            VL_IgnoreError(out.setValue(v, VLE_CH_V),
+                "the kernel was chosen for a format with these channels");
         }
     }
 
@@ -125,7 +131,8 @@ VLE_ERROR_CODE RF_Colorize::TRFD_Colorize<Kind, Depth>::processRow(
             const ColorizeFunctor_RGB64& functor = context.realFunctor();
             for (int i = 0; i < width; ++i, in->next(), out->next())
                 // The kernel was chosen for the rows' format, which carries these channels.
-                VL_IgnoreError(functor(*in, *out));
+                VL_IgnoreError(
+                    functor(*in, *out), "the kernel was chosen for a format with these channels");
         } else if constexpr (Depth == 64) {
             setHueSaturationReal(*in, *out, width, context.getHue(), context.getSaturation());
         } else {

@@ -203,10 +203,11 @@ void RF_GBlurPriv::GBlurPrivContext::applySigma(double s)
     m_sigma = s;
     if (s < 0.1) {
         // Cannot fail: the aperture is clamped to its limits.
-        VL_IgnoreError(setAperture(1, true, true));
+        VL_CannotFail(setAperture(1, true, true), "the aperture is clamped to its limits");
         return;
     }
-    VL_IgnoreError(setAperture(gaussApertureForSigma(s), true, true));
+    VL_CannotFail(
+        setAperture(gaussApertureForSigma(s), true, true), "the aperture is clamped to its limits");
     const int aperture = getAperture();
     if (aperture == 3) {
         const double e = std::exp(-1.0 / (2.0 * s * s));

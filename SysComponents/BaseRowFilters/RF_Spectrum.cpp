@@ -307,7 +307,8 @@ RF_Spectrum::VLCmdSpectrumContext::VLCmdSpectrumContext(bool loadSettings)
     VLCmdSpectrumContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 uint32_t RF_Spectrum::VLCmdSpectrumContext::getCmdID() const { return djb2("Spectrum"); }

@@ -98,7 +98,8 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
     m_rowsAligned = kRowsAligned;
 
     // Letting go fails only on a broken share count, already recorded; the data is replaced.
-    VL_IgnoreError(m_data.detach());
+    VL_IgnoreError(
+        m_data.detach(), "a broken share count is already recorded; the data is replaced");
     if (params.bits != nullptr) {
         if (m_data.attach(params.bits, bufferSize) != VLE_SUCCESS)
             return VLE_NO_SHARED_DATA;
@@ -118,7 +119,7 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
 VLE_ERROR_CODE VLBaseDIB::cleanup()
 {
     // Letting go fails only on a broken share count, already recorded as the last error.
-    VL_IgnoreError(m_data.cleanup());
+    VL_IgnoreError(m_data.cleanup(), "a broken share count is already recorded as the last error");
     return VLE_SUCCESS;
 }
 

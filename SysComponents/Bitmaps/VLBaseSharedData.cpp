@@ -19,7 +19,11 @@ namespace {
 
 } // namespace
 
-VLBaseSharedData::~VLBaseSharedData() { VL_IgnoreError(detach()); }
+VLBaseSharedData::~VLBaseSharedData()
+{
+    VL_IgnoreError(
+        detach(), "a broken share count is already recorded; a destructor reports nothing");
+}
 
 VLBaseSharedData::__RefData* VLBaseSharedData::newRecord(void* buffer, uint64_t size, bool owned)
 {
@@ -66,7 +70,7 @@ VLE_ERROR_CODE VLBaseSharedData::create(const ComponentCreationParams& params)
     if (m_record && m_record->size >= request.size && !request.force)
         return VLE_SUCCESS;
     // A broken share count is already recorded as the last error; the record is replaced anyway.
-    VL_IgnoreError(letGo());
+    VL_IgnoreError(letGo(), "a broken share count is already recorded; the record is replaced");
     __RefData* record = newRecord(nullptr, request.size, true);
     if (!record)
         return VLE_ALLOC_ERROR;
@@ -99,7 +103,7 @@ VLE_ERROR_CODE VLBaseSharedData::attach(void* buffer, uint64_t size)
     if (!buffer || size == 0)
         return reportNoData(this);
     MutexLocker locker(m_mutex);
-    VL_IgnoreError(letGo());
+    VL_IgnoreError(letGo(), "a broken share count is already recorded; the record is replaced");
     m_record = newRecord(buffer, size, false);
     return m_record ? VLE_SUCCESS : VLE_ALLOC_ERROR;
 }
@@ -125,7 +129,8 @@ VLE_ERROR_CODE VLBaseSharedData::attach(const SharedData& other)
     // The source holds the record under its locked mutex, so the count cannot reach 0
     // before this share is counted.
     shared->count.fetch_add(1, std::memory_order_relaxed);
-    VL_IgnoreError(letGo());
+    VL_IgnoreError(
+        letGo(), "a broken share count is already recorded; the shared record replaces it");
     m_record = shared;
     return VLE_SUCCESS;
 }

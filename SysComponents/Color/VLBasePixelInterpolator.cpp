@@ -33,17 +33,23 @@ namespace {
     void readValues(const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* list, V (&v)[K])
     {
         if constexpr (K == 1) {
-            VL_IgnoreError(pixel.getValue(v[0], list[0]));
+            VL_CannotFail(
+                pixel.getValue(v[0], list[0]), "the list holds the format's own channels");
         } else if constexpr (K == 2) {
-            VL_IgnoreError(pixel.get2Values(v[0], v[1], list[0], list[1]));
+            VL_CannotFail(pixel.get2Values(v[0], v[1], list[0], list[1]),
+                "the list holds the format's own channels");
         } else if constexpr (K == 3) {
-            VL_IgnoreError(pixel.get3Values(v[0], v[1], v[2], list[0], list[1], list[2]));
+            VL_CannotFail(pixel.get3Values(v[0], v[1], v[2], list[0], list[1], list[2]),
+                "the list holds the format's own channels");
         } else if constexpr (std::is_same_v<V, double>) {
-            VL_IgnoreError(pixel.get2Values(v[0], v[1], list[0], list[1]));
-            VL_IgnoreError(pixel.get2Values(v[2], v[3], list[2], list[3]));
+            VL_CannotFail(pixel.get2Values(v[0], v[1], list[0], list[1]),
+                "the list holds the format's own channels");
+            VL_CannotFail(pixel.get2Values(v[2], v[3], list[2], list[3]),
+                "the list holds the format's own channels");
         } else {
-            VL_IgnoreError(
-                pixel.get4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]));
+            VL_CannotFail(
+                pixel.get4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]),
+                "the list holds the format's own channels");
         }
     }
 
@@ -52,21 +58,27 @@ namespace {
     {
         switch (m) {
         case 1:
-            VL_IgnoreError(pixel.setValue(v[0], list[0]));
+            VL_CannotFail(
+                pixel.setValue(v[0], list[0]), "the list holds the format's own channels");
             break;
         case 2:
-            VL_IgnoreError(pixel.set2Values(v[0], v[1], list[0], list[1]));
+            VL_CannotFail(pixel.set2Values(v[0], v[1], list[0], list[1]),
+                "the list holds the format's own channels");
             break;
         case 3:
-            VL_IgnoreError(pixel.set3Values(v[0], v[1], v[2], list[0], list[1], list[2]));
+            VL_CannotFail(pixel.set3Values(v[0], v[1], v[2], list[0], list[1], list[2]),
+                "the list holds the format's own channels");
             break;
         default:
             if constexpr (std::is_same_v<V, double>) {
-                VL_IgnoreError(pixel.set2Values(v[0], v[1], list[0], list[1]));
-                VL_IgnoreError(pixel.set2Values(v[2], v[3], list[2], list[3]));
+                VL_CannotFail(pixel.set2Values(v[0], v[1], list[0], list[1]),
+                    "the list holds the format's own channels");
+                VL_CannotFail(pixel.set2Values(v[2], v[3], list[2], list[3]),
+                    "the list holds the format's own channels");
             } else {
-                VL_IgnoreError(
-                    pixel.set4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]));
+                VL_CannotFail(
+                    pixel.set4Values(v[0], v[1], v[2], v[3], list[0], list[1], list[2], list[3]),
+                    "the list holds the format's own channels");
             }
             break;
         }
@@ -276,7 +288,7 @@ VLE_ERROR_CODE VLBasePixelInterpolator::setUp(const ComponentCreationParams& par
         return VLE_BAD_PIXEL_FORMAT;
 
     // Only releases what a previous create made.
-    VL_IgnoreError(cleanup());
+    VL_IgnoreError(cleanup(), "only releases what a previous create made");
 
     // Made in turn; the first component that cannot be made answers its creation's code.
     const auto keep = [](auto& slot, const auto& made) {
@@ -451,10 +463,12 @@ void TPixInterpolator<T, FullScale, WeightScale>::setNode(int32_t channel, T val
 {
     if constexpr (kRealInput)
         // The input list holds the input format's own channels.
-        VL_IgnoreError(m_inputPixel->setValue(double(value), m_inputList[channel]));
+        VL_IgnoreError(m_inputPixel->setValue(double(value), m_inputList[channel]),
+            "the input list holds the input format's own channels");
     else
         VL_IgnoreError(
-            m_inputPixel->setValue(static_cast<unsigned int>(value), m_inputList[channel]));
+            m_inputPixel->setValue(static_cast<unsigned int>(value), m_inputList[channel]),
+            "the input list holds the input format's own channels");
 }
 
 template <typename T, int32_t FullScale, int32_t WeightScale>
@@ -467,8 +481,8 @@ VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::updateLUT()
 
     T scratch[kMaxChannels] = {};
     // Cannot fail: both buffers exist.
-    VL_IgnoreError(m_inputPixel->attach(scratch));
-    VL_IgnoreError(m_outputPixel->attach(m_table));
+    VL_CannotFail(m_inputPixel->attach(scratch), "the scratch buffer exists");
+    VL_CannotFail(m_outputPixel->attach(m_table), "the table exists");
     VLE_ERROR_CODE result = VLE_SUCCESS;
 
     // Nodes in table order: channel 0 fastest; only the channels whose index changed are
@@ -718,8 +732,10 @@ bool TPixInterpolator<T, FullScale, WeightScale>::transformRaw(
     }
     // Both cursors end where the pixel-by-pixel walk leaves them.
     // Cannot fail: the addresses are within the rows being walked.
-    VL_IgnoreError(input.attach(static_cast<T*>(in.data) + size_t(in.step) * count));
-    VL_IgnoreError(output.attach(static_cast<T*>(out.data) + size_t(out.step) * count));
+    VL_CannotFail(input.attach(static_cast<T*>(in.data) + size_t(in.step) * count),
+        "the address is within the rows being walked");
+    VL_CannotFail(output.attach(static_cast<T*>(out.data) + size_t(out.step) * count),
+        "the address is within the rows being walked");
     return true;
 }
 

@@ -66,7 +66,11 @@ VLBaseCmdContext::VLBaseCmdContext()
     m_settings = VL_TryCreate(VL_CreateSettings).component;
 }
 
-VLBaseCmdContext::~VLBaseCmdContext() { VL_IgnoreError(cleanup()); }
+VLBaseCmdContext::~VLBaseCmdContext()
+{
+    VL_IgnoreError(
+        cleanup(), "a destructor reports nothing; cleanup only gives back what the context holds");
+}
 
 VLE_ERROR_CODE VLBaseCmdContext::cleanup()
 {

@@ -73,18 +73,18 @@ VLBaseCmdProcessor::VLBaseCmdProcessor()
 
 VLBaseCmdProcessor::~VLBaseCmdProcessor()
 {
-    // Neither fails but on the worker thread itself, where a processor is never destroyed.
-    VL_IgnoreError(cancel());
-    VL_IgnoreError(wait());
+    // Waiting fails only on the worker thread itself, where a processor is never destroyed.
+    cancel();
+    wait();
     if (m_watch != nullptr)
         VL_DisposeComponent(m_watch);
 }
 
 VLE_ERROR_CODE VLBaseCmdProcessor::cleanup()
 {
-    // Stopping is best effort: not running answers NOT_READY.
-    VL_IgnoreError(cancel());
-    VL_IgnoreError(wait());
+    // Stopping is best effort: with nothing running there is nothing to stop.
+    cancel();
+    wait();
     releaseCommand();
     m_listener = nullptr;
     return VLE_SUCCESS;
@@ -115,7 +115,7 @@ VLE_ERROR_CODE VLBaseCmdProcessor::start(
     if (!lock.locked())
         return VLE_NOT_READY;
     // Cannot fail: the worker thread was refused above.
-    VL_IgnoreError(wait());
+    wait();
 
     VLE_ERROR_CODE result = VLE_SUCCESS;
     try {
@@ -136,7 +136,7 @@ VLE_ERROR_CODE VLBaseCmdProcessor::prepareCommand(
     SysComponentFactory* commandFactory, DIBCmdContext* context)
 {
     if (commandFactory != m_factory || m_command == nullptr) {
-        VL_IgnoreError(cleanup());
+        VL_IgnoreError(cleanup(), "whatever was bound goes before the new command is taken");
         if (commandFactory->id() != VLC_DIB_COMMAND)
             return VLE_BAD_ARGUMENT;
         SysComponent* made = commandFactory->instantiate(nullptr);
@@ -161,10 +161,10 @@ VLE_ERROR_CODE VLBaseCmdProcessor::prepareCommand(
     }
     // A cancel that reached the watch after the last run's last report belongs to that run;
     // a command that polls for a cancel before its first report must not hear it.
-    VL_IgnoreError(m_watch->cleanup());
+    VL_IgnoreError(m_watch->cleanup(), "a cancel left from the last run must not reach this one");
     m_listener = context->getListener();
     // Cannot fail: any listener, or none, is taken.
-    VL_IgnoreError(m_watch->setListener(m_listener));
+    VL_CannotFail(m_watch->setListener(m_listener), "any listener, or none, is taken");
     return VLE_SUCCESS;
 }
 
@@ -204,7 +204,8 @@ VLE_ERROR_CODE VLBaseCmdProcessor::runCommand(ProgressWatch* watch)
                 // A mask that does not fit the outputs restores nothing, and afterRun says so;
                 // the run's own result stands.
                 if (context != nullptr)
-                    VL_IgnoreError(context->afterRun());
+                    VL_IgnoreError(context->afterRun(),
+                        "a mask that does not fit restores nothing; the run's result stands");
             }
         }
     } catch (...) {
@@ -220,20 +221,20 @@ VLE_ERROR_CODE VLBaseCmdProcessor::runCommand(ProgressWatch* watch)
 
 void VLBaseCmdProcessor::setPriority(VLE_THREAD_PRIORITY priority) { m_priority.store(priority); }
 
-VLE_ERROR_CODE VLBaseCmdProcessor::cancel()
+bool VLBaseCmdProcessor::cancel()
 {
     if (!isRunning() || m_watch == nullptr)
-        return VLE_NOT_READY;
+        return false;
     m_watch->cancel();
-    return VLE_SUCCESS;
+    return true;
 }
 
-VLE_ERROR_CODE VLBaseCmdProcessor::wait()
+bool VLBaseCmdProcessor::wait()
 {
     if (onWorkerThread())
-        return VLE_NOT_READY;
+        return false;
     m_worker.wait();
-    return VLE_SUCCESS;
+    return true;
 }
 
 bool VLBaseCmdProcessor::isRunning() const { return m_worker.isRunning(); }

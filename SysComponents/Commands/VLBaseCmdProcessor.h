@@ -35,8 +35,8 @@ public:
     /// listener's `onStart` and `onFinish`.
     VLE_ERROR_CODE run(ProgressWatch* watch) override;
     VLE_ERROR_CODE start(SysComponentFactory* commandFactory, DIBCmdContext* context) override;
-    VLE_ERROR_CODE cancel() override;
-    VLE_ERROR_CODE wait() override;
+    bool cancel() override;
+    bool wait() override;
     bool isRunning() const override;
     int32_t lastRunTime() const override;
     void setPriority(VLE_THREAD_PRIORITY priority) override;

@@ -230,9 +230,9 @@ void VLBaseCommand::__PixelExecutionAssistant::attachWorkCursors()
 {
     // Cannot fail: the buffer is a member.
     if (m_workInput != nullptr)
-        VL_IgnoreError(m_workInput->attach(m_workBuffer));
+        VL_CannotFail(m_workInput->attach(m_workBuffer), "the buffer is a member");
     if (m_workOutput != nullptr)
-        VL_IgnoreError(m_workOutput->attach(m_workBuffer));
+        VL_CannotFail(m_workOutput->attach(m_workBuffer), "the buffer is a member");
 }
 
 void VLBaseCommand::__PixelExecutionAssistant::reset()
@@ -482,7 +482,8 @@ VLE_ERROR_CODE VLBaseCommand::run(ProgressWatch* watch)
     }
     // The rows are done: the last report's answer changes nothing of the result.
     if (watch != nullptr)
-        VL_IgnoreError(watch->updateRegion(pending, true));
+        VL_IgnoreError(watch->updateRegion(pending, true),
+            "the rows are done: the last report's answer changes nothing");
     return result;
 }
 

@@ -170,7 +170,7 @@ VLE_ERROR_CODE VLBaseIOCmdData::fillDataSpec(IODataSpec& spec) const
 {
     MutexLocker lock(m_mutex);
     // Clearing a spec cannot fail.
-    VL_IgnoreError(spec.cleanup());
+    VL_CannotFail(spec.cleanup(), "clearing a spec only resets it");
     // A data spec records at most 31 per side; describing fewer would let a command
     // accept data it was never shown.
     VLE_ERROR_CODE result = spec.setCount(true, m_inputCount);
@@ -181,7 +181,7 @@ VLE_ERROR_CODE VLBaseIOCmdData::fillDataSpec(IODataSpec& spec) const
     if (result == VLE_SUCCESS)
         result = describe(spec, false, m_outputs, m_outputCount);
     if (result != VLE_SUCCESS) {
-        VL_IgnoreError(spec.cleanup());
+        VL_CannotFail(spec.cleanup(), "clearing a spec only resets it");
         return VLE_BAD_ARGUMENT;
     }
     return VLE_SUCCESS;

@@ -29,7 +29,7 @@ VLE_ERROR_CODE VLBaseProgressWatch::create(const ComponentCreationParams& params
     if (record == nullptr)
         return VLE_BAD_ARGUMENT;
     // Cannot fail: only resets the fields.
-    VL_IgnoreError(cleanup());
+    VL_CannotFail(cleanup(), "only resets the fields");
     MutexLocker lock(m_mutex);
     m_progressTimer.current();
     m_areaTimer.current();

@@ -28,7 +28,7 @@ inline void VL_LoadContextSettings(Settings* settings)
 {
     if (settings != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(settings->read(true));
+        VL_IgnoreError(settings->read(true), "stored user values are optional: the defaults stay");
 }
 
 } // namespace VL

@@ -196,7 +196,8 @@ template <class Group, bool Alpha> struct TChannelList {
 template <class T> void advance(const Pixel& cursor, T* start, uint32_t step, uint32_t count)
 {
     // Cannot fail: the address is within the row the kernel walked.
-    VL_IgnoreError(cursor.attach(start + std::size_t(step) * count));
+    VL_CannotFail(cursor.attach(start + std::size_t(step) * count),
+        "the address is within the row the kernel walked");
 }
 
 /// The end of every kernel: with `move`, both cursors `count` pixels on from where the

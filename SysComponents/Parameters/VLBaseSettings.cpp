@@ -17,7 +17,8 @@ namespace {
     // Disposal is best effort: a stopped application has nothing left to give back to.
     void disposeComponent(SysComponent* component)
     {
-        VL_IgnoreError(VL_GetApplication()->dispose(component));
+        VL_IgnoreError(VL_GetApplication()->dispose(component),
+            "a stopped application has nothing left to give back to");
     }
 
     bool keyMatches(const std::string& key, const char* wanted)
@@ -110,7 +111,11 @@ VLBaseSettings::VLBaseSettings()
 {
 }
 
-VLBaseSettings::~VLBaseSettings() { VL_IgnoreError(VLBaseSettings::cleanup()); }
+VLBaseSettings::~VLBaseSettings()
+{
+    VL_IgnoreError(
+        VLBaseSettings::cleanup(), "a destructor reports nothing; cleanup only empties the tree");
+}
 
 VLE_ERROR_CODE VLBaseSettings::create(const ComponentCreationParams&)
 {

@@ -128,10 +128,11 @@ Palette* VLBasePalette::clone() const
     // Any indexed format serves: the record's entries set the content.
     // Both records describe valid formats: neither create can fail.
     VLBasePixelFormat indexed;
-    VL_IgnoreError(
-        indexed.create(CCParams_PixelFormat(VLE_DIB_MODE_INDEXED, 8, false, false, true)));
+    VL_CannotFail(indexed.create(CCParams_PixelFormat(VLE_DIB_MODE_INDEXED, 8, false, false, true)),
+        "the record describes a valid indexed format");
     VLBasePixelFormat direct;
-    VL_IgnoreError(direct.create(CCParams_PixelFormat()));
+    VL_CannotFail(direct.create(CCParams_PixelFormat()),
+        "the default record describes a valid direct format");
     if (!m_valid)
         return VL_CreatePalette(&direct, nullptr, 0, VLE_PALETTE_GREY);
     if (m_count == 0)

@@ -237,7 +237,7 @@ VLE_ERROR_CODE VL_PixelFormatFromCode(unsigned short code, PixelFormat& out)
     const CCParams_PixelFormat params(VLE_DIB_MODE(mode), kDepths[code % 4u], (flags & 4u) != 0,
         (flags & 2u) != 0, (flags & 1u) != 0);
     // Every decodable code names a format that creates.
-    VL_IgnoreError(decoded.create(params));
+    VL_CannotFail(decoded.create(params), "every decodable code names a format that creates");
     return out.copy(decoded);
 }
 

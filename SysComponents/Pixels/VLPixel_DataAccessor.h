@@ -280,7 +280,7 @@ template <typename T, unsigned int FULL>
 VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::create(const ComponentCreationParams& params)
 {
     // Only releases what a previous create made.
-    VL_IgnoreError(cleanup());
+    VL_IgnoreError(cleanup(), "only releases what a previous create made");
     if (params.id() != VLC_PIXEL)
         return VLE_BAD_ARGUMENT;
     const PixelFormat* format = static_cast<const CCParams_Pixel&>(params).format;
@@ -368,7 +368,8 @@ VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::copyChannels(const Pixel& other)
     VLE_DIB_COLOR_CHANNEL channels[5]
         = { VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL };
     // Cannot fail: the format is a direct one, as create checked.
-    VL_IgnoreError(m_format->getColorChannels(channels));
+    VL_CannotFail(
+        m_format->getColorChannels(channels), "the format is a direct one, as create checked");
     if (m_format->hasAlpha())
         channels[m_format->colorPlanesNum()] = VLE_CH_ALPHA;
     for (VLE_DIB_COLOR_CHANNEL channel : channels) {
@@ -376,8 +377,10 @@ VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::copyChannels(const Pixel& other)
             break;
         Value value {};
         // The formats were found equal: both carry every listed channel.
-        VL_IgnoreError(other.getValue(value, channel));
-        VL_IgnoreError(store(value, channel));
+        VL_IgnoreError(other.getValue(value, channel),
+            "the formats were found equal: both carry every listed channel");
+        VL_IgnoreError(
+            store(value, channel), "the formats were found equal: both carry every listed channel");
     }
     return VLE_SUCCESS;
 }

@@ -22,7 +22,7 @@ VLPixel_IndexedDataAccessor::~VLPixel_IndexedDataAccessor() { releasePalette(); 
 VLE_ERROR_CODE VLPixel_IndexedDataAccessor::create(const ComponentCreationParams& params)
 {
     // Only releases what a previous create made.
-    VL_IgnoreError(cleanup());
+    VL_IgnoreError(cleanup(), "only releases what a previous create made");
     if (params.id() != VLC_PIXEL)
         return VLE_BAD_ARGUMENT;
     const auto& record = static_cast<const CCParams_Pixel&>(params);
@@ -37,7 +37,7 @@ VLE_ERROR_CODE VLPixel_IndexedDataAccessor::create(const ComponentCreationParams
     if (result != VLE_SUCCESS) {
         if (palette.component != nullptr)
             VL_DisposeComponent(palette.component);
-        VL_IgnoreError(cleanup());
+        VL_IgnoreError(cleanup(), "the failed create's own code is the one reported");
         return result;
     }
     m_palette = palette.component;

@@ -95,7 +95,8 @@ RowFilterContext* RowFilter::createContext(const RowFilterContext& parent, bool 
     rfcore::MemPtr<RowFilterContext> context(createContext(nullptr));
     if (!keepScale)
         // Cannot fail: the parent's factor passed the same check.
-        VL_IgnoreError(context->setScaleFactor(parent.getScaleFactor()));
+        VL_CannotFail(context->setScaleFactor(parent.getScaleFactor()),
+            "the parent's factor passed the same check");
     context->setPreviewMode(parent.getPreviewMode());
     return context.release();
 }

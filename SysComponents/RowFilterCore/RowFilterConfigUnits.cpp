@@ -66,7 +66,7 @@ Pixel* RowFilterConfig::__DCU::getPixel(int row, int column)
     }
     Pixel* pixel = m_pixels[m_nextPixel++];
     // Cannot fail: the address is a row's own.
-    VL_IgnoreError(pixel->attach(address));
+    VL_CannotFail(pixel->attach(address), "the address is a row's own");
     return pixel;
 }
 

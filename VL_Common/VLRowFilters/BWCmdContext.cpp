@@ -37,7 +37,8 @@ BWCmdContext::BWCmdContext(bool loadSettings)
     BWCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 BWCmdContext::~BWCmdContext() = default;

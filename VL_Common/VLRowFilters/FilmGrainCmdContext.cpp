@@ -10,7 +10,8 @@ FilmGrainCmdContext::FilmGrainCmdContext(bool loadSettings)
     FilmGrainCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 FilmGrainCmdContext::~FilmGrainCmdContext() = default;

@@ -150,7 +150,8 @@ bool GlowLayerList::insertLayer(Settings* node, int index)
     const int stop = index < 0 || index > n ? n : index;
     // Cannot fail: every index is within the layer count.
     for (int e = n; e > stop; --e)
-        VL_IgnoreError(m_target->swapChildren(RF_GlowEffect::kLayerId, e, e - 1));
+        VL_CannotFail(m_target->swapChildren(RF_GlowEffect::kLayerId, e, e - 1),
+            "every index is within the layer count");
     return true;
 }
 
@@ -166,7 +167,8 @@ RF_GlowEffect::GlowCmdContext::GlowCmdContext(bool loadSettings)
     GlowCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 uint32_t RF_GlowEffect::GlowCmdContext::getCmdID() const { return djb2("Glow effect"); }
@@ -203,18 +205,21 @@ void RF_GlowEffect::GlowCmdContext::verifyParameters(Settings* settings) const
     // Every swap and removal below stays within the layer count, so none can fail.
     if (!backgrounds.empty()) {
         for (int e = backgrounds.front(); e > 0; --e)
-            VL_IgnoreError(settings->swapChildren(kLayerId, e, e - 1));
+            VL_CannotFail(settings->swapChildren(kLayerId, e, e - 1),
+                "every index is within the layer count");
         // Later background layers stand after the first one, so the move left their
         // positions as they were; each removal shifts the ones after it.
         int removed = 0;
         for (size_t k = 1; k < backgrounds.size(); ++k, ++removed)
-            VL_IgnoreError(settings->removeChild(kLayerId, backgrounds[k] - removed));
+            VL_CannotFail(settings->removeChild(kLayerId, backgrounds[k] - removed),
+                "every index is within the layer count");
     } else {
         GlowLayerList(settings).addLayer(0, -1);
     }
     // Counted again after the repair, so that an added background layer cannot leave nine.
     for (int count = settings->getChildCount(kLayerId); count > kMaxLayers; --count)
-        VL_IgnoreError(settings->removeChild(kLayerId, count - 1));
+        VL_CannotFail(
+            settings->removeChild(kLayerId, count - 1), "every index is within the layer count");
 }
 
 void RF_GlowEffect::GlowCmdContext::verifyParameters() { verifyParameters(getSettings()); }

@@ -108,7 +108,8 @@ RF_ColorMapping::ColorMappingCmdContext::ColorMappingCmdContext(bool loadSetting
     ColorMappingCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 uint32_t RF_ColorMapping::ColorMappingCmdContext::getCmdID() const { return djb2("Color mapping"); }

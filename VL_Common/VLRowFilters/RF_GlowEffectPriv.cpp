@@ -53,9 +53,11 @@ namespace {
         GlowQuad q { 0, 0, 0, 0 };
         // The kernel was chosen for the rows' format, which carries these channels.
         if constexpr (Rgb)
-            VL_IgnoreError(p.get3Values(q.r, q.g, q.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
+            VL_IgnoreError(p.get3Values(q.r, q.g, q.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
+                "the kernel was chosen for a format with these channels");
         else
-            VL_IgnoreError(p.getValue(q.r, VLE_CH_GREY));
+            VL_IgnoreError(p.getValue(q.r, VLE_CH_GREY),
+                "the kernel was chosen for a format with these channels");
         return q;
     }
 
@@ -90,7 +92,8 @@ namespace {
                     painter.paint(s.r, g.r, result);
             }
             VL_IgnoreError(out->set3Values(
-                result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE));
+                               result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
+                "the kernel was chosen for a format with these channels");
             source->next();
             glow->next();
             out->next();

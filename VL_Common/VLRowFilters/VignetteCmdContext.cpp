@@ -64,7 +64,8 @@ VignetteCmdContext::VignetteCmdContext(bool loadSettings)
     VignetteCmdContext::declareParameters();
     if (loadSettings && getSettings() != nullptr)
         // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(getSettings()->read(true));
+        VL_IgnoreError(
+            getSettings()->read(true), "stored user values are optional: the defaults stay");
 }
 
 VignetteCmdContext::~VignetteCmdContext() = default;

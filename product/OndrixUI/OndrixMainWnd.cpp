@@ -268,7 +268,7 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
 
     // The context is written while no render reads it.
     // A render that is not running has nothing to abort.
-    VL_IgnoreError(manager->abortCommand());
+    manager->abortCommand();
     MasterParams params;
     context->getMasterParams(params);
     const int32_t quality = params.rendering.quality;
@@ -291,7 +291,7 @@ void OndrixMainWnd::prepareDocumentForSaving(bool* ready)
         disconnect(cancelled);
         manager->setProgressMode(false, QString());
         // A render that is not running has nothing to abort.
-        VL_IgnoreError(manager->abortCommand());
+        manager->abortCommand();
         params.rendering.quality = quality;
         context->setMasterParams(params);
         *ready = !m_cancelled;
@@ -322,7 +322,7 @@ void OndrixMainWnd::closeEvent(QCloseEvent* event)
         m_closeRequested = true;
         if (CmdExecutionManager* manager = getExecutionManager())
             // A render that is not running has nothing to abort.
-            VL_IgnoreError(manager->abortCommand());
+            manager->abortCommand();
         exitEventLoop(false);
         event->ignore();
         return;

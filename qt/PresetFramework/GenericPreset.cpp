@@ -146,9 +146,8 @@ namespace {
                     child = clone;
                 } else {
                     if (clone)
-                        // Disposal is best effort: a stopped application has nothing left to give
-                        // back to.
-                        VL_IgnoreError(appInstance()->dispose(clone));
+                        VL_IgnoreError(appInstance()->dispose(clone),
+                            "a stopped application has nothing left to give back to");
                     ++counter;
                     previousId = id;
                     haveTemplate = false;

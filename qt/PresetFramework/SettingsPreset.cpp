@@ -105,7 +105,8 @@ void SettingsPreset::setSettings(Settings* settings)
     m_settings = settings;
     if (old)
         // Disposal is best effort: a stopped application has nothing left to give back to.
-        VL_IgnoreError(appInstance()->dispose(old));
+        VL_IgnoreError(
+            appInstance()->dispose(old), "a stopped application has nothing left to give back to");
 }
 
 } // namespace VL

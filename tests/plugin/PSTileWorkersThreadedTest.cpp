@@ -332,7 +332,8 @@ TEST(PSTileWorkersThreadedTest, TilesAheadStopAtACancelOrAFailedBand)
             return true;
         };
         if (c.throwInPrepare) {
-            EXPECT_THROW(VL_IgnoreError(workers.runAhead(kTiles, prepare, convert, finish)),
+            EXPECT_THROW(VL_IgnoreError(workers.runAhead(kTiles, prepare, convert, finish),
+                             "the preparation throws before the run answers"),
                 std::runtime_error);
         } else {
             EXPECT_EQ(workers.runAhead(kTiles, prepare, convert, finish), c.expected);

@@ -210,7 +210,7 @@ inline VLE_ERROR_CODE runOnProcessor(
         EXPECT_FALSE(processor.isNull());
         if (!processor.isNull()) {
             started = processor->start(&factory, &context);
-            EXPECT_EQ(VLE_SUCCESS, processor->wait());
+            EXPECT_TRUE(processor->wait());
         }
     }
     context.setListener(nullptr);

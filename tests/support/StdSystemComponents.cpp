@@ -95,7 +95,7 @@ void StdThread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
         t_startedPriority = priority;
         // As on the plugin's threads, the context's outcome is its own to report.
         if (context)
-            VL_IgnoreError(context->run(runWatch));
+            VL_IgnoreError(context->run(runWatch), "the context's outcome is its own to report");
         m_running.store(false, std::memory_order_release);
     });
 }

@@ -18,11 +18,16 @@ namespace detail {
     void unlockMutex(Mutex* mutex) { mutex->unlock(); }
 
     // Disposal is best effort: a stopped application has nothing left to give back to.
-    void disposeMutex(Mutex* mutex) { VL_IgnoreError(VL_GetApplication()->dispose(mutex)); }
+    void disposeMutex(Mutex* mutex)
+    {
+        VL_IgnoreError(VL_GetApplication()->dispose(mutex),
+            "a stopped application has nothing left to give back to");
+    }
 
     void disposeComponent(SysComponent* component)
     {
-        VL_IgnoreError(VL_GetApplication()->dispose(component));
+        VL_IgnoreError(VL_GetApplication()->dispose(component),
+            "a stopped application has nothing left to give back to");
     }
 
     void throwPoolAllocationError()
@@ -48,7 +53,8 @@ Mutex* VL_CreateMutex()
 // Best effort, as above.
 void VL_DisposeComponent(SysComponent* component)
 {
-    VL_IgnoreError(VL_GetApplication()->dispose(component));
+    VL_IgnoreError(VL_GetApplication()->dispose(component),
+        "a stopped application has nothing left to give back to");
 }
 
 } // namespace VL

@@ -163,7 +163,8 @@ void VL_MemFree(void* object)
         return;
     if (VLMemoryManager* manager = VL_GetMemoryManager())
         // A block the manager does not know is recorded as its last error.
-        VL_IgnoreError(manager->free(object));
+        VL_IgnoreError(manager->free(object),
+            "a block the manager does not know is recorded as its last error");
 }
 
 } // namespace VL

@@ -28,7 +28,8 @@ namespace {
     {
         if (component)
             // Best effort: a stopped application has nothing left to give back to.
-            VL_IgnoreError(VL_GetApplication()->dispose(component));
+            VL_IgnoreError(VL_GetApplication()->dispose(component),
+                "a stopped application has nothing left to give back to");
     }
 
 } // namespace
@@ -180,7 +181,7 @@ void W_Thread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
         m_thread->start(priority, watch);
     else if (m_context)
         // As on a thread, the context's outcome is its own to report.
-        VL_IgnoreError(m_context->run(watch));
+        VL_IgnoreError(m_context->run(watch), "the context's outcome is its own to report");
 }
 
 bool W_Thread::isRunning() const { return m_thread ? m_thread->isRunning() : false; }
@@ -201,13 +202,13 @@ W_Time::W_Time(const W_Time& other)
     makeTime(other.hour(), other.minute(), other.second(), other.msecond());
     if (m_time && other.m_time)
         // Copying a time cannot fail.
-        VL_IgnoreError(m_time->copy(*other.m_time));
+        VL_CannotFail(m_time->copy(*other.m_time), "copying a time cannot fail");
 }
 
 W_Time& W_Time::operator=(const W_Time& other)
 {
     if (this != &other && m_time && other.m_time)
-        VL_IgnoreError(m_time->copy(*other.m_time));
+        VL_CannotFail(m_time->copy(*other.m_time), "copying a time cannot fail");
     return *this;
 }
 
@@ -262,13 +263,15 @@ W_SharedData::W_SharedData(const W_SharedData& other)
     instantiateSharedData(0, true);
     if (m_data && other.m_data)
         // Attaching to a handle without data leaves this one without data too.
-        VL_IgnoreError(m_data->attach(*other.m_data));
+        VL_IgnoreError(m_data->attach(*other.m_data),
+            "attaching to a handle without data leaves this one without data");
 }
 
 W_SharedData& W_SharedData::operator=(const W_SharedData& other)
 {
     if (m_data && other.m_data)
-        VL_IgnoreError(m_data->attach(*other.m_data));
+        VL_IgnoreError(m_data->attach(*other.m_data),
+            "attaching to a handle without data leaves this one without data");
     return *this;
 }
 

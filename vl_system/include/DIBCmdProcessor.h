@@ -26,10 +26,12 @@ public:
     /// Waits for a previous run, then starts a new one; the factory and the context are not
     /// owned and must outlive the run.
     virtual VLE_ERROR_CODE start(SysComponentFactory* commandFactory, DIBCmdContext* context) = 0;
-    /// VLE_NOT_READY when not running; else asks the running command to stop; 0.
-    virtual VLE_ERROR_CODE cancel() = 0;
-    /// Blocks until the worker has finished; 0 (VLE_NOT_READY when called on the worker itself).
-    virtual VLE_ERROR_CODE wait() = 0;
+    /// Asks the running command to stop; true when one was running to ask, false when none
+    /// was.
+    virtual bool cancel() = 0;
+    /// Blocks until the worker has finished; true, or false when called on the worker itself,
+    /// which cannot wait for itself.
+    virtual bool wait() = 0;
     virtual bool isRunning() const = 0;
     /// Duration of the last run in milliseconds; -1 before the first.
     virtual int32_t lastRunTime() const = 0;

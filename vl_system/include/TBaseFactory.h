@@ -30,7 +30,7 @@ public:
         if (component == nullptr || component->id() != ID)
             return;
         // The component is going back to the pool or away; a failed cleanup changes neither.
-        VL_IgnoreError(component->cleanup());
+        VL_IgnoreError(component->cleanup(), "a failed cleanup changes neither");
         // The pool takes back only its own objects, and only when they are out.
         if (T* object = dynamic_cast<T*>(component))
             m_cache.release(object);

@@ -10,6 +10,8 @@
 // file is edited. Sites without a fixed record pass `__FILE__` and `__LINE__`.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace VL {
@@ -42,9 +44,23 @@ enum [[nodiscard]] VLE_ERROR_CODE : int32_t {
     VLE_UNKNOWN_EXCEPTION = 47,
 };
 
-/// Drops a code on purpose: the call cannot fail where it is made, or its failure is of no
-/// consequence there (cleanup, best-effort work). The call site says which.
-inline void VL_IgnoreError(VLE_ERROR_CODE) { }
+/// Drops a code on purpose: its failure is of no consequence where the call is made (cleanup,
+/// best-effort work). `why` says so at the call site; a call that cannot fail uses
+/// VL_CannotFail instead.
+inline void VL_IgnoreError(VLE_ERROR_CODE, const char* why) { (void)why; }
+
+/// A call that cannot fail where it is made; `why` says why. A failure all the same is a fault:
+/// it is reported on stderr with the reason and the code, and a checked build (VL_CHECKED,
+/// defined in the sanitizer builds) aborts there so that the tests catch it.
+inline void VL_CannotFail(VLE_ERROR_CODE code, const char* why)
+{
+    if (code == VLE_SUCCESS)
+        return;
+    std::fprintf(stderr, "VL_CannotFail: failed with code %d: %s\n", static_cast<int>(code), why);
+#ifdef VL_CHECKED
+    std::abort();
+#endif
+}
 
 /// The framework's exception. The message is a static text; `what()` returns it.
 /// Thrown by value, caught by reference; copying copies the four fields.

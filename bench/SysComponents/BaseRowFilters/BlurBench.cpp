@@ -93,7 +93,8 @@ struct Graph {
     {
         appInstance();
         if (setting != nullptr)
-            settings->addParameter(0, settingName, setting);
+            VL_CannotFail(settings->addParameter(0, settingName, setting),
+                "a new tree takes its first parameter");
         const uint32_t unit = config.addFilter(
             parent, filter, settings, f.format, f.format, RowFilterConfig::kRootId, false);
         config.connect(int(unit), 0, int(RowFilterConfig::kOutletId), 0);

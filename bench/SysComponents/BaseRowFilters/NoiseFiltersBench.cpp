@@ -80,7 +80,8 @@ SettingsPtr settingsOf(const std::function<void(Settings&)>& declare)
 
 template <class T> void add(Settings& settings, int id, const char* name, T value)
 {
-    settings.addParameter(id, name, VL_MakeParameter<T>(value));
+    VL_CannotFail(settings.addParameter(id, name, VL_MakeParameter<T>(value)),
+        "each id goes once into a new tree");
 }
 
 /// Runs `filter` as one unit over the whole image per iteration.
@@ -93,8 +94,8 @@ void runFilter(benchmark::State& state, const char* name, const Settings* settin
     RowFilterConfig config;
     RowFilter* filter = findRowFilter(name);
     RowFilterContext* context = filter->createContext(nullptr);
-    context->setIODataSpec(spec);
-    context->setSettings(settings);
+    VL_CannotFail(context->setIODataSpec(spec), "the spec names formats the filter takes");
+    VL_CannotFail(context->setSettings(settings), "the settings were made for this filter");
     uint32_t id = 0;
     config.addPCU(filter->createDescriptor(*spec), context, id);
     config.connect(int(RowFilterConfig::kRootId), 0, int(id), 0);
@@ -106,7 +107,8 @@ void runFilter(benchmark::State& state, const char* name, const Settings* settin
         return;
     }
     for (auto _ : state) {
-        executor.runStrips({ img.source }, { target }, 0);
+        VL_CannotFail(executor.runStrips({ img.source }, { target }, 0),
+            "the executor was built for these images");
         benchmark::DoNotOptimize(target->pixelAddress(0, 0));
     }
     state.SetItemsProcessed(state.iterations() * kPixels);

@@ -76,7 +76,7 @@ struct Setup {
         DIBitmap* outputs[] = { output };
         SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
         // Cannot fail: the bitmaps were just made for this context.
-        VL_IgnoreError(context.setIOCmdData(data));
+        VL_CannotFail(context.setIOCmdData(data), "the bitmaps were just made for this context");
     }
 
     /// Every output byte is the inverted input byte (8-bit inversion is exact through 16

@@ -107,16 +107,21 @@ void runOurs(benchmark::State& state, const Pair& pair)
     for (int x = 0; x < kSide; ++x) {
         // Cannot fail: the cursors stay within the buffers, and the converter was built for them;
         // the row and pixel results are compared below.
-        VL_IgnoreError(
-            source->attach(images.source.data() + size_t(x) * (images.sourceRow / kSide)));
-        VL_IgnoreError(target->attach(check.data() + size_t(x) * (images.targetRow / kSide)));
-        VL_IgnoreError(converter->convertPixel(*source, *target));
+        VL_CannotFail(source->attach(images.source.data() + size_t(x) * (images.sourceRow / kSide)),
+            "the cursor stays within the source buffer");
+        VL_CannotFail(target->attach(check.data() + size_t(x) * (images.targetRow / kSide)),
+            "the cursor stays within the check buffer");
+        VL_CannotFail(
+            converter->convertPixel(*source, *target), "the converter was built for these formats");
     }
     for (auto _ : state) {
         for (int y = 0; y < kSide; ++y) {
-            VL_IgnoreError(source->attach(images.source.data() + size_t(y) * images.sourceRow));
-            VL_IgnoreError(target->attach(images.target.data() + size_t(y) * images.targetRow));
-            VL_IgnoreError(converter->convertRow(*source, *target, kSide));
+            VL_CannotFail(source->attach(images.source.data() + size_t(y) * images.sourceRow),
+                "the row is within the source buffer");
+            VL_CannotFail(target->attach(images.target.data() + size_t(y) * images.targetRow),
+                "the row is within the target buffer");
+            VL_CannotFail(converter->convertRow(*source, *target, kSide),
+                "the converter was built for these formats");
         }
         benchmark::DoNotOptimize(images.target.data());
         benchmark::ClobberMemory();

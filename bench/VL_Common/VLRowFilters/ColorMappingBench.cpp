@@ -67,8 +67,8 @@ void buildGraph(RowFilterConfig& config, const char* filter)
     RowFilter* rowFilter = findRowFilter(filter);
     RowFilterContext* context = rowFilter->createContext(nullptr);
     RowFilterDescriptor* descriptor = rowFilter->createDescriptor(*spec);
-    context->setIODataSpec(spec);
-    context->setSettings(f.settings);
+    VL_CannotFail(context->setIODataSpec(spec), "the spec names formats the filter takes");
+    VL_CannotFail(context->setSettings(f.settings), "the settings were made for this filter");
     uint32_t id = 0;
     config.addPCU(descriptor, context, id);
     config.connect(int(RowFilterConfig::kRootId), 0, int(id), 0);
@@ -122,8 +122,8 @@ void BM_ColorMappingRows_RGB08(benchmark::State& state)
     context.setGeometry(0, Size(kSide, kSide), Size(kSide, kSide), Point(0, 0));
     for (auto _ : state) {
         for (int row = 0; row < kSide; ++row) {
-            context.setRow(row);
-            kernel(context);
+            VL_CannotFail(context.setRow(row), "the row is within the frame");
+            VL_CannotFail(kernel(context), "the kernel was chosen for the frame's format");
         }
         benchmark::DoNotOptimize(unit->getOutDCU(0)->getBitmap()->pixelAddress(0, 0));
         benchmark::ClobberMemory();
@@ -155,8 +155,8 @@ void BM_CvLut_RGB08(benchmark::State& state)
     RF_ColorMapping::RFC_ColorMapping context;
     const PixelFormat* formats[] = { f.rgb };
     SysCompAutoPtr<IODataSpec> spec(VL_CreateIODataSpec(formats, formats, 1, 1));
-    context.setIODataSpec(spec);
-    context.setSettings(f.settings);
+    VL_CannotFail(context.setIODataSpec(spec), "the spec names formats the filter takes");
+    VL_CannotFail(context.setSettings(f.settings), "the settings were made for this filter");
     cv::Mat lut(1, 256, CV_8UC3);
     for (unsigned int v = 0; v < 256; ++v) {
         RF_ColorMapping::RFC_ColorMapping::Row row {};

@@ -49,7 +49,7 @@ void runFilter(benchmark::State& state, const char* filter, int depth,
         const Setting& s = settings[i];
         Parameter* p
             = s.isReal ? VL_MakeParameter<double>(s.real) : VL_MakeParameter<int>(s.integer);
-        tree->addParameter(int(i), s.name, p);
+        VL_CannotFail(tree->addParameter(int(i), s.name, p), "each id goes once into a new tree");
     }
 
     RowFilterConfig config;
@@ -57,8 +57,8 @@ void runFilter(benchmark::State& state, const char* filter, int depth,
         RowFilter* f = findRowFilter(filter);
         RowFilterContext* context = f->createContext(nullptr);
         context->setPreviewMode(preview);
-        context->setIODataSpec(spec);
-        context->setSettings(tree);
+        VL_CannotFail(context->setIODataSpec(spec), "the spec names formats the filter takes");
+        VL_CannotFail(context->setSettings(tree), "the settings were made for this filter");
         uint32_t id = 0;
         config.addPCU(f->createDescriptor(*spec), context, id);
         config.connect(int(RowFilterConfig::kRootId), 0, int(id), 0);
@@ -73,7 +73,8 @@ void runFilter(benchmark::State& state, const char* filter, int depth,
         return;
     }
     for (auto _ : state) {
-        executor.runStrips({ source }, { target }, 0);
+        VL_CannotFail(executor.runStrips({ source }, { target }, 0),
+            "the executor was built for these images");
         benchmark::DoNotOptimize(target->pixelAddress(0, 0));
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);

@@ -337,7 +337,7 @@ void Controls_OX_Rendering::applyViewingQuality()
     // The worker reads the context while it renders: stop it before the context changes.
     // The new quality renders anew anyway.
     // A render that is not running has nothing to abort.
-    VL_IgnoreError(manager->abortCommand());
+    manager->abortCommand();
     MasterParams params;
     context->getMasterParams(params);
     params.rendering.quality = d->quality->currentIndex();

@@ -65,7 +65,7 @@ OndrixPreview::OndrixPreview(QWidget* parent)
     connect(
         d->manager, &CmdExecutionManager::commandFinished, this, &OndrixPreview::takeFinishedImage);
     // Taking the preview mode cannot fail.
-    VL_IgnoreError(context->setPreviewMode(true));
+    VL_CannotFail(context->setPreviewMode(true), "taking the preview mode only records it");
     // The quality lives in the context's record only, which no settings copy changes.
     context->setQuality(kPreviewQuality);
 }
@@ -99,7 +99,8 @@ bool OndrixPreview::onStart(ProgressWatch*)
     d->resultReady = false;
     if (d->work.isValid() && d->background.isValid())
         // Cannot fail: the images are valid and of one size and format.
-        VL_IgnoreError(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr));
+        VL_CannotFail(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr),
+            "the images are valid and of one size and format");
     return true;
 }
 
@@ -123,7 +124,8 @@ void OndrixPreview::takeFinishedImage()
         // A render started since then has cleared the flag: its own finish brings its picture.
         if (d->resultReady && d->shown.isValid() && d->work.isValid())
             // Cannot fail: the images are valid and of one size and format.
-            VL_IgnoreError(d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr));
+            VL_CannotFail(d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr),
+                "the images are valid and of one size and format");
         d->resultReady = false;
     }
     d->shownPainted = QImage();
@@ -134,7 +136,7 @@ bool OndrixPreview::remakeImages()
 {
     // The manager's views and its worker use the images: both are let go first.
     // A render that is not running has nothing to abort.
-    VL_IgnoreError(d->manager->abortCommand());
+    d->manager->abortCommand();
     d->manager->setImages(nullptr, nullptr, nullptr);
     QMutexLocker lock(&d->workMutex);
     d->resultReady = false;
@@ -150,8 +152,10 @@ bool OndrixPreview::remakeImages()
     }
     d->background.image()->fill(VL_CurvePreviewColors(this, true).fill);
     // Cannot fail: the images are valid and of one size and format.
-    VL_IgnoreError(d->shown.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr));
-    VL_IgnoreError(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr));
+    VL_CannotFail(d->shown.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr),
+        "the images are valid and of one size and format");
+    VL_CannotFail(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr),
+        "the images are valid and of one size and format");
     d->shownPainted = QImage();
     lock.unlock();
     // The command reads the background and writes the work image; never the shown one.

@@ -215,7 +215,8 @@ void StatusFrame::updateFrame(VLDibView* view, bool busy)
                     d->lastFormat = format->clone();
                 else
                     // Copying a format cannot fail.
-                    VL_IgnoreError(d->lastFormat->copy(*format));
+                    VL_CannotFail(
+                        d->lastFormat->copy(*format), "a valid format's own parameters create");
                 if (d->info)
                     d->info->setText(
                         QStringLiteral("  ") + original->describeImage(documentFormat));

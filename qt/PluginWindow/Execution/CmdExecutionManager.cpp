@@ -196,7 +196,7 @@ CmdExecutionManager::~CmdExecutionManager()
 bool CmdExecutionManager::setImages(DIBitmap* source, DIBitmap* destination, DIBitmap* mask)
 {
     // A render that is not running has nothing to abort.
-    VL_IgnoreError(abortCommand());
+    abortCommand();
     QMutexLocker lock(&d->mutex);
     if (d->editedSettings == nullptr || !d->context)
         return false;
@@ -273,7 +273,7 @@ bool CmdExecutionManager::launch(EventListener* listener, AbstractDibViewer* vie
     d->launchPending = true;
     d->strips.clear();
     lock.unlock();
-    VL_IgnoreError(abortCommand());
+    abortCommand();
     lock.relock();
 
     if (!d->provider.beginPiece(requested)) {
@@ -321,25 +321,25 @@ void CmdExecutionManager::doLaunch()
         onFinish(code, 0);
 }
 
-VLE_ERROR_CODE CmdExecutionManager::abortCommand()
+bool CmdExecutionManager::abortCommand()
 {
     QMutexLocker lock(&d->mutex);
     d->launchTimer->stop();
     if (d->processor == nullptr)
-        return VLE_NOT_READY;
+        return false;
     if (d->processor->isRunning()) {
         const bool visibleRendering = d->strips.isEmpty();
         lock.unlock();
-        // The run may have ended meanwhile; waiting cannot fail off the worker thread.
-        VL_IgnoreError(d->processor->cancel());
-        VL_IgnoreError(d->processor->wait());
+        // The run may have ended meanwhile; waiting fails only on the worker thread.
+        d->processor->cancel();
+        d->processor->wait();
         lock.relock();
         d->strips.clear();
-        return visibleRendering ? VLE_CANCELLED : VLE_SUCCESS;
+        return visibleRendering;
     }
     d->strips.clear();
     d->provider.clearCurrentPiece();
-    return VLE_SUCCESS;
+    return false;
 }
 
 void CmdExecutionManager::autoProc()
@@ -373,7 +373,7 @@ void CmdExecutionManager::setProgressMode(bool mode, const QString& label)
 {
     if (d->processor != nullptr)
         // Cannot fail: this is not the worker thread.
-        VL_IgnoreError(d->processor->wait());
+        d->processor->wait();
     // A run the user waits for behind the progress dialog (the final render) is not a preview.
     if (d->processor != nullptr)
         d->processor->setPriority(mode ? VLT_PRIORITY_NORMAL : VLT_PRIORITY_LOW);

@@ -93,9 +93,9 @@ public:
 
 public slots:
     /// Stops a planned launch and cancels a running render, waiting for its worker.
-    /// VLE_CANCELLED when the visible area was rendering, 0 when a strip was or nothing ran,
-    /// VLE_NOT_READY without a processor.
-    VL::VLE_ERROR_CODE abortCommand();
+    /// True when the render of the visible area was running and was stopped; false when a
+    /// strip around it was (stopped as well), when nothing ran or without a processor.
+    bool abortCommand();
     /// Starts the current piece on the worker.
     void doLaunch();
     /// Starts the next strip.

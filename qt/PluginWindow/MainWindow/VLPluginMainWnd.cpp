@@ -675,7 +675,7 @@ void VLPluginMainWnd::keyPressEvent(QKeyEvent* event)
             reject();
         else if (d->manager != nullptr)
             // A render that is not running has nothing to abort.
-            VL_IgnoreError(d->manager->abortCommand());
+            d->manager->abortCommand();
         event->accept();
         return;
     case Qt::Key_Return:
@@ -698,7 +698,7 @@ void VLPluginMainWnd::closeEvent(QCloseEvent* event)
         }
         if (d->manager != nullptr)
             // A render that is not running has nothing to abort.
-            VL_IgnoreError(d->manager->abortCommand());
+            d->manager->abortCommand();
         if (d->previews != nullptr)
             d->previews->stopPreviews();
         saveSettings();
@@ -706,7 +706,7 @@ void VLPluginMainWnd::closeEvent(QCloseEvent* event)
         return;
     }
     // The first close while the visible area renders only stops that render.
-    if (d->manager != nullptr && d->manager->abortCommand() == VLE_CANCELLED) {
+    if (d->manager != nullptr && d->manager->abortCommand()) {
         event->ignore();
         return;
     }

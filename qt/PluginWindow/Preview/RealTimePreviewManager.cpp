@@ -166,8 +166,9 @@ void RealTimePreviewManager::startForSize(const QSize& size)
     if (extent.isEmpty())
         return;
     // Taking the preview mode cannot fail.
-    VL_IgnoreError(
-        m_context->setPreviewMode(m_context->previewModeHint(Size(size.width(), size.height()))));
+    VL_CannotFail(
+        m_context->setPreviewMode(m_context->previewModeHint(Size(size.width(), size.height()))),
+        "taking the preview mode only records it");
     m_context->setScaleFactor(
         std::min(double(size.height()) / extent.height(), double(size.width()) / extent.width()));
     if (m_queue.isEmpty())
@@ -332,7 +333,7 @@ void RealTimePreviewManager::renderThumbnail(GenericPreset* preset, const Settin
         if (started != VLE_SUCCESS)
             VL_Throw(started, kFailed, kSource, __LINE__);
         // Cannot fail: this is not the worker thread.
-        VL_IgnoreError(m_processor->wait());
+        m_processor->wait();
     }
     // The display image of a deep bitmap is a converted copy of its pixels.
     preview->updateAllLayers(preview->documentRect());

@@ -159,7 +159,7 @@ namespace vl_base_cmd_processor_test {
         VLE_ERROR_CODE runOnce()
         {
             const VLE_ERROR_CODE started = m_processor->start(&m_factory, &m_context);
-            EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
+            EXPECT_TRUE(m_processor->wait());
             return started;
         }
 
@@ -233,7 +233,7 @@ namespace vl_base_cmd_processor_test {
             return VLE_SUCCESS;
         };
         ASSERT_EQ(processor.start(&m_factory, &m_context), VLE_SUCCESS);
-        EXPECT_EQ(VLE_SUCCESS, processor.wait());
+        EXPECT_TRUE(processor.wait());
         EXPECT_EQ(processor.lastRunTime(), 7);
         EXPECT_EQ(VLE_SUCCESS, processor.cleanup());
     }
@@ -276,7 +276,7 @@ namespace vl_base_cmd_processor_test {
         // Another factory: the first command goes back to its own factory.
         CommandFactory other;
         ASSERT_EQ(m_processor->start(&other, &m_context), VLE_SUCCESS);
-        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
+        EXPECT_TRUE(m_processor->wait());
         EXPECT_EQ(m_script.cleanups, 1);
         EXPECT_NE(m_script.lastCommand.load(), first);
         EXPECT_EQ(VLE_SUCCESS, m_processor->cleanup());
@@ -307,9 +307,9 @@ namespace vl_base_cmd_processor_test {
 
     TEST_F(CmdProcessorThreadedTest, CancelOnAnIdleProcessorIsRefused)
     {
-        EXPECT_EQ(m_processor->cancel(), VLE_NOT_READY);
+        EXPECT_FALSE(m_processor->cancel());
         ASSERT_EQ(runOnce(), VLE_SUCCESS);
-        EXPECT_EQ(m_processor->cancel(), VLE_NOT_READY);
+        EXPECT_FALSE(m_processor->cancel());
     }
 
     TEST_F(CmdProcessorThreadedTest, CancelReachesTheRunningCommand)
@@ -327,9 +327,9 @@ namespace vl_base_cmd_processor_test {
         ASSERT_EQ(m_processor->start(&m_factory, &m_context), VLE_SUCCESS);
         started.wait();
         EXPECT_TRUE(m_processor->isRunning());
-        EXPECT_EQ(m_processor->cancel(), VLE_SUCCESS);
+        EXPECT_TRUE(m_processor->cancel());
         cancelled.open();
-        EXPECT_EQ(m_processor->wait(), VLE_SUCCESS);
+        EXPECT_TRUE(m_processor->wait());
         const std::vector<FinishRecord> finishes = m_listener.finished();
         ASSERT_EQ(finishes.size(), 1u);
         EXPECT_EQ(finishes[0].result, VLE_CANCELLED);
@@ -350,9 +350,9 @@ namespace vl_base_cmd_processor_test {
         };
         ASSERT_EQ(m_processor->start(&m_factory, &m_context), VLE_SUCCESS);
         lastReportMade.wait();
-        EXPECT_EQ(m_processor->cancel(), VLE_SUCCESS);
+        EXPECT_TRUE(m_processor->cancel());
         cancelled.open();
-        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
+        EXPECT_TRUE(m_processor->wait());
         ASSERT_EQ(runOnce(), VLE_SUCCESS);
         const std::vector<FinishRecord> finishes = m_listener.finished();
         ASSERT_EQ(finishes.size(), 2u);
@@ -377,7 +377,7 @@ namespace vl_base_cmd_processor_test {
         std::thread other([&] { second.store(m_processor->start(&m_factory, &m_context)); });
         release.open();
         other.join();
-        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
+        EXPECT_TRUE(m_processor->wait());
         EXPECT_EQ(second.load(), VLE_SUCCESS);
         EXPECT_EQ(m_script.runs, 2);
         EXPECT_EQ(m_script.maxConcurrentRuns, 1);
@@ -404,7 +404,7 @@ namespace vl_base_cmd_processor_test {
         EXPECT_EQ(m_processor->start(&m_factory, &m_context), VLE_NOT_READY);
         holding.release.open();
         starter.join();
-        EXPECT_EQ(VLE_SUCCESS, m_processor->wait());
+        EXPECT_TRUE(m_processor->wait());
         EXPECT_EQ(first.load(), VLE_SUCCESS);
         EXPECT_EQ(m_script.runs, 1);
     }
@@ -412,7 +412,7 @@ namespace vl_base_cmd_processor_test {
     TEST_F(CmdProcessorThreadedTest, StartFromTheWorkerIsRefusedInsteadOfJoiningItself)
     {
         std::atomic<VLE_ERROR_CODE> nested { VLE_SUCCESS };
-        std::atomic<VLE_ERROR_CODE> nestedWait { VLE_SUCCESS };
+        std::atomic<bool> nestedWait { true };
         std::atomic<bool> once { false };
         m_listener.finishHook = [&](VLE_ERROR_CODE) {
             if (once.exchange(true))
@@ -422,7 +422,7 @@ namespace vl_base_cmd_processor_test {
         };
         ASSERT_EQ(runOnce(), VLE_SUCCESS);
         EXPECT_EQ(nested.load(), VLE_NOT_READY);
-        EXPECT_EQ(nestedWait.load(), VLE_NOT_READY);
+        EXPECT_FALSE(nestedWait.load());
         EXPECT_EQ(m_script.runs, 1);
     }
 

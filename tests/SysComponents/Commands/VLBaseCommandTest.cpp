@@ -475,7 +475,8 @@ namespace vl_base_command_test {
         ASSERT_EQ(m_command.setContext(m_context), VLE_SUCCESS);
         m_command.onPixel
             = [] { throw VLSysException("test", __FILE__, __LINE__, VLE_BAD_ARGUMENT); };
-        EXPECT_THROW(VL_IgnoreError(m_command.run(nullptr)), VLSysException);
+        EXPECT_THROW(VL_IgnoreError(m_command.run(nullptr), "the run throws before it answers"),
+            VLSysException);
         m_command.onPixel = nullptr;
         EXPECT_EQ(m_command.setContext(m_context), VLE_SUCCESS);
         EXPECT_EQ(m_command.run(nullptr), VLE_SUCCESS);
@@ -669,7 +670,7 @@ namespace vl_base_command_test {
         SysCompAutoPtr<DIBCmdProcessor> processor(VL_CreateCmdProcessor());
         ASSERT_FALSE(processor.isNull());
         ASSERT_EQ(processor->start(&factory, &m_context), VLE_SUCCESS);
-        EXPECT_EQ(VLE_SUCCESS, processor->wait());
+        EXPECT_TRUE(processor->wait());
         const std::vector<VL::Test::FinishRecord> finishes = listener.finished();
         ASSERT_EQ(finishes.size(), 1u);
         EXPECT_EQ(finishes[0].result, VLE_SUCCESS);

@@ -70,7 +70,10 @@ public:
 struct Box3 {
     class Context : public RowFilterContext {
     public:
-        Context() { VL_IgnoreError(setAperture(3, true, true)); } // cannot fail
+        Context()
+        {
+            VL_CannotFail(setAperture(3, true, true), "an aperture of 3 is within the limits");
+        } // cannot fail
     };
     template <class T> static VLE_ERROR_CODE row(RowFilterContext& context)
     {
@@ -102,7 +105,10 @@ public:
 struct RowAbove {
     class Context : public RowFilterContext {
     public:
-        Context() { VL_IgnoreError(setRecursionDepth(1)); } // cannot fail
+        Context()
+        {
+            VL_CannotFail(setRecursionDepth(1), "a depth of 1 is within the allowed range");
+        } // cannot fail
     };
     template <class T> static VLE_ERROR_CODE row(RowFilterContext& context)
     {

@@ -101,7 +101,7 @@ void OndrixWindowFixture::dropWindow()
         return;
     if (CmdExecutionManager* manager = m_window->getExecutionManager())
         // A render that is not running has nothing to abort.
-        VL_IgnoreError(manager->abortCommand());
+        manager->abortCommand();
     m_window.reset();
 }
 

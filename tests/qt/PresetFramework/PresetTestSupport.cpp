@@ -89,7 +89,8 @@ void TreeDisposer::operator()(Settings* tree) const
 {
     if (tree)
         // Disposal is best effort: a stopped application has nothing left to give back to.
-        VL_IgnoreError(appInstance()->dispose(tree));
+        VL_IgnoreError(
+            appInstance()->dispose(tree), "a stopped application has nothing left to give back to");
 }
 
 TreePtr makeProductTree()

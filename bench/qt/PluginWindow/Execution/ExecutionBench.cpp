@@ -147,7 +147,9 @@ private:
     static VLE_ERROR_CODE invert(const Pixel& in, Pixel& out, unsigned int full)
     {
         unsigned int r = 0, g = 0, b = 0;
-        in.get3Values(r, g, b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
+        if (const VLE_ERROR_CODE code
+            = in.get3Values(r, g, b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE))
+            return code;
         return out.set3Values(full - r, full - g, full - b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE);
     }
 };

@@ -266,7 +266,7 @@ namespace cmd_execution_manager_threaded_test {
                     ASSERT_TRUE(f.launch(QRectF(250, 100, 100, 100)));
                     ASSERT_TRUE(QTest::qWaitFor([&] { return f.script.runs() >= 2; }));
                     // Whether a render was running to abort does not matter here.
-                    VL_IgnoreError(f.manager->abortCommand());
+                    f.manager->abortCommand();
                     ASSERT_TRUE(f.launch(QRectF(0, 0, 100, 100)));
                 } },
         };
@@ -310,9 +310,9 @@ namespace cmd_execution_manager_threaded_test {
             f.launch(QRectF(250, 100, 100, 100));
             if (!QTest::qWaitFor([&] { return f.script.holding(); }, 10000))
                 return std::string("never held");
-            const VLE_ERROR_CODE code = f.manager->abortCommand();
+            const bool stopped = f.manager->abortCommand();
             const std::vector<int> finishes = f.listener.finishes();
-            return "abort " + std::to_string(code) + ", finish "
+            return std::string("abort ") + (stopped ? "true" : "false") + ", finish "
                 + std::to_string(finishes.empty() ? -1 : finishes.back());
         };
         struct Case {
@@ -337,27 +337,28 @@ namespace cmd_execution_manager_threaded_test {
                 [&] { return firstStrip(QRect(0, 0, 1000, 80), QRect(130, 0, 100, 80), 1.0 / 16); },
                 text(QRect(0, 0, 130, 80)) },
             { "abort while a strip renders", [&] { return abortWhileHolding(1); },
-                "abort 0, finish 1" },
+                "abort false, finish 1" },
             { "abort while the visible area renders", [&] { return abortWhileHolding(0); },
-                "abort 1, finish 1" },
+                "abort true, finish 1" },
             { "abort with nothing running",
                 [] {
                     Fixture f;
                     f.launch(QRectF(250, 100, 100, 100));
                     if (!f.waitUntilDry())
                         return std::string("never dry");
-                    return "abort " + std::to_string(f.manager->abortCommand());
+                    return std::string("abort ") + (f.manager->abortCommand() ? "true" : "false");
                 },
-                "abort 0" },
+                "abort false" },
             { "abort without a processor",
                 [] {
                     CommandScript script;
                     std::unique_ptr<CmdExecutionManager> manager = managerWithoutProcessor(script);
                     FakeViewer viewer(QRectF(0, 0, 10, 10));
-                    return "abort " + std::to_string(manager->abortCommand()) + ", launch "
+                    return std::string("abort ") + (manager->abortCommand() ? "true" : "false")
+                        + ", launch "
                         + (manager->launch(nullptr, &viewer, true) ? "true" : "false");
                 },
-                "abort 4, launch false" },
+                "abort false, launch false" },
             // The visible piece renders; its first strip then cannot start: the command is busy.
             { "busy start",
                 [] {
@@ -451,7 +452,7 @@ namespace cmd_execution_manager_threaded_test {
             ASSERT_TRUE(f.script.waitUntilHolding());
             ASSERT_NE(VL::Test::differences(*f.destination, *f.source, first), "")
                 << "half of the piece is rendered";
-            EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+            EXPECT_TRUE(f.manager->abortCommand());
             const std::vector<Heard> heard = f.listener.heard();
             ASSERT_GE(heard.size(), 2u);
             EXPECT_EQ(heard.back().kind, Heard::Finish);
@@ -513,14 +514,14 @@ namespace cmd_execution_manager_threaded_test {
         ASSERT_TRUE(holdWholeRender(f, 1, 600, 3));
         ASSERT_NE(VL::Test::differences(*f.destination, *complete, QRect(0, 0, 1203, 600)), "")
             << "the second render wrote its first rows";
-        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_TRUE(f.manager->abortCommand());
         EXPECT_EQ(VL::Test::differences(*f.destination, *complete, f.bounds), "");
 
         // Completed again, the next cancelled render gets the new result back.
         SysCompAutoPtr<DIBitmap> second = completeWholeRender(f);
         ASSERT_FALSE(second.isNull());
         ASSERT_TRUE(holdWholeRender(f, 3, 1, 4));
-        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_TRUE(f.manager->abortCommand());
         EXPECT_EQ(VL::Test::differences(*f.destination, *second, f.bounds), "");
         EXPECT_NE(VL::Test::differences(*second, *complete, f.bounds), "");
     }
@@ -539,7 +540,7 @@ namespace cmd_execution_manager_threaded_test {
         ASSERT_TRUE(holdWholeRender(f, 1, 600, 3, true));
         SysCompAutoPtr<DIBitmap> written(VL_CloneDIB(*f.destination, true));
         ASSERT_NE(VL::Test::differences(*written, *complete, QRect(0, 0, 1203, 600)), "");
-        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_TRUE(f.manager->abortCommand());
         EXPECT_EQ(VL::Test::differences(*f.destination, *written, f.bounds), "")
             << "what the final render wrote stays";
         EXPECT_TRUE(f.manager->validArea().isNull());
@@ -549,7 +550,7 @@ namespace cmd_execution_manager_threaded_test {
         SysCompAutoPtr<DIBitmap> second = completeWholeRender(f);
         ASSERT_FALSE(second.isNull());
         ASSERT_TRUE(holdWholeRender(f, 3, 1, 4));
-        EXPECT_EQ(f.manager->abortCommand(), VLE_CANCELLED);
+        EXPECT_TRUE(f.manager->abortCommand());
         EXPECT_EQ(VL::Test::differences(*f.destination, *second, f.bounds), "");
     }
 
@@ -762,7 +763,7 @@ namespace cmd_execution_manager_threaded_test {
         EXPECT_EQ(f.listener.finishes(), std::vector<int> { VLE_SUCCESS });
         EXPECT_EQ(*finished, 0);
         // Whether a render was running to abort does not matter here.
-        VL_IgnoreError(f.manager->abortCommand());
+        f.manager->abortCommand();
     }
 
     TEST(CmdExecutionManagerThreadedTest, PreviewsRunBelowNormalPriorityAndProgressModeAtNormal)

@@ -146,7 +146,8 @@ FakeContext::FakeContext(CommandScript& script, bool partial)
     , m_partial(partial)
 {
     // Cannot fail: a new tree takes its first parameter.
-    VL_IgnoreError(getSettings()->addParameter(1, "Offset", VL_MakeParameter(0)));
+    VL_CannotFail(getSettings()->addParameter(1, "Offset", VL_MakeParameter(0)),
+        "a new tree takes its first parameter");
 }
 
 void setOffset(Settings& settings, int offset)
@@ -233,7 +234,8 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
     }
     if (watch != nullptr && rows > 0)
         // The rows are done: the last report's answer changes nothing.
-        VL_IgnoreError(watch->updateRegion(Rect(0, rows - 1, columns, rows), true));
+        VL_IgnoreError(watch->updateRegion(Rect(0, rows - 1, columns, rows), true),
+            "the rows are done: the last report's answer changes nothing");
     return VLE_SUCCESS;
 }
 
@@ -393,7 +395,7 @@ SysCompAutoPtr<DIBitmap> wholeImageRun(const DIBitmap& source, int offset)
     EXPECT_EQ(command.create(CCParams_DIBCommand(context)), VLE_SUCCESS);
     EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
     // Cannot fail: only unbinds the context.
-    VL_IgnoreError(command.cleanup());
+    VL_CannotFail(command.cleanup(), "only unbinds the context");
     return output;
 }
 

@@ -170,7 +170,7 @@ TestWindow& WindowFixture::open(const VLPluginMainWndParams& params)
 void WindowFixture::dropWindow()
 {
     if (m_window != nullptr && m_window->getExecutionManager() != nullptr)
-        VL_IgnoreError(m_window->getExecutionManager()->abortCommand());
+        m_window->getExecutionManager()->abortCommand();
     m_window.reset();
 }
 

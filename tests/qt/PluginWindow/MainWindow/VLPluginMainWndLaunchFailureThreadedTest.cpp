@@ -135,7 +135,7 @@ namespace vl_plugin_main_wnd_launch_failure_threaded_test {
             m_script.release();
             if (m_statusWindow != nullptr && m_statusWindow->getExecutionManager() != nullptr)
                 // Whether a render was running to abort does not matter here.
-                VL_IgnoreError(m_statusWindow->getExecutionManager()->abortCommand());
+                m_statusWindow->getExecutionManager()->abortCommand();
             m_statusWindow.reset();
             WindowFixture::TearDown();
             m_throwingApp.reset();

@@ -49,7 +49,7 @@ namespace palette_import_chooser_test {
             const QStringList expected
                 = QDir(folder).entryList(files->nameFilters(), QDir::Files, QDir::Name);
             // The dialog gathers the folder on a thread of its own.
-            QTest::qWaitFor([&] { return visible() == expected; });
+            (void)QTest::qWaitFor([&] { return visible() == expected; }); // checked below
             EXPECT_EQ(visible().join(u' ').toStdString(), expected.join(u' ').toStdString())
                 << entry.toStdString();
             listed << expected;

@@ -40,9 +40,9 @@ namespace gui_sync_unit_combo_test {
     SysCompAutoPtr<Settings> node()
     {
         SysCompAutoPtr<Settings> settings(VL_CreateSettings());
-        settings->addParameter(0, "Angle", VL_MakeParameter(12.5));
-        settings->addParameter(1, "Count", VL_MakeParameter(7));
-        settings->addParameter(2, "Ratio", VL_MakeParameter(0.5));
+        EXPECT_EQ(settings->addParameter(0, "Angle", VL_MakeParameter(12.5)), VLE_SUCCESS);
+        EXPECT_EQ(settings->addParameter(1, "Count", VL_MakeParameter(7)), VLE_SUCCESS);
+        EXPECT_EQ(settings->addParameter(2, "Ratio", VL_MakeParameter(0.5)), VLE_SUCCESS);
         return settings;
     }
 
