@@ -3,7 +3,7 @@
 // where no window can be seen is refused at once instead of waiting for an answer.
 
 #include "OXHostCommandLine.h"
-#include "PluginTestDocuments_p.h"
+#include "PluginTestDocuments.h"
 #include "TestPaths.h"
 
 #include <QFile>
