@@ -43,18 +43,8 @@ namespace VL::Test {
 
 namespace ondrix_preset_removal_threaded_test {
 
-    class OndrixPresetRemovalThreadedTest : public OndrixWindowFixture {
+    class OndrixPresetRemovalThreadedTest : public OndrixFreshGalleriesFixture {
     protected:
-        /// The galleries folder of the run emptied, so that the window installs the built-in
-        /// galleries afresh: the folder is the run's first window's, which tests before this
-        /// one may have changed.
-        void SetUp() override
-        {
-            OndrixWindowFixture::SetUp();
-            const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
-            if (!galleries.isEmpty())
-                ASSERT_TRUE(QDir(galleries).removeRecursively());
-        }
         EffTool* galleriesTool()
         {
             return qobject_cast<EffTool*>(m_window->centralPanel()->sidePanel()->galleriesTool());

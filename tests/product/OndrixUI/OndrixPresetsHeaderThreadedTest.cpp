@@ -30,19 +30,7 @@ namespace VL::Test {
 
 namespace ondrix_presets_header_threaded_test {
 
-    class OndrixPresetsHeaderThreadedTest : public OndrixWindowFixture {
-    protected:
-        /// The galleries folder of the run emptied, so that the window installs the built-in
-        /// galleries afresh: the folder is the run's first window's, which tests before this
-        /// one may have changed.
-        void SetUp() override
-        {
-            OndrixWindowFixture::SetUp();
-            const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
-            if (!galleries.isEmpty())
-                ASSERT_TRUE(QDir(galleries).removeRecursively());
-        }
-    };
+    class OndrixPresetsHeaderThreadedTest : public OndrixFreshGalleriesFixture { };
 
     /// The grey of a card beside its thumbnail: 4 pixels inside its left edge, half way down.
     int stripCardGrey(PresetView* strip, int row)

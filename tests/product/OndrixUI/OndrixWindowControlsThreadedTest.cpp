@@ -22,18 +22,8 @@ namespace VL::Test {
 
 namespace ondrix_window_controls_threaded_test {
 
-    class OndrixWindowControlsThreadedTest : public OndrixWindowFixture {
+    class OndrixWindowControlsThreadedTest : public OndrixFreshGalleriesFixture {
     protected:
-        /// The galleries folder of the run emptied, so that the window installs the built-in
-        /// galleries afresh: the folder is the run's first window's, which tests before this
-        /// one may have changed.
-        void SetUp() override
-        {
-            OndrixWindowFixture::SetUp();
-            const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
-            if (!galleries.isEmpty())
-                ASSERT_TRUE(QDir(galleries).removeRecursively());
-        }
         /// Opens the window over a store whose "Highlight background" is `lit`.
         OndrixMainWnd& openWithStoredLight(bool lit)
         {

@@ -8,7 +8,9 @@
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VLPluginMainWnd.h"
+#include "VLPresetManager.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QTest>
 
@@ -93,6 +95,14 @@ OndrixMainWnd& OndrixWindowFixture::open(const VLPluginMainWndParams& params)
     m_window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     return *m_window;
+}
+
+void OndrixFreshGalleriesFixture::SetUp()
+{
+    OndrixWindowFixture::SetUp();
+    const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
+    if (!galleries.isEmpty())
+        ASSERT_TRUE(QDir(galleries).removeRecursively());
 }
 
 void OndrixWindowFixture::dropWindow()

@@ -52,4 +52,12 @@ protected:
     std::unique_ptr<OndrixMainWnd> m_window;
 };
 
+/// `OndrixWindowFixture` whose galleries folder is emptied first, so that the window installs
+/// the built-in galleries afresh: the folder is the run's first window's, which tests before
+/// this one may have changed.
+class OndrixFreshGalleriesFixture : public OndrixWindowFixture {
+protected:
+    void SetUp() override;
+};
+
 } // namespace VL::Test
