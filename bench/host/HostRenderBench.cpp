@@ -71,6 +71,25 @@ std::unique_ptr<OXHost> makeHost(
     return host;
 }
 
+/// One timed run of the plug-in through the host, entered and left with the timing paused:
+/// raises `runPeak` to the run's resident growth where the peak can be reset. False, with the
+/// benchmark skipped, when the plug-in answers an error.
+bool timedRun(benchmark::State& state, OXHost& host, double& runPeak)
+{
+    const double residentBefore = statusMegabytes("VmRSS:");
+    const bool peakReset = resetResidentPeak();
+    state.ResumeTiming();
+    const int16_t result = host.runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
+    state.PauseTiming();
+    if (peakReset)
+        runPeak = std::max(runPeak, statusMegabytes("VmHWM:") - residentBefore);
+    if (result != 0) {
+        state.SkipWithError(("the plug-in answered " + std::to_string(result)).c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
 {
     std::unique_ptr<OXHost> host = makeHost(state, mode, depth);
@@ -92,17 +111,8 @@ void BM_HostRender(benchmark::State& state, OXHostMode mode, int depth)
         host->setDocument(original);
         const size_t servedBefore = host->served().size();
         first = last = {};
-        const double residentBefore = statusMegabytes("VmRSS:");
-        const bool peakReset = resetResidentPeak();
-        state.ResumeTiming();
-        const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
-        state.PauseTiming();
-        if (peakReset)
-            runPeak = std::max(runPeak, statusMegabytes("VmHWM:") - residentBefore);
-        if (result != 0) {
-            state.SkipWithError(("the plug-in answered " + std::to_string(result)).c_str());
+        if (!timedRun(state, *host, runPeak))
             return;
-        }
         auto lastIn = host->startBegan(), firstOut = host->startEnded();
         bool outSeen = false;
         const auto& served = host->served();
@@ -287,17 +297,8 @@ void BM_ThinRender(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         host->setDocument(original);
-        const double residentBefore = statusMegabytes("VmRSS:");
-        const bool peakReset = resetResidentPeak();
-        state.ResumeTiming();
-        const int16_t result = host->runReplay(OXHostDescriptor {}, OX_PLAY_NO_DIALOG);
-        state.PauseTiming();
-        if (peakReset)
-            runPeak = std::max(runPeak, statusMegabytes("VmHWM:") - residentBefore);
-        if (result != 0) {
-            state.SkipWithError(("the plug-in answered " + std::to_string(result)).c_str());
+        if (!timedRun(state, *host, runPeak))
             return;
-        }
         state.ResumeTiming();
     }
     state.counters["pixels"] = double(width) * double(height);

@@ -5,8 +5,12 @@
 // linking Qt.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
@@ -112,6 +116,25 @@ inline Fingerprint fingerprint(const QString& path)
             print.target = QByteArray(buffer, int(n));
     }
     return print;
+}
+
+/// What a folder's load reports of the special file at `path`: nothing for a folder (it is no
+/// file of the folder's list), else one skipped file naming the path and `reason`.
+inline ::testing::AssertionResult skippedWithReason(
+    const QStringList& skipped, SpecialKind kind, const QString& path, const QString& reason)
+{
+    if (kind == SpecialKind::Folder) {
+        if (skipped.isEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "a folder skipped: " << skipped.join(u' ').toStdString();
+    }
+    if (skipped.size() != 1)
+        return ::testing::AssertionFailure() << skipped.size() << " files skipped, not 1";
+    if (!skipped[0].contains(QDir::toNativeSeparators(path)) || !skipped[0].contains(reason))
+        return ::testing::AssertionFailure()
+            << "skipped without its path or reason: " << skipped[0].toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace VL::Test

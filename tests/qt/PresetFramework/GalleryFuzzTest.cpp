@@ -133,13 +133,7 @@ namespace gallery_fuzz_test {
             folder.load();
             EXPECT_EQ(VL::Test::namesOf(folder), QStringList { QStringLiteral("Good") });
             const QStringList skipped = folder.takeLoadReport().skippedFiles;
-            if (c.kind == VL::Test::SpecialKind::Folder) {
-                EXPECT_EQ(skipped, QStringList());
-            } else {
-                ASSERT_EQ(skipped.size(), 1);
-                EXPECT_TRUE(skipped[0].contains(QDir::toNativeSeparators(path)));
-                EXPECT_TRUE(skipped[0].contains(reason)) << skipped[0].toStdString();
-            }
+            EXPECT_TRUE(VL::Test::skippedWithReason(skipped, c.kind, path, reason));
             // A new gallery of the same name is not saved over what is not a file.
             GenericPreset* added = addGallery(folder, QStringLiteral("Special"));
             ASSERT_NE(added, nullptr);

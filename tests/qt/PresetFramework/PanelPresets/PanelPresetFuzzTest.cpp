@@ -135,13 +135,7 @@ namespace panel_preset_fuzz_test {
             ASSERT_EQ(panel->presets().size(), 1);
             EXPECT_EQ(panel->presets().first()->name(), QStringLiteral("Sample"));
             const QStringList skipped = model()->takeLoadReport().skippedFiles;
-            if (c.kind == VL::Test::SpecialKind::Folder) {
-                EXPECT_EQ(skipped, QStringList());
-            } else {
-                ASSERT_EQ(skipped.size(), 1);
-                EXPECT_TRUE(skipped[0].contains(QDir::toNativeSeparators(path)));
-                EXPECT_TRUE(skipped[0].contains(reason)) << skipped[0].toStdString();
-            }
+            EXPECT_TRUE(VL::Test::skippedWithReason(skipped, c.kind, path, reason));
             model()->save();
             EXPECT_EQ(VL::Test::fingerprint(path), before);
             ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
