@@ -53,16 +53,6 @@ QFont normalWeightFont(const QWidget* view)
 
 } // namespace
 
-void VL_DrawColorSwatch(QPainter* painter, const QColor& colour, const QRectF& rect)
-{
-    const qreal half = rect.height() * 0.5;
-    const qreal top = rect.height() - half;
-    QColor opaque = colour;
-    opaque.setAlpha(255);
-    painter->fillRect(QRectF(rect.x(), rect.y() + top, rect.width(), half), opaque);
-    painter->fillRect(QRectF(rect.x(), rect.y(), rect.width(), top), colour);
-}
-
 int ColorPresetView::s_previewMode = 0;
 bool ColorPresetView::s_settingsUnread = true;
 

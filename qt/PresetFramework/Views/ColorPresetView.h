@@ -2,6 +2,7 @@
 // The swatches of one palette: colour groups as header lines and colours as rounded swatches
 // with, by preview mode, their name, hexadecimal and decimal values.
 
+#include "ColorSwatch.h"
 #include "GenericPresetView.h"
 
 #include <QColor>
@@ -10,10 +11,6 @@ class QFontMetrics;
 class QPainter;
 
 namespace VL {
-
-/// Fills the lower half of `rect` with the colour made opaque, the upper half with the colour
-/// itself, so that over a checker the upper half shows its transparency.
-void VL_DrawColorSwatch(QPainter* painter, const QColor& colour, const QRectF& rect);
 
 class ColorPresetView : public GenericPresetView {
     Q_OBJECT
