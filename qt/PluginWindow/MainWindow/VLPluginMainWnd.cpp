@@ -470,8 +470,7 @@ void VLPluginMainWnd::createViews()
     // background-light switch has it.
     connect(this, &VLPluginMainWnd::bkgndColorUpdated, d->view, [this](bool highlighted) {
         const Params& record = getParams();
-        d->view->setBackgroundColor(
-            highlighted ? record.highlightColor : record.backgroundColor);
+        d->view->setBackgroundColor(highlighted ? record.highlightColor : record.backgroundColor);
     });
     if (p.fitMode != 0)
         d->view->zoomFit(VLDibView::ZoomFitMode(p.fitMode), true);
@@ -743,7 +742,11 @@ void VLPluginMainWnd::showHelp()
                 folder = module + QLatin1Char('/');
         }
     }
-    const QString index = QDir::fromNativeSeparators(folder) + QStringLiteral("help/index.htm");
+    // The stored install folder may be written with or without its closing separator.
+    QString base = QDir::fromNativeSeparators(folder);
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString index = base + QStringLiteral("help/index.htm");
     // A missing page is said here: the desktop's handler would start and show nothing, or an
     // error of its own.
     const bool present = !folder.isEmpty() && QFileInfo(index).isFile();
