@@ -1,0 +1,2158 @@
+// Every control of the product window, worked as a user works it, in the window built as the
+// module builds it and under the product's style sheet: each row clicks its control at the
+// control's place in the window (what is found there must be the control: nothing covers it)
+// or sends its key to the focused window, then checks what the user sees: the window's own
+// pixels before and after, a dialog or a menu shown with its pieces, a value or a label changed.
+// The rows run in order on one window, each leaving it as the next expects. Threaded: the
+// window previews on workers.
+
+#include "OndrixWindowTestSupport.h"
+
+#include "AutoQSettings.h"
+
+#include "BannerFrameOX.h"
+#include "BaseControlsDlg.h"
+#include "CentralWidget.h"
+#include "CmdExecutionManager.h"
+#include "CollapsibleWidget.h"
+#include "ColorPickerCombo.h"
+#include "ControlsHeaderOX.h"
+#include "Controls_OX_Curve.h"
+#include "Controls_OX_Generator.h"
+#include "Controls_OX_Grid.h"
+#include "Controls_OX_Rendering.h"
+#include "DIBitmap.h"
+#include "DropToolButton.h"
+#include "EffFrame.h"
+#include "EffHeader.h"
+#include "EffTool.h"
+#include "EffectsPanel.h"
+#include "FadeButton.h"
+#include "GroupWidget.h"
+#include "GuidePointerWidget.h"
+#include "ImageLoupe.h"
+#include "NaviHeaderOX.h"
+#include "OndrixPreview.h"
+#include "OndrixUI_Qt.h"
+#include "PopupSliderCombo.h"
+#include "PresetModel.h"
+#include "PresetView.h"
+#include "PresetsFrame.h"
+#include "PresetsHeader.h"
+#include "PresetsTool.h"
+#include "SegmentedButton.h"
+#include "SegmentedButtonControl.h"
+#include "SpinBoxCombo.h"
+#include "StatusFrameOX.h"
+#include "StyledTextWidget.h"
+#include "Switcher.h"
+#include "TestScreenshots.h"
+#include "ToolBar_Tools.h"
+#include "UndoRedoCtrl.h"
+#include "VFHeader.h"
+#include "VFTool.h"
+#include "VLDibView.h"
+#include "ViewFinder.h"
+#include "ViewFinderZoomCtrl.h"
+#include "XImageSlider.h"
+#include "ZoomSlider.h"
+#include "ZoomWidget.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace VL::Test {
+
+namespace ondrix_control_sweep_threaded_test {
+
+    using Result = ::testing::AssertionResult;
+
+    class OndrixControlSweepThreadedTest;
+
+    /// What a row works and checks through: the open window, its picture before the row, and
+    /// the user's hands (mouse and keys).
+    class Sweep {
+    public:
+        explicit Sweep(OndrixControlSweepThreadedTest& test)
+            : m_test(test)
+        {
+        }
+
+        OndrixMainWnd& window();
+        ScriptedAsker& asker();
+        CentralWidget& central() { return *window().centralPanel(); }
+        VLDibView& view() { return *window().getView(); }
+        NaviHeaderOX& navi() { return *window().findChild<NaviHeaderOX*>(); }
+        StatusFrameOX& status() { return *central().statusFrame(); }
+        PresetsTool& presets()
+        {
+            return *qobject_cast<PresetsTool*>(central().sidePanel()->presetsTool());
+        }
+        EffTool& galleries()
+        {
+            return *qobject_cast<EffTool*>(central().sidePanel()->galleriesTool());
+        }
+        VFTool& finder() { return *qobject_cast<VFTool*>(central().sidePanel()->viewfinderTool()); }
+        Controls_OX_Curve& curve(int number)
+        {
+            return *central().generatorPanel()->curvePanel(number == 1);
+        }
+
+        /// The window's picture now.
+        QImage grab() { return window().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+        /// Clicks `control` at `local` (its middle by default) where it lies in its window: the
+        /// widget found at that place must be the control or a part of it, as for a user's
+        /// pointer.
+        void click(QWidget* control, Qt::MouseButton button = Qt::LeftButton, QPoint local = {},
+            Qt::KeyboardModifiers modifiers = {})
+        {
+            QWidget* hit = reach(control, local);
+            if (hit == nullptr)
+                return;
+            const QPoint at = hit->mapFrom(control, local);
+            QTest::mouseClick(hit, button, modifiers, at);
+            if (button == Qt::RightButton) {
+                // The window system follows a right press with a context-menu request.
+                QContextMenuEvent menu(
+                    QContextMenuEvent::Mouse, at, hit->mapToGlobal(at), modifiers);
+                QApplication::sendEvent(hit, &menu);
+            }
+        }
+        void doubleClick(QWidget* control, QPoint local = {})
+        {
+            QWidget* hit = reach(control, local);
+            if (hit == nullptr)
+                return;
+            QTest::mouseDClick(hit, Qt::LeftButton, {}, hit->mapFrom(control, local));
+        }
+        /// A press at `from`, moves and a release at `to`, both in `control`.
+        void drag(QWidget* control, QPoint from, QPoint to)
+        {
+            QWidget* hit = reach(control, from);
+            if (hit == nullptr)
+                return;
+            const QPoint start = hit->mapFrom(control, from);
+            const QPoint end = hit->mapFrom(control, to);
+            QTest::mousePress(hit, Qt::LeftButton, {}, start);
+            for (int step = 1; step <= 8; ++step)
+                QTest::mouseMove(hit, start + (end - start) * step / 8);
+            QTest::mouseRelease(hit, Qt::LeftButton, {}, end);
+        }
+        void wheel(QWidget* control, int delta)
+        {
+            QPoint local = control->rect().center();
+            QWidget* hit = reach(control, local);
+            if (hit == nullptr)
+                return;
+            const QPoint at = hit->mapFrom(control, local);
+            QWheelEvent event(at, hit->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(hit, &event);
+        }
+        void hover(QWidget* control, QPoint local = {})
+        {
+            if (local.isNull())
+                local = control->rect().center();
+            QTest::mouseMove(control, local);
+        }
+
+        /// The key sent to the focused widget of the window, as a keyboard sends it.
+        void key(int key, Qt::KeyboardModifiers modifiers = {})
+        {
+            // A desktop's window manager gives the keys back to the window when a dialog or
+            // the full screen closes; the offscreen platform and a bare X server have none.
+            if (QApplication::activeWindow() != &window()) {
+                window().activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+                // Offscreen, a closed pop-up can stay the active window for the application.
+                if (QApplication::activeWindow() != &window())
+                    QApplication::setActiveWindow(&window());
+            }
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr || focus->window() != &window())
+                focus = &window();
+            QTest::keyClick(focus, Qt::Key(key), modifiers);
+        }
+        /// Typing into a value field: clicked into, its text selected, `text` typed and Tab
+        /// pressed to leave it (Return would accept the window).
+        void type(QAbstractSpinBox* field, const QString& text)
+        {
+            QLineEdit* edit = field->findChild<QLineEdit*>();
+            click(edit);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        /// The focus where a click on the view's ground leaves it, out of any value field, so
+        /// that the window's keys reach the window.
+        void leaveFields() { view().setFocus(Qt::MouseFocusReason); }
+
+        /// How many pixels of `area` (a widget's place in the window) differ from the picture
+        /// taken before the row.
+        int changedIn(const QImage& now, const QRect& area) const
+        {
+            int count = 0;
+            const QRect inside = area.intersected(now.rect()).intersected(before.rect());
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    count += a[x] != b[x];
+            }
+            return count;
+        }
+        QRect place(const QWidget* widget) { return placeOf(widget, &window()); }
+
+        /// Succeeds once the pixels of `widget`'s place have changed since the row began (an
+        /// animation, a render or a repaint may take a moment).
+        Result changes(const QWidget* widget, int atLeast = 1)
+        {
+            if (widget == nullptr || !widget->isVisible())
+                return ::testing::AssertionFailure() << "the area is not shown";
+            const QRect area = place(widget);
+            int changed = 0;
+            const bool done = QTest::qWaitFor(
+                [&] { return (changed = changedIn(grab(), area)) >= atLeast; }, 10000);
+            if (done)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure()
+                << changed << " pixels changed in " << qPrintable(widget->objectName()) << " ("
+                << widget->metaObject()->className() << "), not " << atLeast;
+        }
+        /// Succeeds when `widget`'s place shows what it showed before the row.
+        Result stays(const QWidget* widget)
+        {
+            settle();
+            const int changed = changedIn(grab(), place(widget));
+            if (changed == 0)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure()
+                << changed << " pixels changed in " << widget->metaObject()->className();
+        }
+        /// Succeeds once `text()` reads `expected`.
+        static Result reads(const std::function<QString()>& text, const QString& expected)
+        {
+            if (QTest::qWaitFor([&] { return text() == expected; }, 10000))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure()
+                << "reads \"" << qPrintable(text()) << "\", not \"" << qPrintable(expected) << "\"";
+        }
+        /// Succeeds once `text()` reads something else than `was`.
+        static Result changesFrom(const std::function<QString()>& text, const QString& was)
+        {
+            if (QTest::qWaitFor([&] { return text() != was; }, 10000))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "still reads \"" << qPrintable(was) << "\"";
+        }
+        QString zoomText() { return status().zoomLabel()->text().trimmed(); }
+
+        /// Lets the window finish what the row started: a render, an animation.
+        void settle();
+        /// Help pages in a folder of the test's own, where the window looks for them.
+        void installHelpPages();
+        /// The window closed by a row is opened again for the rows after it.
+        void reopen();
+        DIBitmap* resultBitmap();
+
+        /// Arms a watcher for the next pop-up menu or modal window, which `look` sees (its
+        /// picture is saved) and closes or works. A watcher that sees nothing within ten
+        /// seconds fails the row and closes whatever popped up, so no row waits on a menu.
+        void whenShown(std::function<void(QWidget&)> look, bool modal = false)
+        {
+            m_seen = false;
+            auto* timer = new QTimer(&window());
+            auto started = std::make_shared<QElapsedTimer>();
+            started->start();
+            timer->setInterval(20);
+            QObject::connect(timer, &QTimer::timeout, timer, [this, timer, look, modal, started] {
+                QWidget* shown
+                    = modal ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
+                if (shown != nullptr && shown != &window() && shown->isVisible()) {
+                    timer->stop();
+                    m_seen = true;
+                    m_shownTitle = shown->windowTitle();
+                    m_shownPicture = shown->grab().toImage();
+                    look(*shown);
+                    if (shown->isVisible())
+                        shown->close();
+                    timer->deleteLater();
+                } else if (started->elapsed() > 10000) {
+                    timer->stop();
+                    ADD_FAILURE() << "nothing popped up";
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        popup->close();
+                    timer->deleteLater();
+                }
+            });
+            timer->start();
+        }
+        bool seen() const { return m_seen; }
+        const QImage& shownPicture() const { return m_shownPicture; }
+        const QString& shownTitle() const { return m_shownTitle; }
+
+        /// The texts of a menu's entries that a user can pick.
+        static QStringList entries(const QMenu& menu)
+        {
+            QStringList texts;
+            for (QAction* action : menu.actions())
+                if (action->isVisible() && !action->isSeparator())
+                    texts << action->text();
+            return texts;
+        }
+        static Result offers(const QStringList& texts, const QStringList& expected)
+        {
+            for (const QString& text : expected)
+                if (!texts.contains(text))
+                    return ::testing::AssertionFailure()
+                        << "\"" << qPrintable(text) << "\" is not among \""
+                        << qPrintable(texts.join("\", \"")) << "\"";
+            return ::testing::AssertionSuccess();
+        }
+
+        QImage before;
+        /// What the previous rows left for the next ones.
+        QString remembered;
+        bool room = false;
+
+    private:
+        QWidget* reach(QWidget* control, QPoint& local)
+        {
+            if (control == nullptr) {
+                ADD_FAILURE() << "no control to work";
+                return nullptr;
+            }
+            if (!control->isVisible()) {
+                ADD_FAILURE() << control->metaObject()->className() << " "
+                              << qPrintable(control->objectName()) << " is not shown";
+                return nullptr;
+            }
+            if (local.isNull())
+                local = control->rect().center();
+            // A control below a panel's fold is scrolled to first, as a user scrolls to it;
+            // what the user then sees is the picture before the click.
+            bool scrolled = false;
+            for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                    const QPoint was(
+                        area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+                    area->ensureWidgetVisible(control);
+                    scrolled = scrolled
+                        || was
+                            != QPoint(area->horizontalScrollBar()->value(),
+                                area->verticalScrollBar()->value());
+                }
+            if (scrolled && control->window() == &window()) {
+                QApplication::processEvents();
+                before = grab();
+            }
+            QWidget* top = control->window();
+            const QPoint at = control->mapTo(top, local);
+            QWidget* hit = top->childAt(at);
+            if (hit == nullptr)
+                hit = top;
+            if (hit != control && !control->isAncestorOf(hit)) {
+                ADD_FAILURE() << "at the place of " << control->metaObject()->className() << " "
+                              << qPrintable(control->objectName()) << " lies "
+                              << hit->metaObject()->className() << " "
+                              << qPrintable(hit->objectName());
+                return nullptr;
+            }
+            return hit;
+        }
+
+        OndrixControlSweepThreadedTest& m_test;
+        bool m_seen = false;
+        QImage m_shownPicture;
+        QString m_shownTitle;
+    };
+
+    struct Row {
+        /// The control as a user knows it: its label, its tip or its key.
+        const char* control;
+        std::function<void(Sweep&)> work;
+        std::function<Result(Sweep&)> sees;
+        /// Why what the control does shows nowhere in the window, where that is so.
+        const char* unseen = nullptr;
+    };
+
+    class OndrixControlSweepThreadedTest : public OndrixFreshGalleriesFixture {
+    public:
+        OndrixMainWnd& openForSweep()
+        {
+            VLPluginMainWndParams params = productParams();
+            // Short panel delays: a changed value renders at once.
+            params.updateDelay = 20;
+            OndrixMainWnd& window = open(params);
+            EXPECT_TRUE(waitForIdle());
+            window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            return window;
+        }
+        OndrixMainWnd& window() { return *m_window; }
+        ScriptedAsker& asker() { return *m_asker; }
+        bool idle() { return waitForIdle(); }
+        void install() { m_app->setUserInterface(&OndrixUI_Qt::instance()); }
+        void installHelpPages()
+        {
+            const QString folder = m_home.filePath(QStringLiteral("install"));
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/help")));
+            QFile page(folder + QStringLiteral("/help/index.htm"));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            ASSERT_GT(page.write("<html><body>Help</body></html>"), 0);
+            AutoQSettings().setValue(QString::fromLatin1(m_app->appPathValueName()), folder);
+        }
+        DIBitmap* resultBitmap() { return m_app->resultBitmap(); }
+        void reopen()
+        {
+            dropWindow();
+            openForSweep();
+        }
+    };
+
+    OndrixMainWnd& Sweep::window() { return m_test.window(); }
+    ScriptedAsker& Sweep::asker() { return m_test.asker(); }
+    void Sweep::installHelpPages() { m_test.installHelpPages(); }
+    void Sweep::reopen() { m_test.reopen(); }
+    DIBitmap* Sweep::resultBitmap() { return m_test.resultBitmap(); }
+    void Sweep::settle()
+    {
+        // A value waiting on its panel's short delay is written now, then rendered.
+        for (BaseControlsDlg* panel : window().findChildren<BaseControlsDlg*>())
+            panel->flush();
+        EXPECT_TRUE(m_test.idle());
+        QTest::qWait(0);
+    }
+
+    /// Waits for a state whose outcome the row checks after (a hang guard only).
+    void awaitThat(const std::function<bool()>& done) { (void)QTest::qWaitFor(done, 10000); }
+
+    // Shorthands for the table.
+    Result both(Result first, Result second)
+    {
+        if (!first)
+            return first;
+        return second;
+    }
+
+    /// The slider a user drags, also inside the kit's slider with ticks or pictures.
+    QSlider* sliderNamed(QWidget* owner, const char* name)
+    {
+        const QString key = QString::fromLatin1(name);
+        if (auto* framed = owner->findChild<XSlider*>(key))
+            return framed->slider();
+        return owner->findChild<QSlider*>(key);
+    }
+    QSpinBox* intField(QWidget* owner, const char* name)
+    {
+        return owner->findChild<QSpinBox*>(QString::fromLatin1(name));
+    }
+    SpinBoxCombo* combo(QWidget* owner, const char* name)
+    {
+        return owner->findChild<SpinBoxCombo*>(QString::fromLatin1(name));
+    }
+    QAbstractSpinBox* fieldOf(SpinBoxCombo* box)
+    {
+        if (box->doubleSpinBox() != nullptr)
+            return box->doubleSpinBox();
+        return box->spinBox();
+    }
+    QString textOf(QAbstractSpinBox* field) { return field->text(); }
+
+    /// Where a slider's groove takes a click that moves its handle: a quarter or three
+    /// quarters along, away from the handle.
+    QPoint awayFromHandle(QSlider* slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        const double along = double(slider->value() - slider->minimum())
+            / std::max(1, slider->maximum() - slider->minimum());
+        const double target = along > 0.5 ? 0.2 : 0.8;
+        if (slider->orientation() == Qt::Horizontal)
+            return QPoint(int(slider->width() * target), slider->height() / 2);
+        return QPoint(slider->width() / 2, int(slider->height() * (1 - target)));
+    }
+
+    /// Where a user clicks a check box: its square.
+    QPoint boxOf(QCheckBox* box)
+    {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    }
+    void tick(Sweep& s, QCheckBox* box)
+    {
+        if (box == nullptr) {
+            ADD_FAILURE() << "no check box";
+            return;
+        }
+        s.click(box, Qt::LeftButton, boxOf(box));
+    }
+
+    /// The up arrow of a value field, at its right end's upper half.
+    QPoint upArrow(QAbstractSpinBox* field)
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(field);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        option.buttonSymbols = field->buttonSymbols();
+        option.frame = field->hasFrame();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        return field->style()
+            ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, field)
+            .center();
+    }
+
+    QToolButton* toolButtonFor(ToolBar_Tools* bar, int index)
+    {
+        return qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions().at(index)));
+    }
+
+    /// The row of `text` in a list view's model, its first column.
+    QModelIndex rowOf(QAbstractItemView* view, const QString& prefix)
+    {
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data().toString().startsWith(prefix))
+                return index;
+        }
+        return {};
+    }
+    void clickItem(Sweep& s, QAbstractItemView* view, const QModelIndex& index,
+        Qt::MouseButton button = Qt::LeftButton)
+    {
+        EXPECT_TRUE(index.isValid());
+        view->scrollTo(index);
+        s.click(view->viewport(), button, view->visualRect(index).center());
+    }
+    QString currentText(QAbstractItemView* view) { return view->currentIndex().data().toString(); }
+
+    QList<GuidePointerWidget*> shownArrows(OndrixMainWnd& window)
+    {
+        QList<GuidePointerWidget*> shown;
+        for (GuidePointerWidget* arrow : window.guideArrows())
+            if (arrow->isVisible())
+                shown << arrow;
+        return shown;
+    }
+
+    const QColor kDark(53, 53, 53);
+    const QColor kLit(101, 101, 101);
+
+    /// The view's ground left of the picture, on the window's picture now.
+    QColor viewGround(Sweep& s)
+    {
+        const QRect picture = s.view().pictureRect(1).toRect();
+        const QPoint at
+            = s.view().mapTo(&s.window(), QPoint(picture.left() / 2, picture.center().y()));
+        return s.grab().pixelColor(at);
+    }
+    Result groundIs(Sweep& s, const QColor& colour)
+    {
+        QColor now;
+        if (QTest::qWaitFor([&] { return (now = viewGround(s)).rgb() == colour.rgb(); }, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "the ground is " << qPrintable(now.name()) << ", not " << qPrintable(colour.name());
+    }
+
+    /// A dialog run through the window's asker: its picture is kept, `work` fills it, and it is
+    /// accepted or rejected.
+    void answerDialog(Sweep& s, std::function<void(QDialog&)> work, bool accept)
+    {
+        s.asker().answerDialog([&s, work = std::move(work), accept](QDialog& dialog) {
+            return ScriptedAsker::runWithin(dialog, [&s, work, accept](QDialog& d) {
+                s.remembered = d.windowTitle();
+                for (QLabel* label : d.findChildren<QLabel*>())
+                    if (s.remembered.isEmpty() && label->isVisible()
+                        && label->text() == QStringLiteral("Preferences"))
+                        s.remembered = label->text();
+                saveScreenshot(&d, QStringLiteral("sweep-dialog.png"));
+                if (work)
+                    work(d);
+                // Closed with its own OK or Cancel, as a user closes it: the pages take their
+                // values on OK.
+                QAbstractButton* button = nullptr;
+                if (auto* box = d.findChild<QDialogButtonBox*>())
+                    button = box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+                if (button != nullptr && button->isVisible())
+                    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                else if (accept)
+                    d.accept();
+                else
+                    d.reject();
+            });
+        });
+    }
+    /// The dialog's name field set to `name`.
+    void name(QDialog& dialog, const QString& text)
+    {
+        QLineEdit* edit = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    /// A part of a header, or null without a header (the row then fails, naming it).
+    template <typename Part>
+    auto partOf(GroupWidgetHeader* header, Part (GroupWidgetHeader::*part)() const) -> Part
+    {
+        return header != nullptr ? (header->*part)() : nullptr;
+    }
+
+    /// The rows for a panel header: its presets menu, reset and info buttons.
+    void headerRows(std::vector<Row>& rows, const char* panel,
+        std::function<GroupWidgetHeader*(Sweep&)> found, std::function<QWidget*(Sweep&)> area)
+    {
+        // A header that is not found fails its rows, and each row works the real window's.
+        auto header = [found, panel = std::string(panel)](Sweep& s) {
+            GroupWidgetHeader* h = found(s);
+            if (h == nullptr)
+                ADD_FAILURE() << "no header of " << panel;
+            return h;
+        };
+        static std::deque<std::string> names;
+        auto text = [&](const char* what) {
+            names.push_back(std::string(panel) + ": " + what);
+            return names.back().c_str();
+        };
+        rows.push_back({ text("panel presets button"),
+            [header](Sweep& s) {
+                s.whenShown([](QWidget& menu) { EXPECT_TRUE(hasColours(menu.grab().toImage())); });
+                s.click(partOf(header(s), &GroupWidgetHeader::presetsButton));
+            },
+            [header](Sweep& s) {
+                if (!s.seen())
+                    return ::testing::AssertionFailure() << "no menu";
+                return Sweep::offers(
+                    Sweep::entries(*partOf(header(s), &GroupWidgetHeader::presetsButton)->menu()),
+                    { QStringLiteral("&Save Panel preset"), QStringLiteral("Default") });
+            } });
+        rows.push_back({ text("reset to defaults"),
+            [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::resetButton)); },
+            [area](Sweep& s) { return s.changes(area(s)); } });
+        rows.push_back({ text("info"),
+            [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::infoButton)); },
+            [](Sweep&) {
+                QWidget* info = nullptr;
+                const bool shown = QTest::qWaitFor(
+                    [&] {
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (top->inherits("VL::InfoWidget") && top->isVisible())
+                                info = top;
+                        return info != nullptr;
+                    },
+                    10000);
+                if (!shown)
+                    return ::testing::AssertionFailure() << "no page shown";
+                const QImage page = info->grab().toImage();
+                info->close();
+                return hasColours(page, 3);
+            } });
+    }
+
+    /// Waits until the side panel's slide has ended: the strip keeps its width for 0.2 s.
+    void awaitSlide(Sweep& s)
+    {
+        int last = -1;
+        int still = 0;
+        awaitThat([&] {
+            const int width = s.presets().frame()->strip()->width();
+            still = width == last ? still + 1 : 0;
+            last = width;
+            QTest::qWait(20);
+            return still >= 10;
+        });
+    }
+
+    /// Two steps of zoom (picture larger than the view), where fitting has something to do.
+    void zoomInTwice(Sweep& s)
+    {
+        s.click(s.navi().zoomInButton());
+        s.click(s.navi().zoomInButton());
+        s.settle();
+        s.before = s.grab();
+    }
+
+    std::vector<Row> sweepRows();
+    std::vector<Row> presetRows();
+    std::vector<Row> panelRows();
+    std::vector<Row> closingRows();
+
+    TEST_F(OndrixControlSweepThreadedTest, EveryControlDoesWhatItSaysWhereTheUserSeesIt)
+    {
+        install();
+        openForSweep();
+        Sweep sweep(*this);
+        saveScreenshot(&window(), QStringLiteral("sweep-start.png"));
+        for (const Row& row : sweepRows()) {
+            SCOPED_TRACE(row.control);
+            sweep.settle();
+            sweep.before = sweep.grab();
+            row.work(sweep);
+            EXPECT_TRUE(row.sees(sweep)) << row.control;
+            if (HasFatalFailure() || m_window == nullptr)
+                return;
+        }
+    }
+
+    std::vector<Row> sweepRows()
+    {
+        std::vector<Row> rows = {
+            // The view's header: zoom buttons and keys, the zoom-level menu and fit modes.
+            { "Zoom in (+) button",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.click(s.navi().zoomInButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "+ key",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.leaveFields();
+                    s.key(Qt::Key_Plus);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "Zoom out (-) button",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.click(s.navi().zoomOutButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "- key",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.leaveFields();
+                    s.key(Qt::Key_Minus);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "Zoom levels menu, 400%",
+                [](Sweep& s) {
+                    s.whenShown([](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        EXPECT_EQ(Sweep::entries(*menu).size(), 9);
+                        for (QAction* action : menu->actions())
+                            if (action->text() == QStringLiteral("400%"))
+                                action->trigger();
+                        menu->close();
+                    });
+                    s.click(s.navi().zoomLevelsButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("400%")),
+                        s.changes(&s.view()));
+                } },
+            { "Zoom to actual size (/) button",
+                [](Sweep& s) { s.click(s.navi().actualSizeButton()); },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(&s.view()));
+                } },
+            { "+ key at 100%",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_Plus);
+                },
+                [](Sweep& s) {
+                    return both(
+                        Sweep::changesFrom([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(&s.view()));
+                } },
+            { "/ key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_Slash);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(&s.view()));
+                } },
+            { "Fit to viewport (Ctrl+*) button",
+                [](Sweep& s) {
+                    zoomInTwice(s);
+                    s.remembered = s.zoomText();
+                    EXPECT_FALSE(s.navi().fitButton()->isChecked())
+                        << "shown as fitted at " << qPrintable(s.zoomText());
+                    s.click(s.navi().fitButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(s.navi().fitButton()));
+                } },
+            { "Best fit (*) key",
+                [](Sweep& s) {
+                    zoomInTwice(s);
+                    s.remembered = s.zoomText();
+                    s.leaveFields();
+                    s.key(Qt::Key_Asterisk);
+                },
+                [](Sweep& s) {
+                    // A picture smaller than the view fits best at its actual size.
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(s.navi().bestFitButton()));
+                } },
+            { "Ctrl+* key",
+                [](Sweep& s) {
+                    zoomInTwice(s);
+                    s.leaveFields();
+                    s.key(Qt::Key_Asterisk, Qt::ControlModifier);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(s.navi().fitButton()));
+                } },
+            { "Best fit (*) button",
+                [](Sweep& s) {
+                    zoomInTwice(s);
+                    s.click(s.navi().bestFitButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(&s.view()));
+                } },
+            { "Fit to viewport button again",
+                [](Sweep& s) {
+                    zoomInTwice(s);
+                    s.click(s.navi().fitButton());
+                },
+                [](Sweep& s) { return s.changes(&s.view()); } },
+            { "Full screen mode (F11) button, left with Escape",
+                [](Sweep& s) { s.click(s.navi().fullScreenButton()); },
+                [](Sweep& s) {
+                    QWidget* screen = nullptr;
+                    awaitThat([&] {
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (top->objectName() == QStringLiteral("fullScreenPopup")
+                                && top->isVisible())
+                                screen = top;
+                        return screen != nullptr;
+                    });
+                    if (screen == nullptr)
+                        return ::testing::AssertionFailure() << "no full screen";
+                    const QImage picture
+                        = saveScreenshot(screen, QStringLiteral("sweep-full-screen.png"));
+                    QTest::keyClick(screen, Qt::Key_Escape);
+                    if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
+                        return ::testing::AssertionFailure() << "Escape leaves it open";
+                    if (!s.window().isVisible())
+                        return ::testing::AssertionFailure() << "Escape closed the window";
+                    return both(hasColours(picture, 16),
+                        picture.size() == screen->screen()->geometry().size()
+                            ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << "not the whole screen");
+                } },
+            { "F11 key, left with F11",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_F11);
+                },
+                [](Sweep&) {
+                    QWidget* screen = nullptr;
+                    awaitThat([&] {
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (top->objectName() == QStringLiteral("fullScreenPopup")
+                                && top->isVisible())
+                                screen = top;
+                        return screen != nullptr;
+                    });
+                    if (screen == nullptr)
+                        return ::testing::AssertionFailure() << "no full screen";
+                    const QImage picture = screen->grab().toImage();
+                    QTest::keyClick(screen, Qt::Key_F11);
+                    if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
+                        return ::testing::AssertionFailure() << "F11 leaves it open";
+                    return hasColours(picture, 16);
+                } },
+
+            // Original and processed.
+            { "Original in the view list",
+                [](Sweep& s) {
+                    QListWidget* list = s.navi().viewModeList();
+                    clickItem(s, list, list->model()->index(0, 0));
+                },
+                [](Sweep& s) { return s.changes(&s.view(), 100); } },
+            { "2 key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_2);
+                },
+                [](Sweep& s) {
+                    return both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList()));
+                } },
+            { "1 key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_1);
+                },
+                [](Sweep& s) {
+                    return both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList()));
+                } },
+            { "Processed in the view list",
+                [](Sweep& s) {
+                    QListWidget* list = s.navi().viewModeList();
+                    clickItem(s, list, list->model()->index(1, 0));
+                },
+                [](Sweep& s) { return s.changes(&s.view(), 100); } },
+
+            // Tools and the pointer over the view.
+            { "Zoom tool (Z) key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_Z);
+                },
+                [](Sweep& s) { return s.changes(toolButtonFor(s.window().getToolBar(), 1)); } },
+            { "a click on the picture with the zoom tool",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.click(s.view().viewport(), Qt::LeftButton,
+                        s.view().pictureRect(1).center().toPoint());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "a right click on the picture with the zoom tool",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.click(s.view().viewport(), Qt::RightButton,
+                        s.view().pictureRect(1).center().toPoint());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "Pan tool button",
+                [](Sweep& s) { s.click(toolButtonFor(s.window().getToolBar(), 0)); },
+                [](Sweep& s) { return s.changes(toolButtonFor(s.window().getToolBar(), 0)); } },
+            { "Zoom tool button, then A key",
+                [](Sweep& s) {
+                    s.click(toolButtonFor(s.window().getToolBar(), 1));
+                    s.settle();
+                    s.leaveFields();
+                    s.key(Qt::Key_A);
+                },
+                [](Sweep& s) {
+                    // Back on the pan tool: the bar shows what it showed before the row.
+                    return both(s.stays(s.window().getToolBar()),
+                        s.view().mousePressMode() == VLDibView::ToolPan
+                            ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << "not panning");
+                } },
+            { "the wheel over the view",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.wheel(s.view().viewport(), 120);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "a drag of the zoomed picture with the pan tool",
+                [](Sweep& s) {
+                    for (int step = 0; step < 3; ++step)
+                        s.click(s.navi().zoomInButton());
+                    s.settle();
+                    s.before = s.grab();
+                    const QPoint middle = s.view().viewport()->rect().center();
+                    s.drag(s.view().viewport(), middle, middle + QPoint(60, 40));
+                },
+                [](Sweep& s) { return s.changes(&s.view(), 100); } },
+
+            // The viewfinder and loupe panel.
+            { "Loupe 4x button",
+                [](Sweep& s) {
+                    s.click(
+                        s.finder().viewFinder()->zoomButtons()->findChildren<SegmentedButton*>().at(
+                            2));
+                },
+                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+            { "the pointer over the view, seen in the loupe",
+                [](Sweep& s) {
+                    s.hover(
+                        s.view().viewport(), s.view().viewport()->rect().center() + QPoint(30, 0));
+                },
+                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+            { "Loupe 1x button",
+                [](Sweep& s) {
+                    s.click(
+                        s.finder().viewFinder()->zoomButtons()->findChildren<SegmentedButton*>().at(
+                            0));
+                },
+                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+            { "Viewfinder / Loupe switch",
+                [](Sweep& s) { s.click(s.finder().header()->switcher()); },
+                [](Sweep& s) {
+                    return both(s.changes(s.finder().header()),
+                        QTest::qWaitFor(
+                            [&] { return s.finder().viewFinder()->zoomControl()->isVisible(); })
+                            ? s.changes(s.finder().viewFinder()->zoomControl())
+                            : ::testing::AssertionFailure() << "the zoom controls are not shown");
+                } },
+            { "viewfinder: Zoom in",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.click(s.finder().viewFinder()->zoomControl()->zoomInButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "viewfinder: Zoom out",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    s.click(s.finder().viewFinder()->zoomControl()->zoomOutButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "viewfinder: the zoom field, 250",
+                [](Sweep& s) {
+                    s.type(s.finder().viewFinder()->zoomControl()->percentField(),
+                        QStringLiteral("250"));
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("250%")),
+                        s.changes(&s.view()));
+                } },
+            { "viewfinder: the zoom slider",
+                [](Sweep& s) {
+                    s.remembered = s.zoomText();
+                    ZoomSlider* slider = s.finder().viewFinder()->zoomControl()->zoomSlider();
+                    s.click(slider, Qt::LeftButton, awayFromHandle(slider));
+                },
+                [](Sweep& s) {
+                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                        s.changes(&s.view()));
+                } },
+            { "viewfinder: the frame dragged",
+                [](Sweep& s) {
+                    ImageLoupe* finder = s.window().getLoupe();
+                    const QPoint middle = finder->rect().center();
+                    s.drag(finder, middle, middle + QPoint(15, 10));
+                },
+                [](Sweep& s) {
+                    return both(s.changes(&s.view(), 100), s.changes(s.window().getLoupe()));
+                } },
+            { "viewfinder: Zoom to actual size",
+                [](Sweep& s) {
+                    s.click(s.finder().viewFinder()->zoomControl()->actualSizeButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                        s.changes(&s.view()));
+                } },
+            { "Viewfinder / Loupe switch back",
+                [](Sweep& s) {
+                    s.click(s.finder().header()->switcher());
+                    s.settle();
+                    // The picture fitted again for the rows after.
+                    s.click(s.navi().fitButton());
+                },
+                [](Sweep& s) {
+                    return QTest::qWaitFor(
+                               [&] { return s.finder().viewFinder()->zoomButtons()->isVisible(); })
+                        ? s.changes(s.finder().viewFinder()->zoomButtons())
+                        : ::testing::AssertionFailure() << "the loupe buttons are not shown";
+                } },
+            { "Hide the Viewfinder/Loupe panel",
+                [](Sweep& s) { s.click(s.central().sidePanel()->hideButton()); },
+                [](Sweep& s) {
+                    const int before = s.presets().frame()->strip()->width();
+                    if (!QTest::qWaitFor(
+                            [&] { return s.presets().frame()->strip()->width() > before; }))
+                        return ::testing::AssertionFailure() << "the strip is as wide as before";
+                    awaitSlide(s);
+                    return s.changes(s.central().sidePanel(), 1000);
+                } },
+            { "Show the Viewfinder/Loupe panel",
+                [](Sweep& s) {
+                    QToolButton* show = s.central().sidePanel()->showButton();
+                    awaitThat([&] { return show->isVisible(); });
+                    s.before = saveScreenshot(&s.window(), QStringLiteral("sweep-panel-hidden.png"))
+                                   .convertToFormat(QImage::Format_RGB32);
+                    s.click(show);
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] {
+                            return s.finder().isVisible() && s.window().getLoupe()->isVisible();
+                        }))
+                        return ::testing::AssertionFailure() << "the panel stays hidden";
+                    return s.changes(s.central().sidePanel(), 1000);
+                } },
+
+            // The status frame.
+            { "background lighting switch (bulb)",
+                [](Sweep& s) { s.click(s.status().highlightSwitch()); },
+                [](Sweep& s) {
+                    const bool lit = viewGround(s).rgb() == kLit.rgb();
+                    (void)lit;
+                    return groundIs(s,
+                        s.before.pixelColor(s.view().mapTo(&s.window(),
+                                                QPoint(s.view().pictureRect(1).toRect().left() / 2,
+                                                    s.view().pictureRect(1).toRect().center().y())))
+                                    .rgb()
+                                == kLit.rgb()
+                            ? kDark
+                            : kLit);
+                } },
+            { "L key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_L);
+                },
+                [](Sweep& s) {
+                    const QColor was = s.before.pixelColor(s.view().mapTo(&s.window(),
+                        QPoint(s.view().pictureRect(1).toRect().left() / 2,
+                            s.view().pictureRect(1).toRect().center().y())));
+                    return groundIs(s, was.rgb() == kLit.rgb() ? kDark : kLit);
+                } },
+            { "Show/hide guiding arrows (G) button",
+                [](Sweep& s) {
+                    awaitThat([&] { return shownArrows(s.window()).size() == 4; });
+                    s.settle();
+                    s.before = s.grab();
+                    s.remembered = QString::number(quintptr(s.window().guideArrows().at(0)));
+                    s.click(s.status().guideArrowsButton());
+                },
+                [](Sweep& s) {
+                    GuidePointerWidget* arrow = s.window().guideArrows().at(0);
+                    const QRect place = s.place(arrow);
+                    if (!QTest::qWaitFor([&] { return !arrow->isVisible(); }))
+                        return ::testing::AssertionFailure() << "the arrows stay";
+                    return s.changedIn(s.grab(), place) > 50
+                        ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure() << "the arrow's place looks the same";
+                } },
+            { "G key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_G);
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] { return shownArrows(s.window()).size() == 4; }))
+                        return ::testing::AssertionFailure() << "the arrows are not shown";
+                    return s.changes(s.window().guideArrows().at(0), 50);
+                } },
+            { "Preferences (gear) button",
+                [](Sweep& s) {
+                    answerDialog(
+                        s,
+                        [](QDialog& d) {
+                            auto* pages = d.findChild<QStackedWidget*>();
+                            ASSERT_NE(pages, nullptr);
+                            EXPECT_EQ(pages->count(), 2);
+                            QList<QAbstractButton*> pageButtons;
+                            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                                if (b->text() == QStringLiteral("General")
+                                    || b->text() == QStringLiteral("Transparency"))
+                                    pageButtons << b;
+                            ASSERT_EQ(pageButtons.size(), 2);
+                            const QImage general = d.grab().toImage();
+                            for (QAbstractButton* b : pageButtons)
+                                if (b->text() == QStringLiteral("Transparency"))
+                                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                            EXPECT_EQ(pages->currentIndex(), 1);
+                            EXPECT_NE(d.grab().toImage(), general) << "the page shows the same";
+                        },
+                        false);
+                    s.click(
+                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
+                },
+                [](Sweep& s) {
+                    return Sweep::reads(
+                        [&] { return s.remembered; }, QStringLiteral("Preferences"));
+                } },
+            { "Ctrl+, key",
+                [](Sweep& s) {
+                    s.remembered.clear();
+                    answerDialog(s, {}, false);
+                    s.leaveFields();
+                    s.key(Qt::Key_Comma, Qt::ControlModifier);
+                },
+                [](Sweep& s) {
+                    return Sweep::reads(
+                        [&] { return s.remembered; }, QStringLiteral("Preferences"));
+                } },
+            { "Preferences: Show guiding arrows unticked, OK",
+                [](Sweep& s) {
+                    answerDialog(
+                        s,
+                        [](QDialog& d) {
+                            for (QCheckBox* box : d.findChildren<QCheckBox*>())
+                                if (box->text() == QStringLiteral("&Show guiding arrows")) {
+                                    EXPECT_TRUE(box->isChecked());
+                                    QTest::mouseClick(
+                                        box, Qt::LeftButton, {}, box->rect().center());
+                                    EXPECT_FALSE(box->isChecked());
+                                }
+                        },
+                        true);
+                    s.click(
+                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] { return shownArrows(s.window()).isEmpty(); }))
+                        return ::testing::AssertionFailure() << "the arrows stay";
+                    return s.changes(s.status().guideArrowsButton());
+                } },
+            { "Preferences: Reset to defaults, OK",
+                [](Sweep& s) {
+                    answerDialog(
+                        s,
+                        [](QDialog& d) {
+                            for (QPushButton* button : d.findChildren<QPushButton*>())
+                                if (button->text() == QStringLiteral("&Reset to defaults")
+                                    && button->isVisible())
+                                    QTest::mouseClick(
+                                        button, Qt::LeftButton, {}, button->rect().center());
+                        },
+                        true);
+                    s.click(
+                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] { return shownArrows(s.window()).size() == 4; }))
+                        return ::testing::AssertionFailure() << "the arrows are not back";
+                    return s.changes(s.status().guideArrowsButton());
+                } },
+            { "Preferences: the transparency page's checker size",
+                [](Sweep& s) {
+                    answerDialog(
+                        s,
+                        [&s](QDialog& d) {
+                            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                                if (b->text() == QStringLiteral("Transparency"))
+                                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                            auto* size = d.findChild<SpinBoxCombo*>();
+                            ASSERT_NE(size, nullptr);
+                            const QImage before = d.grab().toImage();
+                            QTest::mouseClick(
+                                fieldOf(size), Qt::LeftButton, {}, upArrow(fieldOf(size)));
+                            QTest::mouseClick(
+                                fieldOf(size), Qt::LeftButton, {}, upArrow(fieldOf(size)));
+                            s.remembered = d.grab().toImage() != before ? QStringLiteral("changed")
+                                                                        : QString();
+                        },
+                        false);
+                    s.click(
+                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
+                },
+                [](Sweep& s) {
+                    // The grid shows only under transparency, which this document lacks: the
+                    // page's own preview shows it.
+                    return Sweep::reads([&] { return s.remembered; }, QStringLiteral("changed"));
+                },
+                "the checker grid shows in the view only under transparency: the page's preview "
+                "shows it" },
+            { "Show help menu button",
+                [](Sweep& s) {
+                    s.whenShown([](QWidget&) {});
+                    s.click(s.status().helpButton());
+                },
+                [](Sweep& s) {
+                    if (!s.seen())
+                        return ::testing::AssertionFailure() << "no menu";
+                    const QStringList entries = Sweep::entries(*s.status().helpMenu());
+                    return both(both(hasColours(s.shownPicture(), 3),
+                                    Sweep::offers(entries, { QStringLiteral("Help") })),
+                        entries.filter(QRegularExpression("^About \\w")).size() == 1
+                            ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << "no About entry");
+                } },
+            { "Ctrl+F1 key",
+                [](Sweep& s) {
+                    s.whenShown([](QWidget&) {});
+                    s.leaveFields();
+                    s.key(Qt::Key_F1, Qt::ControlModifier);
+                },
+                [](Sweep& s) {
+                    // The key clicks the button a moment later, as a pressed button shows.
+                    awaitThat([&] { return s.seen(); });
+                    return s.seen() ? hasColours(s.shownPicture(), 3)
+                                    : ::testing::AssertionFailure() << "no menu";
+                } },
+            { "help menu: Help, where no browser opens it",
+                [](Sweep& s) {
+                    s.remembered.clear();
+                    s.installHelpPages();
+                    VLPluginMainWnd::setUrlOpener([&s](const QUrl& url) {
+                        s.remembered = url.toLocalFile();
+                        return false;
+                    });
+                    s.asker().answer(QMessageBox::Ok);
+                    s.whenShown([](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        for (QAction* action : menu->actions())
+                            if (action->text() == QStringLiteral("Help"))
+                                QTimer::singleShot(0, action, &QAction::trigger);
+                        menu->close();
+                    });
+                    s.click(s.status().helpButton());
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] { return !s.asker().questions.isEmpty(); }))
+                        return ::testing::AssertionFailure() << "nothing said";
+                    const ScriptedAsker::Question question = s.asker().questions.takeLast();
+                    VLPluginMainWnd::setUrlOpener({});
+                    if (s.remembered.isEmpty())
+                        return ::testing::AssertionFailure() << "no page opened";
+                    return question.text.contains(QStringLiteral("could not be opened"))
+                            && question.text.contains(s.remembered)
+                        ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure() << qPrintable(question.text);
+                } },
+            { "F1 key",
+                [](Sweep& s) {
+                    s.remembered.clear();
+                    VLPluginMainWnd::setUrlOpener([&s](const QUrl& url) {
+                        s.remembered = url.toLocalFile();
+                        return true;
+                    });
+                    s.leaveFields();
+                    s.key(Qt::Key_F1);
+                },
+                [](Sweep& s) {
+                    const bool opened = QTest::qWaitFor([&] { return !s.remembered.isEmpty(); });
+                    VLPluginMainWnd::setUrlOpener({});
+                    return opened && s.remembered.endsWith(QStringLiteral("index.htm"))
+                        ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure()
+                            << "opened \"" << qPrintable(s.remembered) << "\"";
+                },
+                "the page opens in the desktop's browser, outside the window" },
+            { "help menu: About Ondrix",
+                [](Sweep& s) {
+                    s.whenShown([&s](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        s.whenShown([](QWidget&) {}, true);
+                        for (QAction* action : menu->actions())
+                            if (action->text().startsWith(QStringLiteral("About ")))
+                                QTimer::singleShot(0, action, &QAction::trigger);
+                        menu->close();
+                    });
+                    s.click(s.status().helpButton());
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] { return s.seen() && !s.shownPicture().isNull(); }))
+                        return ::testing::AssertionFailure() << "no About box";
+                    return hasColours(s.shownPicture(), 16);
+                } },
+            { "Shift+F1 key",
+                [](Sweep& s) {
+                    s.whenShown([](QWidget&) {}, true);
+                    s.leaveFields();
+                    s.key(Qt::Key_F1, Qt::ShiftModifier);
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor([&] { return s.seen(); }))
+                        return ::testing::AssertionFailure() << "no About box";
+                    return hasColours(s.shownPicture(), 16);
+                } },
+        };
+        for (Row& row : presetRows())
+            rows.push_back(std::move(row));
+        for (Row& row : panelRows())
+            rows.push_back(std::move(row));
+        for (Row& row : closingRows())
+            rows.push_back(std::move(row));
+        return rows;
+    }
+
+    PresetView* strip(Sweep& s) { return s.presets().frame()->strip(); }
+    QAbstractItemView* galleryList(Sweep& s) { return s.galleries().frame()->view(); }
+    QString stripCurrent(Sweep& s) { return currentText(strip(s)); }
+    /// Curve #1's spread field, the value the preset rows change.
+    QAbstractSpinBox* spreadField(Sweep& s) { return fieldOf(combo(&s.curve(1), "spread")); }
+    /// A changed value, as a user makes it: a new spread typed into curve #1's field.
+    void changeSpread(Sweep& s)
+    {
+        QAbstractSpinBox* field = spreadField(s);
+        s.type(field,
+            field->text().startsWith(QStringLiteral("12")) ? QStringLiteral("80")
+                                                           : QStringLiteral("12"));
+        // The field hands its value on after a moment; the header's buttons then light up.
+        awaitThat([&] { return s.presets().header()->restoreButton()->isEnabled(); });
+        s.settle();
+        s.remembered = field->text();
+        s.before = s.grab();
+    }
+    Result modelHas(QAbstractItemView* view, const QString& prefix, bool expected)
+    {
+        if (QTest::qWaitFor([&] { return rowOf(view, prefix).isValid() == expected; }, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "\"" << qPrintable(prefix) << "\" is " << (expected ? "not " : "") << "listed";
+    }
+
+    std::vector<Row> presetRows()
+    {
+        return {
+            { "a gallery in the galleries list (Animals)",
+                [](Sweep& s) {
+                    clickItem(s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Animals")));
+                },
+                [](Sweep& s) {
+                    return both(s.changes(strip(s), 1000),
+                        modelHas(strip(s), QStringLiteral("animal #1"), true));
+                } },
+            { "a preset card in the strip (animal #2)",
+                [](Sweep& s) {
+                    clickItem(s, strip(s), rowOf(strip(s), QStringLiteral("animal #2")));
+                },
+                [](Sweep& s) {
+                    return both(
+                        Sweep::reads([&] { return stripCurrent(s); }, QStringLiteral("animal #2")),
+                        s.changes(&s.view(), 100));
+                } },
+            { "the strip's arrow to the right",
+                [](Sweep& s) {
+                    s.hover(strip(s)->viewport());
+                    FadeButton* right = nullptr;
+                    for (FadeButton* button : strip(s)->findChildren<FadeButton*>())
+                        if (button->isVisible() && (right == nullptr || button->x() > right->x()))
+                            right = button;
+                    ASSERT_NE(right, nullptr) << "no arrow shown";
+                    awaitThat([&] { return s.changedIn(s.grab(), s.place(right)) > 0; });
+                    s.before = s.grab();
+                    s.click(right);
+                },
+                [](Sweep& s) { return s.changes(strip(s)->viewport(), 1000); } },
+            { "Presets pop-up button, a card picked in it",
+                [](Sweep& s) {
+                    s.click(s.presets().header()->popupToggle());
+                    QAbstractItemView* grid = s.presets().frame()->popupView();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible(); }));
+                    saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png"));
+                    clickItem(s, grid, rowOf(grid, QStringLiteral("animal #5")));
+                },
+                [](Sweep& s) {
+                    if (!QTest::qWaitFor(
+                            [&] { return !s.presets().frame()->popupView()->isVisible(); }))
+                        return ::testing::AssertionFailure() << "the pop-up stays open";
+                    return both(
+                        Sweep::reads([&] { return stripCurrent(s); }, QStringLiteral("animal #5")),
+                        s.changes(&s.view(), 100));
+                } },
+            { "Ctrl+Down key, closed with Escape",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_Down, Qt::ControlModifier);
+                },
+                [](Sweep& s) {
+                    QAbstractItemView* grid = s.presets().frame()->popupView();
+                    if (!QTest::qWaitFor([&] { return grid->isVisible(); }))
+                        return ::testing::AssertionFailure()
+                            << "no pop-up; the button is "
+                            << (s.presets().header()->popupToggle()->isChecked() ? "down" : "up")
+                            << (s.presets().header()->popupToggle()->isEnabled() ? ""
+                                                                                 : ", disabled");
+                    const QImage shown = grid->window()->grab().toImage();
+                    QTest::keyClick(grid, Qt::Key_Escape);
+                    if (!QTest::qWaitFor([&] { return !grid->isVisible(); }))
+                        return ::testing::AssertionFailure() << "Escape leaves it open";
+                    return itemsMarked(shown, grid, grid->window());
+                } },
+            { "Reset to last saved state (presets header)",
+                [](Sweep& s) {
+                    const QString saved = spreadField(s)->text();
+                    changeSpread(s);
+                    s.remembered = saved;
+                    EXPECT_TRUE(s.presets().header()->restoreButton()->isEnabled())
+                        << "the changed preset cannot be restored";
+                    s.click(s.presets().header()->restoreButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return spreadField(s)->text(); }, s.remembered),
+                        s.changes(&s.view(), 100));
+                } },
+            { "Save current settings to selected preset (presets header)",
+                [](Sweep& s) {
+                    changeSpread(s);
+                    s.click(s.presets().header()->saveButton());
+                },
+                [](Sweep& s) {
+                    // The star goes and the card's picture is made again.
+                    return both(s.changes(s.presets().header()), s.changes(strip(s)->viewport()));
+                } },
+            { "Add new preset (presets header)",
+                [](Sweep& s) {
+                    answerDialog(
+                        s, [](QDialog& d) { name(d, QStringLiteral("sweep preset")); }, true);
+                    s.click(s.presets().header()->addButton());
+                },
+                [](Sweep& s) {
+                    return both(
+                        Sweep::reads([&] { return s.remembered; }, QStringLiteral("Add preset")),
+                        modelHas(strip(s), QStringLiteral("sweep preset"), true));
+                } },
+            { "Edit preset info (presets header)",
+                [](Sweep& s) {
+                    answerDialog(
+                        s, [](QDialog& d) { name(d, QStringLiteral("swept preset")); }, true);
+                    s.click(s.presets().header()->editButton());
+                },
+                [](Sweep& s) {
+                    return both(modelHas(strip(s), QStringLiteral("swept preset"), true),
+                        s.changes(strip(s)->viewport()));
+                } },
+            { "a right click on a card",
+                [](Sweep& s) {
+                    s.whenShown([&s](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
+                    });
+                    clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton);
+                },
+                [](Sweep& s) {
+                    awaitThat([&] { return s.seen(); });
+                    return Sweep::offers(s.remembered.split(QLatin1Char('|')),
+                        { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
+                            QStringLiteral("&Save settings"),
+                            QStringLiteral("Res&tore settings") });
+                } },
+            { "Delete selected preset (presets header), Yes",
+                [](Sweep& s) {
+                    s.asker().answer(QMessageBox::Yes);
+                    s.click(s.presets().header()->deleteButton());
+                },
+                [](Sweep& s) {
+                    // The working settings and the preview stay as they were.
+                    return both(modelHas(strip(s), QStringLiteral("swept preset"), false),
+                        s.stays(&s.view()));
+                } },
+            { "Add new gallery (galleries header)",
+                [](Sweep& s) {
+                    answerDialog(
+                        s, [](QDialog& d) { name(d, QStringLiteral("Sweep gallery")); }, true);
+                    s.click(s.galleries().header()->addButton());
+                },
+                [](Sweep& s) {
+                    return both(
+                        Sweep::reads([&] { return s.remembered; }, QStringLiteral("Add gallery")),
+                        modelHas(galleryList(s), QStringLiteral("Sweep gallery"), true));
+                } },
+            { "Edit gallery info (galleries header)",
+                [](Sweep& s) {
+                    clickItem(
+                        s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Sweep gallery")));
+                    s.settle();
+                    answerDialog(
+                        s, [](QDialog& d) { name(d, QStringLiteral("Swept gallery")); }, true);
+                    s.click(s.galleries().header()->editButton());
+                },
+                [](Sweep& s) {
+                    return modelHas(galleryList(s), QStringLiteral("Swept gallery"), true);
+                } },
+            { "Move the selected gallery up one position",
+                [](Sweep& s) {
+                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
+                    s.click(s.galleries().header()->upButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads(
+                                    [&] {
+                                        return QString::number(
+                                            galleryList(s)->currentIndex().row() + 1);
+                                    },
+                                    s.remembered),
+                        s.changes(galleryList(s)->viewport()));
+                } },
+            { "Move the selected gallery down one position",
+                [](Sweep& s) {
+                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
+                    s.click(s.galleries().header()->downButton());
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads(
+                                    [&] {
+                                        return QString::number(
+                                            galleryList(s)->currentIndex().row() - 1);
+                                    },
+                                    s.remembered),
+                        s.changes(galleryList(s)->viewport()));
+                } },
+            { "a right click on a gallery",
+                [](Sweep& s) {
+                    s.whenShown([&s](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
+                    });
+                    clickItem(s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
+                },
+                [](Sweep& s) {
+                    awaitThat([&] { return s.seen(); });
+                    return Sweep::offers(s.remembered.split(QLatin1Char('|')),
+                        { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
+                            QStringLiteral("Move &Up"), QStringLiteral("Move &Down") });
+                } },
+            { "Delete selected gallery (galleries header), Yes",
+                [](Sweep& s) {
+                    s.asker().answer(QMessageBox::Yes);
+                    s.click(s.galleries().header()->deleteButton());
+                },
+                [](Sweep& s) {
+                    return both(modelHas(galleryList(s), QStringLiteral("Swept gallery"), false),
+                        s.stays(&s.view()));
+                } },
+        };
+    }
+
+    /// The column header whose title reads `title`.
+    GroupWidgetHeader* titled(Sweep& s, const char* title)
+    {
+        for (ControlsHeaderOX* h : s.window().findChildren<ControlsHeaderOX*>())
+            if (h->title() != nullptr && h->title()->text() == QString::fromLatin1(title))
+                return h;
+        return nullptr;
+    }
+
+    /// A value typed into a field changes the field and, after its render, the preview.
+    Row typed(const char* control, std::function<QAbstractSpinBox*(Sweep&)> field, QString text,
+        QString shown = {})
+    {
+        if (shown.isEmpty())
+            shown = text;
+        return { control, [field, text](Sweep& s) { s.type(field(s), text); },
+            [field, shown](Sweep& s) {
+                return both(Sweep::reads([&] { return field(s)->text().remove(QLatin1Char(' ')); },
+                                QString(shown).remove(QLatin1Char(' '))),
+                    s.changes(&s.view(), 20));
+            } };
+    }
+    /// A click on a slider's groove moves its handle, changes the field beside it and the
+    /// preview.
+    Row slid(const char* control, std::function<QSlider*(Sweep&)> slider,
+        std::function<QAbstractSpinBox*(Sweep&)> field)
+    {
+        return { control,
+            [slider, field](Sweep& s) {
+                s.remembered = field(s)->text();
+                s.click(slider(s), Qt::LeftButton, awayFromHandle(slider(s)));
+            },
+            [field](Sweep& s) {
+                return both(Sweep::changesFrom([&] { return field(s)->text(); }, s.remembered),
+                    s.changes(&s.view(), 20));
+            } };
+    }
+    /// A click that changes the pixels of `area` (a section folding, a check mark).
+    Row clicked(const char* control, std::function<QWidget*(Sweep&)> target,
+        std::function<QWidget*(Sweep&)> area, const char* unseen = nullptr)
+    {
+        return { control, [target](Sweep& s) { s.click(target(s)); },
+            [area](Sweep& s) { return s.changes(area(s)); }, unseen };
+    }
+
+    std::vector<Row> panelRows()
+    {
+        std::vector<Row> rows;
+        static std::deque<std::string> names;
+        auto label = [](const std::string& text) {
+            names.push_back(text);
+            return names.back().c_str();
+        };
+        auto panelOf = [](int number) {
+            return [number](Sweep& s) -> QWidget* { return &s.curve(number); };
+        };
+        for (int number : { 1, 2 }) {
+            const std::string curve = "Curve #" + std::to_string(number) + ": ";
+            auto box = [number](const char* name) {
+                return [number, name](Sweep& s) { return fieldOf(combo(&s.curve(number), name)); };
+            };
+            auto child = [number](const char* name) {
+                return [number, name](Sweep& s) -> QWidget* {
+                    return s.curve(number).findChild<QWidget*>(QString::fromLatin1(name));
+                };
+            };
+            auto header = [number](Sweep& s) -> GroupWidgetHeader* {
+                auto* group = s.curve(number).findChild<GroupWidget*>(
+                    QString(), Qt::FindDirectChildrenOnly);
+                return group != nullptr ? group->header() : nullptr;
+            };
+            headerRows(rows, label(curve.substr(0, curve.size() - 2)), header, panelOf(number));
+            rows.push_back({ label(curve + "check box off, then on"),
+                [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::checkBox)); },
+                [header, number](Sweep& s) {
+                    // Off: the curve's controls and its preview grey, the picture loses it.
+                    Result off = both(s.changes(&s.curve(number), 500), s.changes(&s.view(), 20));
+                    s.settle();
+                    s.before = s.grab();
+                    s.click(partOf(header(s), &GroupWidgetHeader::checkBox));
+                    return both(off, s.changes(&s.curve(number), 500));
+                } });
+            for (const char* section : { "harmonicsSection", "surfaceSection" }) {
+                // The section's title with its arrow, where a user clicks to fold it.
+                auto title = [number, section](Sweep& s) -> QWidget* {
+                    return s.curve(number)
+                        .findChild<CollapsibleWidget*>(QString::fromLatin1(section))
+                        ->collapsibleHeader()
+                        ->arrowStack()
+                        ->currentWidget();
+                };
+                rows.push_back({ label(curve + section + " folded and unfolded"),
+                    [title](Sweep& s) {
+                        s.click(title(s), Qt::LeftButton, QPoint(24, title(s)->height() / 2));
+                    },
+                    [title, number](Sweep& s) {
+                        Result folded = s.changes(&s.curve(number), 500);
+                        s.settle();
+                        awaitSlide(s);
+                        s.before = s.grab();
+                        s.click(title(s), Qt::LeftButton, QPoint(24, title(s)->height() / 2));
+                        return both(folded, s.changes(&s.curve(number), 500));
+                    } });
+            }
+            rows.push_back(typed(label(curve + "Input frequency f_x"), box("frequencyX"),
+                QString(number == 1 ? "3.50" : "5.25")));
+            rows.push_back(typed(label(curve + "Input frequency f_y"), box("frequencyY"),
+                QString(number == 1 ? "2.00" : "1.25")));
+            rows.push_back({ label(curve + "f_x's up arrow"),
+                [box](Sweep& s) {
+                    s.remembered = box("frequencyX")(s)->text();
+                    s.click(box("frequencyX")(s), Qt::LeftButton, upArrow(box("frequencyX")(s)));
+                },
+                [box](Sweep& s) {
+                    return both(Sweep::changesFrom(
+                                    [&] { return box("frequencyX")(s)->text(); }, s.remembered),
+                        s.changes(&s.view(), 20));
+                } });
+            rows.push_back({ label(curve + "f_x's fine tuning"),
+                [number](Sweep& s) {
+                    s.whenShown([](QWidget& shown) {
+                        EXPECT_NE(shown.findChild<QSlider*>(), nullptr)
+                            << "no slider in the pop-up";
+                    });
+                    s.click(combo(&s.curve(number), "frequencyX")->popup());
+                },
+                [](Sweep& s) {
+                    awaitThat([&] { return s.seen(); });
+                    return s.seen() ? hasColours(s.shownPicture(), 3)
+                                    : ::testing::AssertionFailure() << "no slider";
+                } });
+            rows.push_back({ label(curve + "Lock aspect ratio, then f_x"),
+                [child, box, number](Sweep& s) {
+                    tick(s, qobject_cast<QCheckBox*>(child("lockRatio")(s)));
+                    s.settle();
+                    s.remembered = box("frequencyY")(s)->text();
+                    s.type(box("frequencyX")(s), QString(number == 1 ? "7.00" : "4.50"));
+                },
+                [child, box](Sweep& s) {
+                    // Locked, f_y follows f_x; the lock's picture shows it locked.
+                    Result follows
+                        = both(Sweep::changesFrom(
+                                   [&] { return box("frequencyY")(s)->text(); }, s.remembered),
+                            s.changes(child("ratioLocker")(s)));
+                    s.settle();
+                    s.before = s.grab();
+                    s.click(child("ratioLocker")(s));
+                    return both(follows, s.changes(child("lockRatio")(s)));
+                } });
+            rows.push_back(typed(label(curve + "Phase shift p_x"), box("phaseX"),
+                QString(number == 1 ? "45" : "-60"), QString(number == 1 ? "45°" : "-60°")));
+            rows.push_back(typed(label(curve + "Phase shift p_y"), box("phaseY"),
+                QString(number == 1 ? "-30" : "90"), QString(number == 1 ? "-30°" : "90°")));
+            rows.push_back({ label(curve + "Zero phase shifts"),
+                [child](Sweep& s) { s.click(child("zeroPhases")(s)); },
+                [box](Sweep& s) {
+                    return both(
+                        Sweep::reads(
+                            [&] { return box("phaseX")(s)->text().remove(QLatin1Char(' ')); },
+                            QStringLiteral("0°")),
+                        Sweep::reads(
+                            [&] { return box("phaseY")(s)->text().remove(QLatin1Char(' ')); },
+                            QStringLiteral("0°")));
+                } });
+            rows.push_back(typed(
+                label(curve + "Spread"), box("spread"), QString(number == 1 ? "25.0" : "40.0")));
+            rows.push_back(slid(
+                label(curve + "Spread slider"),
+                [number](Sweep& s) { return sliderNamed(&s.curve(number), "spreadSlider"); },
+                box("spread")));
+            rows.push_back(
+                typed(label(curve + "Skew"), box("skew"), QString(number == 1 ? "30.0" : "-45.0"),
+                    QString(number == 1 ? "30.0°" : "-45.0°")));
+            rows.push_back(slid(
+                label(curve + "Skew slider"),
+                [number](Sweep& s) { return sliderNamed(&s.curve(number), "skewSlider"); },
+                box("skew")));
+        }
+
+        // The generator's header and its mixing.
+        auto generator = [](Sweep& s) -> QWidget* { return s.central().generatorPanel(); };
+        auto mixField = [](const char* name) {
+            return [name](Sweep& s) -> QAbstractSpinBox* {
+                return intField(s.central().generatorPanel(), name);
+            };
+        };
+        auto mixSlider = [](const char* name) {
+            return [name](Sweep& s) { return sliderNamed(s.central().generatorPanel(), name); };
+        };
+        rows.push_back(slid("Balance X slider", mixSlider("balanceX"), mixField("balanceXValue")));
+        rows.push_back(typed("Balance X field", mixField("balanceXValue"), QStringLiteral("30")));
+        rows.push_back(slid("Balance Y slider", mixSlider("balanceY"), mixField("balanceYValue")));
+        rows.push_back(typed("Balance Y field", mixField("balanceYValue"), QStringLiteral("70")));
+        rows.push_back({ "Lock (balances), then Balance X",
+            [mixField](Sweep& s) {
+                tick(s,
+                    s.central().generatorPanel()->findChild<QCheckBox*>(
+                        QStringLiteral("lockBalances")));
+                s.settle();
+                s.type(mixField("balanceXValue")(s), QStringLiteral("40"));
+            },
+            [mixField](Sweep& s) {
+                Result follows
+                    = both(Sweep::reads([&] { return mixField("balanceYValue")(s)->text(); },
+                               QStringLiteral("40")),
+                        s.changes(s.central().generatorPanel()->findChild<QWidget*>(
+                            QStringLiteral("balanceLocker"))));
+                s.settle();
+                s.before = s.grab();
+                s.click(s.central().generatorPanel()->findChild<QWidget*>(
+                    QStringLiteral("balanceLocker")));
+                return both(follows,
+                    s.changes(s.central().generatorPanel()->findChild<QCheckBox*>(
+                        QStringLiteral("lockBalances"))));
+            } });
+        rows.push_back(slid("Bending slider", mixSlider("bending"), mixField("bendingValue")));
+        rows.push_back(typed("Bending field", mixField("bendingValue"), QStringLiteral("60")));
+        headerRows(
+            rows, "Generator settings", [](Sweep& s) { return titled(s, "Generator settings"); },
+            generator);
+
+        // The working area.
+        auto area = [](Sweep& s) -> QWidget* { return s.central().workingAreaPanel(); };
+        rows.push_back({ "Select shape: Circle",
+            [](Sweep& s) {
+                QListWidget* shapes = s.central().workingAreaPanel()->findChild<QListWidget*>();
+                clickItem(s, shapes, rowOf(shapes, QStringLiteral("Circle")));
+            },
+            [](Sweep& s) {
+                return both(s.changes(s.central().workingAreaPanel()->findChild<OndrixPreview*>()),
+                    s.changes(&s.view(), 20));
+            } });
+        rows.push_back(typed(
+            "Edge fuzziness",
+            [](Sweep& s) {
+                return fieldOf(s.central().workingAreaPanel()->findChild<SpinBoxCombo*>());
+            },
+            QStringLiteral("20")));
+
+        headerRows(
+            rows, "Working area settings",
+            [](Sweep& s) {
+                return s.central().workingAreaPanel()->findChild<GroupWidgetHeader*>(
+                    QStringLiteral("controlsHeaderOx"));
+            },
+            area);
+
+        // Rendering.
+        auto rendering = [](Sweep& s) -> QWidget* { return s.central().renderingPanel(); };
+        auto listed = [](const char* control, const char* name, QString entry) {
+            return Row { control,
+                [name, entry](Sweep& s) {
+                    auto* list = s.central().renderingPanel()->findChild<QComboBox*>(
+                        QString::fromLatin1(name));
+                    s.click(list);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return list->view()->isVisible(); }));
+                    // The pointer goes onto the entry, which the list marks, then clicks it.
+                    const QModelIndex index = rowOf(list->view(), entry);
+                    s.hover(list->view()->viewport(), list->view()->visualRect(index).center());
+                    clickItem(s, list->view(), index);
+                },
+                [name, entry](Sweep& s) {
+                    auto* list = s.central().renderingPanel()->findChild<QComboBox*>(
+                        QString::fromLatin1(name));
+                    return both(Sweep::reads([&] { return list->currentText(); }, entry),
+                        s.changes(&s.view(), 20));
+                } };
+        };
+        rows.push_back(
+            listed("Viewing quality: Low", "qualityList", QStringLiteral("Low (fastest)")));
+        rows.push_back(listed("Viewing quality: Medium", "qualityList", QStringLiteral("Medium")));
+        auto scale = [](Sweep& s) {
+            return s.central().renderingPanel()->findChild<ZoomWidget*>(QStringLiteral("scale"));
+        };
+        rows.push_back(typed(
+            "Scale field",
+            [scale](Sweep& s) -> QAbstractSpinBox* { return scale(s)->percentField(); },
+            QStringLiteral("120"), QStringLiteral("120%")));
+        for (const char* which : { "Smaller", "Larger", "actual size" })
+            rows.push_back({ label(std::string("Scale: ") + which),
+                [scale, which](Sweep& s) {
+                    s.remembered = scale(s)->percentField()->text();
+                    QToolButton* button = std::string(which) == "Smaller"
+                        ? scale(s)->smallerButton()
+                        : std::string(which) == "Larger" ? scale(s)->largerButton()
+                                                         : scale(s)->actualSizeButton();
+                    s.click(button);
+                },
+                [scale](Sweep& s) {
+                    return both(Sweep::changesFrom(
+                                    [&] { return scale(s)->percentField()->text(); }, s.remembered),
+                        s.changes(&s.view(), 20));
+                } });
+        rows.push_back(slid(
+            "Scale slider",
+            [scale](Sweep& s) -> QSlider* { return scale(s)->pictureSlider()->slider(); },
+            [scale](Sweep& s) -> QAbstractSpinBox* { return scale(s)->percentField(); }));
+        rows.push_back(listed("Proportions: 1:1", "proportions", QStringLiteral("1:1")));
+        auto picker = [](const char* name) {
+            return [name](Sweep& s) {
+                return s.central().renderingPanel()->findChild<ColorPickerCombo*>(
+                    QString::fromLatin1(name));
+            };
+        };
+        for (const char* name : { "curveColor", "backgroundColor" }) {
+            rows.push_back({ label(std::string(name) + ": the swatch opens Select color"),
+                [picker, name](Sweep& s) {
+                    s.whenShown(
+                        [](QWidget& shown) { EXPECT_TRUE(hasColours(shown.grab().toImage(), 16)); },
+                        true);
+                    s.click(picker(name)(s)->iconButton());
+                },
+                [](Sweep& s) {
+                    awaitThat([&] { return s.seen(); });
+                    return Sweep::reads(
+                        [&] { return s.shownTitle(); }, QStringLiteral("Select color"));
+                },
+                "the dialog is cancelled: the colour stays" });
+            rows.push_back({ label(std::string(name) + ": the arrow opens the palettes"),
+                [picker, name](Sweep& s) {
+                    s.whenShown([](QWidget& shown) {
+                        EXPECT_TRUE(hasColours(shown.grab().toImage(), 16));
+                    });
+                    s.click(picker(name)(s)->arrowButton());
+                },
+                [](Sweep& s) {
+                    awaitThat([&] { return s.seen(); });
+                    return s.seen() ? hasColours(s.shownPicture(), 16)
+                                    : ::testing::AssertionFailure() << "no palettes";
+                },
+                "the pop-up is closed without a pick: the colour stays" });
+        }
+        rows.push_back(typed(
+            "Color intensity",
+            [](Sweep& s) {
+                return fieldOf(s.central().renderingPanel()->findChild<SpinBoxCombo*>(
+                    QStringLiteral("intensity")));
+            },
+            QStringLiteral("50"), QStringLiteral("50%")));
+        rows.push_back(slid(
+            "Clipped areas color boost slider",
+            [](Sweep& s) { return sliderNamed(s.central().renderingPanel(), "colorBoost"); },
+            [](Sweep& s) -> QAbstractSpinBox* {
+                return intField(s.central().renderingPanel(), "colorBoostValue");
+            }));
+        rows.push_back(typed(
+            "Clipped areas color boost field",
+            [](Sweep& s) -> QAbstractSpinBox* {
+                return intField(s.central().renderingPanel(), "colorBoostValue");
+            },
+            QStringLiteral("-40")));
+        rows.push_back({ "Background color check box",
+            [](Sweep& s) {
+                tick(s,
+                    s.central().renderingPanel()->findChild<QCheckBox*>(
+                        QStringLiteral("colorizeBackground")));
+            },
+            [](Sweep& s) {
+                // The box loses its mark and the picture its background colour.
+                return both(s.changes(s.central().renderingPanel()->findChild<QCheckBox*>(
+                                QStringLiteral("colorizeBackground"))),
+                    s.changes(&s.view(), 100));
+            } });
+        rows.push_back({ "Transparent background check box",
+            [](Sweep& s) {
+                auto* box = s.central().renderingPanel()->findChild<QCheckBox*>(
+                    QStringLiteral("transparentBackground"));
+                ASSERT_FALSE(box->isEnabled());
+                tick(s, box);
+            },
+            [](Sweep& s) {
+                return both(s.stays(s.central().renderingPanel()), s.stays(&s.view()));
+            },
+            "offered only for a document with transparency; this one has none, so the box is grey "
+            "and a click changes nothing" });
+
+        headerRows(
+            rows, "Rendering settings", [](Sweep& s) { return titled(s, "Rendering settings"); },
+            rendering);
+
+        // The history.
+        rows.push_back({ "Undo button",
+            [](Sweep& s) {
+                s.remembered = intField(s.central().renderingPanel(), "colorBoostValue")->text();
+                s.click(s.central().banner()->undoRedo()->undoButton());
+            },
+            [](Sweep& s) { return s.changes(&s.view(), 20); } });
+        rows.push_back({ "Redo button",
+            [](Sweep& s) { s.click(s.central().banner()->undoRedo()->redoButton()); },
+            [](Sweep& s) { return s.changes(&s.view(), 20); } });
+        rows.push_back({ "Ctrl+Z key",
+            [](Sweep& s) {
+                s.leaveFields();
+                s.key(Qt::Key_Z, Qt::ControlModifier);
+            },
+            [](Sweep& s) { return s.changes(&s.view(), 20); } });
+        rows.push_back({ "Ctrl+Y key",
+            [](Sweep& s) {
+                s.leaveFields();
+                s.key(Qt::Key_Y, Qt::ControlModifier);
+            },
+            [](Sweep& s) { return s.changes(&s.view(), 20); } });
+        return rows;
+    }
+
+    /// The host document's result pixels, as a text to compare.
+    QString resultDigest(Sweep& s)
+    {
+        DIBitmap* result = s.resultBitmap();
+        if (result == nullptr)
+            return QString();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int y = 0; y < result->height(); ++y)
+            hash.addData(QByteArrayView(
+                reinterpret_cast<const char*>(result->pixelAddress(y, 0)), result->width() * 3));
+        return QString::fromLatin1(hash.result().toHex());
+    }
+
+    std::vector<Row> closingRows()
+    {
+        return {
+            { "the size grip dragged",
+                [](Sweep& s) {
+                    s.remembered = QString::number(s.window().width());
+                    // Room to grow: the screen reaches past the window's right edge.
+                    s.room = s.window().screen()->availableGeometry().right()
+                            - s.window().geometry().right()
+                        >= 60;
+                    auto* grip = s.window().findChild<QSizeGrip*>();
+                    const QPoint middle = grip->rect().center();
+                    s.drag(grip, middle, middle + QPoint(120, 60));
+                },
+                [](Sweep& s) {
+                    // The grip grows the window only as far as the screen has room for it.
+                    if (!s.room)
+                        return s.window().width() <= s.remembered.toInt()
+                            ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << "the window grew past its screen";
+                    if (!QTest::qWaitFor([&] { return s.window().width() > s.remembered.toInt(); }))
+                        return ::testing::AssertionFailure()
+                            << "the window keeps its width " << s.remembered.toInt();
+                    return s.changes(&s.view(), 100);
+                },
+                "offscreen the screen (800 x 600) is smaller than the window: there is no room to "
+                "grow" },
+            { "CANCEL", [](Sweep& s) { s.click(s.status().cancelButton()); },
+                [](Sweep& s) {
+                    const bool closed = QTest::qWaitFor([&] { return !s.window().isVisible(); });
+                    const bool accepted = s.window().isAccepted();
+                    s.reopen();
+                    return closed && !accepted ? ::testing::AssertionSuccess()
+                                               : ::testing::AssertionFailure()
+                            << "closed " << closed << ", accepted " << accepted;
+                } },
+            { "Escape key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_Escape);
+                },
+                [](Sweep& s) {
+                    const bool closed = QTest::qWaitFor([&] { return !s.window().isVisible(); });
+                    const bool accepted = s.window().isAccepted();
+                    s.reopen();
+                    return closed && !accepted ? ::testing::AssertionSuccess()
+                                               : ::testing::AssertionFailure()
+                            << "closed " << closed << ", accepted " << accepted;
+                } },
+            { "OK, rendering at the highest quality",
+                [](Sweep& s) {
+                    s.remembered = resultDigest(s);
+                    s.click(s.status().okButton());
+                    awaitThat([&] { return !s.window().isVisible(); });
+                },
+                [](Sweep& s) {
+                    const bool closed = !s.window().isVisible();
+                    const bool accepted = s.window().isAccepted();
+                    const bool written = resultDigest(s) != s.remembered;
+                    s.reopen();
+                    // What the user sees next is the host's document with the render in it.
+                    if (!closed || !accepted || !written)
+                        return ::testing::AssertionFailure()
+                            << "closed " << closed << ", accepted " << accepted
+                            << ", document written " << written;
+                    return ::testing::AssertionSuccess();
+                } },
+            { "Return key",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_Return);
+                    awaitThat([&] { return !s.window().isVisible(); });
+                },
+                [](Sweep& s) {
+                    const bool closed = !s.window().isVisible();
+                    const bool accepted = s.window().isAccepted();
+                    return closed && accepted ? ::testing::AssertionSuccess()
+                                              : ::testing::AssertionFailure()
+                            << "closed " << closed << ", accepted " << accepted;
+                } },
+        };
+    }
+
+} // namespace ondrix_control_sweep_threaded_test
+
+} // namespace VL::Test
