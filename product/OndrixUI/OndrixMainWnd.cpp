@@ -440,17 +440,22 @@ void OndrixMainWnd::placeGuideArrows()
                     between({ x, w.top() }, { x, w.bottom() - ah + 1 }) };
             }),
     };
-    // An arrow whose place would hide a label's text, a button or a value field moves to the
-    // nearest corner of its area that hides none.
+    // An arrow whose place would hide a label's text, a button, a value field, a slider's
+    // handle or a tick text moves to the nearest corner of its area that hides none, nor an
+    // arrow placed before it. The arrow at the curve panels' bottom edge, whose area is the
+    // widest, goes last.
     QRegion reach;
     for (int i = 0; i < 4; ++i) {
         const QSize size = m_arrows[i]->size();
         reach += areas[i].corners.adjusted(0, 0, size.width(), size.height());
         reach += QRect(areas[i].place, size);
     }
-    const QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
-    for (int i = 0; i < 4; ++i)
-        m_arrows[i]->move(m_arrows[i]->freePlace(areas[i].place, areas[i].corners, obstacles));
+    QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
+    for (const int i : { 0, 2, 3, 1 }) {
+        GuidePointerWidget* arrow = m_arrows[i];
+        arrow->move(arrow->freePlace(areas[i].place, areas[i].corners, obstacles));
+        obstacles.append(arrow->drawnRect().translated(arrow->pos()));
+    }
 }
 
 void OndrixMainWnd::processEventsFor(int milliseconds)

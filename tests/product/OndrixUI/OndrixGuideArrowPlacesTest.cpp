@@ -1,6 +1,7 @@
 // The product window at the window sizes users meet, from the smallest it allows to a full
-// 1920 x 1080 screen: no guide arrow hides a label's text, a button or a value field, each
-// still points at its panel, and the widgets of the rendering column lie beside each other.
+// 1920 x 1080 screen: no guide arrow hides a label's text, a button, a value field, a slider's
+// handle or a slider's tick text, each still points at its panel, and the widgets of the
+// rendering column lie beside each other.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -15,13 +16,16 @@
 #include "NaviHeaderOX.h"
 #include "OpacityAnimation.h"
 #include "TestScreenshots.h"
+#include "XTickDrawer.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -67,8 +71,40 @@ namespace ondrix_guide_arrow_places_test {
             && qobject_cast<const QComboBox*>(widget->parentWidget()) == nullptr;
     }
 
-    /// What `drawn` (in the window) covers: the shown labels' texts, buttons and value
-    /// fields, by name.
+    /// The name of the widget or of its nearest named ancestor (a slider's box).
+    QString namedAround(const QWidget* widget)
+    {
+        while (widget->objectName().isEmpty() && widget->parentWidget() != nullptr)
+            widget = widget->parentWidget();
+        return widget->objectName();
+    }
+
+    /// Where the slider's handle lies in the slider, as its style draws it.
+    QRect handleOf(const QSlider* slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        option.upsideDown = slider->orientation() == Qt::Horizontal
+            ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+            : !slider->invertedAppearance();
+        option.direction = Qt::LeftToRight;
+        if (slider->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        return slider->style()->subControlRect(
+            QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    }
+
+    /// What `drawn` (in the window) covers: the shown labels' texts, buttons, value fields,
+    /// slider handles and tick texts, by name.
     std::vector<std::string> coveredBy(const QRect& drawn, const QWidget* window)
     {
         std::vector<std::string> covered;
@@ -83,6 +119,26 @@ namespace ondrix_guide_arrow_places_test {
             const QRect text = shownInWindow(label, textOf(label), window);
             if (text.intersects(drawn))
                 covered.push_back(name(label, label->text(), text));
+        }
+        for (const QSlider* slider : window->findChildren<QSlider*>()) {
+            if (!slider->isVisible() || slider->window() != window)
+                continue;
+            const QRect handle = shownInWindow(slider, handleOf(slider), window);
+            if (handle.intersects(drawn))
+                covered.push_back(name(slider, namedAround(slider) + " handle", handle));
+        }
+        for (const XTickDrawer* ticks : window->findChildren<XTickDrawer*>()) {
+            if (!ticks->isVisible() || ticks->window() != window)
+                continue;
+            for (int i = 0; i < ticks->tickCount(); ++i) {
+                if (ticks->tickText(i).isEmpty())
+                    continue;
+                const QRect text = shownInWindow(ticks, ticks->textBox(i), window);
+                if (text.intersects(drawn))
+                    covered.push_back(name(ticks,
+                        namedAround(ticks) + " tick " + ticks->tickText(i),
+                        text));
+            }
         }
         for (const QWidget* widget : window->findChildren<QWidget*>()) {
             const auto* button = qobject_cast<const QAbstractButton*>(widget);
@@ -176,6 +232,10 @@ namespace ondrix_guide_arrow_places_test {
                     EXPECT_GE(drawn.top(), w.top());
                     EXPECT_LE(drawn.bottom(), w.bottom());
                 }
+                // Nor does an arrow hide another.
+                for (int j = 0; j < i; ++j)
+                    EXPECT_FALSE(drawn.intersects(drawnInWindow(arrows[j])))
+                        << "at " << drawn.x() << "," << drawn.y() << " it hides arrow " << j + 1;
             }
         }
 
