@@ -1,7 +1,8 @@
 // The product window at the window sizes users meet, from the smallest it allows to a full
 // 1920 x 1080 screen: no guide arrow hides a label's text, a button, a value field, a slider's
 // handle or a slider's tick text, each still points at its panel, and the widgets of the
-// rendering column lie beside each other.
+// rendering column lie beside each other: no two of its shown widgets on each other, and
+// nothing of the window over the logo's picture.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -15,7 +16,9 @@
 #include "GuidePointerWidget.h"
 #include "NaviHeaderOX.h"
 #include "OpacityAnimation.h"
+#include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
+#include "XSlider.h"
 #include "XTickDrawer.h"
 
 #include <QAbstractButton>
@@ -153,6 +156,54 @@ namespace ondrix_guide_arrow_places_test {
                     shown));
         }
         return covered;
+    }
+
+    /// A control made of parts that lie on each other by design (a slider's tick row over its
+    /// groove, a spin box's line edit, a value box's pop-up button): one widget here.
+    bool isCompound(const QWidget* widget)
+    {
+        return qobject_cast<const QAbstractSlider*>(widget) != nullptr
+            || qobject_cast<const XSlider*>(widget) != nullptr
+            || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
+            || qobject_cast<const SpinBoxCombo*>(widget) != nullptr
+            || qobject_cast<const QComboBox*>(widget) != nullptr
+            || qobject_cast<const QAbstractButton*>(widget) != nullptr;
+    }
+
+    /// The shown widgets of `root`'s tree, `root` among them and inside compound controls
+    /// none, that lie on a shown sibling by more than `seam` pixels across, by name. Rows and
+    /// buttons that share a border or a few pixels of margin by design stay within the seam.
+    std::vector<std::string> overlapsUnder(const QWidget* root, int seam)
+    {
+        std::vector<std::string> found;
+        const auto name = [](const QWidget* w) {
+            return std::string(w->metaObject()->className()) + " \"" + w->objectName().toStdString()
+                + "\" " + std::to_string(w->x()) + "," + std::to_string(w->y()) + " "
+                + std::to_string(w->width()) + "x" + std::to_string(w->height());
+        };
+        std::vector<const QWidget*> parents { root };
+        for (std::size_t at = 0; at < parents.size(); ++at) {
+            const QWidget* parent = parents[at];
+            if (isCompound(parent))
+                continue;
+            std::vector<const QWidget*> shown;
+            for (const QWidget* child :
+                parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible() && !child->isWindow() && !child->size().isEmpty())
+                    shown.push_back(child);
+            }
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                parents.push_back(shown[i]);
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const QRect both = shown[i]->geometry() & shown[j]->geometry();
+                    if (std::min(both.width(), both.height()) > seam)
+                        found.push_back(name(shown[i]) + " and " + name(shown[j]) + " in "
+                            + parent->metaObject()->className() + " \""
+                            + parent->objectName().toStdString() + "\"");
+                }
+            }
+        }
+        return found;
     }
 
     QRect drawnInWindow(const GuidePointerWidget* arrow)
@@ -298,6 +349,23 @@ namespace ondrix_guide_arrow_places_test {
                 << "the working-area box starts at " << working.top() << ", the logo ends at "
                 << picture.bottom();
             EXPECT_GE(panel.height(), 1) << "some of the rendering panel shows";
+            // Nothing else of the window lies over the logo's picture or under it: no panel,
+            // no header, no button.
+            for (const QWidget* other : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == logo || !other->isVisible() || other->isWindow())
+                    continue;
+                const QRect shown = inWindow(other, other->rect());
+                EXPECT_FALSE(shown.intersects(picture))
+                    << other->metaObject()->className() << " \"" << other->objectName().toStdString()
+                    << "\" at " << shown.x() << "," << shown.y() << " " << text(shown.size())
+                    << " and the logo's picture at " << picture.x() << "," << picture.y();
+            }
+            // Inside the column no two shown widgets lie on each other, beyond the few pixels
+            // of border or margin that rows and header buttons share by design.
+            constexpr int kSeam = 5;
+            for (const QWidget* piece : { renderingBox, static_cast<const QWidget*>(logo) })
+                for (const std::string& overlap : overlapsUnder(piece, kSeam))
+                    ADD_FAILURE() << overlap;
         }
     }
 
