@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -131,6 +132,16 @@ void OndrixMainWnd::initWindow()
             arrow->setMask(pixmap.createMaskFromColor(QColor(0, 0, 0, 0), Qt::MaskInColor));
         m_arrows.append(arrow);
     }
+
+    // A slider's handle that moves (by the user, a preset, an undo) may come to lie under an
+    // arrow: the arrows are placed again once the event loop has taken the moves in hand,
+    // once for all the sliders a preset sets.
+    auto* replace = new QTimer(this);
+    replace->setSingleShot(true);
+    replace->setInterval(0);
+    connect(replace, &QTimer::timeout, this, &OndrixMainWnd::placeGuideArrows);
+    for (QSlider* slider : m_central->findChildren<QSlider*>())
+        connect(slider, &QSlider::valueChanged, replace, qOverload<>(&QTimer::start));
 
     m_generator = m_central->generatorPanel();
     m_workingArea = m_central->workingAreaPanel();

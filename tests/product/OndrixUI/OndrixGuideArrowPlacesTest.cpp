@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,16 +83,17 @@ namespace ondrix_guide_arrow_places_test {
         return widget->objectName();
     }
 
-    /// Where the slider's handle lies in the slider, as its style draws it.
-    QRect handleOf(const QSlider* slider)
+    /// Where the slider's handle lies in the slider, as its style draws it, at its position or
+    /// at `position`.
+    QRect handleOf(const QSlider* slider, std::optional<int> position = std::nullopt)
     {
         QStyleOptionSlider option;
         option.initFrom(slider);
         option.orientation = slider->orientation();
         option.minimum = slider->minimum();
         option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
+        option.sliderPosition = position.value_or(slider->sliderPosition());
+        option.sliderValue = position.value_or(slider->value());
         option.singleStep = slider->singleStep();
         option.pageStep = slider->pageStep();
         option.tickPosition = slider->tickPosition();
@@ -289,6 +291,41 @@ namespace ondrix_guide_arrow_places_test {
                         << "at " << drawn.x() << "," << drawn.y() << " it hides arrow " << j + 1;
             }
         }
+
+        // A handle moved under an arrow, as a user or a preset moves it, sends the arrow
+        // elsewhere: at every size, every slider whose groove an arrow lies on gets the value
+        // that puts its handle under the arrow, and then its old value back.
+        int moved = 0;
+        for (const QSize asked : kSizes) {
+            SCOPED_TRACE(text(asked));
+            ASSERT_TRUE(resized(window, asked));
+            static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+            for (QSlider* slider : window.findChildren<QSlider*>()) {
+                if (!slider->isVisible() || !slider->isEnabled())
+                    continue;
+                for (const GuidePointerWidget* arrow : arrows) {
+                    const QRect drawn = drawnInWindow(arrow);
+                    std::optional<int> under;
+                    for (int v = slider->minimum(); v <= slider->maximum() && !under; ++v)
+                        if (shownInWindow(slider, handleOf(slider, v), &window).intersects(drawn))
+                            under = v;
+                    if (!under)
+                        continue;
+                    SCOPED_TRACE(namedAround(slider).toStdString() + " at "
+                        + std::to_string(*under));
+                    ++moved;
+                    const int old = slider->value();
+                    slider->setValue(*under);
+                    EXPECT_TRUE(QTest::qWaitFor(hidesNothing, 3000));
+                    for (const GuidePointerWidget* each : arrows)
+                        for (const std::string& covered : coveredBy(drawnInWindow(each), &window))
+                            ADD_FAILURE() << "an arrow hides " << covered;
+                    slider->setValue(old);
+                    static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+                }
+            }
+        }
+        EXPECT_GT(moved, 0) << "some arrow lies on some slider's groove";
 
         // The picture at 1024 x 700 with the arrows shown.
         ASSERT_TRUE(resized(window, QSize(1024, 700)));
