@@ -219,9 +219,8 @@ void PresetsFrame::showPopup(bool show)
             return columns;
         };
         // The last row, the spacing below it and the grid's frame.
-        const auto rowsHeight = [&] {
-            return item(rows - 1).bottom() + 1 + spacing + 2 * m_popupView->frameWidth();
-        };
+        const auto rowsHeight
+            = [&] { return item(rows - 1).bottom() + 1 + spacing + 2 * m_popupView->frameWidth(); };
         // No scroll bar for rows that fit, so none is set aside beside the columns; rows that do
         // not fit have one from the start, so that the columns are placed beside it.
         m_popupView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -140,9 +140,8 @@ namespace ondrix_guide_arrow_places_test {
                     continue;
                 const QRect text = shownInWindow(ticks, ticks->textBox(i), window);
                 if (text.intersects(drawn))
-                    covered.push_back(name(ticks,
-                        namedAround(ticks) + " tick " + ticks->tickText(i),
-                        text));
+                    covered.push_back(
+                        name(ticks, namedAround(ticks) + " tick " + ticks->tickText(i), text));
             }
         }
         for (const QWidget* widget : window->findChildren<QWidget*>()) {
@@ -311,8 +310,8 @@ namespace ondrix_guide_arrow_places_test {
                             under = v;
                     if (!under)
                         continue;
-                    SCOPED_TRACE(namedAround(slider).toStdString() + " at "
-                        + std::to_string(*under));
+                    SCOPED_TRACE(
+                        namedAround(slider).toStdString() + " at " + std::to_string(*under));
                     ++moved;
                     const int old = slider->value();
                     slider->setValue(*under);
@@ -388,14 +387,16 @@ namespace ondrix_guide_arrow_places_test {
             EXPECT_GE(panel.height(), 1) << "some of the rendering panel shows";
             // Nothing else of the window lies over the logo's picture or under it: no panel,
             // no header, no button.
-            for (const QWidget* other : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            for (const QWidget* other :
+                central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (other == logo || !other->isVisible() || other->isWindow())
                     continue;
                 const QRect shown = inWindow(other, other->rect());
                 EXPECT_FALSE(shown.intersects(picture))
-                    << other->metaObject()->className() << " \"" << other->objectName().toStdString()
-                    << "\" at " << shown.x() << "," << shown.y() << " " << text(shown.size())
-                    << " and the logo's picture at " << picture.x() << "," << picture.y();
+                    << other->metaObject()->className() << " \""
+                    << other->objectName().toStdString() << "\" at " << shown.x() << ","
+                    << shown.y() << " " << text(shown.size()) << " and the logo's picture at "
+                    << picture.x() << "," << picture.y();
             }
             // Inside the column no two shown widgets lie on each other, beyond the few pixels
             // of border or margin that rows and header buttons share by design.

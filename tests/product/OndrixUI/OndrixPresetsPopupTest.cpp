@@ -124,7 +124,8 @@ namespace ondrix_presets_popup_test {
             { "ten presets at 1440 x 900, with the key", QSize(1440, 900), 10, true, true },
             { "ten presets at 1600 x 900, with the button", QSize(1600, 900), 10, false, true },
             { "ten presets at 1920 x 1080, with the key", QSize(1920, 1080), 10, true, true },
-            { "sixty presets at 1920 x 1080, with the button", QSize(1920, 1080), 60, false, false },
+            { "sixty presets at 1920 x 1080, with the button", QSize(1920, 1080), 60, false,
+                false },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -194,8 +195,8 @@ namespace ondrix_presets_popup_test {
             const QRect viewportAt(
                 grid->viewport()->mapTo(dropDown, QPoint(0, 0)), grid->viewport()->size());
             const QColor ground = picture.pixelColor(viewportAt.topLeft());
-            const QRect rowsAt(viewportAt.left(), contents.top(), viewportAt.width(),
-                contents.height());
+            const QRect rowsAt(
+                viewportAt.left(), contents.top(), viewportAt.width(), contents.height());
             const auto [inkLeft, inkRight] = inkedColumns(picture, rowsAt, ground);
             EXPECT_LE(
                 viewportAt.right() - inkRight, inkLeft - viewportAt.left() + grid->spacing() + 1)

@@ -193,8 +193,8 @@ namespace guide_pointer_widget_test {
         const XTickDrawer* drawer = ticks->tickDrawer();
         const QPoint row = drawer->mapTo(&window, QPoint(0, 0));
         for (const int tick : { 0, 2 })
-            EXPECT_TRUE(obstacles.contains(
-                drawer->textBox(tick).translated(row).adjusted(-2, -2, 2, 2)))
+            EXPECT_TRUE(
+                obstacles.contains(drawer->textBox(tick).translated(row).adjusted(-2, -2, 2, 2)))
                 << "tick " << tick;
         EXPECT_EQ(within(ticks->geometry()).size(), 3);
         // The header's text begins after its indent.
