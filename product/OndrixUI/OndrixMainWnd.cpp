@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -131,6 +132,16 @@ void OndrixMainWnd::initWindow()
             arrow->setMask(pixmap.createMaskFromColor(QColor(0, 0, 0, 0), Qt::MaskInColor));
         m_arrows.append(arrow);
     }
+
+    // A slider's handle that moves (by the user, a preset, an undo) may come to lie under an
+    // arrow: the arrows are placed again once the event loop has taken the moves in hand,
+    // once for all the sliders a preset sets.
+    auto* replace = new QTimer(this);
+    replace->setSingleShot(true);
+    replace->setInterval(0);
+    connect(replace, &QTimer::timeout, this, &OndrixMainWnd::placeGuideArrows);
+    for (QSlider* slider : m_central->findChildren<QSlider*>())
+        connect(slider, &QSlider::valueChanged, replace, qOverload<>(&QTimer::start));
 
     m_generator = m_central->generatorPanel();
     m_workingArea = m_central->workingAreaPanel();
@@ -440,17 +451,22 @@ void OndrixMainWnd::placeGuideArrows()
                     between({ x, w.top() }, { x, w.bottom() - ah + 1 }) };
             }),
     };
-    // An arrow whose place would hide a label's text, a button or a value field moves to the
-    // nearest corner of its area that hides none.
+    // An arrow whose place would hide a label's text, a button, a value field, a slider's
+    // handle or a tick text moves to the nearest corner of its area that hides none, nor an
+    // arrow placed before it. The arrow at the curve panels' bottom edge, whose area is the
+    // widest, goes last.
     QRegion reach;
     for (int i = 0; i < 4; ++i) {
         const QSize size = m_arrows[i]->size();
         reach += areas[i].corners.adjusted(0, 0, size.width(), size.height());
         reach += QRect(areas[i].place, size);
     }
-    const QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
-    for (int i = 0; i < 4; ++i)
-        m_arrows[i]->move(m_arrows[i]->freePlace(areas[i].place, areas[i].corners, obstacles));
+    QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
+    for (const int i : { 0, 2, 3, 1 }) {
+        GuidePointerWidget* arrow = m_arrows[i];
+        arrow->move(arrow->freePlace(areas[i].place, areas[i].corners, obstacles));
+        obstacles.append(arrow->drawnRect().translated(arrow->pos()));
+    }
 }
 
 void OndrixMainWnd::processEventsFor(int milliseconds)

@@ -1,11 +1,15 @@
 #include "GuidePointerWidget.h"
 
+#include "XTickDrawer.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <climits>
@@ -22,7 +26,7 @@ namespace {
         const QString text = label->text();
         if (text.isEmpty())
             return {};
-        const QRect box = label->contentsRect().adjusted(
+        QRect box = label->contentsRect().adjusted(
             label->margin(), label->margin(), -label->margin(), -label->margin());
         const bool rich = label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
@@ -32,12 +36,54 @@ namespace {
             const int inner = 2 * label->margin() + std::max(label->indent(), 0);
             size = label->sizeHint().shrunkBy(label->contentsMargins()) - QSize(inner, inner);
         } else {
+            // A plain text starts its indent away from the edge it is aligned to (a header's
+            // arrow picture lies in that indent).
+            int indent = label->indent();
+            if (indent < 0)
+                indent = label->frameWidth() > 0
+                    ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                    : 0;
+            const Qt::Alignment side
+                = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+            if (side & Qt::AlignLeft)
+                box.setLeft(box.left() + indent);
+            else if (side & Qt::AlignRight)
+                box.setRight(box.right() - indent);
+            if (side & Qt::AlignTop)
+                box.setTop(box.top() + indent);
+            else if (side & Qt::AlignBottom)
+                box.setBottom(box.bottom() - indent);
             const int flags = int(label->alignment()) | Qt::TextShowMnemonic
                 | (label->wordWrap() ? Qt::TextWordWrap : 0);
             size = label->fontMetrics().boundingRect(box, flags, text).size();
         }
         return QStyle::alignedRect(
             label->layoutDirection(), label->alignment(), size.boundedTo(box.size()), box);
+    }
+
+    /// The rectangle the slider's handle takes in the slider, as its style places it.
+    QRect sliderHandle(const QSlider* slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        // As the slider fills its own option: the direction goes into upsideDown.
+        option.upsideDown = slider->orientation() == Qt::Horizontal
+            ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+            : !slider->invertedAppearance();
+        option.direction = Qt::LeftToRight;
+        if (slider->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        return slider->style()->subControlRect(
+            QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
     }
 
 } // namespace
@@ -73,6 +119,15 @@ QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegio
     for (const QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->text().isEmpty())
             add(label, [label] { return labelText(label); });
+    }
+    // A slider's handle, and the texts of a tick row under a slider.
+    for (const QSlider* slider : window->findChildren<QSlider*>())
+        add(slider, [slider] { return sliderHandle(slider); });
+    for (const XTickDrawer* ticks : window->findChildren<XTickDrawer*>()) {
+        for (int i = 0; i < ticks->tickCount(); ++i) {
+            if (!ticks->tickText(i).isEmpty())
+                add(ticks, [ticks, i] { return ticks->textBox(i); });
+        }
     }
     // Buttons and value fields whole; a spin box's own line edit lies inside its box.
     for (const QWidget* widget : window->findChildren<QWidget*>()) {

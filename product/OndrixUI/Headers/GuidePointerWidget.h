@@ -25,8 +25,9 @@ public:
 
     /// What the arrows must leave readable and usable in `window` within `reach`, in the
     /// window's coordinates: the text of every shown label, every shown button, value field
-    /// (spin box, line edit) and combo box of the window, as far as their parents show them,
-    /// each with a margin of 2 pixels.
+    /// (spin box, line edit) and combo box of the window, every shown slider's handle and each
+    /// text of a slider's tick row, as far as their parents show them, each with a margin of 2
+    /// pixels.
     static QList<QRect> obstaclesIn(const QWidget* window, const QRegion& reach);
 
     /// The top-left corner for this arrow within `corners` (the rectangle of corners it may

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -184,24 +185,70 @@ void PresetsFrame::showPopup(bool show)
         return (container->minimumSizeHint() - m_popupView->minimumSize()).expandedTo(QSize(0, 0))
             + QSize(outer.left() + outer.right(), outer.top() + outer.bottom());
     };
-    // The grid as wide as the strip and as high as its rows, as far as the screen allows.
+    // The grid as many whole columns wide as the strip's width holds and as high as its rows,
+    // as far as the screen allows.
     const auto fit = [&](QSize chrome) {
         int width = m_popup->width();
         if (free.isValid())
             width = std::min(width, free.width() - chrome.width());
-        m_popupView->setFixedWidth(std::max(width, 1));
-        m_popupView->setWrapping(true);
-        // The rows are placed for that width, from the top, before the last one is measured.
-        m_popupView->doItemsLayout();
-        m_popupView->scrollToTop();
+        width = std::max(width, 1);
         const int rows = m_popupView->model()->rowCount();
-        const QModelIndex last = m_popupView->model()->index(rows - 1, 0);
-        // The last row, the spacing below it and the grid's frame: no scroll bar for rows
-        // that fit.
-        int height = m_popupView->visualRect(last).bottom() + 1 + m_popupView->spacing()
-            + 2 * m_popupView->frameWidth();
-        if (free.isValid())
-            height = std::min(height, free.height() - chrome.height());
+        const int spacing = m_popupView->spacing();
+        const auto item = [this](int row) {
+            return m_popupView->visualRect(m_popupView->model()->index(row, 0));
+        };
+        // The rows placed for a grid `wide` pixels wide, from the top; the columns they take
+        // and the right edge of the last one.
+        struct Columns {
+            int count = 0;
+            int right = 0;
+        };
+        const auto layOut = [&](int wide) {
+            m_popupView->setFixedWidth(wide);
+            m_popupView->setWrapping(true);
+            m_popupView->doItemsLayout();
+            m_popupView->scrollToTop();
+            Columns columns;
+            const int top = item(0).top();
+            for (int row = 0; row < rows; ++row) {
+                const QRect at = item(row);
+                columns.right = std::max(columns.right, at.right());
+                if (at.top() == top)
+                    ++columns.count;
+            }
+            return columns;
+        };
+        // The last row, the spacing below it and the grid's frame.
+        const auto rowsHeight
+            = [&] { return item(rows - 1).bottom() + 1 + spacing + 2 * m_popupView->frameWidth(); };
+        // No scroll bar for rows that fit, so none is set aside beside the columns; rows that do
+        // not fit have one from the start, so that the columns are placed beside it.
+        m_popupView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Columns columns = layOut(width);
+        int height = rowsHeight();
+        const bool scrolls = free.isValid() && height > free.height() - chrome.height();
+        if (scrolls) {
+            m_popupView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            columns = layOut(width);
+            height = free.height() - chrome.height();
+        }
+        // Right of the last column the grid's spacing and one pixel (the view wraps an item
+        // that would end on the viewport's last pixel), then the grid's frame and scroll bar:
+        // no band of a column's part. A pixel more where the view still places fewer columns;
+        // the whole width if that does not help.
+        const int beside = 2 * m_popupView->frameWidth()
+            + (scrolls ? m_popupView->verticalScrollBar()->sizeHint().width() : 0);
+        const int snug = columns.right + 2 + spacing + beside;
+        for (int snapped = snug; snapped < std::min(width, snug + 2); ++snapped) {
+            if (layOut(snapped).count == columns.count) {
+                width = snapped;
+                break;
+            }
+        }
+        if (m_popupView->width() != width)
+            layOut(width);
+        if (!scrolls)
+            height = rowsHeight();
         m_popupView->setFixedHeight(std::max(height, 1));
     };
     QSize chrome = around();

@@ -1,6 +1,8 @@
 // The product window at the window sizes users meet, from the smallest it allows to a full
-// 1920 x 1080 screen: no guide arrow hides a label's text, a button or a value field, each
-// still points at its panel, and the widgets of the rendering column lie beside each other.
+// 1920 x 1080 screen: no guide arrow hides a label's text, a button, a value field, a slider's
+// handle or a slider's tick text, each still points at its panel, and the widgets of the
+// rendering column lie beside each other: no two of its shown widgets on each other, and
+// nothing of the window over the logo's picture.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -14,17 +16,23 @@
 #include "GuidePointerWidget.h"
 #include "NaviHeaderOX.h"
 #include "OpacityAnimation.h"
+#include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
+#include "XSlider.h"
+#include "XTickDrawer.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +75,41 @@ namespace ondrix_guide_arrow_places_test {
             && qobject_cast<const QComboBox*>(widget->parentWidget()) == nullptr;
     }
 
-    /// What `drawn` (in the window) covers: the shown labels' texts, buttons and value
-    /// fields, by name.
+    /// The name of the widget or of its nearest named ancestor (a slider's box).
+    QString namedAround(const QWidget* widget)
+    {
+        while (widget->objectName().isEmpty() && widget->parentWidget() != nullptr)
+            widget = widget->parentWidget();
+        return widget->objectName();
+    }
+
+    /// Where the slider's handle lies in the slider, as its style draws it, at its position or
+    /// at `position`.
+    QRect handleOf(const QSlider* slider, std::optional<int> position = std::nullopt)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = position.value_or(slider->sliderPosition());
+        option.sliderValue = position.value_or(slider->value());
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        option.upsideDown = slider->orientation() == Qt::Horizontal
+            ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+            : !slider->invertedAppearance();
+        option.direction = Qt::LeftToRight;
+        if (slider->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        return slider->style()->subControlRect(
+            QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    }
+
+    /// What `drawn` (in the window) covers: the shown labels' texts, buttons, value fields,
+    /// slider handles and tick texts, by name.
     std::vector<std::string> coveredBy(const QRect& drawn, const QWidget* window)
     {
         std::vector<std::string> covered;
@@ -84,6 +125,25 @@ namespace ondrix_guide_arrow_places_test {
             if (text.intersects(drawn))
                 covered.push_back(name(label, label->text(), text));
         }
+        for (const QSlider* slider : window->findChildren<QSlider*>()) {
+            if (!slider->isVisible() || slider->window() != window)
+                continue;
+            const QRect handle = shownInWindow(slider, handleOf(slider), window);
+            if (handle.intersects(drawn))
+                covered.push_back(name(slider, namedAround(slider) + " handle", handle));
+        }
+        for (const XTickDrawer* ticks : window->findChildren<XTickDrawer*>()) {
+            if (!ticks->isVisible() || ticks->window() != window)
+                continue;
+            for (int i = 0; i < ticks->tickCount(); ++i) {
+                if (ticks->tickText(i).isEmpty())
+                    continue;
+                const QRect text = shownInWindow(ticks, ticks->textBox(i), window);
+                if (text.intersects(drawn))
+                    covered.push_back(
+                        name(ticks, namedAround(ticks) + " tick " + ticks->tickText(i), text));
+            }
+        }
         for (const QWidget* widget : window->findChildren<QWidget*>()) {
             const auto* button = qobject_cast<const QAbstractButton*>(widget);
             if (!widget->isVisible() || widget->window() != window
@@ -97,6 +157,54 @@ namespace ondrix_guide_arrow_places_test {
                     shown));
         }
         return covered;
+    }
+
+    /// A control made of parts that lie on each other by design (a slider's tick row over its
+    /// groove, a spin box's line edit, a value box's pop-up button): one widget here.
+    bool isCompound(const QWidget* widget)
+    {
+        return qobject_cast<const QAbstractSlider*>(widget) != nullptr
+            || qobject_cast<const XSlider*>(widget) != nullptr
+            || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
+            || qobject_cast<const SpinBoxCombo*>(widget) != nullptr
+            || qobject_cast<const QComboBox*>(widget) != nullptr
+            || qobject_cast<const QAbstractButton*>(widget) != nullptr;
+    }
+
+    /// The shown widgets of `root`'s tree, `root` among them and inside compound controls
+    /// none, that lie on a shown sibling by more than `seam` pixels across, by name. Rows and
+    /// buttons that share a border or a few pixels of margin by design stay within the seam.
+    std::vector<std::string> overlapsUnder(const QWidget* root, int seam)
+    {
+        std::vector<std::string> found;
+        const auto name = [](const QWidget* w) {
+            return std::string(w->metaObject()->className()) + " \"" + w->objectName().toStdString()
+                + "\" " + std::to_string(w->x()) + "," + std::to_string(w->y()) + " "
+                + std::to_string(w->width()) + "x" + std::to_string(w->height());
+        };
+        std::vector<const QWidget*> parents { root };
+        for (std::size_t at = 0; at < parents.size(); ++at) {
+            const QWidget* parent = parents[at];
+            if (isCompound(parent))
+                continue;
+            std::vector<const QWidget*> shown;
+            for (const QWidget* child :
+                parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible() && !child->isWindow() && !child->size().isEmpty())
+                    shown.push_back(child);
+            }
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                parents.push_back(shown[i]);
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const QRect both = shown[i]->geometry() & shown[j]->geometry();
+                    if (std::min(both.width(), both.height()) > seam)
+                        found.push_back(name(shown[i]) + " and " + name(shown[j]) + " in "
+                            + parent->metaObject()->className() + " \""
+                            + parent->objectName().toStdString() + "\"");
+                }
+            }
+        }
+        return found;
     }
 
     QRect drawnInWindow(const GuidePointerWidget* arrow)
@@ -176,8 +284,47 @@ namespace ondrix_guide_arrow_places_test {
                     EXPECT_GE(drawn.top(), w.top());
                     EXPECT_LE(drawn.bottom(), w.bottom());
                 }
+                // Nor does an arrow hide another.
+                for (int j = 0; j < i; ++j)
+                    EXPECT_FALSE(drawn.intersects(drawnInWindow(arrows[j])))
+                        << "at " << drawn.x() << "," << drawn.y() << " it hides arrow " << j + 1;
             }
         }
+
+        // A handle moved under an arrow, as a user or a preset moves it, sends the arrow
+        // elsewhere: at every size, every slider whose groove an arrow lies on gets the value
+        // that puts its handle under the arrow, and then its old value back.
+        int moved = 0;
+        for (const QSize asked : kSizes) {
+            SCOPED_TRACE(text(asked));
+            ASSERT_TRUE(resized(window, asked));
+            static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+            for (QSlider* slider : window.findChildren<QSlider*>()) {
+                if (!slider->isVisible() || !slider->isEnabled())
+                    continue;
+                for (const GuidePointerWidget* arrow : arrows) {
+                    const QRect drawn = drawnInWindow(arrow);
+                    std::optional<int> under;
+                    for (int v = slider->minimum(); v <= slider->maximum() && !under; ++v)
+                        if (shownInWindow(slider, handleOf(slider, v), &window).intersects(drawn))
+                            under = v;
+                    if (!under)
+                        continue;
+                    SCOPED_TRACE(
+                        namedAround(slider).toStdString() + " at " + std::to_string(*under));
+                    ++moved;
+                    const int old = slider->value();
+                    slider->setValue(*under);
+                    EXPECT_TRUE(QTest::qWaitFor(hidesNothing, 3000));
+                    for (const GuidePointerWidget* each : arrows)
+                        for (const std::string& covered : coveredBy(drawnInWindow(each), &window))
+                            ADD_FAILURE() << "an arrow hides " << covered;
+                    slider->setValue(old);
+                    static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+                }
+            }
+        }
+        EXPECT_GT(moved, 0) << "some arrow lies on some slider's groove";
 
         // The picture at 1024 x 700 with the arrows shown.
         ASSERT_TRUE(resized(window, QSize(1024, 700)));
@@ -238,6 +385,25 @@ namespace ondrix_guide_arrow_places_test {
                 << "the working-area box starts at " << working.top() << ", the logo ends at "
                 << picture.bottom();
             EXPECT_GE(panel.height(), 1) << "some of the rendering panel shows";
+            // Nothing else of the window lies over the logo's picture or under it: no panel,
+            // no header, no button.
+            for (const QWidget* other :
+                central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == logo || !other->isVisible() || other->isWindow())
+                    continue;
+                const QRect shown = inWindow(other, other->rect());
+                EXPECT_FALSE(shown.intersects(picture))
+                    << other->metaObject()->className() << " \""
+                    << other->objectName().toStdString() << "\" at " << shown.x() << ","
+                    << shown.y() << " " << text(shown.size()) << " and the logo's picture at "
+                    << picture.x() << "," << picture.y();
+            }
+            // Inside the column no two shown widgets lie on each other, beyond the few pixels
+            // of border or margin that rows and header buttons share by design.
+            constexpr int kSeam = 5;
+            for (const QWidget* piece : { renderingBox, static_cast<const QWidget*>(logo) })
+                for (const std::string& overlap : overlapsUnder(piece, kSeam))
+                    ADD_FAILURE() << overlap;
         }
     }
 

@@ -1,6 +1,7 @@
 // The presets grid pop-up of the product window, opened with its key or its button: it is as
-// high as its rows, with no empty band above or below them, and it lies on the screen, for
-// galleries of a few presets and of more than the screen can show.
+// high as its rows, with no empty band above or below them, as wide as its whole columns, with
+// no empty band beside them, and it lies on the screen, for galleries of a few presets and of
+// more than the screen can show, in windows from 1024 to 1920 pixels wide.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -20,7 +21,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace VL::Test {
 
@@ -34,6 +38,30 @@ namespace ondrix_presets_popup_test {
             contents |= view->visualRect(view->model()->index(row, 0));
         contents &= view->viewport()->rect();
         return contents.translated(view->viewport()->mapTo(dropDown, QPoint(0, 0)));
+    }
+
+    /// The columns of the drop-down's picture, left to right, in which `rows` (the grid's rows in
+    /// the drop-down) show something other than the grid's ground: the first and the last.
+    std::pair<int, int> inkedColumns(const QImage& picture, const QRect& rows, const QColor& ground)
+    {
+        constexpr int kTolerance = 6;
+        const auto differs = [&](int x) {
+            for (int y = rows.top(); y <= rows.bottom(); ++y) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - ground.red()) > kTolerance
+                    || std::abs(pixel.green() - ground.green()) > kTolerance
+                    || std::abs(pixel.blue() - ground.blue()) > kTolerance)
+                    return true;
+            }
+            return false;
+        };
+        int first = rows.left();
+        while (first < rows.right() && !differs(first))
+            ++first;
+        int last = rows.right();
+        while (last > first && !differs(last))
+            --last;
+        return { first, last };
     }
 
     std::string text(const QRect& r)
@@ -76,7 +104,8 @@ namespace ondrix_presets_popup_test {
             bool byKey;
             bool allShown; // the rows fit the screen
         };
-        // A narrow window's strip gives a grid of two columns, a wide one's of four.
+        // A narrow window's strip gives a grid of two columns, a wide one's of four, a full
+        // screen's of more than the screen is wide for: the drop-down is cut to the screen.
         const QSize narrow(1024, 700);
         const QSize wide(1280, 800);
         const Case cases[] = {
@@ -89,6 +118,14 @@ namespace ondrix_presets_popup_test {
             { "ten presets in a wide window, with the key", wide, 10, true, true },
             { "ten presets in a wide window, with the button", wide, 10, false, true },
             { "sixty presets in a wide window, with the button", wide, 60, false, false },
+            { "ten presets at 1152 x 768, with the key", QSize(1152, 768), 10, true, true },
+            { "ten presets at 1366 x 768, with the button", QSize(1366, 768), 10, false, true },
+            { "sixty presets at 1366 x 768, with the key", QSize(1366, 768), 60, true, false },
+            { "ten presets at 1440 x 900, with the key", QSize(1440, 900), 10, true, true },
+            { "ten presets at 1600 x 900, with the button", QSize(1600, 900), 10, false, true },
+            { "ten presets at 1920 x 1080, with the key", QSize(1920, 1080), 10, true, true },
+            { "sixty presets at 1920 x 1080, with the button", QSize(1920, 1080), 60, false,
+                false },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -120,9 +157,10 @@ namespace ondrix_presets_popup_test {
                     && rows.top() <= kMargin && dropDown->height() - 1 - rows.bottom() <= kMargin;
             }, 5000);
             EXPECT_TRUE(toggle->isChecked());
-            if (c.presets == 10 && c.byKey)
-                saveScreenshot(
-                    dropDown, QStringLiteral("ondrix-presets-popup-%1.png").arg(c.window.width()));
+            const QImage picture = c.presets == 10 && c.byKey
+                ? saveScreenshot(
+                    dropDown, QStringLiteral("ondrix-presets-popup-%1.png").arg(c.window.width()))
+                : dropDown->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 
             const QRect placed(dropDown->mapToGlobal(QPoint(0, 0)), dropDown->size());
             const QRect screen = dropDown->screen()->availableGeometry();
@@ -137,6 +175,33 @@ namespace ondrix_presets_popup_test {
             EXPECT_LE(dropDown->width() - contents.width(),
                 grid->visualRect(gallery->index(0, 0)).width() + kMargin)
                 << "room for another column beside " << text(contents);
+            // The drop-down holds whole columns: right of the last one the viewport leaves the
+            // grid's spacing and the pixel that a list view keeps free after a row's last item
+            // (it wraps an item that would end on its last pixel), and the grid spans the
+            // drop-down, whose frame is as wide on the right as on the left.
+            int lastRight = 0;
+            for (int row = 0; row < gallery->rowCount(); ++row)
+                lastRight = std::max(lastRight, grid->visualRect(gallery->index(row, 0)).right());
+            const int band = grid->viewport()->width() - 1 - lastRight;
+            EXPECT_LE(band, grid->spacing() + 1)
+                << "an empty band of " << band << " right of the columns " << text(contents)
+                << " in a viewport of " << text(grid->viewport()->geometry());
+            const QRect gridAt(grid->mapTo(dropDown, QPoint(0, 0)), grid->size());
+            EXPECT_LE(dropDown->width() - 1 - gridAt.right(), gridAt.left())
+                << "the grid " << text(gridAt) << " in a drop-down " << dropDown->width()
+                << " wide";
+            // The same on the picture: beside the last column's thumbnails no wider a band of
+            // the grid's ground than beside the first's, with the spacing and that pixel.
+            const QRect viewportAt(
+                grid->viewport()->mapTo(dropDown, QPoint(0, 0)), grid->viewport()->size());
+            const QColor ground = picture.pixelColor(viewportAt.topLeft());
+            const QRect rowsAt(
+                viewportAt.left(), contents.top(), viewportAt.width(), contents.height());
+            const auto [inkLeft, inkRight] = inkedColumns(picture, rowsAt, ground);
+            EXPECT_LE(
+                viewportAt.right() - inkRight, inkLeft - viewportAt.left() + grid->spacing() + 1)
+                << "the thumbnails span " << inkLeft << ".." << inkRight << " of a viewport at "
+                << text(viewportAt) << " on a ground of " << ground.name().toStdString();
 
             // Every row is there: at once when the rows fit the screen, else by scrolling.
             const QModelIndex last = gallery->index(gallery->rowCount() - 1, 0);

@@ -1,6 +1,7 @@
 // A guide arrow never arms its automatic fade-out when the pointer leaves it, where the
 // fading icon it is made from does; a faded-in arrow's screenshot; what an arrow keeps clear of
-// and the place it takes to keep clear.
+// (texts, buttons, value fields, slider handles and tick texts) and the place it takes to keep
+// clear.
 
 #include "GuidePointerWidget.h"
 
@@ -10,6 +11,8 @@
 #include "OpacityAnimation.h"
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
+#include "XTickDrawer.h"
+#include "XTickSlider.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QWidget>
 
@@ -148,6 +152,55 @@ namespace guide_pointer_widget_test {
         EXPECT_FALSE(has(hidden->geometry()));
         EXPECT_FALSE(has(far->geometry())) << "out of reach";
         EXPECT_EQ(obstacles.size(), 4) << "a label without a text hides nothing";
+    }
+
+    TEST(GuidePointerWidgetTest, ObstaclesAreSliderHandlesTickTextsAndIndentedTexts)
+    {
+        QWidget window;
+        window.resize(400, 200);
+        auto* slider = new QSlider(Qt::Horizontal, &window);
+        slider->setRange(0, 100);
+        slider->setValue(50);
+        slider->setGeometry(10, 10, 300, 20);
+        auto* ticks = new XTickSlider(&window);
+        ticks->setRange(0, 100);
+        ticks->setTicks({ QStringLiteral("left"), QString(), QStringLiteral("right") });
+        ticks->setGeometry(10, 60, 300, 40);
+        // A header's label: its text starts after a picture in its indent.
+        auto* header = new QLabel(QStringLiteral("HEADER"), &window);
+        header->setIndent(40);
+        header->setGeometry(10, 120, 300, 20);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QList<QRect> obstacles
+            = GuidePointerWidget::obstaclesIn(&window, QRegion(window.rect()));
+        const auto within = [&](const QRect& area) {
+            QList<QRect> found;
+            for (const QRect& r : obstacles)
+                if (area.contains(r.center()))
+                    found.append(r);
+            return found;
+        };
+        // The plain slider's handle, near its middle, and none of its groove's ends.
+        const QList<QRect> handle = within(slider->geometry());
+        ASSERT_EQ(handle.size(), 1);
+        EXPECT_LT(handle[0].width(), 60);
+        EXPECT_TRUE(handle[0].contains(QPoint(160, handle[0].center().y())))
+            << handle[0].x() << " " << handle[0].width();
+        // The tick slider's handle and its two texts at its ends; the tick without a text
+        // hides nothing.
+        const XTickDrawer* drawer = ticks->tickDrawer();
+        const QPoint row = drawer->mapTo(&window, QPoint(0, 0));
+        for (const int tick : { 0, 2 })
+            EXPECT_TRUE(
+                obstacles.contains(drawer->textBox(tick).translated(row).adjusted(-2, -2, 2, 2)))
+                << "tick " << tick;
+        EXPECT_EQ(within(ticks->geometry()).size(), 3);
+        // The header's text begins after its indent.
+        const QList<QRect> text = within(header->geometry());
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_GE(text[0].left(), header->x() + 40 - 2);
     }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace VL {
 namespace presets_tool_test {
 
@@ -261,7 +263,15 @@ namespace presets_tool_test {
             if (!c.opens)
                 continue;
             PresetView* grid = frame->popupView();
-            EXPECT_EQ(grid->width(), frame->width() - 2);
+            // As many whole columns as the frame's width holds: no room for another beside
+            // them, and right of the last one only the spacing and the pixel the view keeps.
+            const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+            EXPECT_LE(grid->width(), frame->width() - 2);
+            EXPECT_LT(frame->width() - 2 - grid->width(), cell.width() + grid->spacing());
+            int right = 0;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                right = std::max(right, grid->visualRect(grid->model()->index(row, 0)).right());
+            EXPECT_LE(grid->viewport()->width() - 1 - right, grid->spacing() + 1);
             const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
             // The grid is as high as its rows, with their spacing and its frame; rows taller
             // than the screen get the whole screen, the drop-down's frame included.
