@@ -49,8 +49,10 @@
 #include "TestScreenshots.h"
 #include "ToolBar_Tools.h"
 #include "UndoRedoCtrl.h"
+#include "UrlCatcher.h"
 #include "VFHeader.h"
 #include "VFTool.h"
+#include "VLApplication.h"
 #include "VLDibView.h"
 #include "ViewFinder.h"
 #include "ViewFinderZoomCtrl.h"
@@ -344,6 +346,8 @@ namespace ondrix_control_sweep_threaded_test {
         /// What the previous rows left for the next ones.
         QString remembered;
         bool room = false;
+        /// Stands in for the browser while a row opens a web page.
+        std::unique_ptr<UrlCatcher> urls;
 
     private:
         QWidget* reach(QWidget* control, QPoint& local)
@@ -1246,6 +1250,32 @@ namespace ondrix_control_sweep_threaded_test {
                         return ::testing::AssertionFailure() << "the arrows stay";
                     return s.changes(s.status().guideArrowsButton());
                 } },
+            { "Preferences: Quit the program by pressing Esc unticked, OK; then Esc",
+                [](Sweep& s) {
+                    answerDialog(
+                        s,
+                        [](QDialog& d) {
+                            for (QCheckBox* box : d.findChildren<QCheckBox*>())
+                                if (box->text()
+                                    == QStringLiteral("&Quit the program by pressing Esc")) {
+                                    QTest::mouseClick(box, Qt::LeftButton, {}, boxOf(box));
+                                    EXPECT_FALSE(box->isChecked());
+                                }
+                        },
+                        true);
+                    s.click(
+                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
+                    s.settle();
+                    s.leaveFields();
+                    s.key(Qt::Key_Escape);
+                },
+                [](Sweep& s) {
+                    // Esc no longer closes the window: it stays as it was.
+                    QApplication::processEvents();
+                    if (!s.window().isVisible())
+                        return ::testing::AssertionFailure() << "Esc closed the window";
+                    return s.stays(&s.view());
+                } },
             { "Preferences: Reset to defaults, OK",
                 [](Sweep& s) {
                     answerDialog(
@@ -1295,6 +1325,20 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 "the checker grid shows in the view only under transparency: the page's preview "
                 "shows it" },
+            { "the logo (the maker's web site)",
+                [](Sweep& s) {
+                    s.urls = std::make_unique<UrlCatcher>();
+                    s.click(s.window().findChild<QLabel*>(QStringLiteral("logoLabel")));
+                },
+                [](Sweep& s) {
+                    const QList<QUrl> opened = s.urls->urls;
+                    s.urls.reset();
+                    const QUrl home(QString::fromUtf8(VL_GetApplication()->getHomePage()));
+                    if (opened.size() == 1 && opened.first() == home)
+                        return ::testing::AssertionSuccess();
+                    return ::testing::AssertionFailure() << opened.size() << " pages opened";
+                },
+                "the page opens in the desktop's browser, outside the window" },
             { "Show help menu button",
                 [](Sweep& s) {
                     s.whenShown([](QWidget&) {});
@@ -2028,6 +2072,62 @@ namespace ondrix_control_sweep_threaded_test {
             "offered only for a document with transparency; this one has none, so the box is grey "
             "and a click changes nothing" });
 
+        rows.push_back({ "Rendering settings: Save Panel preset",
+            [](Sweep& s) {
+                answerDialog(
+                    s, [](QDialog& d) { name(d, QStringLiteral("sweep look")); }, true);
+                s.whenShown([](QWidget& shown) {
+                    auto* menu = qobject_cast<QMenu*>(&shown);
+                    ASSERT_NE(menu, nullptr);
+                    for (QAction* action : menu->actions())
+                        if (action->text() == QStringLiteral("&Save Panel preset"))
+                            QTimer::singleShot(0, action, &QAction::trigger);
+                    menu->close();
+                });
+                s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+            },
+            [](Sweep& s) {
+                QToolButton* button
+                    = partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton);
+                if (!QTest::qWaitFor([&] { return s.remembered == QStringLiteral("Add preset"); }))
+                    return ::testing::AssertionFailure() << "no dialog for the preset's name";
+                // The menu lists it from now on.
+                s.whenShown([](QWidget&) {});
+                s.click(button);
+                awaitThat([&] { return s.seen(); });
+                return Sweep::offers(
+                    Sweep::entries(*button->menu()), { QStringLiteral("sweep look") });
+            } });
+        rows.push_back({ "Rendering settings: panel presets menu, Default",
+            [](Sweep& s) {
+                s.whenShown([](QWidget& shown) {
+                    auto* menu = qobject_cast<QMenu*>(&shown);
+                    ASSERT_NE(menu, nullptr);
+                    for (QAction* action : menu->actions())
+                        if (action->text() == QStringLiteral("Default"))
+                            QTimer::singleShot(0, action, &QAction::trigger);
+                    menu->close();
+                });
+                s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+            },
+            [](Sweep& s) {
+                return both(s.changes(s.central().renderingPanel()), s.changes(&s.view(), 20));
+            } });
+        rows.push_back({ "Rendering settings: panel presets menu, the saved sweep look",
+            [](Sweep& s) {
+                s.whenShown([](QWidget& shown) {
+                    auto* menu = qobject_cast<QMenu*>(&shown);
+                    ASSERT_NE(menu, nullptr);
+                    for (QAction* action : menu->actions())
+                        if (action->text() == QStringLiteral("sweep look"))
+                            QTimer::singleShot(0, action, &QAction::trigger);
+                    menu->close();
+                });
+                s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+            },
+            [](Sweep& s) {
+                return both(s.changes(s.central().renderingPanel()), s.changes(&s.view(), 20));
+            } });
         headerRows(
             rows, "Rendering settings", [](Sweep& s) { return titled(s, "Rendering settings"); },
             rendering);

@@ -12,10 +12,10 @@
 #include "Settings.h"
 #include "TestScreenshots.h"
 #include "UndoRedoCtrl.h"
+#include "UrlCatcher.h"
 #include "VLApplication.h"
 #include "VantorelStyle.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,27 +103,6 @@ namespace banner_frame_ox_test {
         EXPECT_TRUE(VL::Test::buttonsMarked(shot, banner));
     }
 
-    /// Receives the URLs the system's browser would be asked to open.
-    class UrlCatcher : public QObject {
-        Q_OBJECT
-
-    public:
-        UrlCatcher()
-        {
-            for (const char* scheme : { "http", "https" })
-                QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-        }
-        ~UrlCatcher() override
-        {
-            for (const char* scheme : { "http", "https" })
-                QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        }
-        QList<QUrl> urls;
-
-    public slots:
-        void open(const QUrl& url) { urls.append(url); }
-    };
-
     /// The logo as the central widget places it: fixed 260 wide, its hint's height plus 36.
     struct LogoHolder {
         QWidget holder;
@@ -146,7 +125,7 @@ namespace banner_frame_ox_test {
         const QString home = QString::fromUtf8(VL_GetApplication()->getHomePage());
         ASSERT_FALSE(home.isEmpty());
 
-        UrlCatcher catcher;
+        VL::Test::UrlCatcher catcher;
         LogoHolder h;
         EXPECT_EQ(h.logo->sizeHint(), QSize(200, 50));
         EXPECT_EQ(h.logo->frameType(), VLFrame::Banner);
@@ -177,4 +156,3 @@ namespace banner_frame_ox_test {
 
 } // namespace VL
 
-#include "BannerFrameOXTest.moc"

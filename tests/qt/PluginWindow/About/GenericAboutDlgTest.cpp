@@ -4,11 +4,11 @@
 #include "GenericAboutDlg.h"
 
 #include "QtTestEnvironment.h"
+#include "UrlCatcher.h"
 #include "VLApplication.h"
 #include "VLBaseApp.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +16,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace VL {
 
@@ -107,34 +109,23 @@ namespace generic_about_dlg_test {
     }
 
 /// Catches the addresses the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
     TEST(GenericAboutDlgTest, TheButtonsOpenTheHomeAndSupportPages)
     {
-        UrlCatcher catcher;
-        for (const char* scheme : { "http", "https" })
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+        auto catcher = std::make_unique<VL::Test::UrlCatcher>();
         GenericAboutDlg dialog;
         dialog.buildPage();
         const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
         ASSERT_EQ(buttons.size(), 2);
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QTest::mouseClick(buttons[1], Qt::LeftButton);
-        for (const char* scheme : { "http", "https" })
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        ASSERT_EQ(catcher.urls.size(), 2);
-        EXPECT_EQ(catcher.urls[0], QUrl(appText(appInstance()->getHomePage())));
-        EXPECT_EQ(catcher.urls[1], QUrl(appText(appInstance()->getSupportPage())));
+        const QList<QUrl> urls = catcher->urls;
+        catcher.reset();
+        ASSERT_EQ(urls.size(), 2);
+        EXPECT_EQ(urls[0], QUrl(appText(appInstance()->getHomePage())));
+        EXPECT_EQ(urls[1], QUrl(appText(appInstance()->getSupportPage())));
     }
 
 } // namespace
 
 } // namespace VL
 
-#include "GenericAboutDlgTest.moc"
