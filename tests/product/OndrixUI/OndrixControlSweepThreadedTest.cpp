@@ -597,6 +597,17 @@ namespace ondrix_control_sweep_threaded_test {
             << "the ground is " << qPrintable(now.name()) << ", not " << qPrintable(colour.name());
     }
 
+    /// The ground around the picture turned from dark to light or from light to dark.
+    Result groundTurns(Sweep& s)
+    {
+        const QRect picture = s.view().pictureRect(1).toRect();
+        const QColor was = s.before.pixelColor(
+            s.view().mapTo(&s.window(), QPoint(picture.left() / 2, picture.center().y())));
+        if (was.rgb() != kLit.rgb() && was.rgb() != kDark.rgb())
+            return ::testing::AssertionFailure() << "the ground was " << qPrintable(was.name());
+        return groundIs(s, was.rgb() == kLit.rgb() ? kDark : kLit);
+    }
+
     /// A dialog run through the window's asker: its picture is kept, `work` fills it, and it is
     /// accepted or rejected.
     void answerDialog(Sweep& s, std::function<void(QDialog&)> work, bool accept)
@@ -608,7 +619,7 @@ namespace ondrix_control_sweep_threaded_test {
                     if (s.remembered.isEmpty() && label->isVisible()
                         && label->text() == QStringLiteral("Preferences"))
                         s.remembered = label->text();
-                saveScreenshot(&d, QStringLiteral("sweep-dialog.png"));
+                EXPECT_TRUE(hasColours(saveScreenshot(&d, QStringLiteral("sweep-dialog.png")), 16));
                 if (work)
                     work(d);
                 // Closed with its own OK or Cancel, as a user closes it: the pages take their
@@ -706,6 +717,12 @@ namespace ondrix_control_sweep_threaded_test {
         });
     }
 
+    SegmentedButton* loupeButton(Sweep& s, int index)
+    {
+        return s.finder().viewFinder()->zoomButtons()->findChildren<SegmentedButton*>().value(
+            index);
+    }
+
     /// Two steps of zoom (picture larger than the view), where fitting has something to do.
     void zoomInTwice(Sweep& s)
     {
@@ -725,7 +742,8 @@ namespace ondrix_control_sweep_threaded_test {
         install();
         openForSweep();
         Sweep sweep(*this);
-        saveScreenshot(&window(), QStringLiteral("sweep-start.png"));
+        // The window opens with its panels, their values and the preview drawn.
+        EXPECT_TRUE(hasColours(saveScreenshot(&window(), QStringLiteral("sweep-start.png")), 64));
         for (const Row& row : sweepRows()) {
             SCOPED_TRACE(row.control);
             sweep.settle();
@@ -1033,6 +1051,10 @@ namespace ondrix_control_sweep_threaded_test {
                             0));
                 },
                 [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+            { "Loupe 2x button", [](Sweep& s) { s.click(loupeButton(s, 1)); },
+                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+            { "Loupe 8x button", [](Sweep& s) { s.click(loupeButton(s, 3)); },
+                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
             { "Viewfinder / Loupe switch",
                 [](Sweep& s) { s.click(s.finder().header()->switcher()); },
                 [](Sweep& s) {
@@ -1125,6 +1147,8 @@ namespace ondrix_control_sweep_threaded_test {
                     awaitThat([&] { return show->isVisible(); });
                     s.before = saveScreenshot(&s.window(), QStringLiteral("sweep-panel-hidden.png"))
                                    .convertToFormat(QImage::Format_RGB32);
+                    // The button that shows it again is drawn where the panel was.
+                    EXPECT_TRUE(marksIn(s.before, s.place(show)));
                     s.click(show);
                 },
                 [](Sweep& s) {
@@ -1138,29 +1162,13 @@ namespace ondrix_control_sweep_threaded_test {
             // The status frame.
             { "background lighting switch (bulb)",
                 [](Sweep& s) { s.click(s.status().highlightSwitch()); },
-                [](Sweep& s) {
-                    const bool lit = viewGround(s).rgb() == kLit.rgb();
-                    (void)lit;
-                    return groundIs(s,
-                        s.before.pixelColor(s.view().mapTo(&s.window(),
-                                                QPoint(s.view().pictureRect(1).toRect().left() / 2,
-                                                    s.view().pictureRect(1).toRect().center().y())))
-                                    .rgb()
-                                == kLit.rgb()
-                            ? kDark
-                            : kLit);
-                } },
+                [](Sweep& s) { return groundTurns(s); } },
             { "L key",
                 [](Sweep& s) {
                     s.leaveFields();
                     s.key(Qt::Key_L);
                 },
-                [](Sweep& s) {
-                    const QColor was = s.before.pixelColor(s.view().mapTo(&s.window(),
-                        QPoint(s.view().pictureRect(1).toRect().left() / 2,
-                            s.view().pictureRect(1).toRect().center().y())));
-                    return groundIs(s, was.rgb() == kLit.rgb() ? kDark : kLit);
-                } },
+                [](Sweep& s) { return groundTurns(s); } },
             { "Show/hide guiding arrows (G) button",
                 [](Sweep& s) {
                     awaitThat([&] { return shownArrows(s.window()).size() == 4; });
@@ -1460,6 +1468,12 @@ namespace ondrix_control_sweep_threaded_test {
     QString stripCurrent(Sweep& s) { return currentText(strip(s)); }
     /// Curve #1's spread field, the value the preset rows change.
     QAbstractSpinBox* spreadField(Sweep& s) { return fieldOf(combo(&s.curve(1), "spread")); }
+    /// The spread a user reads in the field, one decimal as it shows.
+    QString spreadValue(Sweep& s)
+    {
+        auto* field = qobject_cast<QDoubleSpinBox*>(spreadField(s));
+        return field != nullptr ? QString::number(field->value(), 'f', 1) : QString();
+    }
     /// A changed value, as a user makes it: a new spread typed into curve #1's field.
     void changeSpread(Sweep& s)
     {
@@ -1479,6 +1493,20 @@ namespace ondrix_control_sweep_threaded_test {
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
             << "\"" << qPrintable(prefix) << "\" is " << (expected ? "not " : "") << "listed";
+    }
+
+    /// One of the buttons a changed current card shows in its corner, once it has faded in.
+    FadeButton* cardButton(Sweep& s, const char* tip)
+    {
+        FadeButton* found = nullptr;
+        for (FadeButton* button : strip(s)->findChildren<FadeButton*>())
+            if (button->toolTip() == QString::fromLatin1(tip))
+                found = button;
+        if (found == nullptr)
+            return nullptr;
+        awaitThat([&] { return found->isVisible() && marksIn(s.grab(), s.place(found), 8); });
+        s.before = s.grab();
+        return found;
     }
 
     std::vector<Row> presetRows()
@@ -1519,7 +1547,9 @@ namespace ondrix_control_sweep_threaded_test {
                     s.click(s.presets().header()->popupToggle());
                     QAbstractItemView* grid = s.presets().frame()->popupView();
                     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible(); }));
-                    saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png"));
+                    EXPECT_TRUE(itemsMarked(
+                        saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png")),
+                        grid, grid->window()));
                     clickItem(s, grid, rowOf(grid, QStringLiteral("animal #5")));
                 },
                 [](Sweep& s) {
@@ -1551,7 +1581,7 @@ namespace ondrix_control_sweep_threaded_test {
                 } },
             { "Reset to last saved state (presets header)",
                 [](Sweep& s) {
-                    const QString saved = spreadField(s)->text();
+                    const QString saved = spreadValue(s);
                     changeSpread(s);
                     s.remembered = saved;
                     EXPECT_TRUE(s.presets().header()->restoreButton()->isEnabled())
@@ -1559,7 +1589,7 @@ namespace ondrix_control_sweep_threaded_test {
                     s.click(s.presets().header()->restoreButton());
                 },
                 [](Sweep& s) {
-                    return both(Sweep::reads([&] { return spreadField(s)->text(); }, s.remembered),
+                    return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
                         s.changes(&s.view(), 100));
                 } },
             { "Save current settings to selected preset (presets header)",
@@ -1570,6 +1600,47 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) {
                     // The star goes and the card's picture is made again.
                     return both(s.changes(s.presets().header()), s.changes(strip(s)->viewport()));
+                } },
+            { "the changed card's own Reset to last saved state",
+                [](Sweep& s) {
+                    const QString saved = spreadValue(s);
+                    changeSpread(s);
+                    s.remembered = saved;
+                    FadeButton* button = cardButton(s, "Reset to last saved state");
+                    s.click(button);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
+                        s.changes(&s.view(), 100));
+                } },
+            { "the changed card's own Save current settings",
+                [](Sweep& s) {
+                    changeSpread(s);
+                    s.click(cardButton(s, "Save current settings to selected preset"));
+                },
+                [](Sweep& s) {
+                    // The card's buttons go, and the header's save and reset grey.
+                    return both(s.changes(strip(s)->viewport()),
+                        s.changes(s.presets().header()->saveButton()));
+                } },
+            { "a right click on a changed card, Restore settings",
+                [](Sweep& s) {
+                    const QString saved = spreadValue(s);
+                    changeSpread(s);
+                    s.remembered = saved;
+                    s.whenShown([](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        for (QAction* action : menu->actions())
+                            if (action->text() == QStringLiteral("Res&tore settings"))
+                                QTimer::singleShot(0, action, &QAction::trigger);
+                        menu->close();
+                    });
+                    clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
+                        s.changes(&s.view(), 100));
                 } },
             { "Add new preset (presets header)",
                 [](Sweep& s) {
@@ -1683,6 +1754,28 @@ namespace ondrix_control_sweep_threaded_test {
                     return Sweep::offers(s.remembered.split(QLatin1Char('|')),
                         { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
                             QStringLiteral("Move &Up"), QStringLiteral("Move &Down") });
+                } },
+            { "a right click on a gallery, Move Up",
+                [](Sweep& s) {
+                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
+                    s.whenShown([](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        for (QAction* action : menu->actions())
+                            if (action->text() == QStringLiteral("Move &Up"))
+                                QTimer::singleShot(0, action, &QAction::trigger);
+                        menu->close();
+                    });
+                    clickItem(s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
+                },
+                [](Sweep& s) {
+                    return both(Sweep::reads(
+                                    [&] {
+                                        return QString::number(
+                                            galleryList(s)->currentIndex().row() + 1);
+                                    },
+                                    s.remembered),
+                        s.changes(galleryList(s)->viewport()));
                 } },
             { "Delete selected gallery (galleries header), Yes",
                 [](Sweep& s) {
