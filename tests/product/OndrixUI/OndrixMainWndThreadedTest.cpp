@@ -938,6 +938,11 @@ TEST_F(OndrixMainWndThreadedTest, TheOpenedWindowLooksAsIfEveryWidgetWerePolishe
     params.showGuidingArrows = false;
     OndrixMainWnd& window = open(params);
     ASSERT_TRUE(waitForIdle());
+    // OK shows enabled once the status frame has heard that the first preview is done, a
+    // moment after the render itself: the window is looked at in that settled state.
+    QPushButton* ok = window.centralPanel()->statusFrame()->okButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
+    QCoreApplication::processEvents();
     const auto look = [&] {
         QMap<const QWidget*, QString> facts;
         const QList<QWidget*> widgets = window.findChildren<QWidget*>();
