@@ -149,12 +149,15 @@ namespace ondrix_presets_popup_test {
             QWidget* dropDown = grid->parentWidget();
             ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->isVisible(); }));
             // On an X server the drop-down takes the geometry it is given when the server
-            // confirms it: the checks below wait for its place and size to be the grid's.
+            // confirms it: the checks below wait for its place, height and width to be the
+            // grid's.
             (void)QTest::qWaitFor([&] {
                 const QRect at(dropDown->mapToGlobal(QPoint(0, 0)), dropDown->size());
                 const QRect rows = gridContents(grid, dropDown);
+                const QRect gridAt(grid->mapTo(dropDown, QPoint(0, 0)), grid->size());
                 return dropDown->screen()->availableGeometry().contains(at) && !rows.isEmpty()
-                    && rows.top() <= kMargin && dropDown->height() - 1 - rows.bottom() <= kMargin;
+                    && rows.top() <= kMargin && dropDown->height() - 1 - rows.bottom() <= kMargin
+                    && dropDown->width() - 1 - gridAt.right() <= gridAt.left();
             }, 5000);
             EXPECT_TRUE(toggle->isChecked());
             const QImage picture = c.presets == 10 && c.byKey
