@@ -497,13 +497,6 @@ namespace ondrix_control_sweep_threaded_test {
     /// quarters along, away from the handle.
     QPoint awayFromHandle(QSlider* slider)
     {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
         const double along = double(slider->value() - slider->minimum())
             / std::max(1, slider->maximum() - slider->minimum());
         const double target = along > 0.5 ? 0.2 : 0.8;
@@ -732,6 +725,70 @@ namespace ondrix_control_sweep_threaded_test {
         s.before = s.grab();
     }
 
+    /// A key as a user presses it in the window, out of any value field.
+    std::function<void(Sweep&)> pressed(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        return [key, modifiers](Sweep& s) {
+            s.leaveFields();
+            s.key(key, modifiers);
+        };
+    }
+    /// A click on the control `where` finds.
+    std::function<void(Sweep&)> clicks(std::function<QWidget*(Sweep&)> where)
+    {
+        return [where](Sweep& s) { s.click(where(s)); };
+    }
+    /// A zoom step: the status line's zoom reads another percentage and the view shows the
+    /// picture at it.
+    Row zooms(const char* control, std::function<void(Sweep&)> act)
+    {
+        return { control,
+            [act](Sweep& s) {
+                s.remembered = s.zoomText();
+                act(s);
+            },
+            [](Sweep& s) {
+                return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                    s.changes(&s.view()));
+            } };
+    }
+    /// The next pop-up menu shown picks its entry `text` and closes.
+    void pickInMenu(Sweep& s, const QString& text)
+    {
+        s.whenShown([text](QWidget& shown) {
+            auto* menu = qobject_cast<QMenu*>(&shown);
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    QTimer::singleShot(0, action, &QAction::trigger);
+            menu->close();
+        });
+    }
+    /// The full-screen view is shown over the whole screen with the picture, and `leave`
+    /// pressed in it closes it and leaves the window open.
+    Result fullScreenShownAndLeft(Sweep& s, Qt::Key leave, const QString& screenshot = {})
+    {
+        QWidget* screen = nullptr;
+        awaitThat([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("fullScreenPopup") && top->isVisible())
+                    screen = top;
+            return screen != nullptr;
+        });
+        if (screen == nullptr)
+            return ::testing::AssertionFailure() << "no full screen";
+        const QImage picture
+            = screenshot.isEmpty() ? screen->grab().toImage() : saveScreenshot(screen, screenshot);
+        QTest::keyClick(screen, leave);
+        if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
+            return ::testing::AssertionFailure() << "the key leaves it open";
+        if (!s.window().isVisible())
+            return ::testing::AssertionFailure() << "the key closed the window";
+        if (picture.size() != screen->screen()->geometry().size())
+            return ::testing::AssertionFailure() << "not the whole screen";
+        return hasColours(picture, 16);
+    }
+
     std::vector<Row> sweepRows();
     std::vector<Row> presetRows();
     std::vector<Row> panelRows();
@@ -759,44 +816,10 @@ namespace ondrix_control_sweep_threaded_test {
     {
         std::vector<Row> rows = {
             // The view's header: zoom buttons and keys, the zoom-level menu and fit modes.
-            { "Zoom in (+) button",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.click(s.navi().zoomInButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
-            { "+ key",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.leaveFields();
-                    s.key(Qt::Key_Plus);
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
-            { "Zoom out (-) button",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.click(s.navi().zoomOutButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
-            { "- key",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.leaveFields();
-                    s.key(Qt::Key_Minus);
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
+            zooms("Zoom in (+) button", clicks([](Sweep& s) { return s.navi().zoomInButton(); })),
+            zooms("+ key", pressed(Qt::Key_Plus)),
+            zooms("Zoom out (-) button", clicks([](Sweep& s) { return s.navi().zoomOutButton(); })),
+            zooms("- key", pressed(Qt::Key_Minus)),
             { "Zoom levels menu, 400%",
                 [](Sweep& s) {
                     s.whenShown([](QWidget& shown) {
@@ -820,21 +843,8 @@ namespace ondrix_control_sweep_threaded_test {
                     return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
                         s.changes(&s.view()));
                 } },
-            { "+ key at 100%",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_Plus);
-                },
-                [](Sweep& s) {
-                    return both(
-                        Sweep::changesFrom([&] { return s.zoomText(); }, QStringLiteral("100%")),
-                        s.changes(&s.view()));
-                } },
-            { "/ key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_Slash);
-                },
+            zooms("+ key at 100%", pressed(Qt::Key_Plus)),
+            { "/ key", pressed(Qt::Key_Slash),
                 [](Sweep& s) {
                     return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
                         s.changes(&s.view()));
@@ -889,53 +899,13 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 [](Sweep& s) { return s.changes(&s.view()); } },
             { "Full screen mode (F11) button, left with Escape",
-                [](Sweep& s) { s.click(s.navi().fullScreenButton()); },
+                clicks([](Sweep& s) { return s.navi().fullScreenButton(); }),
                 [](Sweep& s) {
-                    QWidget* screen = nullptr;
-                    awaitThat([&] {
-                        for (QWidget* top : QApplication::topLevelWidgets())
-                            if (top->objectName() == QStringLiteral("fullScreenPopup")
-                                && top->isVisible())
-                                screen = top;
-                        return screen != nullptr;
-                    });
-                    if (screen == nullptr)
-                        return ::testing::AssertionFailure() << "no full screen";
-                    const QImage picture
-                        = saveScreenshot(screen, QStringLiteral("sweep-full-screen.png"));
-                    QTest::keyClick(screen, Qt::Key_Escape);
-                    if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
-                        return ::testing::AssertionFailure() << "Escape leaves it open";
-                    if (!s.window().isVisible())
-                        return ::testing::AssertionFailure() << "Escape closed the window";
-                    return both(hasColours(picture, 16),
-                        picture.size() == screen->screen()->geometry().size()
-                            ? ::testing::AssertionSuccess()
-                            : ::testing::AssertionFailure() << "not the whole screen");
+                    return fullScreenShownAndLeft(
+                        s, Qt::Key_Escape, QStringLiteral("sweep-full-screen.png"));
                 } },
-            { "F11 key, left with F11",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_F11);
-                },
-                [](Sweep&) {
-                    QWidget* screen = nullptr;
-                    awaitThat([&] {
-                        for (QWidget* top : QApplication::topLevelWidgets())
-                            if (top->objectName() == QStringLiteral("fullScreenPopup")
-                                && top->isVisible())
-                                screen = top;
-                        return screen != nullptr;
-                    });
-                    if (screen == nullptr)
-                        return ::testing::AssertionFailure() << "no full screen";
-                    const QImage picture = screen->grab().toImage();
-                    QTest::keyClick(screen, Qt::Key_F11);
-                    if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
-                        return ::testing::AssertionFailure() << "F11 leaves it open";
-                    return hasColours(picture, 16);
-                } },
-
+            { "F11 key, left with F11", pressed(Qt::Key_F11),
+                [](Sweep& s) { return fullScreenShownAndLeft(s, Qt::Key_F11); } },
             // Original and processed.
             { "Original in the view list",
                 [](Sweep& s) {
@@ -943,19 +913,11 @@ namespace ondrix_control_sweep_threaded_test {
                     clickItem(s, list, list->model()->index(0, 0));
                 },
                 [](Sweep& s) { return s.changes(&s.view(), 100); } },
-            { "2 key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_2);
-                },
+            { "2 key", pressed(Qt::Key_2),
                 [](Sweep& s) {
                     return both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList()));
                 } },
-            { "1 key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_1);
-                },
+            { "1 key", pressed(Qt::Key_1),
                 [](Sweep& s) {
                     return both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList()));
                 } },
@@ -967,32 +929,18 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) { return s.changes(&s.view(), 100); } },
 
             // Tools and the pointer over the view.
-            { "Zoom tool (Z) key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_Z);
-                },
+            { "Zoom tool (Z) key", pressed(Qt::Key_Z),
                 [](Sweep& s) { return s.changes(toolButtonFor(s.window().getToolBar(), 1)); } },
-            { "a click on the picture with the zoom tool",
+            zooms("a click on the picture with the zoom tool",
                 [](Sweep& s) {
-                    s.remembered = s.zoomText();
                     s.click(s.view().viewport(), Qt::LeftButton,
                         s.view().pictureRect(1).center().toPoint());
-                },
+                }),
+            zooms("a right click on the picture with the zoom tool",
                 [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
-            { "a right click on the picture with the zoom tool",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
                     s.click(s.view().viewport(), Qt::RightButton,
                         s.view().pictureRect(1).center().toPoint());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
+                }),
             { "Pan tool button",
                 [](Sweep& s) { s.click(toolButtonFor(s.window().getToolBar(), 0)); },
                 [](Sweep& s) { return s.changes(toolButtonFor(s.window().getToolBar(), 0)); } },
@@ -1010,15 +958,7 @@ namespace ondrix_control_sweep_threaded_test {
                             ? ::testing::AssertionSuccess()
                             : ::testing::AssertionFailure() << "not panning");
                 } },
-            { "the wheel over the view",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.wheel(s.view().viewport(), 120);
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
+            zooms("the wheel over the view", [](Sweep& s) { s.wheel(s.view().viewport(), 120); }),
             { "a drag of the zoomed picture with the pan tool",
                 [](Sweep& s) {
                     for (int step = 0; step < 3; ++step)
@@ -1064,24 +1004,12 @@ namespace ondrix_control_sweep_threaded_test {
                             ? s.changes(s.finder().viewFinder()->zoomControl())
                             : ::testing::AssertionFailure() << "the zoom controls are not shown");
                 } },
-            { "viewfinder: Zoom in",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.click(s.finder().viewFinder()->zoomControl()->zoomInButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
-            { "viewfinder: Zoom out",
-                [](Sweep& s) {
-                    s.remembered = s.zoomText();
-                    s.click(s.finder().viewFinder()->zoomControl()->zoomOutButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
+            zooms("viewfinder: Zoom in", clicks([](Sweep& s) {
+                return s.finder().viewFinder()->zoomControl()->zoomInButton();
+            })),
+            zooms("viewfinder: Zoom out", clicks([](Sweep& s) {
+                return s.finder().viewFinder()->zoomControl()->zoomOutButton();
+            })),
             { "viewfinder: the zoom field, 250",
                 [](Sweep& s) {
                     s.type(s.finder().viewFinder()->zoomControl()->percentField(),
@@ -1091,16 +1019,11 @@ namespace ondrix_control_sweep_threaded_test {
                     return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("250%")),
                         s.changes(&s.view()));
                 } },
-            { "viewfinder: the zoom slider",
+            zooms("viewfinder: the zoom slider",
                 [](Sweep& s) {
-                    s.remembered = s.zoomText();
                     ZoomSlider* slider = s.finder().viewFinder()->zoomControl()->zoomSlider();
                     s.click(slider, Qt::LeftButton, awayFromHandle(slider));
-                },
-                [](Sweep& s) {
-                    return both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
-                        s.changes(&s.view()));
-                } },
+                }),
             { "viewfinder: the frame dragged",
                 [](Sweep& s) {
                     ImageLoupe* finder = s.window().getLoupe();
@@ -1163,12 +1086,7 @@ namespace ondrix_control_sweep_threaded_test {
             { "background lighting switch (bulb)",
                 [](Sweep& s) { s.click(s.status().highlightSwitch()); },
                 [](Sweep& s) { return groundTurns(s); } },
-            { "L key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_L);
-                },
-                [](Sweep& s) { return groundTurns(s); } },
+            { "L key", pressed(Qt::Key_L), [](Sweep& s) { return groundTurns(s); } },
             { "Show/hide guiding arrows (G) button",
                 [](Sweep& s) {
                     awaitThat([&] { return shownArrows(s.window()).size() == 4; });
@@ -1186,11 +1104,7 @@ namespace ondrix_control_sweep_threaded_test {
                         ? ::testing::AssertionSuccess()
                         : ::testing::AssertionFailure() << "the arrow's place looks the same";
                 } },
-            { "G key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_G);
-                },
+            { "G key", pressed(Qt::Key_G),
                 [](Sweep& s) {
                     if (!QTest::qWaitFor([&] { return shownArrows(s.window()).size() == 4; }))
                         return ::testing::AssertionFailure() << "the arrows are not shown";
@@ -1383,14 +1297,7 @@ namespace ondrix_control_sweep_threaded_test {
                         return false;
                     });
                     s.asker().answer(QMessageBox::Ok);
-                    s.whenShown([](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        for (QAction* action : menu->actions())
-                            if (action->text() == QStringLiteral("Help"))
-                                QTimer::singleShot(0, action, &QAction::trigger);
-                        menu->close();
-                    });
+                    pickInMenu(s, QStringLiteral("Help"));
                     s.click(s.status().helpButton());
                 },
                 [](Sweep& s) {
@@ -1560,11 +1467,7 @@ namespace ondrix_control_sweep_threaded_test {
                         Sweep::reads([&] { return stripCurrent(s); }, QStringLiteral("animal #5")),
                         s.changes(&s.view(), 100));
                 } },
-            { "Ctrl+Down key, closed with Escape",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_Down, Qt::ControlModifier);
-                },
+            { "Ctrl+Down key, closed with Escape", pressed(Qt::Key_Down, Qt::ControlModifier),
                 [](Sweep& s) {
                     QAbstractItemView* grid = s.presets().frame()->popupView();
                     if (!QTest::qWaitFor([&] { return grid->isVisible(); }))
@@ -1628,14 +1531,7 @@ namespace ondrix_control_sweep_threaded_test {
                     const QString saved = spreadValue(s);
                     changeSpread(s);
                     s.remembered = saved;
-                    s.whenShown([](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        for (QAction* action : menu->actions())
-                            if (action->text() == QStringLiteral("Res&tore settings"))
-                                QTimer::singleShot(0, action, &QAction::trigger);
-                        menu->close();
-                    });
+                    pickInMenu(s, QStringLiteral("Res&tore settings"));
                     clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton);
                 },
                 [](Sweep& s) {
@@ -1758,14 +1654,7 @@ namespace ondrix_control_sweep_threaded_test {
             { "a right click on a gallery, Move Up",
                 [](Sweep& s) {
                     s.remembered = QString::number(galleryList(s)->currentIndex().row());
-                    s.whenShown([](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        for (QAction* action : menu->actions())
-                            if (action->text() == QStringLiteral("Move &Up"))
-                                QTimer::singleShot(0, action, &QAction::trigger);
-                        menu->close();
-                    });
+                    pickInMenu(s, QStringLiteral("Move &Up"));
                     clickItem(s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
                 },
                 [](Sweep& s) {
@@ -2169,14 +2058,7 @@ namespace ondrix_control_sweep_threaded_test {
             [](Sweep& s) {
                 answerDialog(
                     s, [](QDialog& d) { name(d, QStringLiteral("sweep look")); }, true);
-                s.whenShown([](QWidget& shown) {
-                    auto* menu = qobject_cast<QMenu*>(&shown);
-                    ASSERT_NE(menu, nullptr);
-                    for (QAction* action : menu->actions())
-                        if (action->text() == QStringLiteral("&Save Panel preset"))
-                            QTimer::singleShot(0, action, &QAction::trigger);
-                    menu->close();
-                });
+                pickInMenu(s, QStringLiteral("&Save Panel preset"));
                 s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
             },
             [](Sweep& s) {
@@ -2193,14 +2075,7 @@ namespace ondrix_control_sweep_threaded_test {
             } });
         rows.push_back({ "Rendering settings: panel presets menu, Default",
             [](Sweep& s) {
-                s.whenShown([](QWidget& shown) {
-                    auto* menu = qobject_cast<QMenu*>(&shown);
-                    ASSERT_NE(menu, nullptr);
-                    for (QAction* action : menu->actions())
-                        if (action->text() == QStringLiteral("Default"))
-                            QTimer::singleShot(0, action, &QAction::trigger);
-                    menu->close();
-                });
+                pickInMenu(s, QStringLiteral("Default"));
                 s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
             },
             [](Sweep& s) {
@@ -2208,14 +2083,7 @@ namespace ondrix_control_sweep_threaded_test {
             } });
         rows.push_back({ "Rendering settings: panel presets menu, the saved sweep look",
             [](Sweep& s) {
-                s.whenShown([](QWidget& shown) {
-                    auto* menu = qobject_cast<QMenu*>(&shown);
-                    ASSERT_NE(menu, nullptr);
-                    for (QAction* action : menu->actions())
-                        if (action->text() == QStringLiteral("sweep look"))
-                            QTimer::singleShot(0, action, &QAction::trigger);
-                    menu->close();
-                });
+                pickInMenu(s, QStringLiteral("sweep look"));
                 s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
             },
             [](Sweep& s) {
@@ -2235,17 +2103,9 @@ namespace ondrix_control_sweep_threaded_test {
         rows.push_back({ "Redo button",
             [](Sweep& s) { s.click(s.central().banner()->undoRedo()->redoButton()); },
             [](Sweep& s) { return s.changes(&s.view(), 20); } });
-        rows.push_back({ "Ctrl+Z key",
-            [](Sweep& s) {
-                s.leaveFields();
-                s.key(Qt::Key_Z, Qt::ControlModifier);
-            },
+        rows.push_back({ "Ctrl+Z key", pressed(Qt::Key_Z, Qt::ControlModifier),
             [](Sweep& s) { return s.changes(&s.view(), 20); } });
-        rows.push_back({ "Ctrl+Y key",
-            [](Sweep& s) {
-                s.leaveFields();
-                s.key(Qt::Key_Y, Qt::ControlModifier);
-            },
+        rows.push_back({ "Ctrl+Y key", pressed(Qt::Key_Y, Qt::ControlModifier),
             [](Sweep& s) { return s.changes(&s.view(), 20); } });
         return rows;
     }
@@ -2299,11 +2159,7 @@ namespace ondrix_control_sweep_threaded_test {
                                                : ::testing::AssertionFailure()
                             << "closed " << closed << ", accepted " << accepted;
                 } },
-            { "Escape key",
-                [](Sweep& s) {
-                    s.leaveFields();
-                    s.key(Qt::Key_Escape);
-                },
+            { "Escape key", pressed(Qt::Key_Escape),
                 [](Sweep& s) {
                     const bool closed = QTest::qWaitFor([&] { return !s.window().isVisible(); });
                     const bool accepted = s.window().isAccepted();
