@@ -61,31 +61,6 @@ namespace {
             label->layoutDirection(), label->alignment(), size.boundedTo(box.size()), box);
     }
 
-    /// The rectangle the slider's handle takes in the slider, as its style places it.
-    QRect sliderHandle(const QSlider* slider)
-    {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
-        option.singleStep = slider->singleStep();
-        option.pageStep = slider->pageStep();
-        option.tickPosition = slider->tickPosition();
-        option.tickInterval = slider->tickInterval();
-        // As the slider fills its own option: the direction goes into upsideDown.
-        option.upsideDown = slider->orientation() == Qt::Horizontal
-            ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
-            : !slider->invertedAppearance();
-        option.direction = Qt::LeftToRight;
-        if (slider->orientation() == Qt::Horizontal)
-            option.state |= QStyle::State_Horizontal;
-        return slider->style()->subControlRect(
-            QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    }
-
 } // namespace
 
 GuidePointerWidget::GuidePointerWidget(const QPixmap& pixmap, QWidget* parent)
@@ -94,6 +69,30 @@ GuidePointerWidget::GuidePointerWidget(const QPixmap& pixmap, QWidget* parent)
 }
 
 GuidePointerWidget::~GuidePointerWidget() = default;
+
+QRect GuidePointerWidget::sliderHandle(const QSlider* slider, std::optional<int> position)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = position.value_or(slider->sliderPosition());
+    option.sliderValue = position.value_or(slider->value());
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    // As the slider fills its own option: the direction goes into upsideDown.
+    option.upsideDown = slider->orientation() == Qt::Horizontal
+        ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+        : !slider->invertedAppearance();
+    option.direction = Qt::LeftToRight;
+    if (slider->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return slider->style()->subControlRect(
+        QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
 
 QRect GuidePointerWidget::drawnRect() const
 {
@@ -122,7 +121,7 @@ QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegio
     }
     // A slider's handle, and the texts of a tick row under a slider.
     for (const QSlider* slider : window->findChildren<QSlider*>())
-        add(slider, [slider] { return sliderHandle(slider); });
+        add(slider, [slider] { return GuidePointerWidget::sliderHandle(slider); });
     for (const XTickDrawer* ticks : window->findChildren<XTickDrawer*>()) {
         for (int i = 0; i < ticks->tickCount(); ++i) {
             if (!ticks->tickText(i).isEmpty())

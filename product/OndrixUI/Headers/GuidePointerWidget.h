@@ -8,6 +8,10 @@
 #include <QRect>
 #include <QRegion>
 
+#include <optional>
+
+class QSlider;
+
 namespace VL {
 
 /// One guide arrow of the novice mode: a fading picture that, unlike `FadeIconWidget`, never
@@ -29,6 +33,10 @@ public:
     /// text of a slider's tick row, as far as their parents show them, each with a margin of 2
     /// pixels.
     static QList<QRect> obstaclesIn(const QWidget* window, const QRegion& reach);
+
+    /// Where the slider's handle lies in the slider, as its style draws it, at its position or
+    /// at `position`.
+    static QRect sliderHandle(const QSlider* slider, std::optional<int> position = std::nullopt);
 
     /// The top-left corner for this arrow within `corners` (the rectangle of corners it may
     /// take; a line when one side is 1 pixel), nearest to `place`, at which the arrow's picture

@@ -1416,6 +1416,26 @@ namespace ondrix_control_sweep_threaded_test {
         return found;
     }
 
+    /// A right click on the current row of the list `view` finds shows its menu with
+    /// `expected` among its entries.
+    template <typename View>
+    Row menuOffers(const char* control, View* (*view)(Sweep&), QStringList expected)
+    {
+        return { control,
+            [view](Sweep& s) {
+                s.whenShown([&s](QWidget& shown) {
+                    auto* menu = qobject_cast<QMenu*>(&shown);
+                    ASSERT_NE(menu, nullptr);
+                    s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
+                });
+                clickItem(s, view(s), view(s)->currentIndex(), Qt::RightButton);
+            },
+            [expected](Sweep& s) {
+                awaitThat([&] { return s.seen(); });
+                return Sweep::offers(s.remembered.split(QLatin1Char('|')), expected);
+            } };
+    }
+
     std::vector<Row> presetRows()
     {
         return {
@@ -1559,22 +1579,9 @@ namespace ondrix_control_sweep_threaded_test {
                     return both(modelHas(strip(s), QStringLiteral("swept preset"), true),
                         s.changes(strip(s)->viewport()));
                 } },
-            { "a right click on a card",
-                [](Sweep& s) {
-                    s.whenShown([&s](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
-                    });
-                    clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton);
-                },
-                [](Sweep& s) {
-                    awaitThat([&] { return s.seen(); });
-                    return Sweep::offers(s.remembered.split(QLatin1Char('|')),
-                        { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
-                            QStringLiteral("&Save settings"),
-                            QStringLiteral("Res&tore settings") });
-                } },
+            menuOffers("a right click on a card", strip,
+                { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
+                    QStringLiteral("&Save settings"), QStringLiteral("Res&tore settings") }),
             { "Delete selected preset (presets header), Yes",
                 [](Sweep& s) {
                     s.asker().answer(QMessageBox::Yes);
@@ -1636,21 +1643,9 @@ namespace ondrix_control_sweep_threaded_test {
                                     s.remembered),
                         s.changes(galleryList(s)->viewport()));
                 } },
-            { "a right click on a gallery",
-                [](Sweep& s) {
-                    s.whenShown([&s](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
-                    });
-                    clickItem(s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
-                },
-                [](Sweep& s) {
-                    awaitThat([&] { return s.seen(); });
-                    return Sweep::offers(s.remembered.split(QLatin1Char('|')),
-                        { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
-                            QStringLiteral("Move &Up"), QStringLiteral("Move &Down") });
-                } },
+            menuOffers("a right click on a gallery", galleryList,
+                { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
+                    QStringLiteral("Move &Up"), QStringLiteral("Move &Down") }),
             { "a right click on a gallery, Move Up",
                 [](Sweep& s) {
                     s.remembered = QString::number(galleryList(s)->currentIndex().row());

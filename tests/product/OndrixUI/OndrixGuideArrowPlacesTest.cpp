@@ -83,30 +83,6 @@ namespace ondrix_guide_arrow_places_test {
         return widget->objectName();
     }
 
-    /// Where the slider's handle lies in the slider, as its style draws it, at its position or
-    /// at `position`.
-    QRect handleOf(const QSlider* slider, std::optional<int> position = std::nullopt)
-    {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = position.value_or(slider->sliderPosition());
-        option.sliderValue = position.value_or(slider->value());
-        option.singleStep = slider->singleStep();
-        option.pageStep = slider->pageStep();
-        option.tickPosition = slider->tickPosition();
-        option.tickInterval = slider->tickInterval();
-        option.upsideDown = slider->orientation() == Qt::Horizontal
-            ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
-            : !slider->invertedAppearance();
-        option.direction = Qt::LeftToRight;
-        if (slider->orientation() == Qt::Horizontal)
-            option.state |= QStyle::State_Horizontal;
-        return slider->style()->subControlRect(
-            QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    }
 
     /// What `drawn` (in the window) covers: the shown labels' texts, buttons, value fields,
     /// slider handles and tick texts, by name.
@@ -128,7 +104,7 @@ namespace ondrix_guide_arrow_places_test {
         for (const QSlider* slider : window->findChildren<QSlider*>()) {
             if (!slider->isVisible() || slider->window() != window)
                 continue;
-            const QRect handle = shownInWindow(slider, handleOf(slider), window);
+            const QRect handle = shownInWindow(slider, GuidePointerWidget::sliderHandle(slider), window);
             if (handle.intersects(drawn))
                 covered.push_back(name(slider, namedAround(slider) + " handle", handle));
         }
@@ -306,7 +282,7 @@ namespace ondrix_guide_arrow_places_test {
                     const QRect drawn = drawnInWindow(arrow);
                     std::optional<int> under;
                     for (int v = slider->minimum(); v <= slider->maximum() && !under; ++v)
-                        if (shownInWindow(slider, handleOf(slider, v), &window).intersects(drawn))
+                        if (shownInWindow(slider, GuidePointerWidget::sliderHandle(slider, v), &window).intersects(drawn))
                             under = v;
                     if (!under)
                         continue;
