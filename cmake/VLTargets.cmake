@@ -5,7 +5,10 @@ if(VL_SANITIZE MATCHES "thread")
     set(VL_THREADED_ONLY ON)
 endif()
 
-# One library per source folder, built from every .cpp in it.
+# One library per source folder, built from every .cpp in it. Its public headers sit in the folder,
+# which every target that links it sees; its private headers (*_p.h) sit in the folder's
+# "private" sub-folder, which only the library itself sees (and, through vl_private_headers,
+# its own test or benchmark program).
 function(vl_add_library name)
     cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -20,7 +23,31 @@ function(vl_add_library name)
     endif()
     add_library(${name} STATIC ${_exclude} ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    vl_library_private_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# A library's private header folder (<folder>/private), seen by the library alone.
+function(vl_library_private_headers name folder)
+    if(EXISTS ${folder}/private)
+        target_include_directories(${name} PRIVATE ${folder}/private)
+        set_target_properties(${name} PROPERTIES VL_PRIVATE_HEADERS ${folder}/private)
+    endif()
+endfunction()
+
+# Gives a library's own test or benchmark program its private headers: vl_private_headers(
+# <program> <library>...). Does nothing where the program is not built.
+function(vl_private_headers program)
+    if(NOT TARGET ${program})
+        return()
+    endif()
+    foreach(_library IN LISTS ARGN)
+        get_target_property(_folder ${_library} VL_PRIVATE_HEADERS)
+        if(NOT _folder)
+            message(FATAL_ERROR "${_library} has no private headers for ${program}")
+        endif()
+        target_include_directories(${program} PRIVATE ${_folder})
+    endforeach()
 endfunction()
 
 # What every test sees: Qt's offscreen platform and, in trees built with AddressSanitizer,
