@@ -9,7 +9,7 @@ cd "$ROOT"
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev zlib1g-dev
           qt6-base-dev qt6-scxml-dev libxcb1-dev libopencv-dev qt6-image-formats-plugins
-          locales xvfb xauth gimp-data mypaint-data)
+          locales xvfb xauth gimp-data mypaint-data python3)
 
 install_packages() {
     local missing=()

@@ -8,9 +8,11 @@ endif()
 # One library per source folder, built from every .cpp in it. Its public headers sit in the folder,
 # which every target that links it sees; its private headers (*_p.h) sit in the folder's
 # "private" sub-folder, which only the library itself sees (and, through vl_private_headers,
-# its own test or benchmark program).
+# its own test or benchmark program). A library includes the headers of the libraries it links
+# itself; BUNDLE marks one whose users may also include those of its public links (the layer
+# check holds the tree to both).
 function(vl_add_library name)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "BUNDLE" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT _sources)
         # A folder whose first sources are still to come builds an empty library.
@@ -25,11 +27,76 @@ function(vl_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     vl_library_private_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    if(ARG_BUNDLE)
+        vl_layer(${name} BUNDLE)
+    else()
+        vl_layer(${name})
+    endif()
 endfunction()
 
-# A library's private header folder (<folder>/private), seen by the library alone.
+# Registers a library of the tree for the layer check (the test "LayersAgree"), which compares
+# README's layer table, the link graph and the includes; vl_add_library registers its own.
+# NAME: the name the table shows, where it is not the target's; BUNDLE: see vl_add_library.
+function(vl_layer target)
+    cmake_parse_arguments(ARG "BUNDLE" "NAME" "" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY VL_LAYERS ${target})
+    set_target_properties(${target} PROPERTIES VL_LAYER_BUNDLE "${ARG_BUNDLE}")
+    if(ARG_NAME)
+        set_target_properties(${target} PROPERTIES VL_LAYER_NAME ${ARG_NAME})
+    endif()
+endfunction()
+
+# Writes the registered libraries' links for the layer check, one line per library: target,
+# name shown, folder, public links, private links (the tree's own libraries only), "bundle" or
+# nothing. Called once
+# every library is defined.
+function(vl_write_layers file)
+    get_property(_layers GLOBAL PROPERTY VL_LAYERS)
+    set(_content "")
+    foreach(_target IN LISTS _layers)
+        get_target_property(_dir ${_target} SOURCE_DIR)
+        file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${_dir})
+        get_target_property(_name ${_target} VL_LAYER_NAME)
+        if(NOT _name)
+            set(_name ${_target})
+        endif()
+        get_target_property(_all ${_target} LINK_LIBRARIES)
+        get_target_property(_interface ${_target} INTERFACE_LINK_LIBRARIES)
+        # A static library's private links come in its interface as $<LINK_ONLY:...>, which
+        # matches no target's name.
+        set(_public "")
+        set(_private "")
+        foreach(_link IN LISTS _interface)
+            if(_link IN_LIST _layers)
+                list(APPEND _public ${_link})
+            endif()
+        endforeach()
+        foreach(_link IN LISTS _all)
+            if(_link IN_LIST _layers AND NOT _link IN_LIST _public)
+                list(APPEND _private ${_link})
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES _public)
+        list(REMOVE_DUPLICATES _private)
+        list(JOIN _public "," _public)
+        list(JOIN _private "," _private)
+        get_target_property(_bundle ${_target} VL_LAYER_BUNDLE)
+        if(_bundle)
+            set(_bundle bundle)
+        else()
+            set(_bundle "")
+        endif()
+        string(APPEND _content
+            "${_target}\t${_name}\t${_folder}\t${_public}\t${_private}\t${_bundle}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${file} CONTENT "${_content}" @ONLY)
+endfunction()
+
+# A library's private header folder (<folder>/private), seen by the library alone. Watched, so
+# that a library's first private header reconfigures.
 function(vl_library_private_headers name folder)
-    if(EXISTS ${folder}/private)
+    file(GLOB _private CONFIGURE_DEPENDS ${folder}/private/*.h)
+    if(_private)
         target_include_directories(${name} PRIVATE ${folder}/private)
         set_target_properties(${name} PROPERTIES VL_PRIVATE_HEADERS ${folder}/private)
     endif()
