@@ -52,7 +52,6 @@ VLBaseApp::VLBaseApp(MemoryAllocator* allocator)
         m_stopped = true;
         return;
     }
-    // Cannot fail: the manager has handed out nothing yet.
     if (allocator != nullptr)
         VL_CannotFail(m_memoryManager->setMemoryAllocator(allocator),
             "the manager has handed out nothing yet");

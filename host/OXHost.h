@@ -91,7 +91,7 @@ public:
     OXHost(const OXHost&) = delete;
     OXHost& operator=(const OXHost&) = delete;
 
-    bool loadPlugin(const std::string& path, std::string& error);
+    [[nodiscard]] bool loadPlugin(const std::string& path, std::string& error);
     OXHostPlugin& plugin() { return m_plugin; }
     OXHostOptions& options() { return m_options; }
     void setDocument(OXHostDocument document) { m_document = std::move(document); }
@@ -167,8 +167,8 @@ private:
     int16_t advanceState();
     bool anyRectangleAsked() const;
     int16_t serveAsked();
-    bool serve(OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi, Served& out);
-    void serveMask(const OXRect32& rect);
+    [[nodiscard]] bool serve(
+        OXHostServed::Kind kind, const OXRect32& rect, int lo, int hi, Served& out);
     void commitOutput();
     int16_t colorServices(OXColorServicesInfo* info);
 

@@ -36,7 +36,7 @@ struct OXHostDescriptor {
     QByteArray toJson() const;
     static std::optional<OXHostDescriptor> fromJson(const QByteArray& json, QString& error);
     /// Written as OXHostFiles.h says: a failure leaves no file behind.
-    bool save(const QString& path, QString& error) const;
+    [[nodiscard]] bool save(const QString& path, QString& error) const;
     static std::optional<OXHostDescriptor> load(const QString& path, QString& error);
 
     bool operator==(const OXHostDescriptor&) const = default;

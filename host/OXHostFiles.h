@@ -25,7 +25,7 @@ QString oxhostErrnoReason(int error);
 
 /// Why `path` cannot be read, or empty when all of it reads. A FIFO is opened without waiting for
 /// a writer and not read.
-QString oxhostReadProblem(const QString& path);
+[[nodiscard]] QString oxhostReadProblem(const QString& path);
 /// The whole of a small file, or nothing with `reason` set.
 std::optional<QByteArray> oxhostReadFile(const QString& path, QString& reason);
 

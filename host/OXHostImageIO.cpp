@@ -70,7 +70,7 @@ std::nullopt_t convertFailed(const QImage& image, QString& error)
 
 /// Why a reader found no image: the file's own problem (missing, a folder, unreadable) before the
 /// reader's words for what it read.
-QString readFailure(const QString& path, const QImageReader& reader)
+[[nodiscard]] QString readFailure(const QString& path, const QImageReader& reader)
 {
     const QString problem = oxhostReadProblem(path);
     return problem.isEmpty() ? reader.errorString() : problem;

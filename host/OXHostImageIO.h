@@ -25,7 +25,8 @@ QImage oxhostImageFromDocument(const OXHostDocument& document);
 
 /// Why a width x height document of `mode` cannot be held here, or empty: its samples need more
 /// than the machine's physical memory.
-QString oxhostDocumentSizeProblem(int width, int height, OXHostMode mode, bool transparency);
+[[nodiscard]] QString oxhostDocumentSizeProblem(
+    int width, int height, OXHostMode mode, bool transparency);
 /// A document as the constructor makes it, or why not (its size first, then a failed
 /// allocation).
 std::optional<OXHostDocument> oxhostMakeDocument(

@@ -321,12 +321,6 @@ void OXHostMemory::reportLeaks(const std::set<OXHandle>& hostOwned, const std::s
             + " bytes) was never freed " + when);
 }
 
-size_t OXHostMemory::liveHandleCount() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_handles.size();
-}
-
 size_t OXHostMemory::liveBufferCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -57,7 +57,6 @@ public:
     /// Problems for handles (other than `hostOwned`) and buffers still alive.
     void reportLeaks(const std::set<OXHandle>& hostOwned, const std::string& when);
 
-    size_t liveHandleCount() const;
     size_t liveBufferCount() const;
     size_t handlesAllocated() const;
     size_t buffersAllocated() const;

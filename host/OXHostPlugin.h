@@ -16,7 +16,7 @@ public:
     OXHostPlugin& operator=(const OXHostPlugin&) = delete;
 
     /// Loads the module and finds its entry; false with `error` set when either fails.
-    bool load(const std::string& path, std::string& error);
+    [[nodiscard]] bool load(const std::string& path, std::string& error);
     void unload();
     bool isLoaded() const { return m_module != nullptr; }
 

@@ -23,7 +23,7 @@ public:
     VLE_ERROR_CODE cleanup() override;
 
     void lock() override;
-    bool tryLock() override;
+    [[nodiscard]] bool tryLock() override;
     void unlock() override;
 
 private:

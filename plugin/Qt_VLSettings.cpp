@@ -440,7 +440,6 @@ void Qt_VLSettings::writeChildren(Settings& node, QSettings& store)
         store.remove(key);
         if (children.size() == 1) {
             store.beginGroup(key);
-            // Nested nodes share the store checked at the top: they cannot fail.
             VL_CannotFail(writeNode(*children.front(), store),
                 "nested nodes share the store checked at the top");
             store.endGroup();
@@ -488,7 +487,6 @@ void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
             SysComponent* component = nullptr;
             parameter.getValue(component, false);
             if (parameter.getType() == VLPT_COMPONENT && component != nullptr)
-                // A stored form that does not parse leaves the component as it was.
                 VL_IgnoreError(component->fromString(form.constData()),
                     "a stored form that does not parse leaves the component as it was");
         });
@@ -526,12 +524,10 @@ void Qt_VLSettings::readChildren(Settings& node, QSettings& store)
 
         const int keep = std::max(stored, 1);
         for (int count = present; count > keep; --count)
-            // Cannot fail: the index is within the child count.
             VL_CannotFail(node.removeChild(id, count - 1), "the index is within the child count");
 
         if (stored <= 0) {
             store.beginGroup(key);
-            // Nested nodes share the store checked at the top: they cannot fail.
             VL_CannotFail(
                 readNode(*templ, store), "nested nodes share the store checked at the top");
             store.endGroup();

@@ -60,7 +60,7 @@ private:
     /// A new store with the application's identity; false when none can be made, or when a
     /// file of the store is not a regular file (a pipe, a device, a folder, a link to one)
     /// or is too large, which is then neither opened nor written (told once on the log).
-    bool openStore(bool user);
+    [[nodiscard]] bool openStore(bool user);
     VLE_ERROR_CODE readNode(Settings& node, QSettings& store);
     VLE_ERROR_CODE writeNode(Settings& node, QSettings& store);
     void readChildren(Settings& node, QSettings& store);

@@ -101,7 +101,6 @@ void Qt_VLThread::run(VLE_THREAD_PRIORITY priority, bool ownThread)
         watch = m_watch;
     }
     if (runnable != nullptr)
-        // The context reports its outcome itself, through its listener.
         VL_IgnoreError(
             runnable->run(watch), "the context reports its outcome through its listener");
     t_runPriority = VLT_PRIORITY_INHERIT;

@@ -84,24 +84,24 @@ public:
     /// image state is given back before it returns.
     void processHostImage(bool showDialog);
     /// `resetImageState`, then the image steps below in order, stopping at the first failure.
-    bool setupHostImage();
+    [[nodiscard]] bool setupHostImage();
     /// The host's image mode is one of grey, RGB, CMYK or Lab at 8 or 16 bits.
-    virtual bool checkImageMode();
+    [[nodiscard]] virtual bool checkImageMode();
     /// Image size and the planes to exchange: exactly the mode's colour planes, plus the
     /// transparency plane when the layer has one.
-    virtual bool readImageGeometry();
-    virtual bool choosePixelFormat();
+    [[nodiscard]] virtual bool readImageGeometry();
+    [[nodiscard]] virtual bool choosePixelFormat();
     /// Reads the selection mask into a bitmap of our own and narrows the image rectangle to
     /// the selection (the mask's bounds unless floating, or the host's filter rectangle).
-    virtual bool readSelectionMask();
+    [[nodiscard]] virtual bool readSelectionMask();
     /// Reads the document in tiles into the source bitmap and copies it into the result; when
     /// nothing reads the source after the render, the two are one bitmap (see `sourceBitmap`).
-    virtual bool readSourceImage();
+    [[nodiscard]] virtual bool readSourceImage();
     /// Starts the product's command on the processor's worker.
-    virtual bool startRender();
+    [[nodiscard]] virtual bool startRender();
     /// With `inBackground`, renders first (the host's thread forwards progress and polls
     /// abort meanwhile); then writes the result back in tiles, blending through the mask.
-    virtual bool writeResult(bool inBackground);
+    [[nodiscard]] virtual bool writeResult(bool inBackground);
 
     bool onStart(ProgressWatch* watch) override;
     bool onRange(int32_t total) override;
@@ -154,7 +154,7 @@ protected:
     /// The module's fixed version (major, minor, build, revision). False when the module
     /// carries none. The build compiles the project's version into the library as the text
     /// `VL_PLUGIN_VERSION` ("1.1.9.0"), which stands in for a version resource.
-    virtual bool readModuleVersion(uint16_t version[4]);
+    [[nodiscard]] virtual bool readModuleVersion(uint16_t version[4]);
 
     VLE_DIB_MODE m_imageMode = VLE_DIB_MODE_NONE;
     uint8_t m_bitDepth = 8;
@@ -193,11 +193,11 @@ protected:
 private:
     /// Waits for the worker, forwarding progress and polling the host's abort; false when the
     /// render did not finish with success (the host result says why).
-    bool waitForRender();
+    [[nodiscard]] bool waitForRender();
     /// The processing and the host-tile pixel formats of the document; null when not made.
     PixelFormat* makeProcessingFormat() const;
     PixelFormat* makeTileFormat() const;
-    bool writeBack();
+    [[nodiscard]] bool writeBack();
 
     bool m_selectionEmpty = false;
     bool m_qtFactoriesRegistered = false;

@@ -22,7 +22,8 @@ void OXHostScriptingBinder::bind(
 void registerHostScriptingKeys(Settings& persistent)
 {
     OXHostScriptingBinder binder;
-    registerScriptingKeys(persistent, binder);
+    // A tree without the keys' groups binds nothing; the host then records no keys.
+    (void)registerScriptingKeys(persistent, binder);
 }
 
 } // namespace VL

@@ -59,6 +59,6 @@ public:
 /// "Rendering" by name among the children of `persistent`. When any is missing, does nothing
 /// and returns false. Otherwise clears the binder and binds every key in table order, each
 /// parameter found by name in its group; a key whose parameter is missing is skipped.
-bool registerScriptingKeys(Settings& persistent, OXScriptingBinder& binder);
+[[nodiscard]] bool registerScriptingKeys(Settings& persistent, OXScriptingBinder& binder);
 
 } // namespace VL

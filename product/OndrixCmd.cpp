@@ -168,7 +168,6 @@ VLE_ERROR_CODE OndrixCmd::setContext(DIBCmdContext& context)
         return VLE_CONTEXT_REJECTED;
     }
     m_context = ours;
-    // Cannot fail: it only refreshes the render cache entry.
     VL_CannotFail(m_context->update(), "it only refreshes the render cache entry");
     contextChanged();
     return VLE_SUCCESS;

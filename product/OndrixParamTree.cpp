@@ -63,7 +63,6 @@ namespace {
         std::sort(rows.begin(), rows.end(),
             [](const OXParamSpec* a, const OXParamSpec* b) { return a->id < b->id; });
         for (const OXParamSpec* row : rows)
-            // Cannot fail: the table's ids are distinct and every row makes its parameter.
             VL_CannotFail(node.addParameter(row->id, row->name, makeParameter(*row)),
                 "the ids are distinct and every row makes its parameter");
     }

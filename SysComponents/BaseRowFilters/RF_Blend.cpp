@@ -12,10 +12,8 @@ namespace VL {
 
 RF_Blend::CmdContext_Blend::CmdContext_Blend(bool loadSettings)
 {
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_Blend::CmdContext_Blend::getCmdID() const { return djb2("Blend"); }

@@ -34,10 +34,8 @@ RF_BrightnessContrast::CmdContext_BrightnessContrast::CmdContext_BrightnessContr
     bool loadSettings)
 {
     CmdContext_BrightnessContrast::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_BrightnessContrast::CmdContext_BrightnessContrast::getCmdID() const

@@ -53,7 +53,6 @@ namespace {
         const SysCompAutoPtr<PixelFormat> format(colourFormat(spec, colourIsInput));
         if (format.isNull())
             return;
-        // An indexed format lists no colour channels: the entries stay as they were.
         VL_IgnoreError(format->getColorChannels(channels),
             "an indexed format lists no colour channels: the entries stay");
         const int elements = int(format->planesNum());
@@ -130,16 +129,15 @@ namespace {
     void getValues(const Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* channels, int count, V* values)
     {
         if (count == 2) {
-            // The channels were checked against the format when the context was set.
-            VL_IgnoreError(pixel.get2Values(values[0], values[1], channels[0], channels[1]),
+            VL_CannotFailPerPixel(pixel.get2Values(values[0], values[1], channels[0], channels[1]),
                 "the channels were checked against the format with the context");
         } else if (count == 3) {
-            VL_IgnoreError(pixel.get3Values(values[0], values[1], values[2], channels[0],
-                               channels[1], channels[2]),
+            VL_CannotFailPerPixel(pixel.get3Values(values[0], values[1], values[2], channels[0],
+                                      channels[1], channels[2]),
                 "the channels were checked against the format with the context");
         } else {
             for (int k = 0; k < count; ++k)
-                VL_IgnoreError(pixel.getValue(values[k], channels[k]),
+                VL_CannotFailPerPixel(pixel.getValue(values[k], channels[k]),
                     "the channels were checked against the format with the context");
         }
     }
@@ -149,15 +147,15 @@ namespace {
     void setValues(Pixel& pixel, const VLE_DIB_COLOR_CHANNEL* channels, int count, const V* values)
     {
         if (count == 2) {
-            VL_IgnoreError(pixel.set2Values(values[0], values[1], channels[0], channels[1]),
+            VL_CannotFailPerPixel(pixel.set2Values(values[0], values[1], channels[0], channels[1]),
                 "the channels were checked against the format with the context");
         } else if (count == 3) {
-            VL_IgnoreError(pixel.set3Values(values[0], values[1], values[2], channels[0],
-                               channels[1], channels[2]),
+            VL_CannotFailPerPixel(pixel.set3Values(values[0], values[1], values[2], channels[0],
+                                      channels[1], channels[2]),
                 "the channels were checked against the format with the context");
         } else {
             for (int k = 0; k < count; ++k)
-                VL_IgnoreError(pixel.setValue(values[k], channels[k]),
+                VL_CannotFailPerPixel(pixel.setValue(values[k], channels[k]),
                     "the channels were checked against the format with the context");
         }
     }
@@ -193,14 +191,13 @@ namespace {
             if constexpr (kSplit) {
                 getValues(*colour, channels, count, values);
                 for (int k = 0; k < count; ++k) {
-                    // Grey rows carry the grey channel.
-                    VL_IgnoreError(greys[k]->setValue(values[k], VLE_CH_GREY),
+                    VL_CannotFailPerPixel(greys[k]->setValue(values[k], VLE_CH_GREY),
                         "grey rows carry the grey channel");
                     greys[k]->next();
                 }
             } else {
                 for (int k = 0; k < count; ++k) {
-                    VL_IgnoreError(greys[k]->getValue(values[k], VLE_CH_GREY),
+                    VL_CannotFailPerPixel(greys[k]->getValue(values[k], VLE_CH_GREY),
                         "grey rows carry the grey channel");
                     greys[k]->next();
                 }

@@ -49,10 +49,9 @@ namespace {
         const auto s = static_cast<unsigned int>(int64_t(full * saturation + 0.5));
         for (int i = 0; i < width; ++i, in.next(), out.next()) {
             unsigned int v[3] = {};
-            // The kernel was chosen for the rows' format, which carries these channels.
-            VL_IgnoreError(in.get3Values(v[0], v[1], v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V),
+            VL_CannotFailPerPixel(in.get3Values(v[0], v[1], v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V),
                 "the kernel was chosen for a format with these channels");
-            VL_IgnoreError(out.set3Values(h, s, v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V),
+            VL_CannotFailPerPixel(out.set3Values(h, s, v[2], VLE_CH_H, VLE_CH_S, VLE_CH_V),
                 "the kernel was chosen for a format with these channels");
         }
     }
@@ -61,14 +60,13 @@ namespace {
     {
         for (int i = 0; i < width; ++i, in.next(), out.next()) {
             double v = 0.0;
-            // The kernel was chosen for the rows' format, which carries these channels.
-            VL_IgnoreError(
+            VL_CannotFailPerPixel(
                 in.getValue(v, VLE_CH_V), "the kernel was chosen for a format with these channels");
-            VL_IgnoreError(out.setValue(hue, VLE_CH_H),
+            VL_CannotFailPerPixel(out.setValue(hue, VLE_CH_H),
                 "the kernel was chosen for a format with these channels");
-            VL_IgnoreError(out.setValue(saturation, VLE_CH_S),
+            VL_CannotFailPerPixel(out.setValue(saturation, VLE_CH_S),
                 "the kernel was chosen for a format with these channels");
-            VL_IgnoreError(out.setValue(v, VLE_CH_V),
+            VL_CannotFailPerPixel(out.setValue(v, VLE_CH_V),
                 "the kernel was chosen for a format with these channels");
         }
     }
@@ -130,8 +128,7 @@ VLE_ERROR_CODE RF_Colorize::TRFD_Colorize<Kind, Depth>::processRow(
         if constexpr (Kind == InputKind::RGB) {
             const ColorizeFunctor_RGB64& functor = context.realFunctor();
             for (int i = 0; i < width; ++i, in->next(), out->next())
-                // The kernel was chosen for the rows' format, which carries these channels.
-                VL_IgnoreError(
+                VL_CannotFailPerPixel(
                     functor(*in, *out), "the kernel was chosen for a format with these channels");
         } else if constexpr (Depth == 64) {
             setHueSaturationReal(*in, *out, width, context.getHue(), context.getSaturation());

@@ -202,7 +202,6 @@ void RF_GBlurPriv::GBlurPrivContext::applySigma(double s)
         s = 0.0;
     m_sigma = s;
     if (s < 0.1) {
-        // Cannot fail: the aperture is clamped to its limits.
         VL_CannotFail(setAperture(1, true, true), "the aperture is clamped to its limits");
         return;
     }

@@ -83,10 +83,8 @@ RF_Jitter::CmdContext_Jitter::CmdContext_Jitter()
 RF_Jitter::CmdContext_Jitter::CmdContext_Jitter(bool loadSettings)
 {
     CmdContext_Jitter::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_Jitter::CmdContext_Jitter::getCmdID() const { return djb2("Jitter"); }
@@ -130,7 +128,6 @@ VLE_ERROR_CODE RF_Jitter::RFC_Jitter::setSettings(const Settings* settings)
     m_seed = seed;
     // The base first: it rescales whatever aperture it finds, and this one is not scaled.
     const VLE_ERROR_CODE code = RFContext_SingleIO::setSettings(settings);
-    // Cannot fail: the aperture is clamped to its limits.
     VL_CannotFail(
         setAperture(2 * m_radius + 3, true, true), "the aperture is clamped to its limits");
     return code;

@@ -124,10 +124,8 @@ RF_Pixelization::CmdContext_Pixelization::CmdContext_Pixelization()
 RF_Pixelization::CmdContext_Pixelization::CmdContext_Pixelization(bool loadSettings)
 {
     CmdContext_Pixelization::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_Pixelization::CmdContext_Pixelization::getCmdID() const { return djb2("Pixelization"); }
@@ -161,7 +159,6 @@ VLE_ERROR_CODE RF_Pixelization::RFC_Pixelization::setSettings(const Settings* se
         m_height = m_width;
     // From the cells as used, so that the margin asked for holds every cell whole.
     const VLE_ERROR_CODE code = RF_BoxBlur::RFC_BoxBlur::setSettings(settings);
-    // Cannot fail: the aperture is clamped to its limits.
     VL_CannotFail(setAperture(2 * std::max(m_width, m_height) - 1, true, true),
         "the aperture is clamped to its limits");
     return code;

@@ -60,7 +60,8 @@ namespace {
         VLPointList points;
         for (const SpectralColor& c : kSpectralColors)
             points.emplace_back(c.nm, channel == 0 ? c.r : channel == 1 ? c.g : c.b);
-        curve.setPoints(points, SegmentCurve::kCubic);
+        // Cannot fail: the table's wavelengths rise and its values are finite.
+        (void)curve.setPoints(points, SegmentCurve::kCubic);
         curve.lo = 0.0;
         curve.hi = 1.0;
     }
@@ -305,10 +306,8 @@ bool RF_Spectrum::RFD_Spectrum_RGB::supportedIODataSpec(const IODataSpec& spec) 
 RF_Spectrum::VLCmdSpectrumContext::VLCmdSpectrumContext(bool loadSettings)
 {
     VLCmdSpectrumContext::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_Spectrum::VLCmdSpectrumContext::getCmdID() const { return djb2("Spectrum"); }

@@ -123,7 +123,7 @@ public:
     /// segments of `kind` (2 points always give a line, 3 a line or parabolas). False, keeping
     /// the last successful fit, for fewer than two distinct points, an x smaller than its
     /// predecessor's, or a coordinate that is not finite.
-    bool setPoints(const VLPointList& list, int kind);
+    [[nodiscard]] bool setPoints(const VLPointList& list, int kind);
     /// The first point's y up to its x, the last point's y from its x, the blended segments
     /// between; limited to [lo, hi] when lo < hi.
     double evaluate(double x);

@@ -97,9 +97,11 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
     m_bottomUp = false;
     m_rowsAligned = kRowsAligned;
 
-    // Letting go fails only on a broken share count, already recorded; the data is replaced.
-    VL_IgnoreError(
-        m_data.detach(), "a broken share count is already recorded; the data is replaced");
+    // A handle without a component holds nothing to let go of; with one, letting go fails
+    // only on a broken share count.
+    if (static_cast<const SharedData*>(m_data) != nullptr)
+        VL_StopOnCorruption(
+            m_data.detach(), "a broken share count is already recorded; the data is replaced");
     if (params.bits != nullptr) {
         if (m_data.attach(params.bits, bufferSize) != VLE_SUCCESS)
             return VLE_NO_SHARED_DATA;
@@ -118,8 +120,9 @@ VLE_ERROR_CODE VLBaseDIB::createLocked(const CCParams_DIBitmap& params)
 
 VLE_ERROR_CODE VLBaseDIB::cleanup()
 {
-    // Letting go fails only on a broken share count, already recorded as the last error.
-    VL_IgnoreError(m_data.cleanup(), "a broken share count is already recorded as the last error");
+    if (static_cast<const SharedData*>(m_data) != nullptr)
+        VL_StopOnCorruption(
+            m_data.cleanup(), "a broken share count is already recorded as the last error");
     return VLE_SUCCESS;
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 VLBaseSharedData::~VLBaseSharedData()
 {
-    VL_IgnoreError(
+    VL_StopOnCorruption(
         detach(), "a broken share count is already recorded; a destructor reports nothing");
 }
 
@@ -69,8 +69,8 @@ VLE_ERROR_CODE VLBaseSharedData::create(const ComponentCreationParams& params)
     MutexLocker locker(m_mutex);
     if (m_record && m_record->size >= request.size && !request.force)
         return VLE_SUCCESS;
-    // A broken share count is already recorded as the last error; the record is replaced anyway.
-    VL_IgnoreError(letGo(), "a broken share count is already recorded; the record is replaced");
+    VL_StopOnCorruption(
+        letGo(), "a broken share count is already recorded; the record is replaced");
     __RefData* record = newRecord(nullptr, request.size, true);
     if (!record)
         return VLE_ALLOC_ERROR;
@@ -103,7 +103,8 @@ VLE_ERROR_CODE VLBaseSharedData::attach(void* buffer, uint64_t size)
     if (!buffer || size == 0)
         return reportNoData(this);
     MutexLocker locker(m_mutex);
-    VL_IgnoreError(letGo(), "a broken share count is already recorded; the record is replaced");
+    VL_StopOnCorruption(
+        letGo(), "a broken share count is already recorded; the record is replaced");
     m_record = newRecord(buffer, size, false);
     return m_record ? VLE_SUCCESS : VLE_ALLOC_ERROR;
 }
@@ -129,7 +130,7 @@ VLE_ERROR_CODE VLBaseSharedData::attach(const SharedData& other)
     // The source holds the record under its locked mutex, so the count cannot reach 0
     // before this share is counted.
     shared->count.fetch_add(1, std::memory_order_relaxed);
-    VL_IgnoreError(
+    VL_StopOnCorruption(
         letGo(), "a broken share count is already recorded; the shared record replaces it");
     m_record = shared;
     return VLE_SUCCESS;

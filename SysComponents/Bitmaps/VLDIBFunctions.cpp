@@ -36,18 +36,18 @@ namespace {
         if constexpr (Grey) {
             const unsigned int grey = (77u * c.r + 151u * c.g + 28u * c.b) >> 8;
             if (withAlpha)
-                // The cursor was made for a format with these channels.
-                VL_IgnoreError(cursor.set2Values(grey, c.a, VLE_CH_GREY, VLE_CH_ALPHA),
+                VL_CannotFailPerPixel(cursor.set2Values(grey, c.a, VLE_CH_GREY, VLE_CH_ALPHA),
                     "the cursor was made for a format with these channels");
             else
-                VL_IgnoreError(cursor.setValue(grey, VLE_CH_GREY),
+                VL_CannotFailPerPixel(cursor.setValue(grey, VLE_CH_GREY),
                     "the cursor was made for a format with these channels");
         } else if (withAlpha) {
-            VL_IgnoreError(cursor.set4Values(c.r, c.g, c.b, c.a, VLE_CH_RED, VLE_CH_GREEN,
-                               VLE_CH_BLUE, VLE_CH_ALPHA),
+            VL_CannotFailPerPixel(cursor.set4Values(c.r, c.g, c.b, c.a, VLE_CH_RED, VLE_CH_GREEN,
+                                      VLE_CH_BLUE, VLE_CH_ALPHA),
                 "the cursor was made for a format with these channels");
         } else {
-            VL_IgnoreError(cursor.set3Values(c.r, c.g, c.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
+            VL_CannotFailPerPixel(
+                cursor.set3Values(c.r, c.g, c.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
                 "the cursor was made for a format with these channels");
         }
         cursor.next();

@@ -287,7 +287,6 @@ VLE_ERROR_CODE VLBasePixelInterpolator::setUp(const ComponentCreationParams& par
     if (input->bitDepth() != output->bitDepth() || output->bitDepth() != depth)
         return VLE_BAD_PIXEL_FORMAT;
 
-    // Only releases what a previous create made.
     VL_IgnoreError(cleanup(), "only releases what a previous create made");
 
     // Made in turn; the first component that cannot be made answers its creation's code.
@@ -462,11 +461,10 @@ template <typename T, int32_t FullScale, int32_t WeightScale>
 void TPixInterpolator<T, FullScale, WeightScale>::setNode(int32_t channel, T value)
 {
     if constexpr (kRealInput)
-        // The input list holds the input format's own channels.
-        VL_IgnoreError(m_inputPixel->setValue(double(value), m_inputList[channel]),
+        VL_CannotFail(m_inputPixel->setValue(double(value), m_inputList[channel]),
             "the input list holds the input format's own channels");
     else
-        VL_IgnoreError(
+        VL_CannotFail(
             m_inputPixel->setValue(static_cast<unsigned int>(value), m_inputList[channel]),
             "the input list holds the input format's own channels");
 }
@@ -480,7 +478,6 @@ VLE_ERROR_CODE TPixInterpolator<T, FullScale, WeightScale>::updateLUT()
     const int32_t n = m_samplesPerChannel;
 
     T scratch[kMaxChannels] = {};
-    // Cannot fail: both buffers exist.
     VL_CannotFail(m_inputPixel->attach(scratch), "the scratch buffer exists");
     VL_CannotFail(m_outputPixel->attach(m_table), "the table exists");
     VLE_ERROR_CODE result = VLE_SUCCESS;
@@ -731,7 +728,6 @@ bool TPixInterpolator<T, FullScale, WeightScale>::transformRaw(
         break;
     }
     // Both cursors end where the pixel-by-pixel walk leaves them.
-    // Cannot fail: the addresses are within the rows being walked.
     VL_CannotFail(input.attach(static_cast<T*>(in.data) + size_t(in.step) * count),
         "the address is within the rows being walked");
     VL_CannotFail(output.attach(static_cast<T*>(out.data) + size_t(out.step) * count),

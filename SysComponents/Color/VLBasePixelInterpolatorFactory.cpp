@@ -64,7 +64,6 @@ void VLBasePixelInterpolatorFactory::dispose(SysComponent* component) const
 {
     if (!component || component->id() != VLC_PIXEL_INTERPOLATOR)
         return;
-    // The component goes back to its pool whatever its cleanup answers.
     VL_IgnoreError(
         component->cleanup(), "the component goes back to its pool whatever cleanup answers");
     giveBack(m_pool08, component) || giveBack(m_pool16, component) || giveBack(m_pool64, component);

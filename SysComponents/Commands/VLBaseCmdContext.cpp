@@ -116,6 +116,12 @@ void VLBaseCmdContext::normalizeParameters() { }
 
 Settings* VLBaseCmdContext::getSettings() const { return m_settings; }
 
+void VLBaseCmdContext::loadStoredSettings()
+{
+    if (Settings* settings = getSettings())
+        VL_IgnoreError(settings->read(true), "stored user values are optional: the defaults stay");
+}
+
 VLE_ERROR_CODE VLBaseCmdContext::update() { return VLE_SUCCESS; }
 
 VLE_ERROR_CODE VLBaseCmdContext::prepare() { return VLE_SUCCESS; }

@@ -65,6 +65,11 @@ public:
     /// The base context's command id: djb2 of "BaSeCOMmanD".
     static const uint32_t kBaseCmdID;
 
+protected:
+    /// Reads the stored user values over the declared defaults, for the constructors of
+    /// contexts that load them; without settings or stored values the defaults stay.
+    void loadStoredSettings();
+
 private:
     /// Writes the reference pixel wherever the mask is 0 (mutex held).
     VLE_ERROR_CODE restoreUnmasked(const DIBitmap& reference, DIBitmap& output);

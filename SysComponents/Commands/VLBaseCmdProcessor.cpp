@@ -163,7 +163,6 @@ VLE_ERROR_CODE VLBaseCmdProcessor::prepareCommand(
     // a command that polls for a cancel before its first report must not hear it.
     VL_IgnoreError(m_watch->cleanup(), "a cancel left from the last run must not reach this one");
     m_listener = context->getListener();
-    // Cannot fail: any listener, or none, is taken.
     VL_CannotFail(m_watch->setListener(m_listener), "any listener, or none, is taken");
     return VLE_SUCCESS;
 }
@@ -201,8 +200,6 @@ VLE_ERROR_CODE VLBaseCmdProcessor::runCommand(ProgressWatch* watch)
             result = context != nullptr ? context->beforeRun(true) : VLE_SUCCESS;
             if (result == VLE_SUCCESS) {
                 result = m_command->run(watch);
-                // A mask that does not fit the outputs restores nothing, and afterRun says so;
-                // the run's own result stands.
                 if (context != nullptr)
                     VL_IgnoreError(context->afterRun(),
                         "a mask that does not fit restores nothing; the run's result stands");

@@ -228,7 +228,6 @@ void VLBaseCommand::__PixelExecutionAssistant::takeFrom(__PixelExecutionAssistan
 
 void VLBaseCommand::__PixelExecutionAssistant::attachWorkCursors()
 {
-    // Cannot fail: the buffer is a member.
     if (m_workInput != nullptr)
         VL_CannotFail(m_workInput->attach(m_workBuffer), "the buffer is a member");
     if (m_workOutput != nullptr)
@@ -480,7 +479,6 @@ VLE_ERROR_CODE VLBaseCommand::run(ProgressWatch* watch)
             }
         }
     }
-    // The rows are done: the last report's answer changes nothing of the result.
     if (watch != nullptr)
         VL_IgnoreError(watch->updateRegion(pending, true),
             "the rows are done: the last report's answer changes nothing");

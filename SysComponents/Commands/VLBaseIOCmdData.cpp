@@ -169,7 +169,6 @@ int32_t VLBaseIOCmdData::getCount(bool input) const
 VLE_ERROR_CODE VLBaseIOCmdData::fillDataSpec(IODataSpec& spec) const
 {
     MutexLocker lock(m_mutex);
-    // Clearing a spec cannot fail.
     VL_CannotFail(spec.cleanup(), "clearing a spec only resets it");
     // A data spec records at most 31 per side; describing fewer would let a command
     // accept data it was never shown.

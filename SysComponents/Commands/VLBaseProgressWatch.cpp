@@ -28,7 +28,6 @@ VLE_ERROR_CODE VLBaseProgressWatch::create(const ComponentCreationParams& params
     const auto* record = dynamic_cast<const CCParams_ProgressWatch*>(&params);
     if (record == nullptr)
         return VLE_BAD_ARGUMENT;
-    // Cannot fail: only resets the fields.
     VL_CannotFail(cleanup(), "only resets the fields");
     MutexLocker lock(m_mutex);
     m_progressTimer.current();

@@ -15,7 +15,7 @@ VLCmdAddNoiseContext::VLCmdAddNoiseContext(bool loadSettings)
 {
     VLCmdAddNoiseContext::declareParameters();
     if (loadSettings)
-        VL_LoadContextSettings(getSettings());
+        loadStoredSettings();
 }
 
 uint32_t VLCmdAddNoiseContext::getCmdID() const { return djb2("Add Noise"); }

@@ -14,7 +14,7 @@ VLCmdBoxBlurContext::VLCmdBoxBlurContext(bool loadSettings)
 {
     VLCmdBoxBlurContext::declareParameters();
     if (loadSettings)
-        VL_LoadContextSettings(getSettings());
+        loadStoredSettings();
 }
 
 uint32_t VLCmdBoxBlurContext::getCmdID() const { return djb2("Box Blur"); }

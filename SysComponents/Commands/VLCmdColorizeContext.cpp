@@ -112,7 +112,7 @@ VLCmdColorizeContext::VLCmdColorizeContext(bool loadSettings)
 {
     VLCmdColorizeContext::declareParameters();
     if (loadSettings)
-        VL_LoadContextSettings(getSettings());
+        loadStoredSettings();
 }
 
 VLCmdColorizeContext::~VLCmdColorizeContext()

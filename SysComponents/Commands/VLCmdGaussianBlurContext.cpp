@@ -14,7 +14,7 @@ VLCmdGaussianBlurContext::VLCmdGaussianBlurContext(bool loadSettings)
 {
     VLCmdGaussianBlurContext::declareParameters();
     if (loadSettings)
-        VL_LoadContextSettings(getSettings());
+        loadStoredSettings();
 }
 
 uint32_t VLCmdGaussianBlurContext::getCmdID() const { return djb2("Gaussian Blur"); }

@@ -187,7 +187,6 @@ VLBasePixFormatConverter::__ConversionScript::operator=(const __ConversionScript
     if (this == &other)
         return *this;
     clearScript();
-    // A script that cannot be built again stays not ready, and running it says so.
     if (other.m_ready && other.m_formatIn && other.m_formatOut)
         VL_IgnoreError(buildScript(*other.m_formatIn, *other.m_formatOut),
             "a script that cannot be built again stays not ready and says so when run");

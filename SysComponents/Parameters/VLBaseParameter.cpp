@@ -298,7 +298,6 @@ void VLBaseParameter::clearSlot(Slot& s)
     if (s.type == VLPT_STRING)
         VL_MemFree(s.v.text);
     else if (s.type == VLPT_COMPONENT && s.v.component)
-        // Best effort: a stopped application has nothing left to give back to.
         VL_IgnoreError(VL_GetApplication()->dispose(s.v.component),
             "a stopped application has nothing left to give back to");
     s.type = VLPT_NONE;

@@ -126,7 +126,6 @@ VLE_ERROR_CODE VLBasePalette::create(const ComponentCreationParams& params)
 Palette* VLBasePalette::clone() const
 {
     // Any indexed format serves: the record's entries set the content.
-    // Both records describe valid formats: neither create can fail.
     VLBasePixelFormat indexed;
     VL_CannotFail(indexed.create(CCParams_PixelFormat(VLE_DIB_MODE_INDEXED, 8, false, false, true)),
         "the record describes a valid indexed format");

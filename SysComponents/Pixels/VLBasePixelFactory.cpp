@@ -61,7 +61,6 @@ void VLBasePixelFactory::dispose(SysComponent* component) const
 {
     if (!component || component->id() != VLC_PIXEL)
         return;
-    // The cursor goes back to its pool whatever its cleanup answers.
     VL_IgnoreError(
         component->cleanup(), "the cursor goes back to its pool whatever cleanup answers");
     giveBack(m_pool08, component) || giveBack(m_pool16, component) || giveBack(m_pool32, component)

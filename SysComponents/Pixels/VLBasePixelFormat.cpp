@@ -236,7 +236,6 @@ VLE_ERROR_CODE VL_PixelFormatFromCode(unsigned short code, PixelFormat& out)
     VLBasePixelFormat decoded;
     const CCParams_PixelFormat params(VLE_DIB_MODE(mode), kDepths[code % 4u], (flags & 4u) != 0,
         (flags & 2u) != 0, (flags & 1u) != 0);
-    // Every decodable code names a format that creates.
     VL_CannotFail(decoded.create(params), "every decodable code names a format that creates");
     return out.copy(decoded);
 }

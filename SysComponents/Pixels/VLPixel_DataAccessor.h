@@ -279,7 +279,6 @@ using VLPixel_DataAccessor32 = VLPixel_DataAccessor<unsigned int, 1073741824>;
 template <typename T, unsigned int FULL>
 VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::create(const ComponentCreationParams& params)
 {
-    // Only releases what a previous create made.
     VL_IgnoreError(cleanup(), "only releases what a previous create made");
     if (params.id() != VLC_PIXEL)
         return VLE_BAD_ARGUMENT;
@@ -367,7 +366,6 @@ VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::copyChannels(const Pixel& other)
         return result;
     VLE_DIB_COLOR_CHANNEL channels[5]
         = { VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL, VLE_CH_ALL };
-    // Cannot fail: the format is a direct one, as create checked.
     VL_CannotFail(
         m_format->getColorChannels(channels), "the format is a direct one, as create checked");
     if (m_format->hasAlpha())
@@ -376,10 +374,9 @@ VLE_ERROR_CODE VLPixel_DataAccessor<T, FULL>::copyChannels(const Pixel& other)
         if (channel == VLE_CH_ALL)
             break;
         Value value {};
-        // The formats were found equal: both carry every listed channel.
-        VL_IgnoreError(other.getValue(value, channel),
+        VL_CannotFailPerPixel(other.getValue(value, channel),
             "the formats were found equal: both carry every listed channel");
-        VL_IgnoreError(
+        VL_CannotFailPerPixel(
             store(value, channel), "the formats were found equal: both carry every listed channel");
     }
     return VLE_SUCCESS;

@@ -21,7 +21,6 @@ VLPixel_IndexedDataAccessor::~VLPixel_IndexedDataAccessor() { releasePalette(); 
 
 VLE_ERROR_CODE VLPixel_IndexedDataAccessor::create(const ComponentCreationParams& params)
 {
-    // Only releases what a previous create made.
     VL_IgnoreError(cleanup(), "only releases what a previous create made");
     if (params.id() != VLC_PIXEL)
         return VLE_BAD_ARGUMENT;

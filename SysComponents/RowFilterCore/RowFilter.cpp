@@ -94,7 +94,6 @@ RowFilterContext* RowFilter::createContext(const RowFilterContext& parent, bool 
 {
     rfcore::MemPtr<RowFilterContext> context(createContext(nullptr));
     if (!keepScale)
-        // Cannot fail: the parent's factor passed the same check.
         VL_CannotFail(context->setScaleFactor(parent.getScaleFactor()),
             "the parent's factor passed the same check");
     context->setPreviewMode(parent.getPreviewMode());

@@ -65,7 +65,6 @@ Pixel* RowFilterConfig::__DCU::getPixel(int row, int column)
         }
     }
     Pixel* pixel = m_pixels[m_nextPixel++];
-    // Cannot fail: the address is a row's own.
     VL_CannotFail(pixel->attach(address), "the address is a row's own");
     return pixel;
 }

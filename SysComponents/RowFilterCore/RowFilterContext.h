@@ -108,7 +108,7 @@ public:
 
     /// Zero-filled work buffer of at least `bytes`, kept and grown across rows; false for 0
     /// bytes or when no memory can be had.
-    bool reserveBuffer(size_t bytes);
+    [[nodiscard]] bool reserveBuffer(size_t bytes);
     uint8_t* getBuffer() const { return m_buffer; }
     /// Exchanges the work buffer and its size with a block the caller keeps (per-channel
     /// buffers of derived contexts); the context frees whatever it holds at the end.

@@ -25,7 +25,7 @@ public:
 
     /// True when the registry took the filter over. False, leaving the filter with the
     /// caller, for null, a null or empty name, or a name whose hash is taken.
-    bool registerRowFilter(RowFilter* filter);
+    [[nodiscard]] bool registerRowFilter(RowFilter* filter);
     /// The filter stored under `key`, or null.
     RowFilter* lookup(uint32_t key);
 

@@ -35,10 +35,8 @@ BWCmdContext::BWCmdContext(bool loadSettings)
     , m_spectrum(makeSpectrumContext())
 {
     BWCmdContext::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 BWCmdContext::~BWCmdContext() = default;

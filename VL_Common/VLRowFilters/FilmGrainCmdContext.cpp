@@ -8,10 +8,8 @@ namespace VL {
 FilmGrainCmdContext::FilmGrainCmdContext(bool loadSettings)
 {
     FilmGrainCmdContext::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 FilmGrainCmdContext::~FilmGrainCmdContext() = default;

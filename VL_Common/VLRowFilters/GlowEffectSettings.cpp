@@ -148,7 +148,6 @@ bool GlowLayerList::insertLayer(Settings* node, int index)
     if (m_target->addChild(RF_GlowEffect::kLayerId, node->getKey(), node) != VLE_SUCCESS)
         return false;
     const int stop = index < 0 || index > n ? n : index;
-    // Cannot fail: every index is within the layer count.
     for (int e = n; e > stop; --e)
         VL_CannotFail(m_target->swapChildren(RF_GlowEffect::kLayerId, e, e - 1),
             "every index is within the layer count");
@@ -165,10 +164,8 @@ RF_GlowEffect::GlowCmdContext::GlowCmdContext()
 RF_GlowEffect::GlowCmdContext::GlowCmdContext(bool loadSettings)
 {
     GlowCmdContext::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_GlowEffect::GlowCmdContext::getCmdID() const { return djb2("Glow effect"); }

@@ -106,10 +106,8 @@ namespace {
 RF_ColorMapping::ColorMappingCmdContext::ColorMappingCmdContext(bool loadSettings)
 {
     ColorMappingCmdContext::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 uint32_t RF_ColorMapping::ColorMappingCmdContext::getCmdID() const { return djb2("Color mapping"); }

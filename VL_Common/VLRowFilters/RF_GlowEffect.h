@@ -68,7 +68,7 @@ public:
     /// Adds `node` (which must have the template's structure; taken over on success) as layer
     /// `index`, or last when the index is negative or past the end. False, leaving the node
     /// with the caller, for a null node or target or a node of another structure.
-    bool insertLayer(Settings* node, int index);
+    [[nodiscard]] bool insertLayer(Settings* node, int index);
 
 private:
     W_Mutex m_mutex;

@@ -51,12 +51,12 @@ namespace {
     template <bool Rgb> GlowQuad readPixel(const Pixel& p)
     {
         GlowQuad q { 0, 0, 0, 0 };
-        // The kernel was chosen for the rows' format, which carries these channels.
         if constexpr (Rgb)
-            VL_IgnoreError(p.get3Values(q.r, q.g, q.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
+            VL_CannotFailPerPixel(
+                p.get3Values(q.r, q.g, q.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
                 "the kernel was chosen for a format with these channels");
         else
-            VL_IgnoreError(p.getValue(q.r, VLE_CH_GREY),
+            VL_CannotFailPerPixel(p.getValue(q.r, VLE_CH_GREY),
                 "the kernel was chosen for a format with these channels");
         return q;
     }
@@ -91,8 +91,8 @@ namespace {
                 else
                     painter.paint(s.r, g.r, result);
             }
-            VL_IgnoreError(out->set3Values(
-                               result.r, result.g, result.b, VLE_CH_RED, VLE_CH_GREEN, VLE_CH_BLUE),
+            VL_CannotFailPerPixel(out->set3Values(result.r, result.g, result.b, VLE_CH_RED,
+                                      VLE_CH_GREEN, VLE_CH_BLUE),
                 "the kernel was chosen for a format with these channels");
             source->next();
             glow->next();

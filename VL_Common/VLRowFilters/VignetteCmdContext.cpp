@@ -62,10 +62,8 @@ namespace {
 VignetteCmdContext::VignetteCmdContext(bool loadSettings)
 {
     VignetteCmdContext::declareParameters();
-    if (loadSettings && getSettings() != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(
-            getSettings()->read(true), "stored user values are optional: the defaults stay");
+    if (loadSettings)
+        loadStoredSettings();
 }
 
 VignetteCmdContext::~VignetteCmdContext() = default;

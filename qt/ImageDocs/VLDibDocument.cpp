@@ -455,7 +455,9 @@ void VLDibDocument::updateLayer(int layerIdx, QRect rect)
     if (layerIdx < 0 || layerIdx >= m_layers.size() || !m_layers.at(layerIdx)->isValid())
         return;
     const QRect r = rect & m_documentRect;
-    m_layers.at(layerIdx)->updateFromSource(r);
+    // A display that cannot be refreshed keeps its pixels; the composite and the
+    // announcement follow all the same.
+    (void)m_layers.at(layerIdx)->updateFromSource(r);
     updateComposite(rect);
     emit layerUpdated(layerIdx, r);
 }
@@ -471,7 +473,7 @@ void VLDibDocument::refreshAllLayers(const QRect& rect)
     const QRect r = rect & m_documentRect;
     for (VLDibLayer* layer : std::as_const(m_layers)) {
         if (layer->isValid())
-            layer->updateFromSource(r);
+            (void)layer->updateFromSource(r); // as in updateLayer
     }
     updateComposite(rect);
     emit layerUpdated(-1, r);

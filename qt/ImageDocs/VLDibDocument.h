@@ -51,7 +51,7 @@ public:
 
     /// Takes ownership. A null layer gives false; an invalid one is deleted and gives false.
     /// The first layer fixes the document's rectangle and native format.
-    bool addLayer(VLDibLayer* layer, bool activate);
+    [[nodiscard]] bool addLayer(VLDibLayer* layer, bool activate);
     /// Null when no layer is active.
     VLDibLayer* activeLayer() const;
     /// "W x H x B-bit/channel Model image[ with alpha]  (N MP)"; a null string without a
@@ -93,7 +93,7 @@ public:
     /// fromDib's work on this (empty) document: a "Background" layer over a new bitmap,
     /// activated, the composite built and the native format announced. False when the bitmap
     /// or its layer cannot be made.
-    bool makeBlank(const Size& size, const PixelFormat* format);
+    [[nodiscard]] bool makeBlank(const Size& size, const PixelFormat* format);
     /// "bmp", "jpg", "jpeg", "png".
     static const QStringList& saveFormats();
 

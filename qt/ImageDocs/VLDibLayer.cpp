@@ -12,14 +12,16 @@ VLDibLayer::VLDibLayer(
     const QImage& image, const QString& name, QPoint position, int opacity, VLDibDocument* owner)
     : m_owner(owner)
 {
-    initFromImage(image, name, position, opacity);
+    // A layer that cannot be made stays invalid, which its users check.
+    (void)initFromImage(image, name, position, opacity);
 }
 
 VLDibLayer::VLDibLayer(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
     QPoint position, int opacity, VLDibDocument* owner, Display display)
     : m_owner(owner)
 {
-    initFromDib(bitmap, displayFormat, name, position, opacity, display);
+    // A layer that cannot be made stays invalid, which its users check.
+    (void)initFromDib(bitmap, displayFormat, name, position, opacity, display);
 }
 
 VLDibLayer::~VLDibLayer() { clear(); }

@@ -34,12 +34,13 @@ public:
     virtual ~VLDibLayer();
 
     /// For a non-null image: the layer's display image becomes a copy with its own buffer.
-    bool initFromImage(const QImage& image, const QString& name, QPoint position, int opacity);
+    [[nodiscard]] bool initFromImage(
+        const QImage& image, const QString& name, QPoint position, int opacity);
     /// For a valid bitmap: the source becomes a view of its buffer and the display image is
     /// shown over the same pixels when the formats allow (always at once), else converted, now
     /// or at the first `makeDisplay`.
-    bool initFromDib(DIBitmap* bitmap, QImage::Format displayFormat, const QString& name,
-        QPoint position, int opacity, Display display = Display::Now);
+    [[nodiscard]] bool initFromDib(DIBitmap* bitmap, QImage::Format displayFormat,
+        const QString& name, QPoint position, int opacity, Display display = Display::Now);
     /// True while a layer built from a bitmap has put its display image off.
     bool displayPutOff() const;
     /// Makes the display image of a layer that put it off; true when the layer has one.
@@ -61,7 +62,7 @@ public:
     /// edges) into the display image. True at once without a source, without a display image
     /// yet (it is made from the source) or when both share one buffer; false when the rectangle
     /// misses the source or the copy fails.
-    bool updateFromSource(const QRect& rect);
+    [[nodiscard]] bool updateFromSource(const QRect& rect);
 
     VLDibDocument* owner() const { return m_owner; }
     const QString& name() const { return m_name; }

@@ -43,13 +43,13 @@ public:
 
     /// Reads with `readElement` when the document's root is one of this class (see
     /// `acceptsDocument`); afterwards a valid preset takes the file's path.
-    bool load(QIODevice* device) override;
-    bool save(QIODevice* device) override;
+    [[nodiscard]] bool load(QIODevice* device) override;
+    [[nodiscard]] bool save(QIODevice* device) override;
     /// Writes a valid preset to `path` (renaming its previous file there first, see
     /// `setFilePath`) when it is modified or the file does not exist yet. The write goes
     /// through a temporary file, so a failure leaves any earlier file whole; only a
     /// successful write clears the modified flag. A failure says why in `saveFailure`.
-    bool saveToFile(const QString& path) override;
+    [[nodiscard]] bool saveToFile(const QString& path) override;
 
     /// Takes number -1, name, author, description, file path and the child list of `other`;
     /// the result is not modified.
@@ -77,7 +77,7 @@ public:
     virtual bool hasKindExtension(QFile* file) const;
     /// Deletes the preset's file when it has one, then clears the preset. Why the file could
     /// not be deleted, translated and naming the file; empty when it was or there was none.
-    virtual QString removeFile();
+    [[nodiscard]] virtual QString removeFile();
     /// The child list of galleries and palettes; null in the base.
     virtual GenericPresetModel* createChildModel();
     virtual Settings* settings();
@@ -91,7 +91,7 @@ public:
     /// Renames the preset's existing file when `path` names another file in the same
     /// folder; false (nothing changed) when a file already exists there or the rename fails.
     /// A path in another folder only replaces the member.
-    virtual bool setFilePath(const QString& path);
+    [[nodiscard]] virtual bool setFilePath(const QString& path);
     /// Stores the flag and passes it on to the preset owning the owner model.
     virtual void setModified(bool modified);
     /// Reads the class's content starting at `node`; nothing in the base.

@@ -135,9 +135,9 @@ public:
     /// Takes the preset over and lists it before the first preset without a number or with
     /// a greater one. A null preset gives false; an invalid one or one whose name is taken
     /// is cleared and deleted (false).
-    virtual bool addPreset(GenericPreset* preset, bool markModified);
+    [[nodiscard]] virtual bool addPreset(GenericPreset* preset, bool markModified);
     /// Adds a copy of the preset, renamed when its name is taken.
-    virtual bool addCopy(const GenericPreset* preset, bool markModified);
+    [[nodiscard]] virtual bool addCopy(const GenericPreset* preset, bool markModified);
     /// Takes the preset of the row out into the removed list and clears it (its file path
     /// stays for the next save); the removed preset, still owned, or null outside the list.
     virtual GenericPreset* removePreset(int row);

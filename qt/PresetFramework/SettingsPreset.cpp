@@ -104,7 +104,6 @@ void SettingsPreset::setSettings(Settings* settings)
     Settings* old = m_settings;
     m_settings = settings;
     if (old)
-        // Disposal is best effort: a stopped application has nothing left to give back to.
         VL_IgnoreError(
             appInstance()->dispose(old), "a stopped application has nothing left to give back to");
 }

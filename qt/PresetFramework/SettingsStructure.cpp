@@ -29,7 +29,6 @@ void VL_MatchSettingsStructure(Settings& node, const Settings& reference)
             if (!clone)
                 break;
             if (node.addChild(id, model->getKey(), clone) != VLE_SUCCESS) {
-                // Disposal is best effort: a stopped application has nothing left to give back to.
                 VL_IgnoreError(appInstance()->dispose(clone),
                     "a stopped application has nothing left to give back to");
                 break;

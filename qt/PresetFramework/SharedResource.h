@@ -29,11 +29,11 @@ public:
     /// document of this class was read and left the resource valid. A device without a
     /// readable document of this class (unparsable, truncated, another kind) gives false and
     /// leaves the resource as it was.
-    virtual bool load(QIODevice* device) = 0;
+    [[nodiscard]] virtual bool load(QIODevice* device) = 0;
     /// Writes the document; false when the device refused the bytes.
-    virtual bool save(QIODevice* device) = 0;
+    [[nodiscard]] virtual bool save(QIODevice* device) = 0;
     /// True when the file was written.
-    virtual bool saveToFile(const QString& path) = 0;
+    [[nodiscard]] virtual bool saveToFile(const QString& path) = 0;
 
     /// Enters the preset under its identifier, found before earlier entries with the same
     /// identifier. With `owned` the registry takes the preset over (a preset without

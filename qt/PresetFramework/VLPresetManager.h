@@ -128,7 +128,7 @@ public:
     /// Cancel). Presets still modified after that save (a write failed or was refused) are
     /// listed in a warning, with the file and why where a write failed: "Close anyway" or
     /// Cancel.
-    static bool savePresetsOnClose();
+    [[nodiscard]] static bool savePresetsOnClose();
     /// Tells a failure met outside a load (a file a save or a removal could not write or
     /// delete, a value an import passed over), translated and naming the file, in the main
     /// window's "Presets" warning once its event loop runs, with what loads found; a text

@@ -33,7 +33,7 @@ public:
     /// organisation's, then their system-wide fallbacks) that is there and is not a regular
     /// file of at most `kMaxUserDocumentBytes`, as "«file»: reason", translated; empty when
     /// the store may be opened. Any thread.
-    static QString storeRefusal(
+    [[nodiscard]] static QString storeRefusal(
         Scope scope, const QString& organization, const QString& application);
 
 private:

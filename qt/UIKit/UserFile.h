@@ -37,7 +37,7 @@ private:
 /// followed) of at most `maxBytes` bytes. Checks the path, then opens it without blocking and
 /// checks the opened descriptor, then closes it: for files that another reader opens by
 /// name itself (QSettings). A missing file is refused too ("does not exist").
-QString userFileRefusal(const QString& path, qint64 maxBytes = kMaxUserDocumentBytes);
+[[nodiscard]] QString userFileRefusal(const QString& path, qint64 maxBytes = kMaxUserDocumentBytes);
 
 /// The one way a user's file is opened for reading: opens `file` (not open yet, by its name)
 /// read-only when it is a regular file of at most `maxBytes` bytes. Empty, or why not,
@@ -47,23 +47,23 @@ QString userFileRefusal(const QString& path, qint64 maxBytes = kMaxUserDocumentB
 /// not what was checked, so that only a pipe put in its place in that instant could still make
 /// it wait: the folder loads, the read ahead and the imports all pass a `UserFile`. Qt resource
 /// paths (":/...") are opened as they are, with the size checked.
-QString openUserFile(QFile& file, qint64 maxBytes = kMaxUserDocumentBytes);
+[[nodiscard]] QString openUserFile(QFile& file, qint64 maxBytes = kMaxUserDocumentBytes);
 
 /// Reads what is left of an open device, at most `maxBytes` bytes: a device holding more (a
 /// file grown since it was opened) is refused with the size reason and `bytes` left empty.
 /// Empty, or why not, translated.
-QString readUserBytes(
+[[nodiscard]] QString readUserBytes(
     QIODevice& device, QByteArray& bytes, qint64 maxBytes = kMaxUserDocumentBytes);
 
 /// `openUserFile` and `readUserBytes` of the file at `path`, closed again.
-QString readUserFile(
+[[nodiscard]] QString readUserFile(
     const QString& path, QByteArray& bytes, qint64 maxBytes = kMaxUserDocumentBytes);
 
 /// Why the file at `path` may not be replaced or written, translated: something that is there
 /// (links followed) and is a pipe, a socket or a device, which a save would replace by a file
 /// or write into. Empty when nothing is there, a regular file or a folder (which the writers
 /// refuse themselves).
-QString userFileReplaceRefusal(const QString& path);
+[[nodiscard]] QString userFileReplaceRefusal(const QString& path);
 
 /// The reason given for a file over `maxBytes` bytes, translated.
 QString userFileTooLargeReason(qint64 maxBytes);

@@ -31,7 +31,6 @@ template <class Component, class Record> int32_t makes(VL::VLBaseApp& app)
     VL::SysComponent* component = app.instantiate(&record);
     const bool made = dynamic_cast<Component*>(component) != nullptr;
     if (component != nullptr)
-        // Best effort: the probe only reports whether the component was made.
         VL_IgnoreError(
             app.dispose(component), "the probe only reports whether the component was made");
     return made ? 1 : 0;

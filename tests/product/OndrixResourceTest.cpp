@@ -146,11 +146,13 @@ namespace ondrix_resource_test {
         const Case cases[] = {
             { "pattern cleared", [](auto& p, auto&) { p->clear(); } },
             { "pattern replaced",
-                [](auto& p, auto&) { p->setPattern(newPattern(kPatternId, 9)); } },
+                [](auto& p, auto&) { EXPECT_TRUE(p->setPattern(newPattern(kPatternId, 9))); } },
             { "pattern preset destroyed", [](auto& p, auto&) { p.reset(); } },
             { "gradient cleared", [](auto&, auto& g) { g->clear(); } },
             { "gradient replaced",
-                [](auto&, auto& g) { g->setGradient(newGradient(kGradientId, 0.25), true); } },
+                [](auto&, auto& g) {
+                    EXPECT_TRUE(g->setGradient(newGradient(kGradientId, 0.25), true));
+                } },
             { "gradient preset destroyed", [](auto&, auto& g) { g.reset(); } },
         };
         for (const Case& c : cases) {

@@ -93,7 +93,6 @@ void StdThread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
     m_running.store(true, std::memory_order_release);
     m_thread = std::thread([this, context = m_context, runWatch = m_watch, priority] {
         t_startedPriority = priority;
-        // As on the plugin's threads, the context's outcome is its own to report.
         if (context)
             VL_IgnoreError(context->run(runWatch), "the context's outcome is its own to report");
         m_running.store(false, std::memory_order_release);

@@ -162,8 +162,7 @@ void VL_MemFree(void* object)
     if (object == nullptr)
         return;
     if (VLMemoryManager* manager = VL_GetMemoryManager())
-        // A block the manager does not know is recorded as its last error.
-        VL_IgnoreError(manager->free(object),
+        VL_StopOnCorruption(manager->free(object),
             "a block the manager does not know is recorded as its last error");
 }
 

@@ -27,7 +27,6 @@ namespace {
     void giveBack(SysComponent* component)
     {
         if (component)
-            // Best effort: a stopped application has nothing left to give back to.
             VL_IgnoreError(VL_GetApplication()->dispose(component),
                 "a stopped application has nothing left to give back to");
     }
@@ -180,7 +179,6 @@ void W_Thread::start(VLE_THREAD_PRIORITY priority, ProgressWatch* watch)
     if (m_thread)
         m_thread->start(priority, watch);
     else if (m_context)
-        // As on a thread, the context's outcome is its own to report.
         VL_IgnoreError(m_context->run(watch), "the context's outcome is its own to report");
 }
 
@@ -201,7 +199,6 @@ W_Time::W_Time(const W_Time& other)
 {
     makeTime(other.hour(), other.minute(), other.second(), other.msecond());
     if (m_time && other.m_time)
-        // Copying a time cannot fail.
         VL_CannotFail(m_time->copy(*other.m_time), "copying a time cannot fail");
 }
 
@@ -262,7 +259,6 @@ W_SharedData::W_SharedData(const W_SharedData& other)
 {
     instantiateSharedData(0, true);
     if (m_data && other.m_data)
-        // Attaching to a handle without data leaves this one without data too.
         VL_IgnoreError(m_data->attach(*other.m_data),
             "attaching to a handle without data leaves this one without data");
 }

@@ -15,7 +15,7 @@ public:
     /// Waits until the mutex is free, then takes it.
     virtual void lock() = 0;
     /// Takes the mutex only when it is free; never waits. True when taken.
-    virtual bool tryLock() = 0;
+    [[nodiscard]] virtual bool tryLock() = 0;
     virtual void unlock() = 0;
 
 protected:

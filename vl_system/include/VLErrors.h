@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <source_location>
 
 namespace VL {
 
@@ -59,6 +60,39 @@ inline void VL_CannotFail(VLE_ERROR_CODE code, const char* why)
     std::fprintf(stderr, "VL_CannotFail: failed with code %d: %s\n", static_cast<int>(code), why);
 #ifdef VL_CHECKED
     std::abort();
+#endif
+}
+
+/// VL_CannotFail for per-pixel loops: a checked build reports and aborts as VL_CannotFail
+/// does; a release build does not test the code, so the loop carries no branch for it.
+inline void VL_CannotFailPerPixel(VLE_ERROR_CODE code, const char* why)
+{
+#ifdef VL_CHECKED
+    VL_CannotFail(code, why);
+#else
+    (void)code;
+    (void)why;
+#endif
+}
+
+/// A code that fails only on corrupted state (a block the memory manager does not know, a
+/// broken share count), which the callee has already recorded as the application's last
+/// error; `what` names the corruption. A checked build stops there, naming the site; a
+/// release build goes on with the record.
+inline void VL_StopOnCorruption(VLE_ERROR_CODE code, const char* what,
+    const std::source_location site = std::source_location::current())
+{
+#ifdef VL_CHECKED
+    if (code == VLE_SUCCESS)
+        return;
+    std::fprintf(stderr, "VL_StopOnCorruption: %s:%u in %s: failed with code %d: %s\n",
+        site.file_name(), static_cast<unsigned>(site.line()), site.function_name(),
+        static_cast<int>(code), what);
+    std::abort();
+#else
+    (void)code;
+    (void)what;
+    (void)site;
 #endif
 }
 

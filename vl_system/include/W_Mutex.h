@@ -21,7 +21,7 @@ public:
     virtual ~W_Mutex();
 
     void lock();
-    bool tryLock();
+    [[nodiscard]] bool tryLock();
     void unlock();
     /// The component, or null when none was made yet.
     Mutex* getMutex() const;

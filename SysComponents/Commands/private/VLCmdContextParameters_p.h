@@ -23,12 +23,4 @@ void VL_DeclareContextParameter(Settings* settings, int id, const char* name, T 
         VL_DisposeComponent(parameter);
 }
 
-/// Loads the stored values over the declared defaults.
-inline void VL_LoadContextSettings(Settings* settings)
-{
-    if (settings != nullptr)
-        // Stored user values are optional: without them the defaults stay.
-        VL_IgnoreError(settings->read(true), "stored user values are optional: the defaults stay");
-}
-
 } // namespace VL

@@ -195,7 +195,6 @@ template <class Group, bool Alpha> struct TChannelList {
 /// Moves a cursor `count` pixels on from where a kernel found it.
 template <class T> void advance(const Pixel& cursor, T* start, uint32_t step, uint32_t count)
 {
-    // Cannot fail: the address is within the row the kernel walked.
     VL_CannotFail(cursor.attach(start + std::size_t(step) * count),
         "the address is within the row the kernel walked");
 }

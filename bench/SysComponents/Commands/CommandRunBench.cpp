@@ -75,7 +75,6 @@ struct Setup {
         const DIBitmap* inputs[] = { input };
         DIBitmap* outputs[] = { output };
         SysCompAutoPtr<IOCmdData> data(VL_CreateIOCmdData(inputs, outputs, 1, 1));
-        // Cannot fail: the bitmaps were just made for this context.
         VL_CannotFail(context.setIOCmdData(data), "the bitmaps were just made for this context");
     }
 

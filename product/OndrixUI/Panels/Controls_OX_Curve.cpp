@@ -122,7 +122,8 @@ Controls_OX_Curve::Controls_OX_Curve(Settings* settings, int curveNumber, QWidge
     layout->addWidget(new PaddingWidget(this), 1);
 
     addSyncUnits();
-    settingsToControls(this->settings());
+    // Without the panel's settings the controls keep their defaults.
+    (void)settingsToControls(this->settings());
 }
 
 Controls_OX_Curve::~Controls_OX_Curve() = default;

@@ -27,7 +27,7 @@ public:
 
     /// Also reads the frequencies and the group's enabled flag, releases the lock when the
     /// ratio changed by 1e-6 or more, and refreshes the read-out and the preview.
-    bool settingsToControls(Settings* settings) override;
+    [[nodiscard]] bool settingsToControls(Settings* settings) override;
 
     /// The header's check box; true without one.
     bool isCurveEnabled() const;

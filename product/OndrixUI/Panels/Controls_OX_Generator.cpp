@@ -151,7 +151,8 @@ Controls_OX_Generator::Controls_OX_Generator(Settings* settings, QWidget* parent
     layout->addStretch(0);
 
     addSyncUnits();
-    BaseControlsDlg::settingsToControls(this->settings());
+    // Without the panel's settings the controls keep their defaults.
+    (void)BaseControlsDlg::settingsToControls(this->settings());
     for (Controls_OX_Curve* curve : { d->curve1, d->curve2 })
         curve->setContentsEnabled(curve->isCurveEnabled());
     onCurveActivated1();

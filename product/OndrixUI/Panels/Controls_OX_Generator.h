@@ -28,7 +28,7 @@ public:
     /// Also releases the balance lock for balances that differ by 1e-6 or more, puts both
     /// curves into the enabled state (their own update follows their groups' flags) and
     /// sends the record.
-    bool settingsToControls(Settings* settings) override;
+    [[nodiscard]] bool settingsToControls(Settings* settings) override;
 
     /// The first (true) or the second curve panel.
     Controls_OX_Curve* curvePanel(bool first) const;

@@ -89,7 +89,8 @@ Controls_OX_Grid::Controls_OX_Grid(Settings* settings, QWidget* parent)
     addSyncUnit(new GuiSyncUnit(
                     d->fuzziness, oxName(P::EdgeFuzziness), new GuiDataAdapter_Percentage, true),
         QLatin1String());
-    settingsToControls(this->settings());
+    // Without the panel's settings the controls keep their defaults.
+    (void)settingsToControls(this->settings());
 }
 
 Controls_OX_Grid::~Controls_OX_Grid() = default;

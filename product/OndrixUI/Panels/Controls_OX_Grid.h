@@ -31,7 +31,7 @@ public:
 
     /// False for a null tree; otherwise the base's result, after the preview has been updated
     /// and the update timer restarted.
-    bool settingsToControls(Settings* tree) override;
+    [[nodiscard]] bool settingsToControls(Settings* tree) override;
 
     GroupWidget* group() const;
     QListWidget* shapeList() const;

@@ -135,7 +135,8 @@ Controls_OX_Rendering::Controls_OX_Rendering(Settings* settings, QWidget* parent
         connect(
             view, &VLDibView::documentsUpdated, this, &Controls_OX_Rendering::onImageFormatUpdated);
 
-    settingsToControls(this->settings());
+    // Without the panel's settings the controls keep their defaults.
+    (void)settingsToControls(this->settings());
     applyViewingQuality();
     // Showing the node is no change: the pickers hold opaque colours, and writing them back
     // at once would submit a render and a history entry for a panel nobody touched. The

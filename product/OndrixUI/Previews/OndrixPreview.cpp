@@ -64,7 +64,6 @@ OndrixPreview::OndrixPreview(QWidget* parent)
     d->manager->setLaunchDelay(0, false);
     connect(
         d->manager, &CmdExecutionManager::commandFinished, this, &OndrixPreview::takeFinishedImage);
-    // Taking the preview mode cannot fail.
     VL_CannotFail(context->setPreviewMode(true), "taking the preview mode only records it");
     // The quality lives in the context's record only, which no settings copy changes.
     context->setQuality(kPreviewQuality);
@@ -98,7 +97,6 @@ bool OndrixPreview::onStart(ProgressWatch*)
     QMutexLocker lock(&d->workMutex);
     d->resultReady = false;
     if (d->work.isValid() && d->background.isValid())
-        // Cannot fail: the images are valid and of one size and format.
         VL_CannotFail(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr),
             "the images are valid and of one size and format");
     return true;
@@ -123,7 +121,6 @@ void OndrixPreview::takeFinishedImage()
         QMutexLocker lock(&d->workMutex);
         // A render started since then has cleared the flag: its own finish brings its picture.
         if (d->resultReady && d->shown.isValid() && d->work.isValid())
-            // Cannot fail: the images are valid and of one size and format.
             VL_CannotFail(d->shown.bitmap()->copy(*d->work.bitmap(), nullptr, nullptr, nullptr),
                 "the images are valid and of one size and format");
         d->resultReady = false;
@@ -151,7 +148,6 @@ bool OndrixPreview::remakeImages()
         return false;
     }
     d->background.image()->fill(VL_CurvePreviewColors(this, true).fill);
-    // Cannot fail: the images are valid and of one size and format.
     VL_CannotFail(d->shown.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr),
         "the images are valid and of one size and format");
     VL_CannotFail(d->work.bitmap()->copy(*d->background.bitmap(), nullptr, nullptr, nullptr),

@@ -72,7 +72,7 @@ private:
     void prepareFrameImage();
     /// Cancels the running command, then makes the three images at the preview rectangle's
     /// size and binds them to the manager. False when they could not be made.
-    bool remakeImages();
+    [[nodiscard]] bool remakeImages();
 
     struct Private;
     std::unique_ptr<Private> d;

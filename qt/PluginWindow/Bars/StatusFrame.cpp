@@ -214,7 +214,6 @@ void StatusFrame::updateFrame(VLDibView* view, bool busy)
                 if (d->lastFormat.isNull())
                     d->lastFormat = format->clone();
                 else
-                    // Copying a format cannot fail.
                     VL_CannotFail(
                         d->lastFormat->copy(*format), "a valid format's own parameters create");
                 if (d->info)

@@ -53,7 +53,7 @@ public:
     /// Binds the images (not owned; they must outlive the binding): renders read `source` and
     /// write `destination` (same size), `mask` (may be null) limits them. False when anything
     /// could not be bound; the manager is then unbound.
-    bool setImages(DIBitmap* source, DIBitmap* destination, DIBitmap* mask);
+    [[nodiscard]] bool setImages(DIBitmap* source, DIBitmap* destination, DIBitmap* mask);
     /// Plans a render of what `viewer` shows for `listener`, after the delay for a settings
     /// change (replace) or a view change (extend). `forced` always replaces. True when a piece was
     /// planned. The viewer is asked on the GUI thread only and must outlive the manager's use.

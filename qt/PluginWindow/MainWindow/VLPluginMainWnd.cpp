@@ -77,7 +77,7 @@ namespace {
     Q_LOGGING_CATEGORY(lcWindow, "vl.window")
 
     /// What the exception being handled says; call inside a catch block.
-    QString currentProblem()
+    [[nodiscard]] QString currentProblem()
     {
         try {
             throw;
@@ -275,7 +275,6 @@ VLDibDocument* VLPluginMainWnd::getDocument(bool original) const
 
 QProgressBar* VLPluginMainWnd::getProgressBar() const { return d->progress; }
 QSizeGrip* VLPluginMainWnd::getSizeGrip() const { return d->grip; }
-QWidget* VLPluginMainWnd::getControlsPanel() const { return d->controls; }
 StyleSheetEditor* VLPluginMainWnd::getStyleSheetEditor() const { return d->editor; }
 
 QString VLPluginMainWnd::windowTitle() const
@@ -360,7 +359,7 @@ namespace {
 
     /// Why a settings store could not be written, in words (a store without an error status
     /// failed in the tree's own write, which is an access problem too).
-    QString storeProblem(QSettings::Status status)
+    [[nodiscard]] QString storeProblem(QSettings::Status status)
     {
         return status == QSettings::FormatError
             ? VLPluginMainWnd::tr("the file is damaged")

@@ -76,8 +76,6 @@ public:
     VLDibDocument* getDocument(bool original) const;
     QProgressBar* getProgressBar() const;
     QSizeGrip* getSizeGrip() const;
-    /// The panel that `createControls` made, or null.
-    QWidget* getControlsPanel() const;
     StyleSheetEditor* getStyleSheetEditor() const;
 
     /// The product's name, followed by a blank and the record's title when that differs.

@@ -165,7 +165,6 @@ void RealTimePreviewManager::startForSize(const QSize& size)
     const QRect extent = m_source->documentRect();
     if (extent.isEmpty())
         return;
-    // Taking the preview mode cannot fail.
     VL_CannotFail(
         m_context->setPreviewMode(m_context->previewModeHint(Size(size.width(), size.height()))),
         "taking the preview mode only records it");

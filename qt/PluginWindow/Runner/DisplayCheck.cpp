@@ -31,7 +31,7 @@ namespace {
     }
 
     /// Empty when the Wayland compositor's socket accepts a connection.
-    QString waylandProblem()
+    [[nodiscard]] QString waylandProblem()
     {
         const QByteArray name = qgetenv("WAYLAND_DISPLAY");
         if (name.isEmpty())

@@ -17,6 +17,6 @@ QList<QByteArray> VL_DisplayPlatforms();
 /// wayland) can be started: an X server that accepts this process's connection, a Wayland
 /// socket that accepts one, or a platform that needs no display (offscreen, minimal...).
 /// Otherwise why not, for the user.
-QString VL_DisplayProblem();
+[[nodiscard]] QString VL_DisplayProblem();
 
 } // namespace VL

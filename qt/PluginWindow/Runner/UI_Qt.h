@@ -39,7 +39,7 @@ public:
     /// registers the kit's resources. False when the process has an application object that
     /// is not a QApplication, which cannot show widgets, and when no display can be opened
     /// for one (said on stderr): Qt would end the host's process.
-    static bool ensureApplication();
+    [[nodiscard]] static bool ensureApplication();
     /// True once `ensureApplication` made an application; never cleared.
     static bool createdApplication();
 

@@ -141,7 +141,8 @@ void GradientPreset::readElement(const QDomElement& element)
     clear();
     m_gradient = std::make_unique<VLColorGradient>();
     readXml(element);
-    setGradient(m_gradient.get(), true);
+    // A gradient read invalid leaves the preset invalid, which its loader checks.
+    (void)setGradient(m_gradient.get(), true);
     setModified(false);
 }
 
@@ -340,7 +341,8 @@ void GradientPreset::updatePreview(const QSize& size)
     QImage image(size, QImage::Format_ARGB32);
     paintGradientImage(*m_gradient, image);
     auto* document = new VLDibDocument();
-    document->addLayer(
+    // Cannot fail: a layer over an image of at least 1 x 1 is valid.
+    (void)document->addLayer(
         new VLDibLayer(image, QStringLiteral("untitled"), QPoint(0, 0), 255, document), true);
     setPreview(document);
 }

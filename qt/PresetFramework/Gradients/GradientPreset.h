@@ -57,7 +57,7 @@ public:
     /// Takes a valid gradient (ownership passes only on true) and renders the preview. With
     /// `assignId` a gradient without an id, or with one another resource holds, gets a fresh
     /// id, and the preset is registered.
-    bool setGradient(VLColorGradient* gradient, bool assignId);
+    [[nodiscard]] bool setGradient(VLColorGradient* gradient, bool assignId);
     void updatePreview(const QSize& size);
 
 private:

@@ -71,8 +71,9 @@ void ColorPresetModel::rebuildGroups()
     if (same)
         return;
     m_groups.clear();
+    // Cannot fail: the headers are valid, and names need not be unique in this model.
     for (GenericPreset* header : std::as_const(headers))
-        m_groups.addPreset(header, false);
+        (void)m_groups.addPreset(header, false);
 }
 
 GenericPreset* ColorPresetModel::readPreset(const QDomElement& element)
@@ -83,9 +84,10 @@ GenericPreset* ColorPresetModel::readPreset(const QDomElement& element)
         delete entry;
         return nullptr;
     }
+    // Cannot fail: the entry is valid, and names need not be unique in either model.
     if (entry->isGroup())
-        m_groups.addPreset(entry, false);
-    addPreset(entry, false);
+        (void)m_groups.addPreset(entry, false);
+    (void)addPreset(entry, false);
     return entry;
 }
 

@@ -29,7 +29,7 @@ public:
     /// letter case) go to their importers; any other file reads nothing. True when the
     /// palette came out valid (named). A refused file leaves `failureReason` saying why, and
     /// a refused import leaves the palette as it was.
-    bool load(QIODevice* device) override;
+    [[nodiscard]] bool load(QIODevice* device) override;
     /// The base copy; the copy is modified exactly when `other` is.
     void assign(const GenericPreset& other) override;
     void writeXml(QDomDocument& document, QDomElement& parent) override;

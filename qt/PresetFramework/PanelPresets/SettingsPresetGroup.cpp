@@ -10,7 +10,6 @@ namespace VL {
 
 void SettingsPresetGroup::TreeDisposer::operator()(Settings* tree) const
 {
-    // Disposal is best effort: a stopped application has nothing left to give back to.
     VL_IgnoreError(
         appInstance()->dispose(tree), "a stopped application has nothing left to give back to");
 }

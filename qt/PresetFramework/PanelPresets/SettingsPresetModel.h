@@ -44,7 +44,7 @@ public:
     bool isNameUnique(const QString& name, const GenericPreset* except) const override;
     /// Inside a group operation, also appends the preset to the group; a preset of another
     /// settings key is refused and goes to the removed list.
-    bool addPreset(GenericPreset* preset, bool markModified) override;
+    [[nodiscard]] bool addPreset(GenericPreset* preset, bool markModified) override;
     /// The base removal; the current index becomes invalid without notification.
     GenericPreset* removePreset(int row) override;
     QString removeQuestion(const GenericPreset* preset) const override;

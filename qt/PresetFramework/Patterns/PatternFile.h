@@ -37,6 +37,6 @@ VLColorPattern* readPatternFile(QIODevice* device, int* version = nullptr, QStri
 /// Writes the pattern's 16-bit image with its texts and id (a fresh id in the file when the
 /// pattern has none). False for a pattern without a valid 16-bit image of a pattern size, or
 /// when the device took fewer bytes.
-bool writePatternFile(const VLColorPattern& pattern, QIODevice* device);
+[[nodiscard]] bool writePatternFile(const VLColorPattern& pattern, QIODevice* device);
 
 } // namespace VL

@@ -30,10 +30,10 @@ public:
     /// user's pattern folder keeps its path and is not modified; anything else arrives modified
     /// without a path. False, with `failureReason` set and the preset unchanged, when nothing
     /// usable was read.
-    bool load(QIODevice* device) override;
+    [[nodiscard]] bool load(QIODevice* device) override;
     /// Gives the preset's texts to the pattern (even those differing only in case) and
     /// writes the ".ptn" file; false without a pattern or when the device refused bytes.
-    bool save(QIODevice* device) override;
+    [[nodiscard]] bool save(QIODevice* device) override;
     /// Takes a copy of the other's pattern (same id) besides the base's members.
     void assign(const GenericPreset& other) override;
     bool isValid() const override;
@@ -46,7 +46,7 @@ public:
     VLColorPattern* pattern() const;
     /// Takes a pattern with an image other than the current one (ownership passes only on
     /// true), takes its texts, renders both previews and registers the preset.
-    bool setPattern(VLColorPattern* pattern);
+    [[nodiscard]] bool setPattern(VLColorPattern* pattern);
     /// The fitted preview (the base preview) and the top-left part at 1:1, each at most `size`.
     void updatePreview(const QSize& size);
     /// Takes the document (may be null), deleting the previous one.

@@ -26,7 +26,7 @@ QDomDocument newDocument();
 /// name order. Characters that XML 1.0 cannot carry are left out, so the file always reads
 /// back. False, writing nothing, for a document nested deeper than `kMaxDepth` elements, which
 /// would not read back; false when the device takes fewer bytes.
-bool write(const QDomDocument& document, QIODevice* device);
+[[nodiscard]] bool write(const QDomDocument& document, QIODevice* device);
 
 /// Documents nested deeper than this many elements are refused: the DOM's build takes time
 /// quadratic in the depth, and the preset readers recurse once per level.
@@ -44,9 +44,10 @@ constexpr int kMaxAttributes = 64;
 /// files never do; their expansion is unbounded). Before the DOM is built, a linear scan of the
 /// markup checks the attributes and entity declarations, then a streaming pass that reads as
 /// the DOM's build reads checks the depth; an error there refuses the document.
-bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
+[[nodiscard]] bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
 /// `parse` of bytes read already.
-bool parseBytes(const QByteArray& bytes, QDomDocument& document, QString* failure = nullptr);
+[[nodiscard]] bool parseBytes(
+    const QByteArray& bytes, QDomDocument& document, QString* failure = nullptr);
 
 /// One file read and parsed ahead of its preset: `parse`'s answer, document and failure.
 struct ParsedFile {

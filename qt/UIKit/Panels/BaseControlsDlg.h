@@ -27,9 +27,9 @@ public:
     ~BaseControlsDlg() override;
 
     /// Parameters into the bound widgets; false for a null tree or a name that finds no node.
-    virtual bool settingsToControls(Settings* tree);
+    [[nodiscard]] virtual bool settingsToControls(Settings* tree);
     /// Bound widgets into the parameters; false for a null tree or a name that finds no node.
-    virtual bool controlsToSettings(Settings* tree);
+    [[nodiscard]] virtual bool controlsToSettings(Settings* tree);
 
     /// When the update timer runs, stops it and runs `doUpdate` at once; true when it ran.
     /// For closing the window without losing the last change.
@@ -62,7 +62,7 @@ public slots:
 
 private:
     /// Runs every unit's transfer; see the header note for the order.
-    bool transfer(Settings* tree, bool toControls);
+    [[nodiscard]] bool transfer(Settings* tree, bool toControls);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -1,7 +1,11 @@
 #include "VLBaseSharedData.h"
 
 #include "CCParams.h"
+#include "DIBitmap.h"
+#include "PixelFormat.h"
+#include "SysCompAutoPtr.h"
 #include "VLBaseApp.h"
+#include "VLCreate.h"
 #include "VLMemAlloc.h"
 #include "W_SharedData.h"
 
@@ -10,6 +14,7 @@
 #include <barrier>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -187,6 +192,114 @@ namespace vl_base_shared_data_test {
         VLBaseSharedData data;
         EXPECT_EQ(data.create(CCParams_Time()), VLE_BAD_ARGUMENT);
         EXPECT_EQ(data.size(), 0u);
+    }
+
+    // ---- A broken share count
+
+    // The record is private to its holder; the count is broken from outside by naming the
+    // member in an explicit instantiation, which access checking does not apply to.
+    using RecordMember = VLBaseSharedData::__RefData* VLBaseSharedData::*;
+    RecordMember recordMember();
+    template <RecordMember Member> struct RecordAccess {
+        friend RecordMember recordMember() { return Member; }
+    };
+    template struct RecordAccess<&VLBaseSharedData::m_record>;
+
+    /// Counts the holder's record as held by no one, as a share given back twice leaves it.
+    void breakShareCount(const SharedData* holder)
+    {
+        auto* data = const_cast<VLBaseSharedData*>(dynamic_cast<const VLBaseSharedData*>(holder));
+        ASSERT_NE(data, nullptr);
+        VLBaseSharedData::__RefData* record = data->*recordMember();
+        ASSERT_NE(record, nullptr);
+        record->count.store(0);
+    }
+
+    /// Runs `act` on a 2 x 2 grey bitmap (and its format) whose buffer's share count is broken.
+    void withBrokenBitmap(const std::function<void(DIBitmap&, const PixelFormat*)>& act)
+    {
+        const SysCompAutoPtr<PixelFormat> format(
+            VL_CreatePixelFormat(VLE_DIB_MODE_GREY, 8, false, false, true));
+        SysCompAutoPtr<DIBitmap> dib(VL_CreateDIB(Size(2, 2), format, nullptr, nullptr, 0, true));
+        ASSERT_FALSE(dib.isNull());
+        breakShareCount(dib->getSharedData());
+        act(*dib, format);
+    }
+
+    // A broken share count means the buffer's owners are corrupt: each place that lets go of
+    // a share stops a checked build there, naming its file, line and function; a release build
+    // records it as the last error (11) and goes on.
+    class SharedDataDeathTest : public SharedDataTest { };
+
+    TEST_F(SharedDataDeathTest, BrokenShareCountStopsACheckedBuildWhereAShareIsLetGo)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        static char buffer[8];
+        struct Case {
+            const char* name;
+            std::function<void()> letGo;
+            const char* site;
+        };
+        const Case cases[] = {
+            { "a holder destroyed",
+                [] {
+                    auto* holder = new VLBaseSharedData;
+                    ASSERT_EQ(holder->create(CCParams_SharedData(8, true)), VLE_SUCCESS);
+                    breakShareCount(holder);
+                    delete holder;
+                },
+                "VLBaseSharedData\\.cpp:[0-9]+ in .*~VLBaseSharedData" },
+            { "a new buffer created",
+                [] {
+                    W_SharedData holder(8, true);
+                    breakShareCount(holder);
+                    EXPECT_EQ(holder.create(CCParams_SharedData(16, true)), VLE_SUCCESS);
+                },
+                "VLBaseSharedData\\.cpp:[0-9]+ in .*VLBaseSharedData::create" },
+            { "a foreign buffer attached",
+                [] {
+                    W_SharedData holder(8, true);
+                    breakShareCount(holder);
+                    EXPECT_EQ(holder.attach(buffer, sizeof buffer), VLE_SUCCESS);
+                },
+                "VLBaseSharedData\\.cpp:[0-9]+ in .*VLBaseSharedData::attach\\(void" },
+            { "another holder's buffer attached",
+                [] {
+                    W_SharedData holder(8, true);
+                    const W_SharedData other(8, true);
+                    breakShareCount(holder);
+                    EXPECT_EQ(holder.attach(component(other)), VLE_SUCCESS);
+                },
+                "VLBaseSharedData\\.cpp:[0-9]+ in .*VLBaseSharedData::attach\\(const" },
+            { "a bitmap made again",
+                [] {
+                    withBrokenBitmap([](DIBitmap& dib, const PixelFormat* format) {
+                        EXPECT_EQ(dib.create(CCParams_DIBitmap(
+                                      Size(2, 2), format, nullptr, buffer, 0, false)),
+                            VLE_SUCCESS);
+                    });
+                },
+                "VLBaseDIB\\.cpp:[0-9]+ in .*VLBaseDIB::createLocked" },
+            { "a bitmap given back",
+                [] {
+                    withBrokenBitmap([](DIBitmap& dib, const PixelFormat*) {
+                        EXPECT_EQ(dib.cleanup(), VLE_SUCCESS);
+                    });
+                },
+                "VLBaseDIB\\.cpp:[0-9]+ in .*VLBaseDIB::cleanup" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+#ifdef VL_CHECKED
+            EXPECT_DEATH(c.letGo(),
+                std::string("VL_StopOnCorruption: [^ ]*") + c.site
+                    + ".*: failed with code 11: a broken share count");
+#else
+            appInstance()->setLastError(VLE_SUCCESS, nullptr);
+            c.letGo();
+            EXPECT_EQ(appInstance()->Sys_GetLastError(), VLE_NO_SHARED_DATA);
+#endif
+        }
     }
 
     // ---- Holders on different threads

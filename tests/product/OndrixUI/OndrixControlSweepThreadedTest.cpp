@@ -1710,13 +1710,6 @@ namespace ondrix_control_sweep_threaded_test {
                     s.changes(&s.view(), 20));
             } };
     }
-    /// A click that changes the pixels of `area` (a section folding, a check mark).
-    Row clicked(const char* control, std::function<QWidget*(Sweep&)> target,
-        std::function<QWidget*(Sweep&)> area, const char* unseen = nullptr)
-    {
-        return { control, [target](Sweep& s) { s.click(target(s)); },
-            [area](Sweep& s) { return s.changes(area(s)); }, unseen };
-    }
 
     std::vector<Row> panelRows()
     {

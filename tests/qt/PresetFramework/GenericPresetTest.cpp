@@ -136,7 +136,7 @@ namespace generic_preset_test {
         preset.setName(QStringLiteral("x"));
         preset.setNumber(2);
         ASSERT_TRUE(preset.setFilePath(path));
-        preset.removeFile();
+        EXPECT_EQ(preset.removeFile(), QString());
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_TRUE(preset.name().isEmpty());
         EXPECT_EQ(preset.number(), 2); // clearing keeps number and path
@@ -169,7 +169,7 @@ namespace generic_preset_test {
         Gallery g;
         EG_Effect other(nullptr);
         other.setName(QStringLiteral("other"));
-        other.childModel()->addCopy(g.preset, false);
+        ASSERT_TRUE(other.childModel()->addCopy(g.preset, false));
         g.gallery->assign(other);
         EXPECT_EQ(g.gallery->name(), QStringLiteral("g"));
         ASSERT_EQ(g.gallery->childModel()->rowCount(), 1);

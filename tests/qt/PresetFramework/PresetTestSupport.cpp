@@ -88,7 +88,6 @@ namespace {
 void TreeDisposer::operator()(Settings* tree) const
 {
     if (tree)
-        // Disposal is best effort: a stopped application has nothing left to give back to.
         VL_IgnoreError(
             appInstance()->dispose(tree), "a stopped application has nothing left to give back to");
 }

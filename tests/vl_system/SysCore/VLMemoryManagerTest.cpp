@@ -310,6 +310,30 @@ namespace vl_memory_manager_test {
         EXPECT_EQ(Tracked::destroyed.size(), 2u);
     }
 
+    // Freeing a block the manager does not know means the caller's memory is corrupt: a
+    // checked build stops at VL_MemFree, naming it; a release build leaves the block alone and
+    // records the manager's last error.
+    TEST(VLMemoryManagerDeathTest, FreeingAnUnknownBlockStopsACheckedBuild)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        VLMemoryManager* manager = appInstance()->getMemoryManager();
+        int* numbers = VL_MemAlloc<int>(4);
+        ASSERT_NE(numbers, nullptr);
+        const uint64_t before = manager->getTotalBytes();
+#ifdef VL_CHECKED
+        EXPECT_DEATH(VL_MemFree(numbers + 1),
+            "VL_StopOnCorruption: [^ ]*VLCoreMemory\\.cpp:[0-9]+ in .*VL_MemFree.*: failed with "
+            "code 16: a block the manager does not know");
+#else
+        appInstance()->setLastError(VLE_SUCCESS, nullptr);
+        VL_MemFree(numbers + 1);
+        EXPECT_EQ(appInstance()->Sys_GetLastError(), VLE_NO_MEMORY_RECORD);
+#endif
+        EXPECT_EQ(manager->getTotalBytes(), before);
+        numbers[3] = 7; // still allocated
+        VL_MemFree(numbers);
+    }
+
     TEST(VLMemoryManagerThreadedTest, ConcurrentAllocationsKeepTheTotal)
     {
         TestApp app;

@@ -145,7 +145,6 @@ FakeContext::FakeContext(CommandScript& script, bool partial)
     : m_script(script)
     , m_partial(partial)
 {
-    // Cannot fail: a new tree takes its first parameter.
     VL_CannotFail(getSettings()->addParameter(1, "Offset", VL_MakeParameter(0)),
         "a new tree takes its first parameter");
 }
@@ -233,7 +232,6 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
         }
     }
     if (watch != nullptr && rows > 0)
-        // The rows are done: the last report's answer changes nothing.
         VL_IgnoreError(watch->updateRegion(Rect(0, rows - 1, columns, rows), true),
             "the rows are done: the last report's answer changes nothing");
     return VLE_SUCCESS;
@@ -394,7 +392,6 @@ SysCompAutoPtr<DIBitmap> wholeImageRun(const DIBitmap& source, int offset)
     FakeCommand command;
     EXPECT_EQ(command.create(CCParams_DIBCommand(context)), VLE_SUCCESS);
     EXPECT_EQ(command.run(nullptr), VLE_SUCCESS);
-    // Cannot fail: only unbinds the context.
     VL_CannotFail(command.cleanup(), "only unbinds the context");
     return output;
 }

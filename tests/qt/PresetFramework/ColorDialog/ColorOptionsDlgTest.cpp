@@ -117,12 +117,12 @@ namespace color_options_dlg_test {
             colors->addColor(QColor(150, 0, 0), QString(), reds);
             colors->addColor(QColor(90, 160, 230), QStringLiteral("Sky"), nullptr);
             colors->setCurrent(-1, false);
-            palettes->addPreset(warm, false);
+            EXPECT_TRUE(palettes->addPreset(warm, false));
             auto* plain = new PalettePreset(palettes);
             plain->setName(QStringLiteral("Plain"));
             plain->colorModel()->addColor(QColor(0, 0, 0), QStringLiteral("Black"), nullptr);
             plain->colorModel()->setCurrent(-1, false);
-            palettes->addPreset(plain, false);
+            EXPECT_TRUE(palettes->addPreset(plain, false));
             for (PalettePreset* palette : { warm, plain })
                 palette->colorModel()->setAllModified(false);
             palettes->setAllModified(false);

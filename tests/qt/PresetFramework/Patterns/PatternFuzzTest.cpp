@@ -72,7 +72,7 @@ namespace pattern_fuzz_test {
                 QFile back(saved);
                 ASSERT_TRUE(again.load(&back)) << again.failureReason().toStdString();
                 EXPECT_TRUE(VL::Test::samePixels(*again.pattern(), *preset.pattern()));
-                again.removeFile();
+                EXPECT_EQ(again.removeFile(), QString());
                 preset.clear();
                 EXPECT_FALSE(QFileInfo::exists(saved));
             }
