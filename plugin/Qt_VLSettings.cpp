@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -75,31 +76,48 @@ namespace {
         return ok && std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
     }
 
+    /// How a stored value was taken.
+    enum class Taken {
+        AsStored,
+        /// A number beyond its type, held at the nearer end of it.
+        Held,
+        /// No number, "nan" or an infinity: the default was taken.
+        Defaulted,
+    };
+
     /// A stored whole number of type T. One beyond T's range is held at the nearer end instead
-    /// of wrapping ("99999999999999" as a 32-bit colour is 0xFFFFFFFF, not 276447231); a real
-    /// is cut toward zero. Nothing for text that is no number and for a real that is not finite.
-    template <class T> std::optional<T> storedWhole(const QVariant& value)
+    /// of wrapping ("99999999999999" as a 32-bit colour is 0xFFFFFFFF, not 276447231), and
+    /// `held` is set; a real is cut toward zero. Nothing for text that is no number and for a
+    /// real that is not finite.
+    template <class T> std::optional<T> storedWhole(const QVariant& value, bool& held)
     {
         using Limits = std::numeric_limits<T>;
+        const auto hold = [&held](T end) {
+            held = true;
+            return end;
+        };
         bool ok = false;
         if constexpr (std::is_signed_v<T>) {
             const qlonglong x = value.toLongLong(&ok);
-            if (ok)
-                return T(std::clamp<qlonglong>(x, Limits::min(), Limits::max()));
+            if (ok) {
+                if (x < qlonglong(Limits::min()))
+                    return hold(Limits::min());
+                return x > qlonglong(Limits::max()) ? hold(Limits::max()) : T(x);
+            }
         } else {
             const qulonglong x = value.toULongLong(&ok);
             if (ok)
-                return T(std::min<qulonglong>(x, Limits::max()));
+                return x > qulonglong(Limits::max()) ? hold(Limits::max()) : T(x);
         }
         // Beyond 64 bits, negative for an unsigned type, or written as a real.
         const std::optional<double> real = storedReal(value);
         if (!real)
             return std::nullopt;
-        if (*real <= double(Limits::min()))
-            return Limits::min();
-        if (*real >= double(Limits::max()))
-            return Limits::max();
-        return T(*real);
+        if (*real < double(Limits::min()))
+            return hold(Limits::min());
+        if (*real > double(Limits::max()))
+            return hold(Limits::max());
+        return *real >= double(Limits::max()) ? Limits::max() : T(*real);
     }
 
     /// The stored form of a plain value; invalid for held components and unknown types.
@@ -162,44 +180,50 @@ namespace {
     }
 
     /// The number as the parameter's value, or its default when there is none.
-    template <class T> void takeOrDefault(Parameter& parameter, const std::optional<T>& number)
+    template <class T>
+    Taken takeOrDefault(Parameter& parameter, const std::optional<T>& number, bool held = false)
     {
-        if (number)
-            parameter.setValue(*number);
-        else
+        if (!number) {
             parameter.resetToDefault();
+            return Taken::Defaulted;
+        }
+        parameter.setValue(*number);
+        return held ? Taken::Held : Taken::AsStored;
+    }
+
+    /// `storedWhole` taken as the parameter's value.
+    template <class T> Taken takeWhole(Parameter& parameter, const QVariant& value)
+    {
+        bool held = false;
+        const std::optional<T> number = storedWhole<T>(value, held);
+        return takeOrDefault(parameter, number, held);
     }
 
     /// Stores a value read from the store as the parameter's current value, by the
     /// parameter's type. A number that is no number, "nan" or an infinity gives the default
     /// (as a missing one does); a whole number beyond its type is held at the nearer end, an
     /// 8-bit colour's ARGB value too. A real colour that does not convert leaves the
-    /// parameter as it was.
-    void takeStored(Parameter& parameter, const QVariant& value)
+    /// parameter as it was. Says how a number was taken; any other value counts as stored.
+    Taken takeStored(Parameter& parameter, const QVariant& value)
     {
         switch (parameter.getType()) {
         case VLPT_INT:
-            takeOrDefault(parameter, storedWhole<int>(value));
-            break;
+            return takeWhole<int>(parameter, value);
         case VLPT_INT64:
-            takeOrDefault(parameter, storedWhole<long long>(value));
-            break;
+            return takeWhole<long long>(parameter, value);
         case VLPT_UINT:
-            takeOrDefault(parameter, storedWhole<unsigned int>(value));
-            break;
+            return takeWhole<unsigned int>(parameter, value);
         case VLPT_UINT64:
-            takeOrDefault(parameter, storedWhole<unsigned long long>(value));
-            break;
+            return takeWhole<unsigned long long>(parameter, value);
         case VLPT_FLOAT: {
             const std::optional<double> x = storedReal(value);
             constexpr double kMax = double(std::numeric_limits<float>::max());
-            takeOrDefault(parameter,
-                x ? std::optional<float>(float(std::clamp(*x, -kMax, kMax))) : std::nullopt);
-            break;
+            return takeOrDefault(parameter,
+                x ? std::optional<float>(float(std::clamp(*x, -kMax, kMax))) : std::nullopt,
+                x && std::abs(*x) > kMax);
         }
         case VLPT_DOUBLE:
-            takeOrDefault(parameter, storedReal(value));
-            break;
+            return takeOrDefault(parameter, storedReal(value));
         case VLPT_BOOL:
             parameter.setValue(value.toBool());
             break;
@@ -230,14 +254,16 @@ namespace {
             break;
         }
         case VLPT_COLOR: {
-            const std::optional<unsigned int> stored = storedWhole<unsigned int>(value);
-            const QRgb argb = stored.value_or(0);
-            if (stored)
-                parameter.setValue(TRgbQuad<unsigned int> { unsigned(qRed(argb)),
-                    unsigned(qGreen(argb)), unsigned(qBlue(argb)), unsigned(qAlpha(argb)) });
-            else
+            bool held = false;
+            const std::optional<unsigned int> stored = storedWhole<unsigned int>(value, held);
+            if (!stored) {
                 parameter.resetToDefault();
-            break;
+                return Taken::Defaulted;
+            }
+            const QRgb argb = *stored;
+            parameter.setValue(TRgbQuad<unsigned int> { unsigned(qRed(argb)),
+                unsigned(qGreen(argb)), unsigned(qBlue(argb)), unsigned(qAlpha(argb)) });
+            return held ? Taken::Held : Taken::AsStored;
         }
         case VLPT_RCOLOR: {
             const QColor c = value.canConvert<QColor>() ? value.value<QColor>() : QColor();
@@ -250,6 +276,7 @@ namespace {
         default:
             break;
         }
+        return Taken::AsStored;
     }
 
     std::vector<Parameter*> parametersOf(Settings& node)
@@ -328,9 +355,16 @@ bool Qt_VLSettings::openStore(bool user)
     const QSettings::Scope scope = user ? QSettings::UserScope : QSettings::SystemScope;
     // QSettings opens its files itself, with an open that waits for a pipe's writer, and
     // replaces a link's device by a file when it writes: such a store is neither read nor
-    // written, and the tree keeps what it holds (the defaults, on a first read).
-    if (const QString refusal = AutoQSettings::storeRefusal(scope, organization, application);
-        !refusal.isEmpty()) {
+    // written, and the tree keeps what it holds (the defaults, on a first read). A file that
+    // does not read as settings is set aside first, and the store starts empty.
+    QString refusal;
+    try {
+        refusal = AutoQSettings::prepareStore(scope, organization, application, m_store);
+    } catch (const std::bad_alloc&) {
+        m_store.reset();
+        return false;
+    }
+    if (!refusal.isEmpty()) {
         static std::once_flag told;
         std::call_once(told, [&] {
             qWarning("The settings store is not used, nothing is read from it or saved to it: %s",
@@ -338,12 +372,7 @@ bool Qt_VLSettings::openStore(bool user)
         });
         return false;
     }
-    try {
-        m_store = std::make_unique<QSettings>(scope, organization, application);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    return m_store != nullptr;
 }
 
 VLE_ERROR_CODE Qt_VLSettings::read(bool user)
@@ -496,10 +525,26 @@ void Qt_VLSettings::readParameter(Parameter& parameter, QSettings& store)
     if (!fallback.isValid())
         return;
     const QVariant value = store.value(key, fallback);
+    Taken taken = Taken::AsStored;
     withTreeLock([&] {
         if (parameter.getType() == type)
-            takeStored(parameter, value);
+            taken = takeStored(parameter, value);
     });
+    // The user hears of a number the store holds that was not taken as it stands, as of one
+    // in a gallery; the next save writes what was taken.
+    if (taken == Taken::AsStored)
+        return;
+    const QString stored = value.toString();
+    const QString note = taken == Taken::Held
+        ? QCoreApplication::translate("VL::Qt_VLSettings",
+            "the value \u00ab%1\u00bb of \u00ab%2\u00bb is beyond what it can hold; it is "
+            "held at the nearest value it can")
+        : QCoreApplication::translate("VL::Qt_VLSettings",
+            "the value \u00ab%1\u00bb of \u00ab%2\u00bb is no finite number; it takes its "
+            "default");
+    AutoQSettings::noteProblem(
+        QStringLiteral("\u00ab%1\u00bb: %2")
+            .arg(QDir::toNativeSeparators(store.fileName()), note.arg(stored.left(64), key)));
 }
 
 void Qt_VLSettings::readChildren(Settings& node, QSettings& store)

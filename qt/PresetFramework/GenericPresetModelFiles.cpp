@@ -307,6 +307,13 @@ GenericPreset* GenericPresetModel::readPreset(QIODevice* device)
     }
     if (!isNameUnique(p->name(), nullptr))
         p->setName(newPresetName(p));
+    // An import named from its contents gets a file named after it at the next save: a name
+    // that file could not take is refused now, not at the save.
+    if (!isLoading() && isNameTooLong(p->name())) {
+        m_readFailure = tr("Its name is too long to be a file name.");
+        delete p;
+        return nullptr;
+    }
     p->setModified(modified);
     return addPreset(p, false) ? p : nullptr;
 }

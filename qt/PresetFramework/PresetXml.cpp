@@ -25,7 +25,7 @@ namespace VL::PresetXml {
 namespace {
 
     /// Why a document is refused before its DOM is built, in the order the checks run.
-    enum class Refusal { None, Malformed, TooDeep, TooManyAttributes, Entities };
+    enum class Refusal { None, Malformed, TooDeep, TooManyAttributes, Entities, Declarations };
 
     /// The document's text as the XML reader decodes it: in the encoding its declaration
     /// names, else in the one its first bytes show (UTF-8 when they show none). None when the
@@ -70,10 +70,11 @@ namespace {
 
     /// One pass over the markup of `text`, linear in its length, for what the XML reader would
     /// take far longer over: a start tag with more than `kMaxAttributes` attributes (the reader
-    /// compares each attribute with every other one) and a document type that declares
-    /// entities (each use expands to the entity's whole text). Comments, processing
-    /// instructions, character data sections and quoted values are skipped as the reader skips
-    /// them; whatever else is wrong is left to the reader.
+    /// compares each attribute with every other one) and a document type whose internal subset
+    /// declares anything (each use of an entity expands to its whole text, and each attribute
+    /// list's defaults are added to every element of its name, unchecked by the tag count).
+    /// Comments, processing instructions, character data sections and quoted values are
+    /// skipped as the reader skips them; whatever else is wrong is left to the reader.
     Refusal scanMarkup(QStringView text)
     {
         const qsizetype n = text.size();
@@ -120,12 +121,19 @@ namespace {
                             j = past(j + 2, u"?>");
                             continue;
                         }
+                        // Element, attribute list and notation declarations, and whatever
+                        // else the subset holds: preset files have none.
+                        if (subset)
+                            return Refusal::Declarations;
                     } else if (c == u'[') {
                         subset = true;
                     } else if (c == u']') {
                         subset = false;
                     } else if (c == u'>' && !subset) {
                         break;
+                    } else if (subset && !c.isSpace()) {
+                        // A parameter entity's use, or text no declaration starts with.
+                        return Refusal::Declarations;
                     }
                     ++j;
                 }
@@ -153,7 +161,8 @@ namespace {
     }
 
     /// Reads `bytes` as the DOM's build reads them (without namespace processing) and stops at
-    /// the first error, at an element nested deeper than `kMaxDepth` or at declared entities.
+    /// the first error, at an element nested deeper than `kMaxDepth` or at declared entities
+    /// or notations.
     Refusal readerCheck(const QByteArray& bytes)
     {
         QXmlStreamReader reader(bytes);
@@ -169,6 +178,8 @@ namespace {
             } else if (token == QXmlStreamReader::DTD) {
                 if (!reader.entityDeclarations().isEmpty())
                     return Refusal::Entities;
+                if (!reader.notationDeclarations().isEmpty())
+                    return Refusal::Declarations;
             }
         }
         return reader.hasError() ? Refusal::Malformed : Refusal::None;
@@ -200,6 +211,10 @@ namespace {
         case Refusal::Entities:
             return QCoreApplication::translate("VL::PresetXml",
                 "The document declares entities of its own, which preset files never hold.");
+        case Refusal::Declarations:
+            return QCoreApplication::translate("VL::PresetXml",
+                "The document type declares elements, attribute lists or notations of its own, "
+                "which preset files never hold.");
         case Refusal::None:
         case Refusal::Malformed:
             break;

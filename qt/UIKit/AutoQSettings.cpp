@@ -4,9 +4,15 @@
 #include "VLApplication.h"
 #include "VLBaseApp.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
+
+#include <utility>
 
 namespace VL {
 
@@ -43,7 +49,82 @@ namespace {
         return QFileInfo(QFileInfo(file).path()).path();
     }
 
+    /// Serialises the check and the renaming of a store's file between the threads that open
+    /// stores, and guards the notes.
+    QMutex& storeMutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+
+    QStringList& pendingNotes()
+    {
+        static QStringList notes;
+        return notes;
+    }
+
+    /// A free name beside `file` for its unreadable content.
+    QString asideName(const QString& file)
+    {
+        const QString base = file + QStringLiteral(".unreadable");
+        QString name = base;
+        for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
+            name = base + QLatin1Char('-') + QString::number(i);
+        return name;
+    }
+
 } // namespace
+
+void AutoQSettings::noteProblem(const QString& note)
+{
+    const QMutexLocker lock(&storeMutex());
+    if (!pendingNotes().contains(note))
+        pendingNotes().append(note);
+}
+
+QStringList AutoQSettings::takeNotes()
+{
+    const QMutexLocker lock(&storeMutex());
+    return std::exchange(pendingNotes(), {});
+}
+
+QString AutoQSettings::prepareStore(Scope scope, const QString& organization,
+    const QString& application, std::unique_ptr<QSettings>& opened)
+{
+    opened.reset();
+    QString refusal = storeRefusal(scope, organization, application);
+    if (!refusal.isEmpty())
+        return refusal;
+    QString note;
+    {
+        const QMutexLocker lock(&storeMutex());
+        // QSettings parses a file's groups on their first use and tells a format error only
+        // then: the store's own file is parsed whole here, once, and kept open while the store
+        // opens, which shares what was read.
+        QString extension;
+        const QString folder = storeFolder(scope, extension);
+        const QString file = QDir(folder).filePath(application.isEmpty()
+                ? organization + extension
+                : organization + QLatin1Char('/') + application + extension);
+        QSettings own(file, QSettings::defaultFormat());
+        (void)own.allKeys();
+        if (own.status() == FormatError) {
+            const QString aside = asideName(file);
+            if (QFile::rename(file, aside)) {
+                note = QCoreApplication::translate("VL::AutoQSettings",
+                    "The settings file \u00ab%1\u00bb could not be read (it is damaged or not a "
+                    "settings file): it is kept as \u00ab%2\u00bb, and the settings start from "
+                    "their defaults.")
+                           .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
+            }
+        }
+        opened = std::make_unique<QSettings>(
+            QSettings::defaultFormat(), scope, organization, application);
+    }
+    if (!note.isEmpty())
+        noteProblem(note);
+    return QString();
+}
 
 QString AutoQSettings::storeRefusal(
     Scope scope, const QString& organization, const QString& application)
@@ -83,16 +164,22 @@ AutoQSettings::AutoQSettings()
 }
 
 AutoQSettings::AutoQSettings(Application& app)
-    : AutoQSettings(app,
-        storeRefusal(
-            UserScope, appText(app.getOrganizationName()), appText(app.getApplicationName())))
+    : AutoQSettings(app, prepare(app))
 {
 }
 
-AutoQSettings::AutoQSettings(Application& app, const QString& refusal)
-    : QSettings(refusal.isEmpty() ? QSettings::defaultFormat() : refusedFormat(), UserScope,
-        appText(app.getOrganizationName()), appText(app.getApplicationName()))
-    , m_refusal(refusal)
+AutoQSettings::Prepared AutoQSettings::prepare(Application& app)
+{
+    Prepared prepared;
+    prepared.refusal = prepareStore(UserScope, appText(app.getOrganizationName()),
+        appText(app.getApplicationName()), prepared.opened);
+    return prepared;
+}
+
+AutoQSettings::AutoQSettings(Application& app, const Prepared& prepared)
+    : QSettings(prepared.refusal.isEmpty() ? QSettings::defaultFormat() : refusedFormat(),
+        UserScope, appText(app.getOrganizationName()), appText(app.getApplicationName()))
+    , m_refusal(prepared.refusal)
 {
     const QString version = appText(app.getVersion(false));
     if (!version.isEmpty()) {

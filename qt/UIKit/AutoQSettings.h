@@ -4,9 +4,13 @@
 // application's short version text. Made on the stack for one read or write sequence.
 // A store whose files are not regular files (a pipe, a device, a folder, or a link to one)
 // or are larger than any settings file is not opened at all: the object then reads nothing
-// and writes nothing, and says why.
+// and writes nothing, and says why. A store whose own file cannot be read as settings (damaged,
+// or in another encoding) is moved aside before QSettings would write over it, and noted.
 
 #include <QSettings>
+#include <QStringList>
+
+#include <memory>
 
 namespace VL {
 
@@ -36,8 +40,29 @@ public:
     [[nodiscard]] static QString storeRefusal(
         Scope scope, const QString& organization, const QString& application);
 
+    /// `storeRefusal`, then, for a store that may be opened, the store read through a
+    /// QSettings returned in `opened` (kept by the caller while it opens its own, which then
+    /// shares what was read). When the store's own file cannot be read as settings, it is
+    /// renamed to its name followed by ".unreadable" (a number added when that is taken),
+    /// `opened` is reset and a note says so: the store then starts empty, and the file is kept.
+    /// Any thread.
+    static QString prepareStore(Scope scope, const QString& organization,
+        const QString& application, std::unique_ptr<QSettings>& opened);
+
+    /// Notes a problem of the settings store for the user (translated, one line): a file set
+    /// aside, a stored value that was not taken as it stands. A note already waiting is not
+    /// added again. Any thread.
+    static void noteProblem(const QString& note);
+    /// The notes made since the last call, oldest first, and forgets them. Any thread.
+    static QStringList takeNotes();
+
 private:
-    AutoQSettings(Application& app, const QString& refusal);
+    struct Prepared {
+        QString refusal;
+        std::unique_ptr<QSettings> opened;
+    };
+    static Prepared prepare(Application& app);
+    AutoQSettings(Application& app, const Prepared& prepared);
 
     QString m_refusal;
     bool m_inVersionGroup = false;

@@ -1,5 +1,7 @@
 #include "Qt_VLSettings.h"
 
+#include "AutoQSettings.h"
+
 #include "Parameter.h"
 #include "QtSystemFactories.h"
 #include "SpecialFiles.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -67,6 +70,19 @@ namespace qt_vl_settings_test {
             VLE_SUCCESS, curve->addParameter(0, "Frequency x", makeParameter(frequency, 1.0)));
         EXPECT_EQ(parent.addChild(1, "Curve", curve), VLE_SUCCESS);
         return curve;
+    }
+
+    void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray readBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     /// Every test writes into a store of its own, in a temporary folder.
@@ -351,45 +367,52 @@ namespace qt_vl_settings_test {
             const char* key;
             const char* stored;
             Check check;
+            /// How the note told of the value ends; none for a value taken as it stands.
+            const char* noted = nullptr;
         };
+        const char* const held
+            = "is beyond what it can hold; it is held at the nearest value it can";
+        const char* const defaulted = "is no finite number; it takes its default";
         const TRgbQuad<unsigned int> colourDefault { 10, 20, 30, 255 };
         const Case cases[] = {
-            { "Double", "nan", real(1.25) },
-            { "Double", "inf", real(1.25) },
-            { "Double", "-inf", real(1.25) },
-            { "Double", "1e999", real(1.25) },
+            { "Double", "nan", real(1.25), defaulted },
+            { "Double", "inf", real(1.25), defaulted },
+            { "Double", "-inf", real(1.25), defaulted },
+            { "Double", "1e999", real(1.25), defaulted },
             { "Double", "1e308", real(1e308) },
             { "Double", "-1e308", real(-1e308) },
-            { "Double", "0.75 and more", real(1.25) },
-            { "Int", "nan", whole(7) },
-            { "Int", "inf", whole(7) },
-            { "Int", "-inf", whole(7) },
-            { "Int", "1e308", whole(INT32_MAX) },
-            { "Int", "-1e308", whole(INT32_MIN) },
-            { "Int", "99999999999999", whole(INT32_MAX) },
-            { "Int", "-99999999999999", whole(INT32_MIN) },
-            { "Int", "seven", whole(7) },
+            { "Double", "0.75 and more", real(1.25), defaulted },
+            { "Int", "nan", whole(7), defaulted },
+            { "Int", "inf", whole(7), defaulted },
+            { "Int", "-inf", whole(7), defaulted },
+            { "Int", "1e308", whole(INT32_MAX), held },
+            { "Int", "-1e308", whole(INT32_MIN), held },
+            { "Int", "99999999999999", whole(INT32_MAX), held },
+            { "Int", "-99999999999999", whole(INT32_MIN), held },
+            { "Int", "seven", whole(7), defaulted },
             { "Int", "12.9", whole(12) },
             { "UInt", "-5",
-                [](const Settings& n) { EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), 0u); } },
+                [](const Settings& n) { EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), 0u); }, held },
             { "UInt", "99999999999999",
-                [](const Settings& n) {
-                    EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), UINT32_MAX);
-                } },
+                [](const Settings& n) { EXPECT_EQ(valueOf<unsigned int>(n, "UInt"), UINT32_MAX); },
+                held },
             { "Int64", "1e308",
-                [](const Settings& n) { EXPECT_EQ(valueOf<long long>(n, "Int64"), INT64_MAX); } },
+                [](const Settings& n) { EXPECT_EQ(valueOf<long long>(n, "Int64"), INT64_MAX); },
+                held },
             { "Float", "1e308",
                 [](const Settings& n) {
                     EXPECT_EQ(valueOf<float>(n, "Float"), std::numeric_limits<float>::max());
-                } },
+                },
+                held },
             { "Float", "nan",
-                [](const Settings& n) { EXPECT_EQ(valueOf<float>(n, "Float"), 0.25f); } },
+                [](const Settings& n) { EXPECT_EQ(valueOf<float>(n, "Float"), 0.25f); },
+                defaulted },
             // An ARGB value beyond 32 bits is held at 0xFFFFFFFF, not cut to its low bits
             // (0x107A3FFF).
-            { "Curve color", "99999999999999", colour({ 255, 255, 255, 255 }) },
-            { "Curve color", "-1", colour({ 0, 0, 0, 0 }) },
-            { "Curve color", "nan", colour(colourDefault) },
-            { "Curve color", "red", colour(colourDefault) },
+            { "Curve color", "99999999999999", colour({ 255, 255, 255, 255 }), held },
+            { "Curve color", "-1", colour({ 0, 0, 0, 0 }), held },
+            { "Curve color", "nan", colour(colourDefault), defaulted },
+            { "Curve color", "red", colour(colourDefault), defaulted },
         };
         for (const bool over : { false, true }) {
             for (const Case& c : cases) {
@@ -401,11 +424,25 @@ namespace qt_vl_settings_test {
                     s->setValue(QStringLiteral("1.0/Hostile/") + QString::fromLatin1(c.key),
                         QString::fromLatin1(c.stored));
                 }
+                AutoQSettings::takeNotes();
                 Qt_VLSettings tree;
                 tree.setKey("Hostile");
                 addHostileTargets(tree);
                 ASSERT_EQ(over ? tree.readOver(true) : tree.read(true), VLE_SUCCESS);
                 c.check(tree);
+                // Told as a gallery tells a value it cannot take: the file, value and name.
+                const QStringList notes = AutoQSettings::takeNotes();
+                if (c.noted == nullptr) {
+                    EXPECT_EQ(notes, QStringList());
+                } else {
+                    ASSERT_EQ(notes.size(), 1);
+                    EXPECT_EQ(notes[0],
+                        QStringLiteral(
+                            "\u00ab%1\u00bb: the value \u00ab%2\u00bb of \u00ab%3\u00bb %4")
+                            .arg(QDir::toNativeSeparators(store()->fileName()),
+                                QString::fromLatin1(c.stored), QString::fromLatin1(c.key),
+                                QString::fromLatin1(c.noted)));
+                }
             }
         }
     }
@@ -553,6 +590,59 @@ namespace qt_vl_settings_test {
         ASSERT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
         EXPECT_EQ(tree.write(true), VLE_SUCCESS);
         EXPECT_EQ(tree.read(true), VLE_SUCCESS);
+    }
+
+    TEST_F(Qt_VLSettingsTest, AStoreFileThatDoesNotReadIsKeptBesideAndNoted)
+    {
+        // QSettings reads such a file as far as it can and writes what it made of it over the
+        // file at the next save: the file goes aside first, and the store starts empty.
+        const QString folder = m_dir.filePath(QString::fromLatin1(kOrganization));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QLatin1Char('/') + QString::fromLatin1(kApplication)
+            + QStringLiteral(".conf");
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i)
+            garbage += char((i * 7919 + 13) % 251);
+        QStringEncoder utf16(QStringEncoder::Utf16, QStringEncoder::Flag::WriteBom);
+        const QByteArray wide = utf16(QStringLiteral("[1.0]\nTree\\Scale=3\n"));
+        const struct {
+            const char* name;
+            QByteArray bytes;
+        } cases[] = { { "UTF-16", wide }, { "binary garbage", garbage } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const QString& name : QDir(folder).entryList(QDir::Files))
+                QFile::remove(QDir(folder).filePath(name));
+            // A name taken already beside it: the next free one is used.
+            writeBytes(file + QStringLiteral(".unreadable"), "taken");
+            writeBytes(file, c.bytes);
+            AutoQSettings::takeNotes();
+            Qt_VLSettings tree;
+            tree.setKey("Tree");
+            ASSERT_EQ(VLE_SUCCESS, tree.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
+            EXPECT_EQ(tree.read(true), VLE_SUCCESS);
+            EXPECT_EQ(valueOf<double>(tree, "Scale"), 1.0);
+            const QString aside = file + QStringLiteral(".unreadable-2");
+            EXPECT_EQ(readBytes(aside), c.bytes);
+            EXPECT_EQ(readBytes(file + QStringLiteral(".unreadable")), "taken");
+            EXPECT_EQ(AutoQSettings::takeNotes(),
+                QStringList { QStringLiteral(
+                    "The settings file \u00ab%1\u00bb could not be read (it is damaged or not a "
+                    "settings file): it is kept as \u00ab%2\u00bb, and the settings start from "
+                    "their defaults.")
+                                  .arg(QDir::toNativeSeparators(file),
+                                      QDir::toNativeSeparators(aside)) });
+            // The new store is written and read back; the file kept aside stays as it was.
+            tree.getParameter("Scale")->setValue(4.0, false);
+            EXPECT_EQ(tree.write(true), VLE_SUCCESS);
+            Qt_VLSettings reread;
+            reread.setKey("Tree");
+            ASSERT_EQ(VLE_SUCCESS, reread.addParameter(0, "Scale", makeParameter(2.0, 1.0)));
+            EXPECT_EQ(reread.read(true), VLE_SUCCESS);
+            EXPECT_EQ(valueOf<double>(reread, "Scale"), 4.0);
+            EXPECT_EQ(readBytes(aside), c.bytes);
+            EXPECT_EQ(AutoQSettings::takeNotes(), QStringList());
+        }
     }
 
     /// A node whose tree lock a test can hold.

@@ -330,6 +330,13 @@ void VLPluginMainWnd::loadSettings()
     if (!store.refusal().isEmpty())
         QTimer::singleShot(
             0, this, [this, refusal = store.refusal()] { tellStoreRefusal(refusal); });
+    // What the stores' opening and reading noted (a file set aside, values not taken as they
+    // stand), the plug-in's reads before the window included: told once, then forgotten.
+    if (const QStringList notes = AutoQSettings::takeNotes(); !notes.isEmpty())
+        QTimer::singleShot(0, this, [this, notes] {
+            ModalAsker::current().ask(QMessageBox::Warning, this, tr("Settings"),
+                notes.join(QLatin1Char('\n')), QMessageBox::Ok);
+        });
     QScreen* screen
         = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect defaultScreen = screen != nullptr ? screen->availableGeometry() : QRect();

@@ -3,6 +3,7 @@
 #include "CS_Lab.h"
 #include "ColorPresetModel.h"
 #include "PalettePreset.h"
+#include "UserFile.h"
 #include "VLColorTypes.h"
 
 #include <QColor>
@@ -45,6 +46,60 @@ namespace {
             *reason = why;
         return false;
     }
+
+    /// At most the bytes `text` takes in a saved palette: UTF-8, with "<", ">" and "&" and
+    /// carriage returns escaped.
+    qint64 savedTextBytes(const QString& text)
+    {
+        qint64 bytes = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'&' || u == u'\r')
+                bytes += 5;
+            else if (u == u'<' || u == u'>')
+                bytes += 4;
+            else
+                bytes += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
+        }
+        return bytes;
+    }
+
+    /// Counts, as colours are read, what the palette's saved file will take at most, so that
+    /// a file whose palette could not be read back once saved is refused as soon as it shows,
+    /// before its colours are all held.
+    class SavedSize {
+    public:
+        /// The declaration, the document type, the palette's element and its author, besides
+        /// the name and description.
+        static constexpr qint64 kFrame = 256;
+        /// An ungrouped colour's element, its opaque value and its indentation, without its
+        /// name: "    <color>", "        <name></name>", "        <value>rgb = (255,255,255,
+        /// 255)</value>", "    </color>" and their line ends.
+        static constexpr qint64 kColor = 94;
+
+        explicit SavedSize(qint64 frameText)
+            : m_bytes(kFrame + frameText)
+        {
+        }
+
+        /// False when the colour named `name` takes the file past what the reader reads.
+        bool add(const QString& name)
+        {
+            m_bytes += kColor + savedTextBytes(name);
+            return m_bytes <= kMaxUserDocumentBytes;
+        }
+
+        static QString tooLarge(qint64 colors)
+        {
+            return QObject::tr("Saved, the palette would be larger than %1 MiB, more than a "
+                               "palette file may hold: its first %2 colours reach that size.")
+                .arg(kMaxUserDocumentBytes / (1024 * 1024))
+                .arg(colors);
+        }
+
+    private:
+        qint64 m_bytes;
+    };
 
     /// Appends the colours, then names and describes the palette. A palette without a name
     /// would be discarded: it is refused before anything changes.
@@ -197,6 +252,9 @@ bool VL_ImportAdobeSwatches(PalettePreset* palette, QIODevice* device, QString* 
     const int count = word(header, 2);
     std::vector<Swatch> swatches;
     swatches.reserve(size_t(count));
+    const QString name = fileBaseName(device);
+    const QString description = QObject::tr("Converted from an Adobe® Photoshop® color library.");
+    SavedSize saved(savedTextBytes(name) + savedTextBytes(description));
     for (int i = 0; i < count; ++i) {
         const QByteArray record = device->read(10);
         if (record.size() < 10)
@@ -224,10 +282,11 @@ bool VL_ImportAdobeSwatches(PalettePreset* palette, QIODevice* device, QString* 
                 swatch.name = decoder.decode(name.left(2 * (units - 1)));
             }
         }
+        if (!saved.add(swatch.name))
+            return refuse(reason, SavedSize::tooLarge(i + 1));
         swatches.push_back(std::move(swatch));
     }
-    return commit(*model, *palette, swatches, fileBaseName(device),
-        QObject::tr("Converted from an Adobe® Photoshop® color library."), reason);
+    return commit(*model, *palette, swatches, name, description, reason);
 }
 
 bool VL_ImportGimpPalette(PalettePreset* palette, QIODevice* device, QString* reason)
@@ -255,14 +314,18 @@ bool VL_ImportGimpPalette(PalettePreset* palette, QIODevice* device, QString* re
                 return refuse(reason, endsInHeader);
         }
     }
+    const QString description = QObject::tr("Converted from a GIMP color palette.");
+    SavedSize saved(savedTextBytes(name) + savedTextBytes(description));
     std::vector<Swatch> swatches;
     for (; !line.isEmpty(); line = device->readLine(kPiece)) {
         if (line.startsWith('#') || isBlank(line))
             continue;
-        swatches.push_back(gimpSwatch(line));
+        Swatch swatch = gimpSwatch(line);
+        if (!saved.add(swatch.name))
+            return refuse(reason, SavedSize::tooLarge(qint64(swatches.size()) + 1));
+        swatches.push_back(std::move(swatch));
     }
-    return commit(*model, *palette, swatches, name,
-        QObject::tr("Converted from a GIMP color palette."), reason);
+    return commit(*model, *palette, swatches, name, description, reason);
 }
 
 bool VL_ImportJascPalette(PalettePreset* palette, QIODevice* device, QString* reason)
@@ -286,6 +349,10 @@ bool VL_ImportJascPalette(PalettePreset* palette, QIODevice* device, QString* re
             QObject::tr("The file holds fewer colour lines than the %1 it names (lines must end "
                         "with CR LF).")
                 .arg(count));
+    const QString name = fileBaseName(device);
+    const QString description
+        = QObject::tr("Converted from a Corel® PaintShop® Pro color palette.");
+    SavedSize saved(savedTextBytes(name) + savedTextBytes(description));
     std::vector<Swatch> swatches;
     for (int i = 1; i <= count; ++i) {
         const QStringList fields = pieces.at(i).split(QLatin1Char(' '));
@@ -296,10 +363,11 @@ bool VL_ImportJascPalette(PalettePreset* palette, QIODevice* device, QString* re
         const uint blue = jascChannel(fields.at(2));
         // A channel above 255 makes an invalid colour, which enters as black.
         const bool valid = red <= 255 && green <= 255 && blue <= 255;
+        if (!saved.add(QString()))
+            return refuse(reason, SavedSize::tooLarge(i));
         swatches.push_back({ valid ? QColor(int(red), int(green), int(blue)) : QColor(), {} });
     }
-    return commit(*model, *palette, swatches, fileBaseName(device),
-        QObject::tr("Converted from a Corel® PaintShop® Pro color palette."), reason);
+    return commit(*model, *palette, swatches, name, description, reason);
 }
 
 } // namespace VL

@@ -40,9 +40,11 @@ constexpr int kMaxAttributes = 64;
 /// `failure` (when given) saying why, translated, when the file is no regular file or holds
 /// more than `kMaxUserDocumentBytes` (refused unread), or the device holds more than that (read
 /// no further), or it is no well-formed XML, is nested deeper than `kMaxDepth` elements, has an
-/// element with more than `kMaxAttributes` attributes or declares entities of its own (preset
-/// files never do; their expansion is unbounded). Before the DOM is built, a linear scan of the
-/// markup checks the attributes and entity declarations, then a streaming pass that reads as
+/// element with more than `kMaxAttributes` attributes, declares entities of its own (preset
+/// files never do; their expansion is unbounded) or has a document type with any other
+/// declaration (attribute lists add their defaults to every element, unbounded as well). A
+/// document type without internal subset loads. Before the DOM is built, a linear scan of the
+/// markup checks the attributes and declarations, then a streaming pass that reads as
 /// the DOM's build reads checks the depth; an error there refuses the document.
 [[nodiscard]] bool parse(QIODevice* device, QDomDocument& document, QString* failure = nullptr);
 /// `parse` of bytes read already.

@@ -23,6 +23,9 @@ namespace preset_xml_test {
         = QStringLiteral("An element of the document has more than 64 attributes.");
     const QString kOwnEntities = QStringLiteral(
         "The document declares entities of its own, which preset files never hold.");
+    const QString kOwnDeclarations
+        = QStringLiteral("The document type declares elements, attribute lists or notations of "
+                         "its own, which preset files never hold.");
     const QString kMalformed = QStringLiteral("The file is not a well-formed XML document.");
 
     /// `levels` nested "settings" elements, as a panel preset's tree is stored.
@@ -41,10 +44,20 @@ namespace preset_xml_test {
         return element + "/>";
     }
 
-    /// A document type declaring entity "e" (`declaration` inside its internal subset).
+    /// A document type with `declaration` inside its internal subset.
     QByteArray withOwnEntity(const QByteArray& declaration)
     {
         return "<!DOCTYPE VANTOREL_PRESET [" + declaration + "]>\n";
+    }
+
+    /// `count` attribute lists of element "e", each giving it one more attribute by default:
+    /// used `count` times, every "e" carries `count` attributes no tag shows.
+    QByteArray attributeListFlood(int count)
+    {
+        QByteArray subset;
+        for (int i = 0; i < count; ++i)
+            subset += "<!ATTLIST e a" + QByteArray::number(i) + " CDATA \"x\">";
+        return withOwnEntity(subset);
     }
 
     struct HostileCase {
@@ -90,10 +103,21 @@ namespace preset_xml_test {
                 "<!DOCTYPE VANTOREL_PRESET SYSTEM \"a'b>\" [<!ENTITY e \"x\">]>", {},
                 kOwnEntities },
             { "entity after a subset closed early",
-                "<!DOCTYPE VANTOREL_PRESET [<!ELEMENT x ANY> ]]><!ENTITY e \"x\">]>", {},
-                kOwnEntities },
-            { "internal subset without entities",
-                withOwnEntity("<!-- <!ENTITY in a comment> --><!ELEMENT x ANY>"), "<x/>", {} },
+                "<!DOCTYPE VANTOREL_PRESET [<!-- x --> ]]><!ENTITY e \"x\">]>", {}, kOwnEntities },
+            { "attribute list defaults on every element", attributeListFlood(3000),
+                QByteArray("<e/>").repeated(3000), kOwnDeclarations },
+            { "one attribute list", attributeListFlood(1), "<e/>", kOwnDeclarations },
+            { "element declaration", withOwnEntity("<!ELEMENT x ANY>"), "<x/>", kOwnDeclarations },
+            { "element declaration behind a comment naming an entity",
+                withOwnEntity("<!-- <!ENTITY in a comment> --><!ELEMENT x ANY>"), "<x/>",
+                kOwnDeclarations },
+            { "notation", withOwnEntity("<!NOTATION n SYSTEM \"n\">"), {}, kOwnDeclarations },
+            { "parameter entity's use alone", withOwnEntity(" %e; "), {}, kOwnDeclarations },
+            { "subset of comments, instructions and spaces",
+                withOwnEntity(" <!-- <!ATTLIST e a CDATA 'x'> --> <?pi [x]?>\n"), "<x/>", {} },
+            { "document type of the files' own", "<!DOCTYPE VANTOREL_PRESET>\n", "<x/>", {} },
+            { "document type with a system id holding brackets",
+                "<!DOCTYPE VANTOREL_PRESET SYSTEM \"x[y %z]>\">", "<x/>", {} },
             { "predefined entities and character references", {}, "<x>&amp;&lt;&#65;&#x42;</x>",
                 {} },
             { "undeclared prefix then malformed", {}, prefixed + "<a></b>", kMalformed },

@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSizeGrip>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -380,6 +381,48 @@ namespace vl_plugin_main_wnd_threaded_test {
             EXPECT_EQ(VL::Test::fingerprint(file), before);
             dropWindow();
         }
+    }
+
+    TEST_F(VLPluginMainWndThreadedTest, ASettingsFileThatDoesNotReadIsKeptBesideAndToldOnce)
+    {
+        // QSettings would write what it made of the file over it on OK: the window opens from
+        // the defaults, the file is kept under another name, and the user hears of it once.
+        const QString file = AutoQSettings().fileName();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        const QString aside = file + QStringLiteral(".unreadable");
+        const auto removeFiles = qScopeGuard([&] {
+            QFile::remove(file);
+            QFile::remove(aside);
+        });
+        QStringEncoder utf16(QStringEncoder::Utf16, QStringEncoder::Flag::WriteBom);
+        const QByteArray wide = utf16(QStringLiteral("[General]\nx=1\n"));
+        {
+            QFile::remove(file);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(wide), wide.size());
+        }
+        AutoQSettings::takeNotes();
+        VL::Test::ScriptedAsker asker;
+        asker.answer(QMessageBox::Ok);
+        VL::Test::TestWindow& window = openRendered();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asker.questions.isEmpty(); }));
+        window.readyOnOk = true;
+        window.panel()->spin()->setValue(12);
+        window.accept();
+        EXPECT_TRUE(window.isAccepted());
+        ASSERT_EQ(asker.questions.size(), 1) << "told when the window opened, not again on OK";
+        EXPECT_EQ(asker.questions[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(asker.questions[0].title, QStringLiteral("Settings"));
+        EXPECT_TRUE(asker.questions[0].text.contains(
+            QStringLiteral("it is kept as \u00ab%1\u00bb").arg(QDir::toNativeSeparators(aside))))
+            << asker.questions[0].text.toStdString();
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), wide);
+        // OK wrote a store that reads.
+        EXPECT_EQ(QSettings(file, QSettings::IniFormat).status(), QSettings::NoError);
+        dropWindow();
     }
 
     TEST_F(VLPluginMainWndThreadedTest, TheLoupeFollowsTheViewAndKeepsItsModeAndZoomInTheStore)

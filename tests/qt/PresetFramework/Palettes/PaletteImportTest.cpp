@@ -343,6 +343,45 @@ namespace palette_import_test {
         EXPECT_EQ(unix.reason, QStringLiteral("The file names no colours."));
     }
 
+    TEST_F(PaletteImportFileTest, RefusesWhatWouldSaveLargerThanAPaletteFileIsRead)
+    {
+        // Saved, each colour takes its element and value (about 90 bytes) and its name, with
+        // "&" as "&amp;": these files, all far below the 64 MiB a file may hold, would save
+        // above it and be refused when read back.
+        const QString tooLarge = QStringLiteral(
+            "Saved, the palette would be larger than 64 MiB, more than a palette file may hold:");
+        QByteArray adobe = words({ 2, 30000 });
+        const QString ampersands(500, u'&');
+        for (int i = 0; i < 30000; ++i)
+            adobe += words({ 0, 0, 0, 0, 0 }) + adobeName(ampersands);
+        struct Case {
+            const char* name;
+            const char* file;
+            QByteArray bytes;
+        };
+        const Case cases[] = {
+            { "3,000,000 unnamed GIMP colours (18 MB)", "big.gpl",
+                "GIMP Palette\n" + QByteArray("0 0 0\n").repeated(3000000) },
+            { "14,000 GIMP colours named by 1,000 ampersands (14 MB)", "amp.gpl",
+                "GIMP Palette\n"
+                    + QByteArray("0 0 0 " + QByteArray(1000, '&') + "\n").repeated(14000) },
+            { "30,000 Adobe colours named by 500 ampersands (30 MB)", "amp.aco", adobe },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_LT(c.bytes.size(), 64 * 1024 * 1024);
+            const Imported result = importBytes(c.file, c.bytes);
+            EXPECT_FALSE(result.read);
+            EXPECT_TRUE(result.reason.startsWith(tooLarge)) << result.reason.toStdString();
+            EXPECT_TRUE(result.entries.empty());
+        }
+        // Within the limit: 14,000 colours named by 1,000 letters.
+        const Imported letters = importBytes("letters.gpl",
+            "GIMP Palette\n" + QByteArray("0 0 0 " + QByteArray(1000, 'a') + "\n").repeated(14000));
+        EXPECT_TRUE(letters.read) << letters.reason.toStdString();
+        EXPECT_EQ(letters.entries.size(), 14000U);
+    }
+
     /// The colour lines of a GIMP palette counted line by line: what follows the signature,
     /// the name and the columns lines, without comments and blank lines.
     int countGimpColourLines(const QString& path)

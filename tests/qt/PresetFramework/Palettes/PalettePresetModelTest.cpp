@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,35 @@ namespace palette_preset_model_test {
         model.save();
         EXPECT_TRUE(filesInFolder().isEmpty());
         EXPECT_TRUE(QFileInfo::exists(sample("Fjord.gpl")));
+    }
+
+    TEST_F(PalettePresetModelTest, AnImportWhoseNameNoFileCanTakeIsRefusedAtOnce)
+    {
+        VL::Test::ScriptedAsker asker;
+        PalettePresetModel model(nullptr);
+        QTemporaryDir source;
+        // 1,017 characters: the longest "Name:" line the reader takes whole, four times what
+        // a file name may hold.
+        const QByteArray longName(1017, 'n');
+        const QString longFile = source.filePath("long.gpl");
+        VL::Test::writeAll(longFile, "GIMP Palette\nName: " + longName + "\n1 2 3\n");
+        const QString fitting = source.filePath("fitting.gpl");
+        VL::Test::writeAll(fitting, "GIMP Palette\nName: " + QByteArray(200, 'n') + "\n1 2 3\n");
+
+        asker.answerFile(longFile);
+        asker.answer(QMessageBox::Ok);
+        EXPECT_FALSE(model.importPreset(QStringLiteral("Import palette"), QString(), nullptr));
+        ASSERT_EQ(asker.questions.size(), 1);
+        EXPECT_EQ(asker.questions[0].text,
+            QStringLiteral("Could not import palette «long.gpl».\nIts name is too long to be a "
+                           "file name."));
+        EXPECT_EQ(model.rowCount(), 0);
+
+        asker.answerFile(fitting);
+        ASSERT_TRUE(model.importPreset(QStringLiteral("Import palette"), QString(), nullptr));
+        model.save();
+        EXPECT_EQ(filesInFolder(), QStringList { QString(200, u'n') + QStringLiteral(".plt") });
+        EXPECT_EQ(asker.questions.size(), 1);
     }
 
     TEST_F(PalettePresetModelTest, AFolderLoadSkipsFilesThatAreNoPalettes)

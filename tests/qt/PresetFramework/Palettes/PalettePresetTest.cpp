@@ -270,6 +270,12 @@ namespace palette_preset_test {
                 "<!DOCTYPE VANTOREL_PRESET [<!ENTITY e \"P\">]><palette><name>&e;</name></palette>",
                 "entity.plt", false,
                 "The document declares entities of its own, which preset files never hold." },
+            { "attribute list of its own",
+                "<!DOCTYPE VANTOREL_PRESET [<!ATTLIST group a CDATA \"x\">]><palette><name>P"
+                "</name><group/></palette>",
+                "attlist.plt", false,
+                "The document type declares elements, attribute lists or notations of its own, "
+                "which preset files never hold." },
             { "no XML", "<palette><name>P</name>", "broken.plt", false,
                 "The file is not a well-formed XML document." },
             { "no name", "<palette><author>A</author></palette>", "nameless.plt", false,
