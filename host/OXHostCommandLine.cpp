@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -243,10 +244,15 @@ OXHostParsedCommandLine oxhostParseCommandLine(const QStringList& arguments)
                 QStringLiteral("--select wants x,y,w,h with x, y >= 0 and w, h >= 1, not \"%1\"")
                     .arg(parser.value(select)));
     }
+    // The counts are ints: a number past the largest is refused with the range it left.
     if (parser.isSet(abortAfter) && !parseInt(parser.value(abortAfter), 0, o.abortAfterCalls))
-        return fail(QStringLiteral("--abort-after wants a count >= 0"));
+        return fail(QStringLiteral("--abort-after wants a count from 0 to %1, not \"%2\"")
+                        .arg(std::numeric_limits<int>::max())
+                        .arg(parser.value(abortAfter)));
     if (parser.isSet(abortAfterMs) && !parseInt(parser.value(abortAfterMs), 0, o.abortAfterMs))
-        return fail(QStringLiteral("--abort-after-ms wants milliseconds >= 0"));
+        return fail(QStringLiteral("--abort-after-ms wants milliseconds from 0 to %1, not \"%2\"")
+                        .arg(std::numeric_limits<int>::max())
+                        .arg(parser.value(abortAfterMs)));
 
     o.plugin = parser.value(plugin);
     o.input = parser.value(in);
@@ -274,14 +280,20 @@ int oxhostRun(const OXHostRunOptions& options, QTextStream& err)
     // After the destination: a folder, whatever its name, is reported as a folder.
     if (!options.output.isEmpty() && oxhostOutputFormat(options.output).isEmpty())
         return fail(QStringLiteral("no image format writes \"%1\"").arg(options.output));
-    // The plug-in's window is answered by someone who sees it: on a platform that shows none
-    // it would wait for ever.
-    if (options.dialog)
+    // The plug-in's window and its About box are answered by someone who sees them: on a
+    // platform that shows none they would wait for ever.
+    if (options.dialog || options.about)
         if (const QString platform = windowlessPlatform(); !platform.isEmpty())
-            return fail(QStringLiteral("--dialog needs a window that can be seen and answered, and "
-                                       "QT_QPA_PLATFORM names \"%1\", which shows none; run "
-                                       "without --dialog, or on a display (xcb, wayland)")
-                            .arg(platform));
+            return fail(options.about
+                    ? QStringLiteral("--about shows the plug-in's About box, which needs a window "
+                                     "that can be seen and closed, and QT_QPA_PLATFORM names "
+                                     "\"%1\", which shows none; run it on a display (xcb, "
+                                     "wayland)")
+                          .arg(platform)
+                    : QStringLiteral("--dialog needs a window that can be seen and answered, and "
+                                     "QT_QPA_PLATFORM names \"%1\", which shows none; run "
+                                     "without --dialog, or on a display (xcb, wayland)")
+                          .arg(platform));
 
     OXHost host;
     if (options.progress) {

@@ -13,8 +13,10 @@
 //
 // Without --replay the run is a menu run (Parameters first) when --dialog is given, and a replay
 // of an empty descriptor without dialog otherwise. --replay hands over a recorded descriptor,
-// with the dialog when --dialog is given; --dialog is refused when QT_QPA_PLATFORM names a
-// platform that shows no window (offscreen, minimal), where nobody could answer it. Exit codes:
+// with the dialog when --dialog is given; --dialog and --about are refused when QT_QPA_PLATFORM
+// names a platform that shows no window (offscreen, minimal), where nobody could answer them.
+// An input (--in, --mask, --replay, a --plugin path) that is a FIFO, a device, a socket or a
+// folder is refused before it is opened: its read could wait for ever or never end. Exit codes:
 // 0 success; 1 bad command line, input or output; 2 the plug-in answered a non-zero result; 3
 // the host found faults in the plug-in's use of the interface. Outputs are written only after a
 // clean run, as OXHostFiles.h says (a new file renamed over the old one; links written through;

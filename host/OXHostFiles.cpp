@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -29,8 +30,9 @@ template <typename Call> auto retried(Call call)
     return result;
 }
 
-/// Reads `fd` to its end, appending to `data` when given. The errno of a failed read, or 0.
-int readToEnd(int fd, QByteArray* data)
+/// Reads `fd` to its end, appending to `data` when given. The errno of a failed read, EFBIG when
+/// `data` would pass `maxBytes`, or 0.
+int readToEnd(int fd, QByteArray* data, qint64 maxBytes = std::numeric_limits<qint64>::max())
 {
     char buffer[65536];
     for (;;) {
@@ -39,9 +41,39 @@ int readToEnd(int fd, QByteArray* data)
             return errno;
         if (n == 0)
             return 0;
-        if (data)
+        if (data) {
+            if (qint64(data->size()) + n > maxBytes) {
+                data->clear();
+                return EFBIG;
+            }
             data->append(buffer, qsizetype(n));
+        }
     }
+}
+
+/// Why a file of this type is not read; a regular file's is empty.
+QString kindProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return oxhostErrnoReason(EISDIR);
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO (a named pipe), not a file: reading it would wait "
+                              "for a writer");
+    if (S_ISCHR(mode))
+        return QStringLiteral("it is a character device, not a file: it may be read without end");
+    if (S_ISBLK(mode))
+        return QStringLiteral("it is a block device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("it is larger than %1 MiB, more than any file oxhost reads this way")
+        .arg(kOXHostMaxReadBytes / (1024 * 1024));
 }
 
 bool writable(const QString& path)
@@ -280,6 +312,14 @@ QString oxhostErrnoReason(int error)
     }
 }
 
+QString oxhostInputKindProblem(const QString& path)
+{
+    struct stat info;
+    if (::stat(native(path).constData(), &info) != 0)
+        return {};
+    return kindProblem(info.st_mode);
+}
+
 QString oxhostReadProblem(const QString& path)
 {
     const int fd = retried([&] {
@@ -301,18 +341,35 @@ QString oxhostReadProblem(const QString& path)
 
 std::optional<QByteArray> oxhostReadFile(const QString& path, QString& reason)
 {
-    const int fd = retried(
-        [&] { return ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+    // Opened without waiting (a FIFO's open waits for a writer), then checked as opened: the
+    // name may lead elsewhere by then.
+    const int fd = retried([&] {
+        return ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    });
     if (fd < 0) {
         reason = oxhostErrnoReason(errno);
         return std::nullopt;
     }
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        reason = oxhostErrnoReason(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = kindProblem(info.st_mode);
+    else if (info.st_size > kOXHostMaxReadBytes)
+        reason = tooLarge();
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     QByteArray data;
-    // A folder opens; reading it fails with EISDIR.
-    const int error = readToEnd(fd, &data);
+    // A file grown since it was looked at is refused once it passes the limit.
+    const int error = readToEnd(fd, &data, kOXHostMaxReadBytes);
     ::close(fd);
     if (error != 0) {
-        reason = oxhostErrnoReason(error);
+        reason = error == EFBIG ? tooLarge() : oxhostErrnoReason(error);
         return std::nullopt;
     }
     return data;

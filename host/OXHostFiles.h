@@ -23,10 +23,17 @@
 /// A failed call's errno in words.
 QString oxhostErrnoReason(int error);
 
+/// Why `path` is no file `oxhost` reads (links followed): a FIFO, whose open waits for a writer,
+/// a device, which may be read without end, a socket or a folder. Empty for a regular file, and
+/// for a path that cannot be looked at, whose reader then says why.
+[[nodiscard]] QString oxhostInputKindProblem(const QString& path);
 /// Why `path` cannot be read, or empty when all of it reads. A FIFO is opened without waiting for
 /// a writer and not read.
 [[nodiscard]] QString oxhostReadProblem(const QString& path);
-/// The whole of a small file, or nothing with `reason` set.
+/// The largest file `oxhostReadFile` reads: a recorded descriptor holds a few kilobytes.
+constexpr qint64 kOXHostMaxReadBytes = qint64(64) * 1024 * 1024;
+/// The whole of a small regular file, or nothing with `reason` set: what is no regular file
+/// (`oxhostInputKindProblem`) or holds more than `kOXHostMaxReadBytes` is refused unread.
 std::optional<QByteArray> oxhostReadFile(const QString& path, QString& reason);
 
 /// How an output is written.

@@ -300,6 +300,11 @@ QImage oxhostImageFromDocument(const OXHostDocument& doc)
 std::optional<OXHostDocument> oxhostReadDocument(
     const QString& path, OXHostMode mode, int depth, QString& error)
 {
+    // The reader opens the file by its name: a FIFO would stop it there, a device never end.
+    if (const QString problem = oxhostInputKindProblem(path); !problem.isEmpty()) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, problem);
+        return std::nullopt;
+    }
     // The reader's limit is the machine's memory: the document's own need is checked below,
     // before anything is decoded, with a message that names it.
     const qint64 limit = physicalMemory() / 1048576;
@@ -328,6 +333,10 @@ std::optional<OXHostDocument> oxhostReadDocument(
 std::optional<std::vector<uint8_t>> oxhostReadMask(
     const QString& path, int width, int height, QString& error)
 {
+    if (const QString problem = oxhostInputKindProblem(path); !problem.isEmpty()) {
+        error = QStringLiteral("cannot read the mask %1: %2").arg(path, problem);
+        return std::nullopt;
+    }
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull()) {

@@ -11,6 +11,15 @@ OXHostPlugin::~OXHostPlugin() { unload(); }
 bool OXHostPlugin::load(const std::string& path, std::string& error)
 {
     unload();
+    // A name with a slash is the file itself, opened by dlopen: a FIFO would stop it there, a
+    // device never end. (A bare name is looked up in the library path, not here.)
+    if (path.find('/') != std::string::npos) {
+        if (const QString problem = oxhostInputKindProblem(QString::fromStdString(path));
+            !problem.isEmpty()) {
+            error = "cannot load the plug-in " + path + ": " + problem.toStdString();
+            return false;
+        }
+    }
     // RTLD_LOCAL: the plug-in's symbols stay its own, as they would in a host that loads many.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

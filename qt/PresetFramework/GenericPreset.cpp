@@ -5,6 +5,7 @@
 #include "PresetXml_p.h"
 #include "Settings.h"
 #include "UserFile.h"
+#include "UserFileWriter.h"
 #include "VLBaseApp.h"
 #include "VLDibDocument.h"
 #include "VLPresetManager.h"
@@ -13,7 +14,6 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <utility>
@@ -246,27 +246,23 @@ bool GenericPreset::saveToFile(const QString& path)
     const bool existed = QFileInfo::exists(m_filePath);
     if (!isModified() && existed)
         return false;
-    // A save replaces the file (a link's target): a pipe or a device there stays as it is.
-    if (const QString refusal = userFileReplaceRefusal(m_filePath); !refusal.isEmpty()) {
-        m_saveFailure = tr("\u00ab%1\u00bb: %2").arg(m_filePath, refusal);
-        return false;
+    // A save replaces the file (a link's target) only once every byte is on the disk: a pipe
+    // or a device there, a full disk or a failed write leave the file as it was.
+    UserFileWriter file(m_filePath);
+    QString reason = file.open();
+    if (reason.isEmpty()) {
+        // A save that wrote nothing (a settings preset without settings) must not leave a
+        // file that reads back as nothing; one whose write failed says why.
+        if (save(&file) || file.writeFailed())
+            reason = file.commit();
+        else
+            reason = tr("nothing to write");
     }
-    QSaveFile file(m_filePath);
-    const auto fail = [&] {
-        const QString reason
-            = file.error() != QFileDevice::NoError ? file.errorString() : tr("nothing to write");
+    if (!reason.isEmpty()) {
+        file.cancel();
         m_saveFailure = tr("\u00ab%1\u00bb: %2").arg(m_filePath, reason);
         return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (!save(&file)) {
-        fail();
-        file.cancelWriting();
-        return false;
     }
-    if (!file.commit())
-        return fail();
     // The child presets are stored inside this file: they are saved as well.
     if (m_childModel)
         m_childModel->setAllModified(false);

@@ -64,7 +64,7 @@ public:
     /// The longest file name, with its extension, in bytes, when the folder does not say.
     static constexpr int kMaxFileNameBytes = 255;
     /// What a save adds to a file's name for the temporary file it writes first: "." and six
-    /// characters (QSaveFile's temporary name), in bytes.
+    /// characters (the temporary name of `UserFileWriter`), in bytes.
     static constexpr int kTemporarySuffixBytes = 7;
     /// The longest file name, in bytes, that the folder (or the nearest existing folder above
     /// it) takes; `kMaxFileNameBytes` when it cannot say.

@@ -8,6 +8,7 @@
 #include "ModalAsker.h"
 #include "PresetXml_p.h"
 #include "UserFile.h"
+#include "UserFileWriter.h"
 #include "VLPluginMainWndBase.h"
 #include "VLPresetManager.h"
 
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <exception>
@@ -111,15 +111,7 @@ namespace {
         QByteArray bytes;
         if (!readUserFile(sourcePath, bytes).isEmpty())
             return QString();
-        QSaveFile target(targetPath);
-        if (!target.open(QIODevice::WriteOnly))
-            return target.errorString();
-        if (target.write(bytes) < 0) {
-            const QString reason = target.errorString();
-            target.cancelWriting();
-            return reason;
-        }
-        return target.commit() ? QString() : target.errorString();
+        return writeUserFile(targetPath, bytes);
     }
 
     /// The file in a user folder that lists the built-ins still to be copied into it, one
@@ -129,6 +121,9 @@ namespace {
     /// so a built-in the user removed stays removed.
     const QString kPendingBuiltIns = QStringLiteral(".builtins-pending");
 
+    /// The largest pending list read: a name a line, for the few built-ins there are.
+    constexpr qint64 kMaxPendingListBytes = 1024 * 1024;
+
     /// Writes the names, or removes the list when there are none; why it could not, or empty.
     QString writePendingList(const QString& path, const QStringList& names)
     {
@@ -136,29 +131,22 @@ namespace {
             QFile list(path);
             return !list.exists() || list.remove() ? QString() : list.errorString();
         }
-        QSaveFile list(path);
-        if (!list.open(QIODevice::WriteOnly))
-            return list.errorString();
-        if (list.write(names.join(QLatin1Char('\n')).toUtf8() + '\n') < 0) {
-            const QString reason = list.errorString();
-            list.cancelWriting();
-            return reason;
-        }
-        return list.commit() ? QString() : list.errorString();
+        return writeUserFile(path, names.join(QLatin1Char('\n')).toUtf8() + '\n');
     }
 
-    /// The names a pending list holds; none when it cannot be read.
-    QStringList readPendingList(const QString& path)
+    /// The names a pending list holds, or why it cannot be read: it passes the gate of every
+    /// user file, so that a pipe or a device there costs no hang and no endless read.
+    QString readPendingList(const QString& path, QStringList& names)
     {
-        QFile list(path);
-        if (!list.open(QIODevice::ReadOnly))
-            return {};
-        QStringList names;
-        for (const QByteArray& line : list.readAll().split('\n')) {
+        names.clear();
+        QByteArray bytes;
+        if (QString why = readUserFile(path, bytes, kMaxPendingListBytes); !why.isEmpty())
+            return why;
+        for (const QByteArray& line : bytes.split('\n')) {
             if (!line.isEmpty())
                 names.append(QString::fromUtf8(line));
         }
-        return names;
+        return QString();
     }
 
 } // namespace
@@ -345,8 +333,9 @@ void GenericPresetModel::installBuiltIns(bool replaceChanged, bool install)
                 || sameBytes(targetPath, sourcePath))
                 continue;
             if (replaceChanged) {
-                if (!QFile::remove(targetPath))
-                    continue;
+                // A copy to follow replaces it only once whole: a full disk leaves it as it is.
+                if (!install)
+                    QFile::remove(targetPath);
             } else {
                 // The user's edited copy is kept under a free name; when even that name is
                 // taken by a file, the copy stays where it is and the built-in is not
@@ -372,8 +361,19 @@ void GenericPresetModel::installPendingBuiltIns(const QString& folder, bool firs
         return;
     const QDir dir(folder);
     const QString pendingPath = dir.filePath(kPendingBuiltIns);
+    // A list that is there and cannot be read (a pipe, a device, a folder put in its place) is
+    // neither read nor replaced: the user is told which file it is.
+    if (QFileInfo(pendingPath).exists() || QFileInfo(pendingPath).isSymLink()) {
+        if (const QString why = userFileRefusal(pendingPath, kMaxPendingListBytes);
+            !why.isEmpty()) {
+            m_installFailure
+                = tr("\u00ab%1\u00bb: %2").arg(QDir::toNativeSeparators(pendingPath), why);
+            return;
+        }
+    }
     QStringList builtIns;
     builtInFileNames(builtIns);
+    QStringList pending;
     if (firstRun) {
         // The list comes first: a copy cut short (a full disk) leaves it to say what is
         // missing. When even the list cannot be written nothing is copied, and the folder,
@@ -383,11 +383,17 @@ void GenericPresetModel::installPendingBuiltIns(const QString& folder, bool firs
             m_installFailure = failure;
             return;
         }
+        pending = builtIns;
         installBuiltIns(true, true);
     } else {
+        if (const QString why = readPendingList(pendingPath, pending); !why.isEmpty()) {
+            m_installFailure
+                = tr("\u00ab%1\u00bb: %2").arg(QDir::toNativeSeparators(pendingPath), why);
+            return;
+        }
         // Only the built-ins the list names and no file holds: the others the user has.
         const QDir resources(VLPresetManager::resourceFolder(VLPresetManager::kindOfModel(this)));
-        for (const QString& name : readPendingList(pendingPath)) {
+        for (const QString& name : std::as_const(pending)) {
             if (!builtIns.contains(name) || QFileInfo(dir.filePath(name)).isFile())
                 continue;
             const QString failure = copyBytes(resources.filePath(name), dir.filePath(name));
@@ -395,14 +401,21 @@ void GenericPresetModel::installPendingBuiltIns(const QString& folder, bool firs
                 m_installFailure = failure;
         }
     }
+    // A copy reaches its name only when complete: every name without a file is still to come.
     QStringList missing;
-    for (const QString& name : readPendingList(pendingPath)) {
+    for (const QString& name : std::as_const(pending)) {
         if (builtIns.contains(name) && !QFileInfo(dir.filePath(name)).isFile())
             missing.append(name);
     }
-    if (!missing.isEmpty() && m_installFailure.isEmpty())
-        m_installFailure = tr("\u00ab%1\u00bb could not be written")
-                               .arg(QDir::toNativeSeparators(dir.filePath(missing.first())));
+    if (!missing.isEmpty()) {
+        QStringList quoted;
+        for (const QString& name : std::as_const(missing))
+            quoted.append(QStringLiteral("\u00ab%1\u00bb").arg(name));
+        const QString names = quoted.join(QStringLiteral(", "));
+        m_installFailure = m_installFailure.isEmpty()
+            ? tr("%1 could not be written").arg(names)
+            : tr("%1 could not be written: %2").arg(names, m_installFailure);
+    }
     // A list that cannot be rewritten stays as it was: it names at least what is missing.
     static_cast<void>(writePendingList(pendingPath, missing));
 }

@@ -223,7 +223,7 @@ QString userFileReplaceRefusal(const QString& path)
     struct stat info { };
     if (::stat(native.constData(), &info) != 0)
         return QString();
-    // A folder is refused by the writers themselves (QSaveFile names it).
+    // A folder is refused by the writer itself.
     if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return QString();
     return kindRefusal(info, kUnlimitedUserFileBytes);

@@ -187,9 +187,13 @@ TEST(OXHostParseCommandLineTest, BadArgumentsNameWhatIsWrong)
             "not \"-1,0,2,2\"" },
         { "empty selection", minimal + QStringList { "--select", "0,0,0,2" }, "not \"0,0,0,2\"" },
         { "negative abort count", minimal + QStringList { "--abort-after", "-1" },
-            "--abort-after wants a count >= 0" },
+            "--abort-after wants a count from 0 to 2147483647, not \"-1\"" },
+        { "abort count past its type", minimal + QStringList { "--abort-after", "99999999999" },
+            "--abort-after wants a count from 0 to 2147483647, not \"99999999999\"" },
         { "abort time in words", minimal + QStringList { "--abort-after-ms", "soon" },
-            "--abort-after-ms wants milliseconds >= 0" },
+            "--abort-after-ms wants milliseconds from 0 to 2147483647, not \"soon\"" },
+        { "abort time past its type", minimal + QStringList { "--abort-after-ms", "2147483648" },
+            "--abort-after-ms wants milliseconds from 0 to 2147483647, not \"2147483648\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,7 +589,13 @@ TEST_F(OXHostCommandLineTest, CancelAndPluginFaultsWriteNothing)
 
 TEST_F(OXHostCommandLineTest, AboutAndHelp)
 {
-    EXPECT_EQ(run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--about" }), 0) << m_err.toStdString();
+    // The fake plug-in shows no About box; it is asked on the platforms Qt would try by
+    // default, since offscreen shows none and the host refuses --about there.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("QT_QPA_PLATFORM");
+    const int code = run({ "--plugin", OX_FAKE_PLUGIN_PATH, "--about" });
+    qputenv("QT_QPA_PLATFORM", platform);
+    EXPECT_EQ(code, 0) << m_err.toStdString();
     EXPECT_EQ(run({ "--help" }), 0);
     EXPECT_TRUE(m_out.contains("--plugin"));
     EXPECT_TRUE(m_out.contains("oxhost"));
@@ -894,27 +904,93 @@ TEST_F(OXHostCommandLineTest, ADialogNoOneCanSeeIsRefusedInsteadOfWaitingForEver
         { "offscreen", nullptr, false },
     };
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.platform) + (c.dialog ? " with --dialog" : ""));
-        QFile::remove(path("out.png"));
-        QStringList arguments = basic();
-        if (c.dialog)
-            arguments << "--dialog";
-        qputenv("QT_QPA_PLATFORM", c.platform);
-        const int code = run(arguments);
-        qputenv("QT_QPA_PLATFORM", platform);
-        if (c.named == nullptr) {
-            EXPECT_EQ(code, 0) << m_err.toStdString();
-            EXPECT_TRUE(QFile::exists(path("out.png")));
-            continue;
+    for (const bool about : { false, true }) {
+        for (const Case& c : cases) {
+            if (about && !c.dialog)
+                continue;
+            std::string trace = c.platform;
+            if (about)
+                trace += " with --about";
+            else if (c.dialog)
+                trace += " with --dialog";
+            SCOPED_TRACE(trace);
+            QFile::remove(path("out.png"));
+            QStringList arguments
+                = about ? QStringList { "--plugin", OX_FAKE_PLUGIN_PATH, "--about" } : basic();
+            if (c.dialog && !about)
+                arguments << "--dialog";
+            qputenv("QT_QPA_PLATFORM", c.platform);
+            const int code = run(arguments);
+            qputenv("QT_QPA_PLATFORM", platform);
+            if (c.named == nullptr) {
+                EXPECT_EQ(code, 0) << m_err.toStdString();
+                EXPECT_TRUE(QFile::exists(path("out.png")));
+                continue;
+            }
+            EXPECT_EQ(code, 1);
+            const QString refusal = about
+                ? QStringLiteral("oxhost: --about shows the plug-in's About box, which needs a "
+                                 "window that can be seen and closed, and QT_QPA_PLATFORM names "
+                                 "\"%1\", which shows none; run it on a display (xcb, wayland)\n")
+                : QStringLiteral("oxhost: --dialog needs a window that can be seen and answered, "
+                                 "and QT_QPA_PLATFORM names \"%1\", which shows none; run "
+                                 "without --dialog, or on a display (xcb, wayland)\n");
+            EXPECT_EQ(m_err, refusal.arg(QLatin1String(c.named)));
+            EXPECT_FALSE(QFile::exists(path("out.png")));
         }
-        EXPECT_EQ(code, 1);
-        EXPECT_EQ(m_err,
-            QStringLiteral("oxhost: --dialog needs a window that can be seen and answered, and "
-                           "QT_QPA_PLATFORM names \"%1\", which shows none; run without "
-                           "--dialog, or on a display (xcb, wayland)\n")
-                .arg(QLatin1String(c.named)));
-        EXPECT_FALSE(QFile::exists(path("out.png")));
+    }
+}
+
+TEST_F(OXHostCommandLineTest, InputsThatAreNoRegularFilesAreRefusedWithoutWaiting)
+{
+    // A FIFO's open waits for a writer and a character device may be read without end: each
+    // input is refused at once with its kind, whether named itself or through a link. A hang
+    // here is the fault.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zeros")));
+    const QString fifo = "it is a FIFO (a named pipe), not a file: reading it would wait for a "
+                         "writer";
+    const QString device = "it is a character device, not a file: it may be read without end";
+    const QString plugin = OX_FAKE_PLUGIN_PATH;
+    const QString out = path("out.png");
+    const QStringList canvasRun = { "--plugin", plugin, "--canvas", "6x4", "--out", out };
+    struct Input {
+        const char* option;
+        QString prefix; ///< what the message says before the file's name
+    };
+    const Input inputs[] = {
+        { "--in", "cannot read " },
+        { "--mask", "cannot read the mask " },
+        { "--replay", "cannot read " },
+        { "--plugin", "cannot load the plug-in " },
+    };
+    struct Kind {
+        const char* name;
+        QString file;
+        QString reason;
+    };
+    const Kind kinds[] = {
+        { "FIFO", path("pipe"), fifo },
+        { "link to a character device", path("zeros"), device },
+        { "character device", "/dev/zero", device },
+    };
+    for (const Input& input : inputs) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(input.option) + " " + kind.name);
+            QStringList arguments;
+            const QString option = QString::fromLatin1(input.option);
+            if (option == "--in")
+                arguments = { "--plugin", plugin, "--in", kind.file, "--out", out };
+            else if (option == "--mask")
+                arguments = basic() << "--mask" << kind.file;
+            else if (option == "--replay")
+                arguments = canvasRun + QStringList { "--replay", kind.file };
+            else
+                arguments = { "--plugin", kind.file, "--canvas", "6x4", "--out", out };
+            EXPECT_EQ(run(arguments), 1);
+            EXPECT_EQ(m_err, "oxhost: " + input.prefix + kind.file + ": " + kind.reason + "\n");
+            EXPECT_FALSE(QFile::exists(out));
+        }
     }
 }
 

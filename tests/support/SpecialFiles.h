@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 #include <sys/socket.h>
@@ -82,6 +83,22 @@ inline bool makeSpecial(const QString& path, SpecialKind kind)
         return file.open(QIODevice::WriteOnly) && file.resize(qint64(64) * 1024 * 1024 + 1);
     }
     }
+    return false;
+}
+
+/// `makeSpecial`, for paths that may be too long for a socket: a socket's address holds at most
+/// 107 bytes of its path, and such a case is left out with a note on the output. False when
+/// nothing was made (any other kind that cannot be made fails the test).
+inline bool makeSpecialUnlessTooLong(const QString& path, SpecialKind kind)
+{
+    if (makeSpecial(path, kind))
+        return true;
+    if (kind == SpecialKind::Socket && QFile::encodeName(path).size() > 107) {
+        std::cout << "Left out: a socket at " << path.toStdString()
+                  << ", a path too long for its address" << std::endl;
+        return false;
+    }
+    ADD_FAILURE() << "cannot make the special file " << path.toStdString();
     return false;
 }
 

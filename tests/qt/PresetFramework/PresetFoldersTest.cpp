@@ -11,6 +11,8 @@
 #include "PresetModelTestSupport.h"
 #include "PresetTestSupport.h"
 #include "ScriptedAsker.h"
+#include "SmallDisk.h"
+#include "SpecialFiles.h"
 #include "TestPaths.h"
 #include "VLPresetManager.h"
 
@@ -241,6 +243,140 @@ namespace preset_folders_test {
         }
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".builtins-pending"))))
             << "the list goes once every built-in is there";
+    }
+
+    /// The names the folder's pending list holds.
+    QStringList pendingNames(const QString& path)
+    {
+        return QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    TEST_F(PresetFoldersTest, ANearlyFullDiskNeverGetsATruncatedBuiltInAndALaterRunCopiesTheRest)
+    {
+        // 48 KB take the pending list and a built-in or two of the thirteen (about 22 KB
+        // each): the copy the disk cuts short must not reach its name.
+        const QStringList builtIns = programBuiltIns();
+        const QString resources = VLPresetManager::resourceFolder(1);
+        const QString pending = file(QStringLiteral(".builtins-pending"));
+        VL::Test::SmallDisk disk(m_folder, 48 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        {
+            EffectModel model(nullptr);
+            model.load();
+            const QStringList files = filesInFolder();
+            ASSERT_LT(files.size(), builtIns.size()) << "the disk took every built-in";
+            for (const QString& name : files) {
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_EQ(readAll(file(name)), readAll(resources + name)) << "a copy is whole";
+            }
+            EXPECT_EQ(model.rowCount(), files.size());
+            const GenericPresetModel::LoadReport report = model.takeLoadReport();
+            EXPECT_TRUE(
+                report.folderProblem.contains(QLatin1String("There is no space left on the disk.")))
+                << report.folderProblem.toStdString();
+            const QStringList listed = pendingNames(pending);
+            for (const QString& name : builtIns) {
+                if (files.contains(name))
+                    continue;
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_TRUE(
+                    report.folderProblem.contains(QStringLiteral("\u00ab%1\u00bb").arg(name)))
+                    << "the report names every built-in still missing";
+                EXPECT_TRUE(listed.contains(name)) << "the list keeps every one still missing";
+            }
+        }
+        ASSERT_TRUE(disk.resize(4 * 1024 * 1024));
+        EffectModel model(nullptr);
+        model.load();
+        EXPECT_EQ(filesInFolder(), builtIns);
+        for (const QString& name : builtIns) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(readAll(file(name)), readAll(resources + name));
+        }
+        EXPECT_EQ(namesOf(model), kBuiltInNames);
+        EXPECT_TRUE(model.takeLoadReport().folderProblem.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(pending)) << "the list goes once every built-in is there";
+    }
+
+    TEST_F(PresetFoldersTest, ASaveOnAFullDiskKeepsTheGalleryAndSaysWhichAndWhy)
+    {
+        // A one-preset gallery (a few kilobytes, which a buffered write would only try at its
+        // close) and a large one, each given a preset when the disk takes no more byte.
+        VL::Test::SmallDisk disk(m_folder, 1024 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        QStringList many;
+        for (int i = 0; i < 300; ++i)
+            many << QStringLiteral("Preset %1").arg(i);
+        const QByteArray small = galleryFile(QStringLiteral("Small"), 0, { "Only" });
+        const QByteArray large = galleryFile(QStringLiteral("Large"), 1, many);
+        writeAll(file(QStringLiteral("Small.ffx")), small);
+        writeAll(file(QStringLiteral("Large.ffx")), large);
+        EffectModel model(nullptr);
+        model.load();
+        ASSERT_EQ(namesOf(model), QStringList({ "Small", "Large" }));
+        for (int row = 0; row < 2; ++row)
+            ASSERT_TRUE(
+                VL::Test::addNamed(*model.preset(row)->childModel(), QStringLiteral("Added")));
+        ASSERT_TRUE(VL::Test::SmallDisk::fill(file(QStringLiteral(".filler"))));
+        model.save();
+        for (int row = 0; row < 2; ++row) {
+            const GenericPreset* gallery = model.preset(row);
+            SCOPED_TRACE(gallery->name().toStdString());
+            EXPECT_EQ(gallery->saveFailure(),
+                QStringLiteral("\u00ab%1\u00bb: There is no space left on the disk.")
+                    .arg(file(gallery->name() + QStringLiteral(".ffx"))));
+        }
+        EXPECT_TRUE(model.isModified()) << "the changes wait for a save that works";
+        EXPECT_EQ(readAll(file(QStringLiteral("Small.ffx"))), small);
+        EXPECT_EQ(readAll(file(QStringLiteral("Large.ffx"))), large);
+        EXPECT_EQ(filesInFolder(), QStringList({ "Large.ffx", "Small.ffx" }))
+            << "no temporary file left";
+
+        // With room again the save that waited writes both whole.
+        ASSERT_TRUE(QFile::remove(file(QStringLiteral(".filler"))));
+        ASSERT_TRUE(disk.resize(64 * 1024 * 1024));
+        model.save();
+        EXPECT_TRUE(model.preset(0)->saveFailure().isEmpty());
+        EXPECT_TRUE(model.preset(1)->saveFailure().isEmpty());
+        EffectModel reread(nullptr);
+        reread.load();
+        ASSERT_EQ(namesOf(reread), QStringList({ "Small", "Large" }));
+        EXPECT_EQ(namesOf(*reread.preset(0)->childModel()), QStringList({ "Only", "Added" }));
+        EXPECT_EQ(reread.preset(1)->childModel()->rowCount(), many.size() + 1);
+    }
+
+    TEST_F(PresetFoldersTest, APendingListThatIsNoRegularFileIsNamedAndLeftAlone)
+    {
+        // A pipe there hung the window (its open waited for a writer), a link to a device was
+        // read for ever. On a first run (an empty folder) and on a later one, each is named
+        // with its reason and stays as it is. A hang here is the fault.
+        const QString pending = file(QStringLiteral(".builtins-pending"));
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            if (c.kind == VL::Test::SpecialKind::Oversized)
+                continue;
+            for (const bool firstRun : { true, false }) {
+                SCOPED_TRACE(std::string(c.name) + (firstRun ? ", first run" : ", later run"));
+                emptyFolder();
+                if (!firstRun)
+                    writeAll(
+                        file(QStringLiteral("Mine.ffx")), galleryFile(QStringLiteral("Mine"), 0));
+                if (!VL::Test::makeSpecialUnlessTooLong(pending, c.kind))
+                    continue;
+                const VL::Test::Fingerprint before = VL::Test::fingerprint(pending);
+                EffectModel model(nullptr);
+                model.load();
+                const GenericPresetModel::LoadReport report = model.takeLoadReport();
+                EXPECT_TRUE(report.folderProblem.contains(
+                    QStringLiteral("\u00ab%1\u00bb: %2").arg(pending, QString::fromUtf8(c.reason))))
+                    << report.folderProblem.toStdString();
+                EXPECT_EQ(VL::Test::fingerprint(pending), before);
+                EXPECT_EQ(filesInFolder(), firstRun ? QStringList() : QStringList({ "Mine.ffx" }));
+                // A first run shows the built-ins from the program, read-only.
+                EXPECT_EQ(namesOf(model), firstRun ? kBuiltInNames : QStringList({ "Mine" }));
+            }
+        }
     }
 
     TEST_F(PresetFoldersTest, AGalleryOfTwentyThousandPresetsKeepsOnePresetPerName)

@@ -288,7 +288,7 @@ namespace vl_preset_manager_models_test {
         EXPECT_FALSE(VLPresetManager::savePresetsOnClose());
         ASSERT_EQ(asker.questions.size(), 1);
         EXPECT_TRUE(asker.questions.at(0).text.contains(
-            QStringLiteral("\nMine \u2013 \u00ab%1\u00bb: Filename refers to a directory\n")
+            QStringLiteral("\nMine \u2013 \u00ab%1\u00bb: It is a folder, not a file.\n")
                 .arg(blocked)))
             << asker.questions.at(0).text.toStdString();
         EXPECT_TRUE(galleries->isModified());
@@ -326,7 +326,7 @@ namespace vl_preset_manager_models_test {
                             QStringLiteral("P%1").arg(model->preset(0)->childModel()->rowCount()),
                             true));
                 },
-                QStringLiteral("\u00ab%1\u00bb: Filename refers to a directory").arg(mine) },
+                QStringLiteral("\u00ab%1\u00bb: It is a folder, not a file.").arg(mine) },
             { "a removed gallery whose file cannot be deleted",
                 [&] {
                     // A folder, not a file, holds the removed gallery's name.

@@ -12,6 +12,7 @@
 #include "Settings.h"
 #include "SettingsPresetGroup.h"
 #include "SettingsPresetModel.h"
+#include "SmallDisk.h"
 #include "SpecialFiles.h"
 
 #include <QDir>
@@ -29,6 +30,31 @@ namespace panel_preset_fuzz_test {
     using VL::Test::savedBytes;
 
     using PanelPresetFuzzTest = VL::Test::PanelPresetsTest;
+
+    /// Adds the rendering panel's preset "Sample" as the panel's "Add preset" does; null when
+    /// refused.
+    SettingsPreset* addSample(Settings& tree)
+    {
+        VL::Test::ScriptedAsker asker;
+        asker.answerDialog(VL::Test::typeName(QStringLiteral("Sample")));
+        return SettingsPresetModel::groupFor(QStringLiteral("Rendering"), true)
+            ->addPreset(group(tree, 1));
+    }
+
+    /// Whether the panel presets, loaded again, hold the rendering panel's "Sample" alone.
+    ::testing::AssertionResult reloadsOnlyTheSample(SettingsPresetModel& model)
+    {
+        model.clear();
+        model.load();
+        const SettingsPresetGroup* panel = model.group(QStringLiteral("Rendering"), false);
+        if (panel == nullptr)
+            return ::testing::AssertionFailure() << "no rendering panel";
+        if (panel->presets().size() != 1
+            || panel->presets().first()->name() != QStringLiteral("Sample"))
+            return ::testing::AssertionFailure()
+                << panel->presets().size() << " presets, not the sample alone";
+        return ::testing::AssertionSuccess();
+    }
 
     TEST_F(PanelPresetFuzzTest, DamagedPanelPresetsAreRefusedWithAReasonOrReadWhole)
     {
@@ -107,12 +133,7 @@ namespace panel_preset_fuzz_test {
         // Beside a preset the panel stored: none may block the folder's load (a pipe's open
         // waits for a writer), be read whole (the sparse file), or be written by a save.
         const QString key = QStringLiteral("Rendering");
-        {
-            VL::Test::ScriptedAsker asker;
-            asker.answerDialog(VL::Test::typeName(QStringLiteral("Sample")));
-            ASSERT_NE(
-                SettingsPresetModel::groupFor(key, true)->addPreset(group(*m_tree, 1)), nullptr);
-        }
+        ASSERT_NE(addSample(*m_tree), nullptr);
         model()->save();
         const QString path = folder() + key + QStringLiteral("/Special.stt");
         for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
@@ -141,6 +162,55 @@ namespace panel_preset_fuzz_test {
             ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
             QFile::remove(path + QStringLiteral(".target"));
         }
+    }
+
+    TEST_F(PanelPresetFuzzTest, APendingListThatIsNoRegularFileNeitherBlocksNorIsReplaced)
+    {
+        // The built-ins' pending list of a panel's folder passes the same gate as its presets:
+        // a pipe there made the window's load wait for a writer. A hang here is the fault.
+        const QString key = QStringLiteral("Rendering");
+        ASSERT_NE(addSample(*m_tree), nullptr);
+        model()->save();
+        const QString pending = folder() + key + QStringLiteral("/.builtins-pending");
+        for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
+            if (c.kind == VL::Test::SpecialKind::Oversized)
+                continue;
+            SCOPED_TRACE(c.name);
+            if (!VL::Test::makeSpecialUnlessTooLong(pending, c.kind))
+                continue;
+            const VL::Test::Fingerprint before = VL::Test::fingerprint(pending);
+            EXPECT_TRUE(reloadsOnlyTheSample(*model()));
+            EXPECT_EQ(VL::Test::fingerprint(pending), before);
+            ASSERT_TRUE(QFile::remove(pending) || QDir(pending).removeRecursively());
+            QFile::remove(pending + QStringLiteral(".target"));
+        }
+    }
+
+    TEST_F(PanelPresetFuzzTest, ANewPanelPresetOnAFullDiskLeavesNoEmptyFileAndSaysWhy)
+    {
+        // A panel preset is a few kilobytes: a buffered write tried them only at its close, and
+        // left an empty file behind.
+        const QString key = QStringLiteral("Rendering");
+        const QString panelFolder = folder() + key;
+        ASSERT_TRUE(QDir().mkpath(panelFolder));
+        VL::Test::SmallDisk disk(panelFolder, 256 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        ASSERT_TRUE(VL::Test::SmallDisk::fill(panelFolder + QStringLiteral("/.filler")));
+        SettingsPreset* added = addSample(*m_tree);
+        ASSERT_NE(added, nullptr);
+        model()->save();
+        const QString file = QDir::toNativeSeparators(panelFolder + QStringLiteral("/Sample.stt"));
+        EXPECT_EQ(added->saveFailure(),
+            QStringLiteral("\u00ab%1\u00bb: There is no space left on the disk.").arg(file));
+        EXPECT_EQ(QDir(panelFolder).entryList(QDir::Files), QStringList())
+            << "no file, empty or temporary, is left";
+
+        // With room again the preset that waited is stored whole.
+        ASSERT_TRUE(QFile::remove(panelFolder + QStringLiteral("/.filler")));
+        model()->save();
+        EXPECT_TRUE(added->saveFailure().isEmpty());
+        EXPECT_TRUE(reloadsOnlyTheSample(*model()));
     }
 
 } // namespace
