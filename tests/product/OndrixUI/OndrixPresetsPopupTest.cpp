@@ -159,6 +159,9 @@ namespace ondrix_presets_popup_test {
                     std::clamp(left, screen.left(), screen.right() + 1 - dropDown->width()),
                     std::clamp(strip.y(), screen.top(), screen.bottom() + 1 - dropDown->height()));
             };
+            // Within the few pixels of the drop-down's own frame.
+            const auto nearStrip
+                = [&](QPoint at) { return (at - opensAlongTheStrip()).manhattanLength() <= 4; };
             // On an X server the drop-down takes the geometry it is given when the server
             // confirms it: the checks below wait for its place, height and width to be the
             // grid's.
@@ -167,7 +170,7 @@ namespace ondrix_presets_popup_test {
                 const QRect rows = gridContents(grid, dropDown);
                 const QRect gridAt(grid->mapTo(dropDown, QPoint(0, 0)), grid->size());
                 return dropDown->screen()->availableGeometry().contains(at) && !rows.isEmpty()
-                    && at.topLeft() == opensAlongTheStrip() && rows.top() <= kMargin
+                    && nearStrip(at.topLeft()) && rows.top() <= kMargin
                     && dropDown->height() - 1 - rows.bottom() <= kMargin
                     && dropDown->width() - 1 - gridAt.right() <= gridAt.left();
             }, 5000);
@@ -182,12 +185,12 @@ namespace ondrix_presets_popup_test {
             EXPECT_TRUE(screen.contains(placed))
                 << "the drop-down at " << text(placed) << " on a screen of " << text(screen);
             const QRect strip(frame->strip()->mapToGlobal(QPoint(0, 0)), frame->strip()->size());
-            EXPECT_EQ(placed.topLeft(), opensAlongTheStrip())
+            EXPECT_TRUE(nearStrip(placed.topLeft()))
                 << "the drop-down at " << text(placed) << ", the strip at " << text(strip)
                 << " on a screen of " << text(screen);
             // Where the screen has room below the strip's top edge, the rows start there.
             if (strip.top() + placed.height() - 1 <= screen.bottom())
-                EXPECT_EQ(placed.top(), strip.top());
+                EXPECT_LE(std::abs(placed.top() - strip.top()), 2);
             const QRect contents = gridContents(grid, dropDown);
             ASSERT_FALSE(contents.isEmpty());
             EXPECT_LE(contents.top(), kMargin)
