@@ -15,7 +15,6 @@
 #include "OXParams.h"
 #include "OndrixCmdContext.h"
 #include "OndrixParamTree.h"
-#include "OndrixPreview.h"
 #include "Preferences_General.h"
 #include "Preferences_TransparencyGrid.h"
 #include "Settings.h"
@@ -463,18 +462,9 @@ void OndrixMainWnd::placeGuideArrows()
         reach += QRect(areas[i].place, size);
     }
     QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
-    // The curves' thumbnails and the sliders' grooves are left clear too where a corner of the
-    // area allows it; where none does, the arrow may lie on them, never on the rest.
-    QList<const QWidget*> thumbnails;
-    for (const OndrixPreview* thumbnail : m_generator->findChildren<OndrixPreview*>())
-        thumbnails.append(thumbnail);
-    const QList<QRect> lesser = GuidePointerWidget::lesserObstaclesIn(this, reach, thumbnails);
     for (const int i : { 0, 2, 3, 1 }) {
         GuidePointerWidget* arrow = m_arrows[i];
-        QPoint at = arrow->freePlace(areas[i].place, areas[i].corners, obstacles + lesser);
-        if (arrow->coversAny(at, obstacles))
-            at = arrow->freePlace(areas[i].place, areas[i].corners, obstacles);
-        arrow->move(at);
+        arrow->move(arrow->freePlace(areas[i].place, areas[i].corners, obstacles));
         obstacles.append(arrow->drawnRect().translated(arrow->pos()));
     }
 }

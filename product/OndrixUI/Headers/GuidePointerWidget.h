@@ -34,12 +34,6 @@ public:
     /// pixels.
     static QList<QRect> obstaclesIn(const QWidget* window, const QRegion& reach);
 
-    /// What the arrows leave clear where a free spot near their place allows it: the shown
-    /// sliders whole (groove and handle's travel) and `pictures` (thumbnails), within `reach`,
-    /// in the window's coordinates, with the same margin.
-    static QList<QRect> lesserObstaclesIn(
-        const QWidget* window, const QRegion& reach, const QList<const QWidget*>& pictures);
-
     /// Where the slider's handle lies in the slider, as its style draws it, at its position or
     /// at `position`.
     static QRect sliderHandle(const QSlider* slider, std::optional<int> position = std::nullopt);
@@ -49,10 +43,6 @@ public:
     /// covers none of `obstacles`; `place` itself when it is free. When no corner is free, the
     /// one at which the picture covers the least of them.
     QPoint freePlace(QPoint place, const QRect& corners, const QList<QRect>& obstacles) const;
-
-    /// Whether the arrow's picture, with its top-left corner at `corner`, covers any of
-    /// `obstacles`.
-    bool coversAny(QPoint corner, const QList<QRect>& obstacles) const;
 
 protected:
     void leaveEvent(QEvent* event) override;

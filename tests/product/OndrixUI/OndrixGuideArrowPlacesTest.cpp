@@ -15,7 +15,6 @@
 #include "Controls_OX_Rendering.h"
 #include "GuidePointerWidget.h"
 #include "NaviHeaderOX.h"
-#include "OndrixPreview.h"
 #include "OpacityAnimation.h"
 #include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
@@ -136,28 +135,6 @@ namespace ondrix_guide_arrow_places_test {
         return covered;
     }
 
-    /// What `drawn` covers of what the arrows leave clear where they can: the curves'
-    /// thumbnails and the sliders' grooves (each slider whole), by name.
-    std::vector<std::string> thumbnailsAndGroovesCoveredBy(
-        const QRect& drawn, const QWidget* window, const QWidget* generator)
-    {
-        std::vector<std::string> covered;
-        const auto check = [&](const QWidget* widget, const std::string& what) {
-            if (!widget->isVisible() || widget->window() != window)
-                return;
-            const QRect shown = shownInWindow(widget, widget->rect(), window);
-            if (shown.intersects(drawn))
-                covered.push_back(what + " at " + std::to_string(shown.x()) + ","
-                    + std::to_string(shown.y()) + " " + std::to_string(shown.width()) + "x"
-                    + std::to_string(shown.height()));
-        };
-        for (const OndrixPreview* thumbnail : generator->findChildren<OndrixPreview*>())
-            check(thumbnail, "the thumbnail " + namedAround(thumbnail).toStdString());
-        for (const QSlider* slider : window->findChildren<QSlider*>())
-            check(slider, "the groove of " + namedAround(slider).toStdString());
-        return covered;
-    }
-
     /// A control made of parts that lie on each other by design (a slider's tick row over its
     /// groove, a spin box's line edit, a value box's pop-up button): one widget here.
     bool isCompound(const QWidget* widget)
@@ -270,13 +247,6 @@ namespace ondrix_guide_arrow_places_test {
                 const QRect drawn = drawnInWindow(arrows[i]);
                 for (const std::string& covered : coveredBy(drawn, &window))
                     ADD_FAILURE() << "at " << drawn.x() << "," << drawn.y() << " it hides "
-                                  << covered;
-                // Nor a curve's thumbnail (arrow 3 lay on "#2"'s at every size) or a slider's
-                // groove (arrow 2 on curve #2's spread slider at 1280 x 720): its area has free
-                // corners beside them.
-                for (const std::string& covered :
-                    thumbnailsAndGroovesCoveredBy(drawn, &window, generator))
-                    ADD_FAILURE() << "at " << drawn.x() << "," << drawn.y() << " it lies on "
                                   << covered;
                 // Each still points at its panel: the first two down at the generator panel,
                 // the third across its right edge, the fourth beside the working-area panel.
