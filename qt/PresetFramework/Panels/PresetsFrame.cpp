@@ -265,10 +265,11 @@ void PresetsFrame::showPopup(bool show)
     // The drop-down's least size follows the grid's new one before it is placed.
     if (container->layout() != nullptr)
         container->layout()->activate();
-    // The combo box sizes its drop-down for its items one under another, as a list: a grid's
-    // rows take far less, and the rest would be an empty band above and below them.
-    QRect placed(container->geometry().topLeft() - QPoint(frame().left(), frame().top()),
-        m_popupView->size() + chrome);
+    // The combo box sizes and places its drop-down for its items one under another, as a
+    // list: a grid's rows take far less, and a list of many rows lies at the screen's top. The
+    // grid opens along the strip's top edge, where the combo box lies, and moves up only as far
+    // as the screen's bottom needs.
+    QRect placed(m_popup->mapToGlobal(QPoint(0, 0)), m_popupView->size() + chrome);
     if (free.isValid()) {
         if (placed.bottom() > free.bottom())
             placed.moveBottom(free.bottom());

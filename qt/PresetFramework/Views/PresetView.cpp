@@ -129,7 +129,14 @@ void PresetView::setPopupMode(bool on)
 
 void PresetView::setModel(QAbstractItemModel* model)
 {
+    const bool another = model != this->model();
     GenericPresetView::setModel(model);
+    // Another gallery's presets are shown from their first: the scroll position was the old
+    // gallery's.
+    if (another) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    }
     if (selectionModel())
         connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &PresetView::updateFadeControls, Qt::UniqueConnection);

@@ -67,6 +67,9 @@ PopupSliderCombo::PopupSliderCombo(QWidget* parent, int minimum, int maximum)
     d->maximum = maximum;
     iconButton()->setEnabled(false);
     iconButton()->hide();
+    // Tab goes from value field to value field: the arrow is for the mouse, and a press on it
+    // leaves the focus in the field (the slider takes it while the pop-up is open).
+    arrowButton()->setFocusPolicy(Qt::NoFocus);
 
     d->slider = new SilentSlider(Qt::Horizontal);
     d->slider->setObjectName(QStringLiteral("popupSlider"));

@@ -1,7 +1,8 @@
 // The presets grid pop-up of the product window, opened with its key or its button: it is as
 // high as its rows, with no empty band above or below them, as wide as its whole columns, with
 // no empty band beside them, and it lies on the screen, for galleries of a few presets and of
-// more than the screen can show, in windows from 1024 to 1920 pixels wide.
+// more than the screen can show, in windows from 1024 to 1920 pixels wide; it opens along the
+// strip's top edge, moved up only as far as the screen's bottom needs.
 
 #include "OndrixWindowTestSupport.h"
 
@@ -148,6 +149,19 @@ namespace ondrix_presets_popup_test {
             }
             QWidget* dropDown = grid->parentWidget();
             ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->isVisible(); }));
+            // It opens along the strip's top edge, from the frame's left edge and a pixel, and
+            // moves up (or left) only as far as the screen's edge needs.
+            const auto opensAlongTheStrip = [&] {
+                const QRect screen = dropDown->screen()->availableGeometry();
+                const QPoint strip = frame->strip()->mapToGlobal(QPoint(0, 0));
+                const int left = frame->mapToGlobal(QPoint(1, 0)).x();
+                return QPoint(
+                    std::clamp(left, screen.left(), screen.right() + 1 - dropDown->width()),
+                    std::clamp(strip.y(), screen.top(), screen.bottom() + 1 - dropDown->height()));
+            };
+            // Within the few pixels of the drop-down's own frame.
+            const auto nearStrip
+                = [&](QPoint at) { return (at - opensAlongTheStrip()).manhattanLength() <= 4; };
             // On an X server the drop-down takes the geometry it is given when the server
             // confirms it: the checks below wait for its place, height and width to be the
             // grid's.
@@ -156,7 +170,8 @@ namespace ondrix_presets_popup_test {
                 const QRect rows = gridContents(grid, dropDown);
                 const QRect gridAt(grid->mapTo(dropDown, QPoint(0, 0)), grid->size());
                 return dropDown->screen()->availableGeometry().contains(at) && !rows.isEmpty()
-                    && rows.top() <= kMargin && dropDown->height() - 1 - rows.bottom() <= kMargin
+                    && nearStrip(at.topLeft()) && rows.top() <= kMargin
+                    && dropDown->height() - 1 - rows.bottom() <= kMargin
                     && dropDown->width() - 1 - gridAt.right() <= gridAt.left();
             }, 5000);
             EXPECT_TRUE(toggle->isChecked());
@@ -169,6 +184,13 @@ namespace ondrix_presets_popup_test {
             const QRect screen = dropDown->screen()->availableGeometry();
             EXPECT_TRUE(screen.contains(placed))
                 << "the drop-down at " << text(placed) << " on a screen of " << text(screen);
+            const QRect strip(frame->strip()->mapToGlobal(QPoint(0, 0)), frame->strip()->size());
+            EXPECT_TRUE(nearStrip(placed.topLeft()))
+                << "the drop-down at " << text(placed) << ", the strip at " << text(strip)
+                << " on a screen of " << text(screen);
+            // Where the screen has room below the strip's top edge, the rows start there.
+            if (strip.top() + placed.height() - 1 <= screen.bottom())
+                EXPECT_LE(std::abs(placed.top() - strip.top()), 2);
             const QRect contents = gridContents(grid, dropDown);
             ASSERT_FALSE(contents.isEmpty());
             EXPECT_LE(contents.top(), kMargin)

@@ -1,6 +1,6 @@
 // The spin-box combo offscreen: one deferred report per pass of the event loop, slider units
 // and ranges in real mode, fine tuning, setters of the other mode, arrow keys on the closed
-// arrow, buddies, and the silent controls.
+// arrow, Tab from field to field past the arrows, buddies, and the silent controls.
 
 #include "SpinBoxCombo.h"
 
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -267,6 +268,39 @@ namespace spin_box_combo_test {
             EXPECT_TRUE(arrow->hasFocus()) << "the focus went back to the arrow";
             EXPECT_FALSE(combo->popup()->popup()->isVisible());
         }
+    }
+
+    TEST(SpinBoxComboTest, TabGoesFromFieldToFieldPastTheArrows)
+    {
+        // A form of three fields, as a panel lays them out: a user types 45, Tab, 90, Tab.
+        QWidget form;
+        auto* row = new QHBoxLayout(&form);
+        auto* phaseX = new SpinBoxCombo(&form, -180, 180);
+        auto* phaseY = new SpinBoxCombo(&form, -180, 180);
+        auto* spread = new SpinBoxCombo(&form, 0.0, 100.0, 1, 1.0, false);
+        for (SpinBoxCombo* combo : { phaseX, phaseY, spread })
+            row->addWidget(combo);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        phaseX->spinBox()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return phaseX->spinBox()->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        const auto typeAndTab = [](const char* text) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        typeAndTab("45");
+        EXPECT_TRUE(phaseY->spinBox()->hasFocus())
+            << "the focus is on " << QApplication::focusWidget()->metaObject()->className();
+        typeAndTab("90");
+        EXPECT_TRUE(spread->doubleSpinBox()->hasFocus());
+        EXPECT_EQ(phaseX->value(), 45);
+        EXPECT_EQ(phaseY->value(), 90);
+        // The arrow still opens its slider under the mouse.
+        QTest::mouseClick(phaseY->popup()->arrowButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phaseY->popup()->popup()->isVisible(); }));
+        phaseY->popup()->popup()->hide();
     }
 
     TEST(SpinBoxComboTest, ASecondBuddyDetachesTheFirst)
