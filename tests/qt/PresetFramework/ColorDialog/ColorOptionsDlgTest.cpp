@@ -314,7 +314,7 @@ namespace color_options_dlg_test {
             const int width = toGroup->width();
             QTest::mousePress(toGroup, Qt::LeftButton);
             QAbstractItemView* list = chooser->view();
-            ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+            ASSERT_TRUE(VL::Test::popupReady(list));
             EXPECT_EQ(chooser->width(), width);
             EXPECT_EQ(list->window()->width(), width);
             // Choosing the group adds at once.
