@@ -66,6 +66,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -468,6 +469,18 @@ namespace ondrix_control_sweep_threaded_test {
         for (BaseControlsDlg* panel : window().findChildren<BaseControlsDlg*>())
             panel->flush();
         EXPECT_TRUE(m_test.idle());
+        // The panels' own previews render on workers of their own: each shown one has
+        // finished and its picture has arrived (its manager's lock, taken by `autoProc`, is
+        // held while the worker posts it).
+        for (OndrixPreview* preview : window().findChildren<OndrixPreview*>()) {
+            CmdExecutionManager* manager = preview->executionManager();
+            if (!preview->isVisible() || manager == nullptr)
+                continue;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isRunning(); }, kHangGuardMs))
+                << "waited for the preview " << qPrintable(preview->objectName()) << " to render";
+            manager->autoProc();
+        }
+        QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(animationsEnded(&window()));
         QTest::qWait(0);
     }
