@@ -6,10 +6,11 @@ CALLER_DIR="$PWD"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$ROOT"
 
+# procps gives the ps with which ./ox finds what it started still running, to end it.
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev liblcms2-dev zlib1g-dev
           qt6-base-dev qt6-scxml-dev libxcb1-dev libopencv-dev qt6-image-formats-plugins
-          locales xvfb xauth gimp-data mypaint-data python3)
+          locales xvfb xauth gimp-data mypaint-data procps python3)
 
 install_packages() {
     local missing=()
@@ -173,8 +174,8 @@ cmd_test() {
     local x11_log="$ROOT/build/asan/x11-tests.log"
     in_group_start x11_tests "$x11_log"
     local x11_job=$GROUP_PID x11_status=0
-    # On a failure the exit ends the X11 tests too.
-    phase "tests (ASan/UBSan)" in_group run_tests build/asan -LE xcb || exit 1
+    # On a failure ./ox exits with ctest's own status, which ends the X11 tests too.
+    phase "tests (ASan/UBSan)" in_group run_tests build/asan -LE xcb || exit $?
     wait_group "$x11_job" || x11_status=$?
     cat "$x11_log"
     phase_took "X11 tests (ASan/UBSan, alongside)" "$(cat "$x11_log.seconds" 2>/dev/null || echo 0)"

@@ -3,10 +3,12 @@
 
 #include "FakePlugin.h"
 #include "OXHost.h"
+#include "OXHostCommandLine.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 /// The fake plug-in's exports, found in the module a host has loaded.
@@ -58,4 +60,26 @@ inline OXRect32 rect32(int top, int left, int bottom, int right)
 inline std::ostream& operator<<(std::ostream& os, const OXRect32& r)
 {
     return os << "(" << r.top << ", " << r.left << ", " << r.bottom << ", " << r.right << ")";
+}
+
+/// Texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+/// Options in failure messages.
+inline void PrintTo(const OXHostRunOptions& o, std::ostream* os)
+{
+    *os << "plugin " << o.plugin.toStdString() << (o.about ? ", about" : "") << ", in \""
+        << o.input.toStdString() << "\", canvas " << o.canvasWidth << "x" << o.canvasHeight
+        << ", out \"" << o.output.toStdString() << "\", mode " << int(o.mode) << ", depth "
+        << o.depth;
+    if (o.select)
+        *os << ", select " << o.select->x() << "," << o.select->y() << "," << o.select->width()
+            << "," << o.select->height();
+    *os << ", mask \"" << o.mask.toStdString() << "\"" << (o.floating ? ", floating" : "")
+        << (o.dialog ? ", dialog" : "") << ", record \"" << o.record.toStdString()
+        << "\", replay \"" << o.replay.toStdString() << "\", abort after " << o.abortAfterCalls
+        << " calls / " << o.abortAfterMs << " ms" << (o.progress ? ", progress" : "");
 }

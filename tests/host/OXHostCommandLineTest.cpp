@@ -1,6 +1,7 @@
 #include "OXHostCommandLine.h"
 
 #include "FakePlugin.h"
+#include "HostTestSupport_p.h"
 #include "OXHostDescriptor.h"
 #include "OXHostInterface.h"
 #include "TestPaths.h"
@@ -28,25 +29,6 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
-
-/// Texts in failure messages.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
-/// Options in failure messages.
-void PrintTo(const OXHostRunOptions& o, std::ostream* os)
-{
-    *os << "plugin " << o.plugin.toStdString() << (o.about ? ", about" : "") << ", in \""
-        << o.input.toStdString() << "\", canvas " << o.canvasWidth << "x" << o.canvasHeight
-        << ", out \"" << o.output.toStdString() << "\", mode " << int(o.mode) << ", depth "
-        << o.depth;
-    if (o.select)
-        *os << ", select " << o.select->x() << "," << o.select->y() << "," << o.select->width()
-            << "," << o.select->height();
-    *os << ", mask \"" << o.mask.toStdString() << "\"" << (o.floating ? ", floating" : "")
-        << (o.dialog ? ", dialog" : "") << ", record \"" << o.record.toStdString()
-        << "\", replay \"" << o.replay.toStdString() << "\", abort after " << o.abortAfterCalls
-        << " calls / " << o.abortAfterMs << " ms" << (o.progress ? ", progress" : "");
-}
 
 namespace ox_host_command_line_test {
 

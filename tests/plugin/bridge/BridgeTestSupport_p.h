@@ -4,6 +4,7 @@
 // current host call.
 
 #include "OXHostCallState.h"
+#include "OXHostDescriptor.h"
 #include "OXHostDescriptorEngine.h"
 #include "OXHostInterface.h"
 #include "OXHostMemory.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 /// One selector call in progress with a record whose handle and descriptor procedures are the
@@ -114,4 +116,14 @@ inline OXHostDescriptorItem textItem(uint32_t key, std::string v)
     item.type = OX_DESCRIPTOR_TEXT;
     item.text = std::move(v);
     return item;
+}
+
+/// Descriptors print as their JSON when an expectation fails.
+inline void PrintTo(const OXHostDescriptor& descriptor, std::ostream* os)
+{
+    *os << descriptor.toJson().toStdString();
+}
+inline void PrintTo(const OXHostDescriptorItem& item, std::ostream* os)
+{
+    PrintTo(OXHostDescriptor { { item } }, os);
 }

@@ -1,5 +1,6 @@
 // The built library driven through the stand-in host, as an image editor drives it.
 
+#include "BridgeTestSupport_p.h"
 #include "OXHost.h"
 #include "OXHostColor.h"
 #include "QtTestEnvironment.h"
@@ -17,16 +18,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-/// Descriptors print as their JSON when an expectation fails.
-void PrintTo(const OXHostDescriptor& descriptor, std::ostream* os)
-{
-    *os << descriptor.toJson().toStdString();
-}
-void PrintTo(const OXHostDescriptorItem& item, std::ostream* os)
-{
-    PrintTo(OXHostDescriptor { { item } }, os);
-}
 
 namespace ps_selector_handlers_test {
 

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace module_help {
+namespace module_help_test {
 
 /// The folder beside the library that the window opens its help from.
 QDir installedHelp()
@@ -132,4 +132,4 @@ TEST(ModuleHelpPagesTest, EveryLinkFromTheIndexLeadsToAFileAndEveryPageIsReached
             << name.toStdString() << " is linked from no page";
 }
 
-} // namespace module_help
+} // namespace module_help_test

@@ -56,6 +56,7 @@
 #include "VLDibView.h"
 #include "ViewFinder.h"
 #include "ViewFinderZoomCtrl.h"
+#include "WindowWaits.h"
 #include "XImageSlider.h"
 #include "ZoomSlider.h"
 #include "ZoomWidget.h"
@@ -65,6 +66,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -74,6 +76,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -91,6 +94,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace VL::Test {
@@ -182,11 +187,10 @@ namespace ondrix_control_sweep_threaded_test {
                 Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(hit, &event);
         }
+        /// The pointer moved onto `control`, once the move has reached the window.
         void hover(QWidget* control, QPoint local = {})
         {
-            if (local.isNull())
-                local = control->rect().center();
-            QTest::mouseMove(control, local);
+            EXPECT_TRUE(pointerMovedTo(control, local));
         }
 
         /// The key sent to the focused widget of the window, as a keyboard sends it.
@@ -288,35 +292,45 @@ namespace ondrix_control_sweep_threaded_test {
         DIBitmap* resultBitmap();
 
         /// Arms a watcher for the next pop-up menu or modal window, which `look` sees (its
-        /// picture is saved) and closes or works. A watcher that sees nothing within ten
-        /// seconds fails the row and closes whatever popped up, so no row waits on a menu.
+        /// picture is saved) and closes or works once it is shown, exposed and at rest. A
+        /// watcher that sees nothing ready within the hang guard fails the row and closes
+        /// whatever popped up, so no row waits on a menu. It looks on every turn of the loop
+        /// that runs while a menu or a modal window is open.
         void whenShown(std::function<void(QWidget&)> look, bool modal = false)
         {
             m_seen = false;
             auto* timer = new QTimer(&window());
             auto started = std::make_shared<QElapsedTimer>();
             started->start();
+            auto watch = std::make_shared<std::pair<QPointer<QWidget>, PopupWatch>>(
+                nullptr, PopupWatch(nullptr));
             timer->setInterval(20);
-            QObject::connect(timer, &QTimer::timeout, timer, [this, timer, look, modal, started] {
-                QWidget* shown
-                    = modal ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
-                if (shown != nullptr && shown != &window() && shown->isVisible()) {
-                    timer->stop();
-                    m_seen = true;
-                    m_shownTitle = shown->windowTitle();
-                    m_shownPicture = shown->grab().toImage();
-                    look(*shown);
-                    if (shown->isVisible())
-                        shown->close();
-                    timer->deleteLater();
-                } else if (started->elapsed() > 10000) {
-                    timer->stop();
-                    ADD_FAILURE() << "nothing popped up";
-                    if (QWidget* popup = QApplication::activePopupWidget())
-                        popup->close();
-                    timer->deleteLater();
-                }
-            });
+            QObject::connect(
+                timer, &QTimer::timeout, timer, [this, timer, look, modal, started, watch] {
+                    QWidget* shown = modal ? QApplication::activeModalWidget()
+                                           : QApplication::activePopupWidget();
+                    if (shown == &window())
+                        shown = nullptr;
+                    if (shown != watch->first)
+                        *watch = { shown, PopupWatch(shown) };
+                    if (shown != nullptr && watch->second.ready()) {
+                        timer->stop();
+                        m_seen = true;
+                        m_shownTitle = shown->windowTitle();
+                        m_shownPicture = shown->grab().toImage();
+                        look(*shown);
+                        if (shown->isVisible())
+                            shown->close();
+                        timer->deleteLater();
+                    } else if (started->elapsed() > kHangGuardMs) {
+                        timer->stop();
+                        ADD_FAILURE() << "waited for a pop-up: "
+                                      << (shown != nullptr ? watch->second.state() : "none shown");
+                        if (QWidget* popup = QApplication::activePopupWidget())
+                            popup->close();
+                        timer->deleteLater();
+                    }
+                });
             timer->start();
         }
         bool seen() const { return m_seen; }
@@ -425,7 +439,7 @@ namespace ondrix_control_sweep_threaded_test {
         }
         OndrixMainWnd& window() { return *m_window; }
         ScriptedAsker& asker() { return *m_asker; }
-        bool idle() { return waitForIdle(); }
+        Result idle() { return waitForIdle(); }
         void install() { m_app->setUserInterface(&OndrixUI_Qt::instance()); }
         void installHelpPages()
         {
@@ -455,6 +469,19 @@ namespace ondrix_control_sweep_threaded_test {
         for (BaseControlsDlg* panel : window().findChildren<BaseControlsDlg*>())
             panel->flush();
         EXPECT_TRUE(m_test.idle());
+        // The panels' own previews render on workers of their own: each shown one has
+        // finished and its picture has arrived (its manager's lock, taken by `autoProc`, is
+        // held while the worker posts it).
+        for (OndrixPreview* preview : window().findChildren<OndrixPreview*>()) {
+            CmdExecutionManager* manager = preview->executionManager();
+            if (!preview->isVisible() || manager == nullptr)
+                continue;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isRunning(); }, kHangGuardMs))
+                << "waited for the preview " << qPrintable(preview->objectName()) << " to render";
+            manager->autoProc();
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(animationsEnded(&window()));
         QTest::qWait(0);
     }
 
@@ -696,18 +723,20 @@ namespace ondrix_control_sweep_threaded_test {
             } });
     }
 
-    /// Waits until the side panel's slide has ended: the strip keeps its width for 0.2 s.
+    /// Waits until the side panel's slide has ended: its presets tool is where one of the
+    /// panel's two layouts puts it, and the window's own animations have ended.
     void awaitSlide(Sweep& s)
     {
-        int last = -1;
-        int still = 0;
-        awaitThat([&] {
-            const int width = s.presets().frame()->strip()->width();
-            still = width == last ? still + 1 : 0;
-            last = width;
-            QTest::qWait(20);
-            return still >= 10;
-        });
+        EffectsPanel* panel = s.central().sidePanel();
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                const QRect at = panel->presetsTool()->geometry();
+                return at == panel->computeGeometry(true).presets
+                    || at == panel->computeGeometry(false).presets;
+            },
+            kHangGuardMs);
+        EXPECT_TRUE(placed) << "waited for the side panel's slide to end";
+        EXPECT_TRUE(animationsEnded(&s.window()));
     }
 
     SegmentedButton* loupeButton(Sweep& s, int index)
@@ -1473,7 +1502,7 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) {
                     s.click(s.presets().header()->popupToggle());
                     QAbstractItemView* grid = s.presets().frame()->popupView();
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible(); }));
+                    ASSERT_TRUE(popupReady(grid));
                     EXPECT_TRUE(itemsMarked(
                         saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png")),
                         grid, grid->window()));
@@ -1490,9 +1519,9 @@ namespace ondrix_control_sweep_threaded_test {
             { "Ctrl+Down key, closed with Escape", pressed(Qt::Key_Down, Qt::ControlModifier),
                 [](Sweep& s) {
                     QAbstractItemView* grid = s.presets().frame()->popupView();
-                    if (!QTest::qWaitFor([&] { return grid->isVisible(); }))
-                        return ::testing::AssertionFailure()
-                            << "no pop-up; the button is "
+                    if (Result ready = popupReady(grid); !ready)
+                        return ready
+                            << "; the button is "
                             << (s.presets().header()->popupToggle()->isChecked() ? "down" : "up")
                             << (s.presets().header()->popupToggle()->isEnabled() ? ""
                                                                                  : ", disabled");
@@ -1921,10 +1950,13 @@ namespace ondrix_control_sweep_threaded_test {
                     auto* list = s.central().renderingPanel()->findChild<QComboBox*>(
                         QString::fromLatin1(name));
                     s.click(list);
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return list->view()->isVisible(); }));
+                    ASSERT_TRUE(popupReady(list->view()));
                     // The pointer goes onto the entry, which the list marks, then clicks it.
                     const QModelIndex index = rowOf(list->view(), entry);
                     s.hover(list->view()->viewport(), list->view()->visualRect(index).center());
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return list->view()->currentIndex() == index; }, kHangGuardMs))
+                        << "the list does not mark the entry under the pointer";
                     clickItem(s, list->view(), index);
                 },
                 [name, entry](Sweep& s) {

@@ -1,16 +1,20 @@
 #include "OndrixWindowTestSupport.h"
 
 #include "AutoQSettings.h"
+#include "CentralWidget.h"
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
 #include "OndrixUI_Qt.h"
 #include "PixelFormat.h"
+#include "StatusFrameOX.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
 #include "VLPluginMainWnd.h"
 #include "VLPresetManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -115,14 +119,38 @@ void OndrixWindowFixture::dropWindow()
     m_window.reset();
 }
 
-bool OndrixWindowFixture::waitForIdle(int timeoutMs)
+::testing::AssertionResult OndrixWindowFixture::waitForIdle(int timeoutMs)
 {
-    return QTest::qWaitFor(
+    const Rect all = m_app->resultBitmap()->getDibRect();
+    const QRect whole(all.left(), all.top(), all.width(), all.height());
+    // Finished: nothing runs and the whole destination holds the current settings' result. A
+    // settings change empties the valid area at once, before its delayed render starts.
+    CmdExecutionManager* manager = nullptr;
+    const bool finished = QTest::qWaitFor(
         [&] {
-            CmdExecutionManager* manager = m_window->getExecutionManager();
-            return manager != nullptr && !manager->isRunning() && !manager->validArea().isEmpty();
+            manager = m_window->getExecutionManager();
+            return manager != nullptr && !manager->isRunning() && manager->validArea() == whole;
         },
         timeoutMs);
+    if (!finished) {
+        if (manager == nullptr)
+            return ::testing::AssertionFailure() << "waited for a render: the window has none";
+        const QRect valid = manager->validArea();
+        return ::testing::AssertionFailure()
+            << "waited for the render to finish: " << (manager->isRunning() ? "it runs, " : "")
+            << "valid " << valid.width() << "x" << valid.height() << " at " << valid.x() << ","
+            << valid.y() << " of " << whole.width() << "x" << whole.height();
+    }
+    // Delivered: the worker posts the finished render's reports to the window while it holds
+    // the manager's lock, which `autoProc` takes (with no strip left it starts nothing): once
+    // it returns, every report is posted, and the posted events deliver them.
+    manager->autoProc();
+    QCoreApplication::sendPostedEvents();
+    // The last report enables the status frame's OK.
+    QPushButton* ok = m_window->centralPanel()->statusFrame()->okButton();
+    if (!QTest::qWaitFor([&] { return ok->isEnabled(); }, timeoutMs))
+        return ::testing::AssertionFailure() << "the render finished but OK stays disabled";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace VL::Test

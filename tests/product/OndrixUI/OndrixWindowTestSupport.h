@@ -41,10 +41,11 @@ protected:
     OndrixMainWnd& open(const VLPluginMainWndParams& params = productParams());
     /// Stops the window's render, then deletes the window.
     void dropWindow();
-    /// True once a render of the preview has finished and nothing runs. The limit only keeps a
-    /// broken render from hanging the test: a ThreadSanitizer build on a loaded machine takes
-    /// tens of seconds for the first preview.
-    bool waitForIdle(int timeoutMs = 180000);
+    /// Succeeds once the preview's render has finished over the whole picture, nothing runs,
+    /// its reports have reached the window and the status frame's OK is enabled; fails naming
+    /// what it waited for. The limit only keeps a broken render from hanging the test: a
+    /// ThreadSanitizer build on a loaded machine takes tens of seconds for the first preview.
+    ::testing::AssertionResult waitForIdle(int timeoutMs = 180000);
 
     QTemporaryDir m_home;
     std::unique_ptr<ScriptedAsker> m_asker;

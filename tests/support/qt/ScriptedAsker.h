@@ -3,9 +3,10 @@
 // chooser with queued paths and dialog runs with queued steps. It records every question.
 // A question without a scripted answer fails the running test and is answered with Cancel,
 // no file or a rejection, so a test never waits on a modal loop. Header only: the tests that
-// use it link UIKit.
+// use it link UIKit and VLQtTestSupport.
 
 #include "ModalAsker.h"
+#include "WindowWaits.h"
 
 #include <QDialog>
 #include <QList>
@@ -54,17 +55,19 @@ public:
     void answerFile(const QString& path) { m_files.append(path); }
     void answerDialog(DialogStep step) { m_dialogs.append(std::move(step)); }
 
-    /// Runs the real dialog with `steps` inside its loop. A dialog the steps left open is
-    /// rejected; one still open five seconds later fails the test and is rejected.
+    /// Runs the real dialog with `steps` inside its loop, once the dialog is shown and exposed
+    /// as the user sees it. A dialog the steps left open is rejected; one still open after the
+    /// hang guard fails the test and is rejected.
     static int runWithin(QDialog& dialog, std::function<void(QDialog&)> steps)
     {
         QTimer::singleShot(0, &dialog, [&dialog, steps] {
+            EXPECT_TRUE(windowExposed(&dialog));
             if (steps)
                 steps(dialog);
             if (dialog.isVisible())
                 dialog.reject();
         });
-        QTimer::singleShot(5000, &dialog, [&dialog] {
+        QTimer::singleShot(kHangGuardMs, &dialog, [&dialog] {
             if (dialog.isVisible()) {
                 ADD_FAILURE() << "the dialog stays open";
                 dialog.reject();

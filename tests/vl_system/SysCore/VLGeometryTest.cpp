@@ -1,19 +1,8 @@
 #include "VLGeometry.h"
 
+#include "GeometryPrinting_p.h"
+
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-namespace VL {
-
-// Printing for failure messages.
-static std::ostream& operator<<(std::ostream& os, const Rect& r)
-{
-    return os << "(" << r.left() << ", " << r.top() << ", " << r.right() << ", " << r.bottom()
-              << ")";
-}
-
-} // namespace VL
 
 namespace vl_geometry_test {
 

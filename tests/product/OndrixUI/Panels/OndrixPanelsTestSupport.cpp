@@ -17,6 +17,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SANITIZE_THREAD__)
+// One definition for the whole test program, which every source's threads share.
+// Qt is not built for ThreadSanitizer: a queued signal's event is allocated on the sending
+// thread and freed on the receiving one, and painting an image hands rows to Qt's pooled
+// threads, all under Qt's own, unseen locking. Memory calls made inside Qt are left out; the
+// code under test stays checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so\ncalled_from_lib:libQt6Gui.so\n"
+           "called_from_lib:libQt6Widgets.so\n";
+}
+#endif
+
 namespace VL::Test {
 
 namespace {

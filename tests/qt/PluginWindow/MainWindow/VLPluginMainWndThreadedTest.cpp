@@ -38,22 +38,6 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: a queued signal's event is allocated on the sending
-// thread and freed on the receiving one, and a shown window's Qt threads share memory with
-// the GUI thread, under Qt's own, unseen locking. Memory calls made inside Qt are left out;
-// the code under test stays checked.
-// The processed document shows an 8-bit RGB destination over the very pixels the render
-// writes (the window's images share their bytes with the bitmaps): a paint during a render
-// may read a row being written, and the area's report repaints it once written. That known
-// overlap is left out too.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libQt6Core.so\ncalled_from_lib:libQt6Gui.so\n"
-           "called_from_lib:libQt6Widgets.so\nrace:VL::VLDibDocument::render\n";
-}
-#endif
-
 namespace VL {
 namespace vl_plugin_main_wnd_threaded_test {
 

@@ -25,6 +25,7 @@
 #include "VLPresetManager.h"
 #include "VantorelStyle.h"
 #include "WindowAnswerer.h"
+#include "WindowWaits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -50,13 +51,17 @@ namespace color_options_dlg_test {
     using VL::Test::ScriptedAsker;
     using Step = std::function<void(ColorOptionsDlg&)>;
 
-    /// Runs the dialog with `step` inside its modal loop; the step closes it. A dialog still
-    /// open five seconds later fails the test and is closed past its own reject handling, so
-    /// that a question answered with Cancel cannot keep it open.
+    /// Runs the dialog with `step` inside its modal loop, once the dialog is shown and
+    /// exposed; the step closes it. A dialog still open after the hang guard fails the test
+    /// and is closed past its own reject handling, so that a question answered with Cancel
+    /// cannot keep it open.
     int runDialog(ColorOptionsDlg& dialog, Step step)
     {
-        QTimer::singleShot(0, &dialog, [&dialog, step] { step(dialog); });
-        QTimer::singleShot(5000, &dialog, [&dialog] {
+        QTimer::singleShot(0, &dialog, [&dialog, step] {
+            EXPECT_TRUE(VL::Test::windowExposed(&dialog));
+            step(dialog);
+        });
+        QTimer::singleShot(VL::Test::kHangGuardMs, &dialog, [&dialog] {
             if (dialog.isVisible()) {
                 ADD_FAILURE() << "the dialog stays open";
                 dialog.done(QDialog::Rejected);
@@ -309,7 +314,7 @@ namespace color_options_dlg_test {
             const int width = toGroup->width();
             QTest::mousePress(toGroup, Qt::LeftButton);
             QAbstractItemView* list = chooser->view();
-            ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+            ASSERT_TRUE(VL::Test::popupReady(list));
             EXPECT_EQ(chooser->width(), width);
             EXPECT_EQ(list->window()->width(), width);
             // Choosing the group adds at once.

@@ -209,8 +209,9 @@ namespace hsv_color_selector_test {
                 const bool rebuilt = selector->picture().cacheKey() != pictureBefore;
                 EXPECT_EQ(rebuilt, expected == 'r');
                 if (expected == '-') {
-                    // Stored, nothing painted.
-                    QTest::qWait(30);
+                    // Stored, nothing painted: a paint would be a posted event, delivered here.
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
                     EXPECT_TRUE(selector->painted.isEmpty());
                     continue;
                 }
@@ -299,7 +300,10 @@ namespace hsv_color_selector_test {
         EXPECT_EQ(reports.at(0).at(0).toInt(), 50);
         EXPECT_EQ(reports.at(0).at(1).toInt(), 204);
         EXPECT_EQ(reports.at(0).at(2).toInt(), 204);
-        QTest::qWait(50);
+        // The animation has stopped: what it still posted is delivered here, and reports
+        // nothing more.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_EQ(reports.size(), 1);
     }
 

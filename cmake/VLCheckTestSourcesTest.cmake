@@ -1,0 +1,56 @@
+# cmake -DFIXTURES=<folder> -P VLCheckTestSourcesTest.cmake
+# Runs the test-source check on each fixture of the folder (*Test.cpp.in) and compares the lines
+# it reports with those the fixture marks "// offence": every marked line reported, nothing else,
+# and the check fails exactly when a fixture marks one.
+cmake_minimum_required(VERSION 3.20)
+file(GLOB _fixtures ${FIXTURES}/*Test.cpp.in)
+if(NOT _fixtures)
+    message(FATAL_ERROR "no fixtures in ${FIXTURES}")
+endif()
+set(_failures 0)
+foreach(_fixture IN LISTS _fixtures)
+    get_filename_component(_name ${_fixture} NAME)
+    # The marked lines, counted over a copy whose ; [ ] cannot split or join list elements.
+    file(READ ${_fixture} _content)
+    string(REGEX REPLACE "[][;]" "_" _content "${_content}")
+    string(REPLACE "\n" ";" _lines "${_content}")
+    set(_expected "")
+    set(_line 0)
+    foreach(_text IN LISTS _lines)
+        math(EXPR _line "${_line} + 1")
+        if(_text MATCHES "// offence")
+            list(APPEND _expected ${_line})
+        endif()
+    endforeach()
+
+    execute_process(COMMAND ${CMAKE_COMMAND} -DFILES=${_fixture}
+        -P ${CMAKE_CURRENT_LIST_DIR}/VLCheckTestSources.cmake
+        RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+    string(REGEX MATCHALL "Test\\.cpp\\.in:[0-9]+:" _reports "${_output}")
+    set(_reported "")
+    foreach(_report IN LISTS _reports)
+        string(REGEX MATCH "[0-9]+" _number "${_report}")
+        list(APPEND _reported ${_number})
+    endforeach()
+
+    list(SORT _reported COMPARE NATURAL)
+    set(_failed FALSE)
+    if(_result)
+        set(_failed TRUE)
+    endif()
+    set(_should_fail FALSE)
+    if(_expected)
+        set(_should_fail TRUE)
+    endif()
+    if(NOT "${_reported}" STREQUAL "${_expected}" OR NOT _failed STREQUAL _should_fail)
+        message("${_name}: offences expected on lines [${_expected}], reported on [${_reported}], "
+                "check's status ${_result}:\n${_output}")
+        math(EXPR _failures "${_failures} + 1")
+    else()
+        list(LENGTH _expected _count)
+        message("${_name}: ${_count} offences reported as marked")
+    endif()
+endforeach()
+if(_failures GREATER 0)
+    message(FATAL_ERROR "${_failures} fixtures not checked as marked")
+endif()

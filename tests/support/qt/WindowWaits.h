@@ -1,0 +1,57 @@
+#pragma once
+// Waits of the window tests for what they then rely on: a pop-up where the user sees it, the
+// pointer where it was moved, a dialog shown, a window's animations ended. Each waits for its
+// condition and gives up only after a guard against a hang, failing with what it waited for.
+
+#include <QPoint>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class QWidget;
+
+namespace VL::Test {
+
+/// How long a wait goes on before it fails: a guard against a hang only. A ThreadSanitizer
+/// build on a loaded machine takes seconds for what takes milliseconds elsewhere.
+constexpr int kHangGuardMs = 60000;
+
+/// Follows a pop-up (a combo box's list, a menu, a grid pop-up, or a widget inside one) on
+/// each turn of the event loop: it is ready once it is shown, its window is exposed by the
+/// window system and its place is the one it had on the turn before. An X server maps and
+/// places a pop-up when it confirms it; a pointer aimed at it before then lands elsewhere.
+class PopupWatch {
+public:
+    explicit PopupWatch(const QWidget* popup)
+        : m_popup(popup)
+    {
+    }
+    /// Call once a turn.
+    bool ready();
+    /// What it last saw, for a failure message.
+    std::string state() const;
+
+private:
+    const QWidget* m_popup;
+    QRect m_last;
+    bool m_shown = false;
+    bool m_exposed = false;
+};
+
+/// Succeeds once `popup` is ready (`PopupWatch`).
+::testing::AssertionResult popupReady(const QWidget* popup);
+
+/// Moves the pointer onto `widget` at `local` (its middle by default), as a user's hand does,
+/// and succeeds once the move has reached the program: on an X server the server moves the
+/// pointer and reports the move later.
+::testing::AssertionResult pointerMovedTo(QWidget* widget, QPoint local = {});
+
+/// Succeeds once `window` is shown and exposed by the window system.
+::testing::AssertionResult windowExposed(const QWidget* window);
+
+/// Succeeds once no animation under `window` runs (those that loop for ever aside).
+::testing::AssertionResult animationsEnded(const QWidget* window);
+
+} // namespace VL::Test
