@@ -228,7 +228,8 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
             advanceClock(50);
             if (watch->progressRelative(0) != VLE_SUCCESS)
                 return VLE_CANCELLED;
-            if (!script.hold([watch] { return watch->progressRelative(0) != VLE_SUCCESS; }))
+            if (!script.hold([watch] { return watch->progressRelative(0) != VLE_SUCCESS; })
+                && !script.cancelTooLate.load())
                 return VLE_CANCELLED;
         }
     }
