@@ -302,13 +302,13 @@ namespace cmd_execution_manager_threaded_test {
                 return std::string("no strips");
             return text(queue.first());
         };
-        /// Holds run `run` after `rows` rows (past its last cancel poll when `tooLate`),
-        /// aborts, and tells what abortCommand and the listener say, and whether a strip
-        /// followed.
-        const auto abortWhileHolding = [](int run, int rows = 50, bool tooLate = false) {
+        /// Holds run `run` halfway (after its last row, past its last cancel poll, when
+        /// `tooLate`), aborts, and tells what abortCommand and the listener say, and whether a
+        /// strip followed.
+        const auto abortWhileHolding = [](int run, bool tooLate = false) {
             Fixture f;
             f.script.holdRun = run;
-            f.script.holdAfterRows = rows;
+            f.script.holdAfterRows = 50;
             f.script.cancelTooLate = tooLate;
             f.launch(QRectF(250, 100, 100, 100));
             if (!QTest::qWaitFor([&] { return f.script.holding(); }, 10000))
@@ -349,7 +349,7 @@ namespace cmd_execution_manager_threaded_test {
                 "abort true, finish 1, idle" },
             // The render writes its last row as the cancel arrives: nothing was stopped.
             { "abort as the visible area's render finishes",
-                [&] { return abortWhileHolding(0, 100, true); }, "abort false, finish 0, idle" },
+                [&] { return abortWhileHolding(0, true); }, "abort false, finish 0, idle" },
             { "abort with nothing running",
                 [] {
                     Fixture f;

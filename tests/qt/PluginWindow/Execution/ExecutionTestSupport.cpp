@@ -200,7 +200,7 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
     const int columns = output->width();
     const double msPerRow = script.msPerPixel.load() * columns;
     const bool holds = run == script.holdRun.load();
-    const int holdAfter = script.holdAfterRows.load();
+    const int holdAfter = script.cancelTooLate.load() ? rows : script.holdAfterRows.load();
 
     advanceClock(script.overheadMs.load());
     if (watch != nullptr && watch->start(rows) != VLE_SUCCESS)
