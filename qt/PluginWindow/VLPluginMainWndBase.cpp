@@ -198,6 +198,8 @@ void VLPluginMainWndBase::updateGridTile()
     m_checker.setTile(m_params.checkerSize, m_params.checkerColor1, m_params.checkerColor2);
     m_smallChecker.setTile(m_params.smallCheckerSize, m_params.checkerColor1,
         m_params.checkerColor2);
+    // Every view of the window paints its checker again (a pop-up paints anew when shown).
+    update();
 }
 
 void VLPluginMainWndBase::onStyleSheetChanged(const QString& name)

@@ -114,7 +114,7 @@ public slots:
     virtual void showHideProgress();
     /// Paints the window's background in the highlight or the background colour.
     void updateBackgroundColor(bool highlighted);
-    /// Rebuilds the checker tiles from the record.
+    /// Rebuilds the checker tiles from the record and paints the window again.
     void updateGridTile();
     virtual void enableNoviceMode(bool enabled);
     virtual void showWhatsThisInfo(QWidget* trigger, const QString& name);

@@ -75,6 +75,8 @@ struct CmdExecutionManager::Private {
     CEM_WorkingCopy workingCopy;
     /// Why the worker declined its start, until the finish that follows reports it.
     VLE_ERROR_CODE startError = VLE_SUCCESS;
+    /// How the last run ended, as its finish reported it.
+    VLE_ERROR_CODE lastFinish = VLE_SUCCESS;
     DIBitmap* sourceView = nullptr;
     DIBitmap* destinationView = nullptr;
     DIBitmap* maskView = nullptr;
@@ -334,8 +336,11 @@ bool CmdExecutionManager::abortCommand()
         d->processor->cancel();
         d->processor->wait();
         lock.relock();
+        // A finished run may have queued strips: none follows.
         d->strips.clear();
-        return visibleRendering;
+        d->running = false;
+        // A run past its last cancel poll finishes as it would have: then nothing was stopped.
+        return visibleRendering && d->lastFinish == VLE_CANCELLED;
     }
     d->strips.clear();
     d->provider.clearCurrentPiece();
@@ -476,6 +481,7 @@ void CmdExecutionManager::onFinish(VLE_ERROR_CODE result, uint32_t elapsedMs)
         result = d->startError;
         d->startError = VLE_SUCCESS;
     }
+    d->lastFinish = result;
     if (result != VLE_SUCCESS) {
         d->running = false;
         d->provider.endPiece(d->visible);

@@ -93,8 +93,9 @@ public:
 
 public slots:
     /// Stops a planned launch and cancels a running render, waiting for its worker.
-    /// True when the render of the visible area was running and was stopped; false when a
-    /// strip around it was (stopped as well), when nothing ran or without a processor.
+    /// True when the render of the visible area was running and ended cancelled; false when a
+    /// strip around it was (stopped as well), when the render finished (or failed) before the
+    /// cancel reached it, when nothing ran or without a processor.
     bool abortCommand();
     /// Starts the current piece on the worker.
     void doLaunch();

@@ -665,6 +665,10 @@ void VLDibView::setGround(const QBrush& ground)
     // An opaque ground covers the view's own: what lies under the viewport is not painted.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, ground.isOpaque());
     viewport()->update();
+    // Full screen shows the picture on the same ground (the background lighting).
+    QMutexLocker lock(&d->documentsMutex);
+    if (d->fullScreenView)
+        d->fullScreenView->setGround(ground);
 }
 
 void VLDibView::setControlsBackgroundImage(const QString& name)
@@ -700,6 +704,7 @@ void VLDibView::toggleFullScreen()
         d->fullScreenView->setAllFitMargins(0);
         d->fullScreenView->setSplitMode(SplitProcessed);
         d->fullScreenView->setOriginalOnPressEnabled(false);
+        d->fullScreenView->setGround(d->ground);
         auto* popup = new CustomPopup(nullptr);
         popup->setObjectName(QStringLiteral("fullScreenPopup"));
         // No frame, not even where the platform would give pop-ups one: the picture's window
@@ -724,10 +729,28 @@ bool VLDibView::eventFilter(QObject* watched, QEvent* event)
     if (watched == d->fullScreenPopup && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence sequence = d->fullScreenShortcut->key();
-        if (!sequence.isEmpty() && QKeySequence(key->keyCombination()) == sequence)
+        const QKeySequence pressed(key->keyCombination());
+        if (!sequence.isEmpty() && pressed == sequence)
             toggleFullScreen();
+        else
+            activateWindowShortcut(pressed);
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void VLDibView::activateWindowShortcut(const QKeySequence& pressed)
+{
+    // The pop-up is a window of its own: the window's shortcuts would not hear its keys.
+    const QList<QShortcut*> shortcuts = window()->findChildren<QShortcut*>();
+    for (QShortcut* shortcut : shortcuts) {
+        const QWidget* owner = qobject_cast<QWidget*>(shortcut->parent());
+        if (shortcut != d->fullScreenShortcut && shortcut->isEnabled()
+            && shortcut->context() == Qt::WindowShortcut && shortcut->key() == pressed
+            && owner != nullptr && owner->isVisible() && owner->isEnabled()) {
+            emit shortcut->activated();
+            return;
+        }
+    }
 }
 
 } // namespace VL

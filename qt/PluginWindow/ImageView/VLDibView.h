@@ -201,6 +201,9 @@ private:
     struct Private;
 
     void setGround(const QBrush& ground);
+    /// A key pressed in full screen acts as the same key in the view's window: the first
+    /// enabled window shortcut of a visible widget there with that key is activated.
+    void activateWindowShortcut(const QKeySequence& pressed);
     void relayout();
     void updateScrollBars();
     void storeViewCentre();

@@ -5,6 +5,7 @@
 #include "CmdExecutionManager.h"
 #include "DIBitmap.h"
 #include "ImageLoupe.h"
+#include "ImageViewPainting.h"
 #include "ModalAsker.h"
 #include "PanelPresets.h"
 #include "PanelUpdateDelay.h"
@@ -185,6 +186,9 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
 
     d->editor = new StyleSheetEditor(this);
     updateGridTile();
+    // Every painter of a checker (views, loupe, full screen, thumbnails, swatches) paints with
+    // the window's tiles while it lives.
+    VL_SetCheckerTiles(&checkerTile(), &smallCheckerTile());
     connect(d->editor, &StyleSheetEditor::styleSheetChanged, this,
         &VLPluginMainWnd::onStyleSheetChanged);
 
@@ -224,8 +228,10 @@ VLPluginMainWnd::VLPluginMainWnd(const Params& params, QWidget* parent)
 
 VLPluginMainWnd::~VLPluginMainWnd()
 {
-    if (VLPluginMainWndBase::instance() == this)
+    if (VLPluginMainWndBase::instance() == this) {
         VL_SetPanelUpdateDelaySource({});
+        VL_SetCheckerTiles(nullptr, nullptr);
+    }
     // The managers first: their workers refresh the documents and call back into the window.
     delete d->manager;
     d->manager = nullptr;

@@ -289,6 +289,8 @@ namespace ondrix_control_sweep_threaded_test {
         void installHelpPages();
         /// The window closed by a row is opened again for the rows after it.
         void reopen();
+        /// Opened again over a picture with alpha (its left half transparent) or without.
+        void reopenOver(bool alpha);
         DIBitmap* resultBitmap();
 
         /// Arms a watcher for the next pop-up menu or modal window, which `look` sees (its
@@ -456,12 +458,20 @@ namespace ondrix_control_sweep_threaded_test {
             dropWindow();
             openForSweep();
         }
+        void reopenOver(bool alpha)
+        {
+            dropWindow();
+            usePicture(160, 100, alpha);
+            install();
+            openForSweep();
+        }
     };
 
     OndrixMainWnd& Sweep::window() { return m_test.window(); }
     ScriptedAsker& Sweep::asker() { return m_test.asker(); }
     void Sweep::installHelpPages() { m_test.installHelpPages(); }
     void Sweep::reopen() { m_test.reopen(); }
+    void Sweep::reopenOver(bool alpha) { m_test.reopenOver(alpha); }
     DIBitmap* Sweep::resultBitmap() { return m_test.resultBitmap(); }
     void Sweep::settle()
     {
@@ -600,14 +610,15 @@ namespace ondrix_control_sweep_threaded_test {
     const QColor kDark(53, 53, 53);
     const QColor kLit(101, 101, 101);
 
-    /// The view's ground left of the picture, on the window's picture now.
-    QColor viewGround(Sweep& s)
+    /// The view's ground left of the picture, on a picture of the window.
+    QColor viewGround(Sweep& s, const QImage& shot)
     {
         const QRect picture = s.view().pictureRect(1).toRect();
         const QPoint at
             = s.view().mapTo(&s.window(), QPoint(picture.left() / 2, picture.center().y()));
-        return s.grab().pixelColor(at);
+        return shot.pixelColor(at);
     }
+    QColor viewGround(Sweep& s) { return viewGround(s, s.grab()); }
     Result groundIs(Sweep& s, const QColor& colour)
     {
         QColor now;
@@ -620,9 +631,7 @@ namespace ondrix_control_sweep_threaded_test {
     /// The ground around the picture turned from dark to light or from light to dark.
     Result groundTurns(Sweep& s)
     {
-        const QRect picture = s.view().pictureRect(1).toRect();
-        const QColor was = s.before.pixelColor(
-            s.view().mapTo(&s.window(), QPoint(picture.left() / 2, picture.center().y())));
+        const QColor was = viewGround(s, s.before);
         if (was.rgb() != kLit.rgb() && was.rgb() != kDark.rgb())
             return ::testing::AssertionFailure() << "the ground was " << qPrintable(was.name());
         return groundIs(s, was.rgb() == kLit.rgb() ? kDark : kLit);
@@ -795,7 +804,8 @@ namespace ondrix_control_sweep_threaded_test {
     }
     /// The full-screen view is shown over the whole screen with the picture, and `leave`
     /// pressed in it closes it and leaves the window open.
-    Result fullScreenShownAndLeft(Sweep& s, Qt::Key leave, const QString& screenshot = {})
+    /// The full-screen pop-up once it shows; null when it never does.
+    QWidget* shownFullScreen()
     {
         QWidget* screen = nullptr;
         awaitThat([&] {
@@ -804,6 +814,11 @@ namespace ondrix_control_sweep_threaded_test {
                     screen = top;
             return screen != nullptr;
         });
+        return screen;
+    }
+    Result fullScreenShownAndLeft(Sweep& s, Qt::Key leave, const QString& screenshot = {})
+    {
+        QWidget* screen = shownFullScreen();
         if (screen == nullptr)
             return ::testing::AssertionFailure() << "no full screen";
         const QImage picture
@@ -816,6 +831,32 @@ namespace ondrix_control_sweep_threaded_test {
         if (picture.size() != screen->screen()->geometry().size())
             return ::testing::AssertionFailure() << "not the whole screen";
         return hasColours(picture, 16);
+    }
+
+    /// Full screen opened on the window's ground (its corner is no picture), L turned it
+    /// light or dark there and in the window; F11 then left it.
+    Result fullScreenGroundTurns(Sweep& s)
+    {
+        QWidget* screen = shownFullScreen();
+        if (screen == nullptr)
+            return ::testing::AssertionFailure() << "no full screen";
+        const QColor was = viewGround(s, s.before);
+        const QColor turned = was.rgb() == kLit.rgb() ? kDark : kLit;
+        QColor now;
+        const bool turnedThere = QTest::qWaitFor(
+            [&] { return (now = screen->grab().toImage().pixelColor(0, 0)).rgb() == turned.rgb(); },
+            10000);
+        QTest::keyClick(screen, Qt::Key_F11);
+        if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
+            return ::testing::AssertionFailure() << "F11 leaves full screen open";
+        if (s.remembered != was.name())
+            return ::testing::AssertionFailure()
+                << "full screen opened on " << qPrintable(s.remembered) << ", the window on "
+                << qPrintable(was.name());
+        if (!turnedThere)
+            return ::testing::AssertionFailure()
+                << "L left full screen on " << qPrintable(now.name());
+        return groundIs(s, turned);
     }
 
     std::vector<Row> sweepRows();
@@ -1116,6 +1157,16 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) { s.click(s.status().highlightSwitch()); },
                 [](Sweep& s) { return groundTurns(s); } },
             { "L key", pressed(Qt::Key_L), [](Sweep& s) { return groundTurns(s); } },
+            { "L key in full screen (F11)",
+                [](Sweep& s) {
+                    s.leaveFields();
+                    s.key(Qt::Key_F11);
+                    if (QWidget* screen = shownFullScreen()) {
+                        s.remembered = screen->grab().toImage().pixelColor(0, 0).name();
+                        QTest::keyClick(screen, Qt::Key_L);
+                    }
+                },
+                [](Sweep& s) { return fullScreenGroundTurns(s); } },
             { "Show/hide guiding arrows (G) button",
                 [](Sweep& s) {
                     awaitThat([&] { return shownArrows(s.window()).size() == 4; });
@@ -1276,6 +1327,28 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 "the checker grid shows in the view only under transparency: the page's preview "
                 "shows it" },
+            { "the stored transparency scheme (Red, squares of 32) behind a picture with alpha",
+                [](Sweep& s) {
+                    {
+                        AutoQSettings store;
+                        store.beginGroup(QStringLiteral("Preferences/Transparency"));
+                        store.setValue(QStringLiteral("Checker size"), 32);
+                        store.setValue(QStringLiteral("Color1"), 0xFFFFFFFFu);
+                        store.setValue(QStringLiteral("Color2"), 0xFFFFC0C0u);
+                    }
+                    s.reopenOver(true);
+                    // The original, whose left half is transparent.
+                    s.view().setSplit_ShowOrig();
+                },
+                [](Sweep& s) {
+                    const QString red32 = QStringLiteral("#ffc0c0 #ffffff 32");
+                    QString seen;
+                    (void)QTest::qWaitFor(
+                        [&] { return (seen = viewChecker(s.view())) == red32; }, 10000);
+                    saveScreenshot(&s.window(), QStringLiteral("sweep-transparency.png"));
+                    s.reopenOver(false);
+                    return Sweep::reads([&] { return seen; }, red32);
+                } },
             { "the logo (the maker's web site)",
                 [](Sweep& s) {
                     s.urls = std::make_unique<UrlCatcher>();

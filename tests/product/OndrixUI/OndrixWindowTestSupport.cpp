@@ -9,6 +9,7 @@
 #include "StatusFrameOX.h"
 #include "SysCompAutoPtr.h"
 #include "VLCreate.h"
+#include "VLDibView.h"
 #include "VLPluginMainWnd.h"
 #include "VLPresetManager.h"
 
@@ -19,34 +20,43 @@
 #include <QTest>
 
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace VL::Test {
 
 namespace {
 
-    /// An RGB picture whose samples follow the position, so that a preview of it is not flat.
-    DIBitmap* makePicture(int width, int height)
+    /// An RGB picture whose samples follow the position, so that a preview of it is not flat;
+    /// with `alpha`, its left half transparent and its right half opaque.
+    DIBitmap* makePicture(int width, int height, bool alpha)
     {
         SysCompAutoPtr<PixelFormat> format(
-            VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, false, false, true));
+            VL_CreatePixelFormat(VLE_DIB_MODE_RGB, 8, alpha, false, true));
         DIBitmap* dib = VL_CreateDIB(Size(width, height), format, nullptr, nullptr, 0, true);
+        const int channels = alpha ? 4 : 3;
         for (int y = 0; y < height; ++y) {
             uint8_t* row = dib->pixelAddress(y, 0);
-            for (int x = 0; x < width * 3; ++x)
+            for (int x = 0; x < width * channels; ++x)
                 row[x] = uint8_t((x + 2 * y) % 256);
+            if (alpha)
+                for (int x = 0; x < width; ++x)
+                    row[x * 4 + 3] = x < width / 2 ? 0 : 255;
         }
         return dib;
     }
 
 } // namespace
 
-WindowTestApp::WindowTestApp(int width, int height)
+WindowTestApp::WindowTestApp(int width, int height, bool alpha)
 {
     m_imageMode = VLE_DIB_MODE_RGB;
-    m_planeCount = 3;
+    m_planeCount = alpha ? 4 : 3;
+    m_hasTransparency = alpha;
     m_imageRect = m_resultRect = m_workingRect = Rect(0, 0, width, height);
-    m_sourceBitmap = makePicture(width, height);
-    m_resultBitmap = makePicture(width, height);
+    m_sourceBitmap = makePicture(width, height, alpha);
+    m_resultBitmap = makePicture(width, height, alpha);
 }
 
 wchar_t* WindowTestApp::appDataFolder()
@@ -81,6 +91,15 @@ void OndrixWindowFixture::TearDown()
     VL_SetWindowApplication(nullptr);
     m_app.reset();
     m_asker.reset();
+}
+
+void OndrixWindowFixture::usePicture(int width, int height, bool alpha)
+{
+    VL_SetWindowApplication(nullptr);
+    const QString data = m_app->dataFolder;
+    m_app = std::make_unique<WindowTestApp>(width, height, alpha);
+    m_app->dataFolder = data;
+    VL_SetWindowApplication(m_app.get());
 }
 
 OndrixMainWnd& OndrixWindowFixture::make(const VLPluginMainWndParams& params)
@@ -151,6 +170,42 @@ void OndrixWindowFixture::dropWindow()
     if (!QTest::qWaitFor([&] { return ok->isEnabled(); }, timeoutMs))
         return ::testing::AssertionFailure() << "the render finished but OK stays disabled";
     return ::testing::AssertionSuccess();
+}
+
+QString checkerAlong(const QImage& shot, const QRect& area)
+{
+    std::vector<std::pair<QRgb, int>> runs;
+    const int y = area.center().y();
+    for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb c = shot.pixel(x, y) & 0xFFFFFFu;
+        if (!runs.empty() && runs.back().first == c)
+            ++runs.back().second;
+        else
+            runs.emplace_back(c, 1);
+    }
+    if (runs.size() < 3)
+        return QStringLiteral("no squares");
+    std::set<QRgb> colours;
+    std::set<int> widths;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        colours.insert(runs[i].first);
+        if (i > 0 && i + 1 < runs.size())
+            widths.insert(runs[i].second);
+    }
+    QStringList told;
+    for (QRgb c : colours)
+        told << QColor(c).name();
+    for (int w : widths)
+        told << QString::number(w);
+    return told.join(QLatin1Char(' '));
+}
+
+QString viewChecker(VLDibView& view)
+{
+    const QRect picture = view.pictureRect(1).toRect();
+    const QRect transparent(
+        picture.left() + 2, picture.top() + 2, picture.width() / 2 - 6, picture.height() - 4);
+    return checkerAlong(view.grab().toImage(), transparent);
 }
 
 } // namespace VL::Test

@@ -8,18 +8,25 @@
 #include "ScriptedAsker.h"
 #include "VLPluginMainWndParams.h"
 
+#include <QImage>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+namespace VL {
+class VLDibView;
+}
+
 namespace VL::Test {
 
 /// The product's application with a source picture and a destination of the same size.
+/// With `alpha` the picture has an alpha channel and its left half is transparent.
 class WindowTestApp : public OndrixApp {
 public:
-    WindowTestApp(int width, int height);
+    WindowTestApp(int width, int height, bool alpha = false);
     /// The user-data folder below the test's temporary folder.
     wchar_t* appDataFolder() override;
 
@@ -35,6 +42,9 @@ class OndrixWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    /// The application remade over a picture of that size (see `WindowTestApp`), installed;
+    /// no window may be open.
+    void usePicture(int width, int height, bool alpha);
     /// Made by the product's factory, not yet built.
     OndrixMainWnd& make(const VLPluginMainWndParams& params = productParams());
     /// Made, built and shown; waits until it is exposed.
@@ -52,6 +62,16 @@ protected:
     std::unique_ptr<WindowTestApp> m_app;
     std::unique_ptr<OndrixMainWnd> m_window;
 };
+
+/// The checker along the middle row of `area` as a user would tell it: its two colours and
+/// the width of its squares, e.g. "#ffc0c0 #ffffff 32". The squares cut by the area's ends are
+/// not measured (one whole square is enough); anything other than two colours in squares of one
+/// width is told as found.
+QString checkerAlong(const QImage& shot, const QRect& area);
+
+/// The checker `view` shows behind the left half of its first picture (the transparent half
+/// of a `WindowTestApp` picture with alpha), told as `checkerAlong` tells it.
+QString viewChecker(VLDibView& view);
 
 /// `OndrixWindowFixture` whose galleries folder is emptied first, so that the window installs
 /// the built-in galleries afresh: the folder is the run's first window's, which tests before

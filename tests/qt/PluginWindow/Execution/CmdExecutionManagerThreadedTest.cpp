@@ -302,18 +302,25 @@ namespace cmd_execution_manager_threaded_test {
                 return std::string("no strips");
             return text(queue.first());
         };
-        /// Holds run `run` halfway, aborts, and tells what abortCommand and the listener say.
-        const auto abortWhileHolding = [](int run) {
+        /// Holds run `run` halfway (after its last row, past its last cancel poll, when
+        /// `tooLate`), aborts, and tells what abortCommand and the listener say, and whether a
+        /// strip followed.
+        const auto abortWhileHolding = [](int run, bool tooLate = false) {
             Fixture f;
             f.script.holdRun = run;
             f.script.holdAfterRows = 50;
+            f.script.cancelTooLate = tooLate;
             f.launch(QRectF(250, 100, 100, 100));
             if (!QTest::qWaitFor([&] { return f.script.holding(); }, 10000))
                 return std::string("never held");
+            const int runs = f.script.runs();
             const bool stopped = f.manager->abortCommand();
             const std::vector<int> finishes = f.listener.finishes();
+            // A strip would start from the event loop after the finish.
+            QCoreApplication::processEvents();
             return std::string("abort ") + (stopped ? "true" : "false") + ", finish "
-                + std::to_string(finishes.empty() ? -1 : finishes.back());
+                + std::to_string(finishes.empty() ? -1 : finishes.back()) + ", "
+                + (f.script.runs() == runs && !f.manager->isRunning() ? "idle" : "went on");
         };
         struct Case {
             const char* name;
@@ -337,9 +344,12 @@ namespace cmd_execution_manager_threaded_test {
                 [&] { return firstStrip(QRect(0, 0, 1000, 80), QRect(130, 0, 100, 80), 1.0 / 16); },
                 text(QRect(0, 0, 130, 80)) },
             { "abort while a strip renders", [&] { return abortWhileHolding(1); },
-                "abort false, finish 1" },
+                "abort false, finish 1, idle" },
             { "abort while the visible area renders", [&] { return abortWhileHolding(0); },
-                "abort true, finish 1" },
+                "abort true, finish 1, idle" },
+            // The render writes its last row as the cancel arrives: nothing was stopped.
+            { "abort as the visible area's render finishes",
+                [&] { return abortWhileHolding(0, true); }, "abort false, finish 0, idle" },
             { "abort with nothing running",
                 [] {
                     Fixture f;

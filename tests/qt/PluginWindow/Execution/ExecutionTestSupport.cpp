@@ -199,7 +199,7 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
     const int columns = output->width();
     const double msPerRow = script.msPerPixel.load() * columns;
     const bool holds = run == script.holdRun.load();
-    const int holdAfter = script.holdAfterRows.load();
+    const int holdAfter = script.cancelTooLate.load() ? rows : script.holdAfterRows.load();
 
     advanceClock(script.overheadMs.load());
     if (watch != nullptr && watch->start(rows) != VLE_SUCCESS)
@@ -227,7 +227,8 @@ VLE_ERROR_CODE FakeCommand::run(ProgressWatch* watch)
             advanceClock(50);
             if (watch->progressRelative(0) != VLE_SUCCESS)
                 return VLE_CANCELLED;
-            if (!script.hold([watch] { return watch->progressRelative(0) != VLE_SUCCESS; }))
+            if (!script.hold([watch] { return watch->progressRelative(0) != VLE_SUCCESS; })
+                && !script.cancelTooLate.load())
                 return VLE_CANCELLED;
         }
     }

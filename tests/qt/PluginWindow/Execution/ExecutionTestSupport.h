@@ -57,6 +57,10 @@ public:
     /// cancelled; -1 none. Before it holds it reports its progress.
     std::atomic<int> holdRun { -1 };
     std::atomic<int> holdAfterRows { 0 };
+    /// The holding run holds after its last row instead, past its last cancel poll: a cancel
+    /// ends its hold and it finishes as if released (a render that ends as the cancel
+    /// arrives).
+    std::atomic<bool> cancelTooLate { false };
 
     /// The pieces rendered (the output's rectangle in the destination), in order.
     std::vector<QRect> pieces() const;

@@ -1,7 +1,8 @@
 // The view's full screen as a user meets it in a window: the shortcut opens a pop-up over the
 // primary screen that takes the keys and the pointer, the same key or Esc closes it, other keys
-// and a click inside leave it open, and the window gets the focus back on its view. Keys and
-// clicks go through the pop-up's window, as the window system delivers them.
+// and a click inside leave it open, and the window gets the focus back on its view; full screen
+// shows the view's ground and the window's keys act there. Keys and clicks go through the
+// pop-up's window, as the window system delivers them.
 
 #include "VLDibDocument.h"
 #include "VLDibView.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -100,6 +102,59 @@ namespace full_screen_test {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w.window; }));
             EXPECT_TRUE(QTest::qWaitFor([&] { return w.view->hasFocus(); }));
         }
+    }
+
+    /// Full screen shows the picture on the view's ground, and follows it when it changes: a
+    /// key of the window's (here a shortcut that turns the view's ground light or dark, as the
+    /// lighting switch does) acts while full screen is open.
+    TEST(FullScreenTest, ShowsTheViewsGroundAndTheWindowsKeysChangeIt)
+    {
+        const QColor dark(53, 53, 53);
+        const QColor light(101, 101, 101);
+        ViewWindow w;
+        w.view->setBackgroundColor(dark);
+        bool lit = false;
+        auto* lighting = new QShortcut(QKeySequence(Qt::Key_L), &w.window);
+        QObject::connect(lighting, &QShortcut::activated, w.view, [&] {
+            lit = !lit;
+            w.view->setBackgroundColor(lit ? light : dark);
+        });
+        ASSERT_TRUE(w.showActive());
+        QTest::keyClick(w.window.windowHandle(), Qt::Key_F11);
+        QWidget* popup = w.popup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->geometry() == screen; }));
+        auto* full = popup->findChild<VLDibView*>();
+        ASSERT_NE(full, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return full->viewport()->size() == screen.size(); }));
+        // The 2:1 picture fills the screen's width: its top left corner is surround.
+        const auto surround = [&] { return popup->grab().toImage().pixelColor(0, 0); };
+        const auto centre = [&] {
+            return popup->grab().toImage().pixelColor(screen.width() / 2, screen.height() / 2);
+        };
+        EXPECT_EQ(surround(), dark);
+        EXPECT_EQ(centre(), QColor(Qt::blue)) << "the processed picture in the middle";
+
+        QTest::keyClick(popup->windowHandle(), Qt::Key_L);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return surround() == light; }))
+            << surround().name().toStdString();
+        EXPECT_TRUE(popup->isVisible());
+        QTest::keyClick(popup->windowHandle(), Qt::Key_L);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return surround() == dark; }))
+            << surround().name().toStdString();
+
+        QTest::keyClick(popup->windowHandle(), Qt::Key_F11);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+        // Set while full screen is closed, the ground is the one it opens on.
+        w.view->setBackgroundColor(light);
+        QTest::keyClick(w.window.windowHandle(), Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return surround() == light; }))
+            << surround().name().toStdString();
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
     }
 
 } // namespace

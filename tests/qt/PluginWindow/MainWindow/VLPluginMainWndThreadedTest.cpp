@@ -524,6 +524,39 @@ namespace vl_plugin_main_wnd_threaded_test {
         }
     }
 
+    TEST_F(VLPluginMainWndThreadedTest, AClosingThatLandsAsTheRenderFinishesClosesTheWindow)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(VL::Test::TestWindow&)> close;
+        };
+        const Case cases[] = {
+            { "close button", [](VL::Test::TestWindow& w) { w.close(); } },
+            { "Cancel", [](VL::Test::TestWindow& w) { w.reject(); } },
+            { "Escape", [](VL::Test::TestWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            VL::Test::TestWindow& window = openRendered(testParams());
+            m_heard = {};
+            // The render has written its last row when the close stops it: it finishes.
+            m_script.holdRun = m_script.runs();
+            m_script.cancelTooLate = true;
+            setOffset(*window.getSettings(), 4);
+            window.executeForced();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_script.holding(); }));
+            c.close(window);
+            EXPECT_FALSE(window.isVisible()) << "the first close was swallowed";
+            EXPECT_FALSE(window.isAccepted());
+            ASSERT_TRUE(waitFinished(1));
+            EXPECT_EQ(m_heard.finished, std::vector<bool> { true });
+            EXPECT_TRUE(storedKeys().isEmpty()) << "a cancelled window saves nothing";
+            m_script.holdRun = -1;
+            m_script.cancelTooLate = false;
+            dropWindow();
+        }
+    }
+
     /// Answers the closing question about modified galleries, noting whether the window
     /// was rendering when it was asked.
     class CloseAsker : public ModalAsker {
