@@ -1408,8 +1408,13 @@ namespace ondrix_control_sweep_threaded_test {
                                 fieldOf(size), Qt::LeftButton, {}, upArrow(fieldOf(size)));
                             QTest::mouseClick(
                                 fieldOf(size), Qt::LeftButton, {}, upArrow(fieldOf(size)));
-                            // The sample's squares take the field's new size.
-                            const int square = squareIn(sample->grab().toImage());
+                            // The sample's squares take the field's new size, which the
+                            // field hands on a moment later.
+                            int square = 0;
+                            awaitThat([&] {
+                                return (square = squareIn(sample->grab().toImage()))
+                                    == size->value();
+                            });
                             EXPECT_NE(size->value(), was);
                             EXPECT_EQ(square, size->value());
                             s.remembered = size->value() != was && square == size->value()
