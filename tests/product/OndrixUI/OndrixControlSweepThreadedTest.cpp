@@ -94,6 +94,7 @@
 
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -361,7 +362,8 @@ namespace ondrix_control_sweep_threaded_test {
         QImage before;
         /// What the previous rows left for the next ones.
         QString remembered;
-        bool room = false;
+        /// A count the row keeps while a dialog's title takes `remembered`.
+        int counted = 0;
         /// Stands in for the browser while a row opens a web page.
         std::unique_ptr<UrlCatcher> urls;
 
@@ -422,8 +424,11 @@ namespace ondrix_control_sweep_threaded_test {
         const char* control;
         std::function<void(Sweep&)> work;
         std::function<Result(Sweep&)> sees;
-        /// Why what the control does shows nowhere in the window, where that is so.
+        /// Why what the control does shows nowhere in the window, where that is so; for a row
+        /// that runs only on some platforms, why it cannot run on the others.
         const char* unseen = nullptr;
+        /// Whether the row can run on this platform; the runner leaves it out otherwise.
+        bool (*runsHere)() = nullptr;
     };
 
     class OndrixControlSweepThreadedTest : public OndrixFreshGalleriesFixture {
@@ -506,6 +511,16 @@ namespace ondrix_control_sweep_threaded_test {
         return second;
     }
 
+    /// Succeeds once `holds()`; otherwise says which state did not come.
+    Result becomes(const std::function<bool()>& holds, const std::string& state)
+    {
+        if (QTest::qWaitFor(holds, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not " << state;
+    }
+
+    bool onX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
     /// The slider a user drags, also inside the kit's slider with ticks or pictures.
     QSlider* sliderNamed(QWidget* owner, const char* name)
     {
@@ -528,7 +543,8 @@ namespace ondrix_control_sweep_threaded_test {
             return box->doubleSpinBox();
         return box->spinBox();
     }
-    QString textOf(QAbstractSpinBox* field) { return field->text(); }
+    /// A field's text as compared, without the spaces some fields put before a unit.
+    QString textOf(QAbstractSpinBox* field) { return field->text().remove(QLatin1Char(' ')); }
 
     /// Where a slider's groove takes a click that moves its handle: a quarter or three
     /// quarters along, away from the handle.
@@ -576,6 +592,33 @@ namespace ondrix_control_sweep_threaded_test {
     QToolButton* toolButtonFor(ToolBar_Tools* bar, int index)
     {
         return qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions().at(index)));
+    }
+
+    /// The view shows the document `mode` names, and the header's list has it current.
+    Result shows(Sweep& s, VLDibView::SplitMode mode)
+    {
+        return becomes(
+            [&] {
+                return s.view().splitMode() == mode
+                    && s.navi().viewModeList()->currentRow() == int(mode);
+            },
+            mode == VLDibView::SplitOriginal ? "the original shown" : "the result shown");
+    }
+
+    /// The pointer over the view works as the tool `mode`, and the bar shows that tool's button
+    /// checked and the other not.
+    Result toolIs(Sweep& s, VLDibView::MousePressMode mode)
+    {
+        const int index = mode == VLDibView::ToolPan ? 0 : 1;
+        ToolBar_Tools* bar = s.window().getToolBar();
+        return both(becomes([&] { return s.view().mousePressMode() == mode; },
+                        mode == VLDibView::ToolPan ? "panning" : "zooming"),
+            becomes(
+                [&] {
+                    return toolButtonFor(bar, index)->isChecked()
+                        && !toolButtonFor(bar, 1 - index)->isChecked();
+                },
+                "the tool's button checked alone"));
     }
 
     /// The row of `text` in a list view's model, its first column.
@@ -637,6 +680,18 @@ namespace ondrix_control_sweep_threaded_test {
         return groundIs(s, was.rgb() == kLit.rgb() ? kDark : kLit);
     }
 
+    /// The edge of a checkerboard's squares in `picture`: the length of its first whole run of
+    /// one colour along the middle row.
+    int squareIn(const QImage& picture)
+    {
+        const int y = picture.height() / 2;
+        std::vector<int> changes;
+        for (int x = 1; x < picture.width() && changes.size() < 2; ++x)
+            if (picture.pixel(x, y) != picture.pixel(x - 1, y))
+                changes.push_back(x);
+        return changes.size() == 2 ? changes[1] - changes[0] : 0;
+    }
+
     /// A dialog run through the window's asker: its picture is kept, `work` fills it, and it is
     /// accepted or rejected.
     void answerDialog(Sweep& s, std::function<void(QDialog&)> work, bool accept)
@@ -681,9 +736,17 @@ namespace ondrix_control_sweep_threaded_test {
         return header != nullptr ? (header->*part)() : nullptr;
     }
 
+    /// A value field of a panel, a value to type into it, and what it reads at the panel's
+    /// default.
+    struct Default {
+        std::function<QAbstractSpinBox*(Sweep&)> field;
+        QString other;
+        QString shown;
+    };
+
     /// The rows for a panel header: its presets menu, reset and info buttons.
     void headerRows(std::vector<Row>& rows, const char* panel,
-        std::function<GroupWidgetHeader*(Sweep&)> found, std::function<QWidget*(Sweep&)> area)
+        std::function<GroupWidgetHeader*(Sweep&)> found, Default reset)
     {
         // A header that is not found fails its rows, and each row works the real window's.
         auto header = [found, panel = std::string(panel)](Sweep& s) {
@@ -709,9 +772,18 @@ namespace ondrix_control_sweep_threaded_test {
                     Sweep::entries(*partOf(header(s), &GroupWidgetHeader::presetsButton)->menu()),
                     { QStringLiteral("&Save Panel preset"), QStringLiteral("Default") });
             } });
+        // The field moved off its default first, so that the reset has something to do.
         rows.push_back({ text("reset to defaults"),
-            [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::resetButton)); },
-            [area](Sweep& s) { return s.changes(area(s)); } });
+            [header, reset](Sweep& s) {
+                s.type(reset.field(s), reset.other);
+                s.settle();
+                s.before = s.grab();
+                s.click(partOf(header(s), &GroupWidgetHeader::resetButton));
+            },
+            [reset](Sweep& s) {
+                return both(Sweep::reads([&] { return textOf(reset.field(s)); }, reset.shown),
+                    s.changes(&s.view(), 20));
+            } });
         rows.push_back({ text("info"),
             [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::infoButton)); },
             [](Sweep&) {
@@ -754,6 +826,21 @@ namespace ondrix_control_sweep_threaded_test {
             index);
     }
 
+    /// The loupe magnifies at `zoom`.
+    Result loupeAt(Sweep& s, ImageLoupe::LoupeZoom zoom)
+    {
+        return becomes([&] { return s.window().getLoupe()->loupeZoom() == zoom; },
+            "magnifying " + std::to_string(int(ImageLoupe::zoomFactor(zoom))) + " times");
+    }
+
+    /// Where a scroll area's bars stand, as a text to compare.
+    QString scrolledTo(QAbstractScrollArea& area)
+    {
+        return QStringLiteral("%1,%2")
+            .arg(area.horizontalScrollBar()->value())
+            .arg(area.verticalScrollBar()->value());
+    }
+
     /// Two steps of zoom (picture larger than the view), where fitting has something to do.
     void zoomInTwice(Sweep& s)
     {
@@ -790,6 +877,37 @@ namespace ondrix_control_sweep_threaded_test {
                     s.changes(&s.view()));
             } };
     }
+
+    /// The next pop-up menu or modal window shown is named in `remembered` by its class, or as
+    /// "help menu" when it is the status frame's help menu.
+    void nameShown(Sweep& s, bool modal = false)
+    {
+        s.remembered.clear();
+        s.whenShown(
+            [&s](QWidget& shown) {
+                s.remembered = &shown == s.status().helpMenu()
+                    ? QStringLiteral("help menu")
+                    : QString::fromLatin1(shown.metaObject()->className());
+            },
+            modal);
+    }
+    /// The help menu itself popped up, drawn.
+    Result helpMenuShown(Sweep& s)
+    {
+        if (!s.seen())
+            return ::testing::AssertionFailure() << "no menu";
+        return both(Sweep::reads([&] { return s.remembered; }, QStringLiteral("help menu")),
+            hasColours(s.shownPicture(), 3));
+    }
+    /// The product's About box popped up, drawn, not any other dialog.
+    Result aboutBoxShown(Sweep& s)
+    {
+        if (!QTest::qWaitFor([&] { return s.seen() && !s.shownPicture().isNull(); }))
+            return ::testing::AssertionFailure() << "no About box";
+        return both(Sweep::reads([&] { return s.remembered; }, QStringLiteral("VL::AboutDlg")),
+            hasColours(s.shownPicture(), 16));
+    }
+
     /// The next pop-up menu shown picks its entry `text` and closes.
     void pickInMenu(Sweep& s, const QString& text)
     {
@@ -872,7 +990,18 @@ namespace ondrix_control_sweep_threaded_test {
         // The window opens with its panels, their values and the preview drawn.
         EXPECT_TRUE(hasColours(saveScreenshot(&window(), QStringLiteral("sweep-start.png")), 64));
         for (const Row& row : sweepRows()) {
-            SCOPED_TRACE(row.control);
+            SCOPED_TRACE(row.unseen == nullptr
+                    ? std::string(row.control)
+                    : std::string(row.control) + "; not seen in the window: " + row.unseen);
+            if (row.runsHere != nullptr && !row.runsHere()) {
+                EXPECT_NE(row.unseen, nullptr) << "a row left out must say why";
+                std::cout << "[ SKIPPED  ] " << row.control << " on "
+                          << qPrintable(QGuiApplication::platformName()) << ": "
+                          << (row.unseen != nullptr ? row.unseen : "") << std::endl;
+                RecordProperty(std::string("skipped: ") + row.control,
+                    row.unseen != nullptr ? row.unseen : "");
+                continue;
+            }
             sweep.settle();
             sweep.before = sweep.grab();
             row.work(sweep);
@@ -965,9 +1094,17 @@ namespace ondrix_control_sweep_threaded_test {
             { "Fit to viewport button again",
                 [](Sweep& s) {
                     zoomInTwice(s);
+                    s.remembered = s.zoomText();
                     s.click(s.navi().fitButton());
                 },
-                [](Sweep& s) { return s.changes(&s.view()); } },
+                [](Sweep& s) {
+                    return both(
+                        both(Sweep::changesFrom([&] { return s.zoomText(); }, s.remembered),
+                            becomes(
+                                [&] { return s.view().zoomFitMode() == VLDibView::FitToViewport; },
+                                "fitted to the viewport")),
+                        s.changes(&s.view()));
+                } },
             { "Full screen mode (F11) button, left with Escape",
                 clicks([](Sweep& s) { return s.navi().fullScreenButton(); }),
                 [](Sweep& s) {
@@ -982,25 +1119,34 @@ namespace ondrix_control_sweep_threaded_test {
                     QListWidget* list = s.navi().viewModeList();
                     clickItem(s, list, list->model()->index(0, 0));
                 },
-                [](Sweep& s) { return s.changes(&s.view(), 100); } },
+                [](Sweep& s) {
+                    return both(shows(s, VLDibView::SplitOriginal), s.changes(&s.view(), 100));
+                } },
             { "2 key", pressed(Qt::Key_2),
                 [](Sweep& s) {
-                    return both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList()));
+                    return both(shows(s, VLDibView::SplitProcessed),
+                        both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList())));
                 } },
             { "1 key", pressed(Qt::Key_1),
                 [](Sweep& s) {
-                    return both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList()));
+                    return both(shows(s, VLDibView::SplitOriginal),
+                        both(s.changes(&s.view(), 100), s.changes(s.navi().viewModeList())));
                 } },
             { "Processed in the view list",
                 [](Sweep& s) {
                     QListWidget* list = s.navi().viewModeList();
                     clickItem(s, list, list->model()->index(1, 0));
                 },
-                [](Sweep& s) { return s.changes(&s.view(), 100); } },
+                [](Sweep& s) {
+                    return both(shows(s, VLDibView::SplitProcessed), s.changes(&s.view(), 100));
+                } },
 
             // Tools and the pointer over the view.
             { "Zoom tool (Z) key", pressed(Qt::Key_Z),
-                [](Sweep& s) { return s.changes(toolButtonFor(s.window().getToolBar(), 1)); } },
+                [](Sweep& s) {
+                    return both(toolIs(s, VLDibView::ToolZoom),
+                        s.changes(toolButtonFor(s.window().getToolBar(), 1)));
+                } },
             zooms("a click on the picture with the zoom tool",
                 [](Sweep& s) {
                     s.click(s.view().viewport(), Qt::LeftButton,
@@ -1013,7 +1159,10 @@ namespace ondrix_control_sweep_threaded_test {
                 }),
             { "Pan tool button",
                 [](Sweep& s) { s.click(toolButtonFor(s.window().getToolBar(), 0)); },
-                [](Sweep& s) { return s.changes(toolButtonFor(s.window().getToolBar(), 0)); } },
+                [](Sweep& s) {
+                    return both(toolIs(s, VLDibView::ToolPan),
+                        s.changes(toolButtonFor(s.window().getToolBar(), 0)));
+                } },
             { "Zoom tool button, then A key",
                 [](Sweep& s) {
                     s.click(toolButtonFor(s.window().getToolBar(), 1));
@@ -1023,10 +1172,7 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 [](Sweep& s) {
                     // Back on the pan tool: the bar shows what it showed before the row.
-                    return both(s.stays(s.window().getToolBar()),
-                        s.view().mousePressMode() == VLDibView::ToolPan
-                            ? ::testing::AssertionSuccess()
-                            : ::testing::AssertionFailure() << "not panning");
+                    return both(s.stays(s.window().getToolBar()), toolIs(s, VLDibView::ToolPan));
                 } },
             zooms("the wheel over the view", [](Sweep& s) { s.wheel(s.view().viewport(), 120); }),
             { "a drag of the zoomed picture with the pan tool",
@@ -1035,10 +1181,15 @@ namespace ondrix_control_sweep_threaded_test {
                         s.click(s.navi().zoomInButton());
                     s.settle();
                     s.before = s.grab();
+                    s.remembered = scrolledTo(s.view());
                     const QPoint middle = s.view().viewport()->rect().center();
                     s.drag(s.view().viewport(), middle, middle + QPoint(60, 40));
                 },
-                [](Sweep& s) { return s.changes(&s.view(), 100); } },
+                [](Sweep& s) {
+                    return both(
+                        Sweep::changesFrom([&] { return scrolledTo(s.view()); }, s.remembered),
+                        s.changes(&s.view(), 100));
+                } },
 
             // The viewfinder and loupe panel.
             { "Loupe 4x button",
@@ -1047,7 +1198,9 @@ namespace ondrix_control_sweep_threaded_test {
                         s.finder().viewFinder()->zoomButtons()->findChildren<SegmentedButton*>().at(
                             2));
                 },
-                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+                [](Sweep& s) {
+                    return both(loupeAt(s, ImageLoupe::Zoom_4x), s.changes(s.window().getLoupe()));
+                } },
             { "the pointer over the view, seen in the loupe",
                 [](Sweep& s) {
                     s.hover(
@@ -1060,15 +1213,27 @@ namespace ondrix_control_sweep_threaded_test {
                         s.finder().viewFinder()->zoomButtons()->findChildren<SegmentedButton*>().at(
                             0));
                 },
-                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+                [](Sweep& s) {
+                    return both(loupeAt(s, ImageLoupe::Zoom_1x), s.changes(s.window().getLoupe()));
+                } },
             { "Loupe 2x button", [](Sweep& s) { s.click(loupeButton(s, 1)); },
-                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+                [](Sweep& s) {
+                    return both(loupeAt(s, ImageLoupe::Zoom_2x), s.changes(s.window().getLoupe()));
+                } },
             { "Loupe 8x button", [](Sweep& s) { s.click(loupeButton(s, 3)); },
-                [](Sweep& s) { return s.changes(s.window().getLoupe()); } },
+                [](Sweep& s) {
+                    return both(loupeAt(s, ImageLoupe::Zoom_8x), s.changes(s.window().getLoupe()));
+                } },
             { "Viewfinder / Loupe switch",
                 [](Sweep& s) { s.click(s.finder().header()->switcher()); },
                 [](Sweep& s) {
-                    return both(s.changes(s.finder().header()),
+                    return both(both(becomes(
+                                         [&] {
+                                             return s.window().getLoupe()->loupeMode()
+                                                 == ImageLoupe::ViewFinder;
+                                         },
+                                         "a viewfinder"),
+                                    s.changes(s.finder().header())),
                         QTest::qWaitFor(
                             [&] { return s.finder().viewFinder()->zoomControl()->isVisible(); })
                             ? s.changes(s.finder().viewFinder()->zoomControl())
@@ -1119,10 +1284,14 @@ namespace ondrix_control_sweep_threaded_test {
                     s.click(s.navi().fitButton());
                 },
                 [](Sweep& s) {
-                    return QTest::qWaitFor(
-                               [&] { return s.finder().viewFinder()->zoomButtons()->isVisible(); })
-                        ? s.changes(s.finder().viewFinder()->zoomButtons())
-                        : ::testing::AssertionFailure() << "the loupe buttons are not shown";
+                    if (!QTest::qWaitFor(
+                            [&] { return s.finder().viewFinder()->zoomButtons()->isVisible(); }))
+                        return ::testing::AssertionFailure() << "the loupe buttons are not shown";
+                    return both(
+                        becomes(
+                            [&] { return s.window().getLoupe()->loupeMode() == ImageLoupe::Loupe; },
+                            "a loupe"),
+                        s.changes(s.finder().viewFinder()->zoomButtons()));
                 } },
             { "Hide the Viewfinder/Loupe panel",
                 [](Sweep& s) { s.click(s.central().sidePanel()->hideButton()); },
@@ -1307,14 +1476,30 @@ namespace ondrix_control_sweep_threaded_test {
                                 if (b->text() == QStringLiteral("Transparency"))
                                     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
                             auto* size = d.findChild<SpinBoxCombo*>();
+                            QWidget* sample = nullptr;
+                            for (QWidget* w : d.findChildren<QWidget*>())
+                                if (w->inherits("VL::TransparencyGridPreview"))
+                                    sample = w;
                             ASSERT_NE(size, nullptr);
-                            const QImage before = d.grab().toImage();
+                            ASSERT_NE(sample, nullptr);
+                            const int was = size->value();
+                            EXPECT_EQ(squareIn(sample->grab().toImage()), was);
                             QTest::mouseClick(
                                 fieldOf(size), Qt::LeftButton, {}, upArrow(fieldOf(size)));
                             QTest::mouseClick(
                                 fieldOf(size), Qt::LeftButton, {}, upArrow(fieldOf(size)));
-                            s.remembered = d.grab().toImage() != before ? QStringLiteral("changed")
-                                                                        : QString();
+                            // The sample's squares take the field's new size, which the
+                            // field hands on a moment later.
+                            int square = 0;
+                            awaitThat([&] {
+                                return (square = squareIn(sample->grab().toImage()))
+                                    == size->value();
+                            });
+                            EXPECT_NE(size->value(), was);
+                            EXPECT_EQ(square, size->value());
+                            s.remembered = size->value() != was && square == size->value()
+                                ? QStringLiteral("changed")
+                                : QString();
                         },
                         false);
                     s.click(
@@ -1322,7 +1507,7 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 [](Sweep& s) {
                     // The grid shows only under transparency, which this document lacks: the
-                    // page's own preview shows it.
+                    // page's own sample shows it.
                     return Sweep::reads([&] { return s.remembered; }, QStringLiteral("changed"));
                 },
                 "the checker grid shows in the view only under transparency: the page's preview "
@@ -1365,30 +1550,29 @@ namespace ondrix_control_sweep_threaded_test {
                 "the page opens in the desktop's browser, outside the window" },
             { "Show help menu button",
                 [](Sweep& s) {
-                    s.whenShown([](QWidget&) {});
+                    nameShown(s);
                     s.click(s.status().helpButton());
                 },
                 [](Sweep& s) {
                     if (!s.seen())
                         return ::testing::AssertionFailure() << "no menu";
                     const QStringList entries = Sweep::entries(*s.status().helpMenu());
-                    return both(both(hasColours(s.shownPicture(), 3),
-                                    Sweep::offers(entries, { QStringLiteral("Help") })),
+                    return both(
+                        both(helpMenuShown(s), Sweep::offers(entries, { QStringLiteral("Help") })),
                         entries.filter(QRegularExpression("^About \\w")).size() == 1
                             ? ::testing::AssertionSuccess()
                             : ::testing::AssertionFailure() << "no About entry");
                 } },
             { "Ctrl+F1 key",
                 [](Sweep& s) {
-                    s.whenShown([](QWidget&) {});
+                    nameShown(s);
                     s.leaveFields();
                     s.key(Qt::Key_F1, Qt::ControlModifier);
                 },
                 [](Sweep& s) {
                     // The key clicks the button a moment later, as a pressed button shows.
                     awaitThat([&] { return s.seen(); });
-                    return s.seen() ? hasColours(s.shownPicture(), 3)
-                                    : ::testing::AssertionFailure() << "no menu";
+                    return helpMenuShown(s);
                 } },
             { "help menu: Help, where no browser opens it",
                 [](Sweep& s) {
@@ -1438,7 +1622,7 @@ namespace ondrix_control_sweep_threaded_test {
                     s.whenShown([&s](QWidget& shown) {
                         auto* menu = qobject_cast<QMenu*>(&shown);
                         ASSERT_NE(menu, nullptr);
-                        s.whenShown([](QWidget&) {}, true);
+                        nameShown(s, true);
                         for (QAction* action : menu->actions())
                             if (action->text().startsWith(QStringLiteral("About ")))
                                 QTimer::singleShot(0, action, &QAction::trigger);
@@ -1446,22 +1630,14 @@ namespace ondrix_control_sweep_threaded_test {
                     });
                     s.click(s.status().helpButton());
                 },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return s.seen() && !s.shownPicture().isNull(); }))
-                        return ::testing::AssertionFailure() << "no About box";
-                    return hasColours(s.shownPicture(), 16);
-                } },
+                [](Sweep& s) { return aboutBoxShown(s); } },
             { "Shift+F1 key",
                 [](Sweep& s) {
-                    s.whenShown([](QWidget&) {}, true);
+                    nameShown(s, true);
                     s.leaveFields();
                     s.key(Qt::Key_F1, Qt::ShiftModifier);
                 },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return s.seen(); }))
-                        return ::testing::AssertionFailure() << "no About box";
-                    return hasColours(s.shownPicture(), 16);
-                } },
+                [](Sweep& s) { return aboutBoxShown(s); } },
         };
         for (Row& row : presetRows())
             rows.push_back(std::move(row));
@@ -1502,6 +1678,35 @@ namespace ondrix_control_sweep_threaded_test {
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
             << "\"" << qPrintable(prefix) << "\" is " << (expected ? "not " : "") << "listed";
+    }
+
+    /// The current preset holds the working settings: its card's name has lost its " *", and the
+    /// header's save and restore are grey.
+    Result presetSaved(Sweep& s)
+    {
+        const auto saved = [&] {
+            const QString name = stripCurrent(s);
+            return !name.isEmpty() && !name.endsWith(QStringLiteral(" *"))
+                && !s.presets().header()->saveButton()->isEnabled()
+                && !s.presets().header()->restoreButton()->isEnabled();
+        };
+        if (QTest::qWaitFor(saved, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "the card reads \"" << qPrintable(stripCurrent(s)) << "\", save is "
+            << (s.presets().header()->saveButton()->isEnabled() ? "enabled" : "grey")
+            << ", restore "
+            << (s.presets().header()->restoreButton()->isEnabled() ? "enabled" : "grey");
+    }
+
+    /// `was` (the start of an entry's name) has made way for `now` in `view`, which lists as
+    /// many entries as `count`.
+    Result renamed(QAbstractItemView* view, const QString& was, const QString& now, int count)
+    {
+        return both(both(modelHas(view, now, true), modelHas(view, was, false)),
+            view->model()->rowCount() == count ? ::testing::AssertionSuccess()
+                                               : ::testing::AssertionFailure()
+                    << view->model()->rowCount() << " entries listed, not " << count);
     }
 
     /// One of the buttons a changed current card shows in its corner, once it has faded in.
@@ -1568,9 +1773,14 @@ namespace ondrix_control_sweep_threaded_test {
                     ASSERT_NE(right, nullptr) << "no arrow shown";
                     awaitThat([&] { return s.changedIn(s.grab(), s.place(right)) > 0; });
                     s.before = s.grab();
+                    s.remembered = scrolledTo(*strip(s));
                     s.click(right);
                 },
-                [](Sweep& s) { return s.changes(strip(s)->viewport(), 1000); } },
+                [](Sweep& s) {
+                    return both(
+                        Sweep::changesFrom([&] { return scrolledTo(*strip(s)); }, s.remembered),
+                        s.changes(strip(s)->viewport(), 1000));
+                } },
             { "Presets pop-up button, a card picked in it",
                 [](Sweep& s) {
                     s.click(s.presets().header()->popupToggle());
@@ -1624,7 +1834,7 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 [](Sweep& s) {
                     // The star goes and the card's picture is made again.
-                    return both(s.changes(s.presets().header()), s.changes(strip(s)->viewport()));
+                    return both(presetSaved(s), s.changes(strip(s)->viewport()));
                 } },
             { "the changed card's own Reset to last saved state",
                 [](Sweep& s) {
@@ -1645,8 +1855,9 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 [](Sweep& s) {
                     // The card's buttons go, and the header's save and reset grey.
-                    return both(s.changes(strip(s)->viewport()),
-                        s.changes(s.presets().header()->saveButton()));
+                    return both(presetSaved(s),
+                        both(s.changes(strip(s)->viewport()),
+                            s.changes(s.presets().header()->saveButton())));
                 } },
             { "a right click on a changed card, Restore settings",
                 [](Sweep& s) {
@@ -1673,12 +1884,15 @@ namespace ondrix_control_sweep_threaded_test {
                 } },
             { "Edit preset info (presets header)",
                 [](Sweep& s) {
+                    EXPECT_TRUE(modelHas(strip(s), QStringLiteral("sweep preset"), true));
                     answerDialog(
                         s, [](QDialog& d) { name(d, QStringLiteral("swept preset")); }, true);
+                    s.counted = strip(s)->model()->rowCount();
                     s.click(s.presets().header()->editButton());
                 },
                 [](Sweep& s) {
-                    return both(modelHas(strip(s), QStringLiteral("swept preset"), true),
+                    return both(renamed(strip(s), QStringLiteral("sweep preset"),
+                                    QStringLiteral("swept preset"), s.counted),
                         s.changes(strip(s)->viewport()));
                 } },
             menuOffers("a right click on a card", strip,
@@ -1710,12 +1924,16 @@ namespace ondrix_control_sweep_threaded_test {
                     clickItem(
                         s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Sweep gallery")));
                     s.settle();
+                    s.counted = galleryList(s)->model()->rowCount();
                     answerDialog(
                         s, [](QDialog& d) { name(d, QStringLiteral("Swept gallery")); }, true);
                     s.click(s.galleries().header()->editButton());
                 },
                 [](Sweep& s) {
-                    return modelHas(galleryList(s), QStringLiteral("Swept gallery"), true);
+                    return both(Sweep::reads([&] { return s.remembered; },
+                                    QStringLiteral("Edit gallery info")),
+                        renamed(galleryList(s), QStringLiteral("Sweep gallery"),
+                            QStringLiteral("Swept gallery"), s.counted));
                 } },
             { "Move the selected gallery up one position",
                 [](Sweep& s) {
@@ -1792,7 +2010,7 @@ namespace ondrix_control_sweep_threaded_test {
             shown = text;
         return { control, [field, text](Sweep& s) { s.type(field(s), text); },
             [field, shown](Sweep& s) {
-                return both(Sweep::reads([&] { return field(s)->text().remove(QLatin1Char(' ')); },
+                return both(Sweep::reads([&] { return textOf(field(s)); },
                                 QString(shown).remove(QLatin1Char(' '))),
                     s.changes(&s.view(), 20));
             } };
@@ -1821,9 +2039,6 @@ namespace ondrix_control_sweep_threaded_test {
             names.push_back(text);
             return names.back().c_str();
         };
-        auto panelOf = [](int number) {
-            return [number](Sweep& s) -> QWidget* { return &s.curve(number); };
-        };
         for (int number : { 1, 2 }) {
             const std::string curve = "Curve #" + std::to_string(number) + ": ";
             auto box = [number](const char* name) {
@@ -1839,16 +2054,21 @@ namespace ondrix_control_sweep_threaded_test {
                     QString(), Qt::FindDirectChildrenOnly);
                 return group != nullptr ? group->header() : nullptr;
             };
-            headerRows(rows, label(curve.substr(0, curve.size() - 2)), header, panelOf(number));
+            headerRows(rows, label(curve.substr(0, curve.size() - 2)), header,
+                { box("spread"), QStringLiteral("35.0"), QStringLiteral("0.0") });
             rows.push_back({ label(curve + "check box off, then on"),
                 [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::checkBox)); },
                 [header, number](Sweep& s) {
                     // Off: the curve's controls and its preview grey, the picture loses it.
-                    Result off = both(s.changes(&s.curve(number), 500), s.changes(&s.view(), 20));
+                    QCheckBox* box = partOf(header(s), &GroupWidgetHeader::checkBox);
+                    Result off = both(becomes([&] { return !box->isChecked(); }, "unticked"),
+                        both(s.changes(&s.curve(number), 500), s.changes(&s.view(), 20)));
                     s.settle();
                     s.before = s.grab();
-                    s.click(partOf(header(s), &GroupWidgetHeader::checkBox));
-                    return both(off, s.changes(&s.curve(number), 500));
+                    s.click(box);
+                    return both(off,
+                        both(becomes([&] { return box->isChecked(); }, "ticked again"),
+                            s.changes(&s.curve(number), 500)));
                 } });
             for (const char* section : { "harmonicsSection", "surfaceSection" }) {
                 // The section's title with its arrow, where a user clicks to fold it.
@@ -1863,13 +2083,20 @@ namespace ondrix_control_sweep_threaded_test {
                     [title](Sweep& s) {
                         s.click(title(s), Qt::LeftButton, QPoint(24, title(s)->height() / 2));
                     },
-                    [title, number](Sweep& s) {
-                        Result folded = s.changes(&s.curve(number), 500);
+                    [title, number, section](Sweep& s) {
+                        CollapsibleWidgetHeader* line
+                            = s.curve(number)
+                                  .findChild<CollapsibleWidget*>(QString::fromLatin1(section))
+                                  ->collapsibleHeader();
+                        Result folded = both(becomes([&] { return line->isCollapsed(); }, "folded"),
+                            s.changes(&s.curve(number), 500));
                         s.settle();
                         awaitSlide(s);
                         s.before = s.grab();
                         s.click(title(s), Qt::LeftButton, QPoint(24, title(s)->height() / 2));
-                        return both(folded, s.changes(&s.curve(number), 500));
+                        return both(folded,
+                            both(becomes([&] { return !line->isCollapsed(); }, "unfolded"),
+                                s.changes(&s.curve(number), 500)));
                     } });
             }
             rows.push_back(typed(label(curve + "Input frequency f_x"), box("frequencyX"),
@@ -1924,13 +2151,10 @@ namespace ondrix_control_sweep_threaded_test {
             rows.push_back({ label(curve + "Zero phase shifts"),
                 [child](Sweep& s) { s.click(child("zeroPhases")(s)); },
                 [box](Sweep& s) {
-                    return both(
+                    return both(Sweep::reads(
+                                    [&] { return textOf(box("phaseX")(s)); }, QStringLiteral("0°")),
                         Sweep::reads(
-                            [&] { return box("phaseX")(s)->text().remove(QLatin1Char(' ')); },
-                            QStringLiteral("0°")),
-                        Sweep::reads(
-                            [&] { return box("phaseY")(s)->text().remove(QLatin1Char(' ')); },
-                            QStringLiteral("0°")));
+                            [&] { return textOf(box("phaseY")(s)); }, QStringLiteral("0°")));
                 } });
             rows.push_back(typed(
                 label(curve + "Spread"), box("spread"), QString(number == 1 ? "25.0" : "40.0")));
@@ -1948,7 +2172,6 @@ namespace ondrix_control_sweep_threaded_test {
         }
 
         // The generator's header and its mixing.
-        auto generator = [](Sweep& s) -> QWidget* { return s.central().generatorPanel(); };
         auto mixField = [](const char* name) {
             return [name](Sweep& s) -> QAbstractSpinBox* {
                 return intField(s.central().generatorPanel(), name);
@@ -1985,38 +2208,40 @@ namespace ondrix_control_sweep_threaded_test {
             } });
         rows.push_back(slid("Bending slider", mixSlider("bending"), mixField("bendingValue")));
         rows.push_back(typed("Bending field", mixField("bendingValue"), QStringLiteral("60")));
-        headerRows(
-            rows, "Generator settings", [](Sweep& s) { return titled(s, "Generator settings"); },
-            generator);
+        headerRows(rows, "Generator settings",
+            [](Sweep& s) { return titled(s, "Generator settings"); },
+            { mixField("bendingValue"), QStringLiteral("45"), QStringLiteral("100") });
 
         // The working area.
-        auto area = [](Sweep& s) -> QWidget* { return s.central().workingAreaPanel(); };
         rows.push_back({ "Select shape: Circle",
             [](Sweep& s) {
                 QListWidget* shapes = s.central().workingAreaPanel()->findChild<QListWidget*>();
                 clickItem(s, shapes, rowOf(shapes, QStringLiteral("Circle")));
             },
             [](Sweep& s) {
-                return both(s.changes(s.central().workingAreaPanel()->findChild<OndrixPreview*>()),
-                    s.changes(&s.view(), 20));
+                QListWidget* shapes = s.central().workingAreaPanel()->findChild<QListWidget*>();
+                return both(
+                    Sweep::reads([&] { return currentText(shapes); }, QStringLiteral("Circle")),
+                    both(s.changes(s.central().workingAreaPanel()->findChild<OndrixPreview*>()),
+                        s.changes(&s.view(), 20)));
             } });
-        rows.push_back(typed(
-            "Edge fuzziness",
-            [](Sweep& s) {
-                return fieldOf(s.central().workingAreaPanel()->findChild<SpinBoxCombo*>());
-            },
-            QStringLiteral("20")));
+        auto fuzziness = [](Sweep& s) {
+            return fieldOf(s.central().workingAreaPanel()->findChild<SpinBoxCombo*>());
+        };
+        rows.push_back(typed("Edge fuzziness", fuzziness, QStringLiteral("20")));
 
-        headerRows(
-            rows, "Working area settings",
+        headerRows(rows, "Working area settings",
             [](Sweep& s) {
                 return s.central().workingAreaPanel()->findChild<GroupWidgetHeader*>(
                     QStringLiteral("controlsHeaderOx"));
             },
-            area);
+            { fuzziness, QStringLiteral("30"), QStringLiteral("0") });
 
         // Rendering.
-        auto rendering = [](Sweep& s) -> QWidget* { return s.central().renderingPanel(); };
+        auto intensity = [](Sweep& s) {
+            return fieldOf(s.central().renderingPanel()->findChild<SpinBoxCombo*>(
+                QStringLiteral("intensity")));
+        };
         auto listed = [](const char* control, const char* name, QString entry) {
             return Row { control,
                 [name, entry](Sweep& s) {
@@ -2103,13 +2328,8 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 "the pop-up is closed without a pick: the colour stays" });
         }
-        rows.push_back(typed(
-            "Color intensity",
-            [](Sweep& s) {
-                return fieldOf(s.central().renderingPanel()->findChild<SpinBoxCombo*>(
-                    QStringLiteral("intensity")));
-            },
-            QStringLiteral("50"), QStringLiteral("50%")));
+        rows.push_back(
+            typed("Color intensity", intensity, QStringLiteral("50"), QStringLiteral("50%")));
         rows.push_back(slid(
             "Clipped areas color boost slider",
             [](Sweep& s) { return sliderNamed(s.central().renderingPanel(), "colorBoost"); },
@@ -2130,9 +2350,10 @@ namespace ondrix_control_sweep_threaded_test {
             },
             [](Sweep& s) {
                 // The box loses its mark and the picture its background colour.
-                return both(s.changes(s.central().renderingPanel()->findChild<QCheckBox*>(
-                                QStringLiteral("colorizeBackground"))),
-                    s.changes(&s.view(), 100));
+                auto* box = s.central().renderingPanel()->findChild<QCheckBox*>(
+                    QStringLiteral("colorizeBackground"));
+                return both(becomes([&] { return !box->isChecked(); }, "unticked"),
+                    both(s.changes(box), s.changes(&s.view(), 100)));
             } });
         rows.push_back({ "Transparent background check box",
             [](Sweep& s) {
@@ -2171,35 +2392,58 @@ namespace ondrix_control_sweep_threaded_test {
                 pickInMenu(s, QStringLiteral("Default"));
                 s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
             },
-            [](Sweep& s) {
-                return both(s.changes(s.central().renderingPanel()), s.changes(&s.view(), 20));
+            [intensity](Sweep& s) {
+                return both(
+                    Sweep::reads([&] { return textOf(intensity(s)); }, QStringLiteral("7%")),
+                    both(s.changes(s.central().renderingPanel()), s.changes(&s.view(), 20)));
             } });
         rows.push_back({ "Rendering settings: panel presets menu, the saved sweep look",
             [](Sweep& s) {
                 pickInMenu(s, QStringLiteral("sweep look"));
                 s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
             },
-            [](Sweep& s) {
-                return both(s.changes(s.central().renderingPanel()), s.changes(&s.view(), 20));
+            [intensity](Sweep& s) {
+                // The look saved after the intensity was typed.
+                return both(
+                    Sweep::reads([&] { return textOf(intensity(s)); }, QStringLiteral("50%")),
+                    both(s.changes(s.central().renderingPanel()), s.changes(&s.view(), 20)));
             } });
-        headerRows(
-            rows, "Rendering settings", [](Sweep& s) { return titled(s, "Rendering settings"); },
-            rendering);
+        headerRows(rows, "Rendering settings",
+            [](Sweep& s) { return titled(s, "Rendering settings"); },
+            { intensity, QStringLiteral("60"), QStringLiteral("7%") });
 
-        // The history.
-        rows.push_back({ "Undo button",
-            [](Sweep& s) {
-                s.remembered = intField(s.central().renderingPanel(), "colorBoostValue")->text();
+        // The history: a value typed into the boost field, then taken back and brought back,
+        // by the buttons and by the keys. `remembered` holds the field's value before the
+        // change, then "|", then after it.
+        auto boost = [](Sweep& s) -> QAbstractSpinBox* {
+            return intField(s.central().renderingPanel(), "colorBoostValue");
+        };
+        auto stepped = [boost](const char* control, std::function<void(Sweep&)> step, bool back) {
+            return Row { control, step, [boost, back](Sweep& s) {
+                            const QStringList values = s.remembered.split(QLatin1Char('|'));
+                            return both(Sweep::reads([&] { return boost(s)->text(); },
+                                            values.value(back ? 0 : 1)),
+                                s.changes(&s.view(), 20));
+                        } };
+        };
+        rows.push_back(stepped(
+            "Undo button",
+            [boost](Sweep& s) {
+                const QString was = boost(s)->text();
+                s.type(boost(s),
+                    was == QStringLiteral("25") ? QStringLiteral("-25") : QStringLiteral("25"));
+                s.settle();
+                s.remembered = was + QLatin1Char('|') + boost(s)->text();
+                EXPECT_NE(boost(s)->text(), was) << "the value typed did not take";
+                s.before = s.grab();
                 s.click(s.central().banner()->undoRedo()->undoButton());
             },
-            [](Sweep& s) { return s.changes(&s.view(), 20); } });
-        rows.push_back({ "Redo button",
-            [](Sweep& s) { s.click(s.central().banner()->undoRedo()->redoButton()); },
-            [](Sweep& s) { return s.changes(&s.view(), 20); } });
-        rows.push_back({ "Ctrl+Z key", pressed(Qt::Key_Z, Qt::ControlModifier),
-            [](Sweep& s) { return s.changes(&s.view(), 20); } });
-        rows.push_back({ "Ctrl+Y key", pressed(Qt::Key_Y, Qt::ControlModifier),
-            [](Sweep& s) { return s.changes(&s.view(), 20); } });
+            true));
+        rows.push_back(stepped(
+            "Redo button",
+            [](Sweep& s) { s.click(s.central().banner()->undoRedo()->redoButton()); }, false));
+        rows.push_back(stepped("Ctrl+Z key", pressed(Qt::Key_Z, Qt::ControlModifier), true));
+        rows.push_back(stepped("Ctrl+Y key", pressed(Qt::Key_Y, Qt::ControlModifier), false));
         return rows;
     }
 
@@ -2221,28 +2465,25 @@ namespace ondrix_control_sweep_threaded_test {
         return {
             { "the size grip dragged",
                 [](Sweep& s) {
-                    s.remembered = QString::number(s.window().width());
+                    s.counted = s.window().width();
                     // Room to grow: the screen reaches past the window's right edge.
-                    s.room = s.window().screen()->availableGeometry().right()
-                            - s.window().geometry().right()
-                        >= 60;
+                    EXPECT_GE(s.window().screen()->availableGeometry().right()
+                            - s.window().geometry().right(),
+                        60)
+                        << "no room on the screen to grow the window";
                     auto* grip = s.window().findChild<QSizeGrip*>();
                     const QPoint middle = grip->rect().center();
                     s.drag(grip, middle, middle + QPoint(120, 60));
                 },
                 [](Sweep& s) {
-                    // The grip grows the window only as far as the screen has room for it.
-                    if (!s.room)
-                        return s.window().width() <= s.remembered.toInt()
-                            ? ::testing::AssertionSuccess()
-                            : ::testing::AssertionFailure() << "the window grew past its screen";
-                    if (!QTest::qWaitFor([&] { return s.window().width() > s.remembered.toInt(); }))
+                    if (!QTest::qWaitFor([&] { return s.window().width() > s.counted; }))
                         return ::testing::AssertionFailure()
-                            << "the window keeps its width " << s.remembered.toInt();
+                            << "the window keeps its width " << s.counted;
                     return s.changes(&s.view(), 100);
                 },
-                "offscreen the screen (800 x 600) is smaller than the window: there is no room to "
-                "grow" },
+                "the offscreen platform's screen (800 x 600) is smaller than the window, which "
+                "has no room to grow there: the row runs on an X server",
+                onX11 },
             { "CANCEL", [](Sweep& s) { s.click(s.status().cancelButton()); },
                 [](Sweep& s) {
                     const bool closed = QTest::qWaitFor([&] { return !s.window().isVisible(); });
@@ -2281,6 +2522,9 @@ namespace ondrix_control_sweep_threaded_test {
                 } },
             { "Return key",
                 [](Sweep& s) {
+                    // The document holds OK's render: a changed value makes Return's differ.
+                    changeSpread(s);
+                    s.remembered = resultDigest(s);
                     s.leaveFields();
                     s.key(Qt::Key_Return);
                     awaitThat([&] { return !s.window().isVisible(); });
@@ -2288,9 +2532,11 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) {
                     const bool closed = !s.window().isVisible();
                     const bool accepted = s.window().isAccepted();
-                    return closed && accepted ? ::testing::AssertionSuccess()
-                                              : ::testing::AssertionFailure()
-                            << "closed " << closed << ", accepted " << accepted;
+                    const bool written = resultDigest(s) != s.remembered;
+                    return closed && accepted && written ? ::testing::AssertionSuccess()
+                                                         : ::testing::AssertionFailure()
+                            << "closed " << closed << ", accepted " << accepted
+                            << ", document written " << written;
                 } },
         };
     }
