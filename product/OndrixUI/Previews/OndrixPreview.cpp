@@ -134,7 +134,8 @@ bool OndrixPreview::remakeImages()
     // The manager's views and its worker use the images: both are let go first.
     // A render that is not running has nothing to abort.
     d->manager->abortCommand();
-    d->manager->setImages(nullptr, nullptr, nullptr);
+    // Given no images the manager only lets go of the old ones; its false says it has none.
+    (void)d->manager->setImages(nullptr, nullptr, nullptr);
     QMutexLocker lock(&d->workMutex);
     d->resultReady = false;
     const QSize size = d->previewRect.size();
