@@ -59,7 +59,7 @@ namespace {
     }
 
     /// Serialises the check and the renaming of a store's file between the threads that open
-    /// stores, and guards the notes.
+    /// stores, and the saves, and guards the notes.
     QMutex& storeMutex()
     {
         static QMutex mutex;
@@ -246,6 +246,8 @@ QString AutoQSettings::saveStore(QSettings& store)
     const QString file = store.fileName();
     QString why;
     {
+        // One save at a time: a save that puts its old file back must not undo another's.
+        const QMutexLocker lock(&storeMutex());
         StoreWriteGuard guard(file);
         store.sync();
         why = guard.finish(store.status(), store.format());
@@ -255,11 +257,7 @@ QString AutoQSettings::saveStore(QSettings& store)
     return why;
 }
 
-QString AutoQSettings::save()
-{
-    m_saved = true;
-    return m_refusal.isEmpty() ? saveStore(*this) : QString();
-}
+QString AutoQSettings::save() { return m_refusal.isEmpty() ? saveStore(*this) : QString(); }
 
 void AutoQSettings::noteProblem(const QString& note)
 {
@@ -387,8 +385,7 @@ AutoQSettings::~AutoQSettings()
 {
     if (m_inVersionGroup)
         endGroup();
-    if (!m_saved)
-        (void)save();
+    (void)save();
 }
 
 } // namespace VL

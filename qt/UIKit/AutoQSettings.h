@@ -25,8 +25,7 @@ public:
     AutoQSettings();
     /// The store of `app`; without a short version text the keys sit at application level.
     explicit AutoQSettings(Application& app);
-    /// Leaves the version group (only that one), then writes what is pending (`saveStore`),
-    /// unless `save` did.
+    /// Leaves the version group (only that one), then writes what is pending (`saveStore`).
     ~AutoQSettings() override;
     AutoQSettings(const AutoQSettings&) = delete;
     AutoQSettings& operator=(const AutoQSettings&) = delete;
@@ -52,7 +51,8 @@ public:
     static QString prepareStore(Scope scope, const QString& organization,
         const QString& application, std::unique_ptr<QSettings>& opened);
 
-    /// Writes what is pending now (`saveStore`); the destructor then writes nothing more.
+    /// Writes what is pending now (`saveStore`) for a caller that wants the reason; empty for
+    /// a store that is not used.
     [[nodiscard]] QString save();
 
     /// Lets `store` write what it holds and has not written (QSettings::sync) so that its file
@@ -81,7 +81,6 @@ private:
 
     QString m_refusal;
     bool m_inVersionGroup = false;
-    bool m_saved = false;
 };
 
 } // namespace VL
