@@ -406,9 +406,10 @@ VLE_ERROR_CODE Qt_VLSettings::write(bool user)
         StoreGroups groups(*m_store, text(appInstance()->getVersion(false)), text(getKey()));
         result = writeNode(*this, *m_store);
     }
-    // A store that could not be written must not look saved.
-    m_store->sync();
-    if (result == VLE_SUCCESS && m_store->status() != QSettings::NoError)
+    // A store that could not be written must not look saved; its file keeps what it held, and
+    // the user is told once.
+    const QString failed = AutoQSettings::saveStore(*m_store);
+    if (result == VLE_SUCCESS && (!failed.isEmpty() || m_store->status() != QSettings::NoError))
         result = VLE_NOT_READY;
     return result;
 }

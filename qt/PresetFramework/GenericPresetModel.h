@@ -268,6 +268,10 @@ protected:
     QString trText(const char* text) const;
     void setLoading(bool loading) { m_loading = loading; }
     bool loadingFlag() const { return m_loading; }
+    /// After a load of `folder` that copies the built-ins into it: why they could not be
+    /// (their pending list unreadable, a copy cut short) becomes the load report's folder
+    /// problem, unless it holds one already; the reason is then forgotten.
+    void reportInstallFailure(const QString& folder);
 
 private:
     friend class GenericPreset;

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace VL {
 
@@ -149,7 +150,23 @@ namespace {
         return QString();
     }
 
+    /// The folder problem of a folder the built-ins could not be copied into for `failure`.
+    QString installFailureText(const QString& failure)
+    {
+        return GenericPresetModel::tr("the built-in presets cannot be copied into it (%1)")
+            .arg(failure);
+    }
+
 } // namespace
+
+void GenericPresetModel::reportInstallFailure(const QString& folder)
+{
+    const QString failure = std::exchange(m_installFailure, QString());
+    if (failure.isEmpty() || !m_loadReport.folderProblem.isEmpty())
+        return;
+    m_loadReport.folder = folder;
+    m_loadReport.folderProblem = installFailureText(failure);
+}
 
 QString GenericPresetModel::userFolder() const
 {
@@ -175,8 +192,7 @@ void GenericPresetModel::load()
         load(folder, true);
         FolderProblem problem = unusableFolder(folder);
         if (problem.reason.isEmpty() && !m_installFailure.isEmpty())
-            problem = { folder,
-                tr("the built-in presets cannot be copied into it (%1)").arg(m_installFailure) };
+            problem = { folder, installFailureText(m_installFailure) };
         if (!problem.reason.isEmpty()) {
             m_loadReport.folder = problem.folder;
             m_loadReport.folderProblem = problem.reason;

@@ -1,6 +1,7 @@
 #include "AutoQSettings.h"
 
 #include "UserFile.h"
+#include "UserFileWriter.h"
 #include "VLApplication.h"
 #include "VLBaseApp.h"
 
@@ -10,9 +11,17 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace VL {
 
@@ -50,7 +59,7 @@ namespace {
     }
 
     /// Serialises the check and the renaming of a store's file between the threads that open
-    /// stores, and guards the notes.
+    /// stores, and the saves, and guards the notes.
     QMutex& storeMutex()
     {
         static QMutex mutex;
@@ -73,7 +82,182 @@ namespace {
         return name;
     }
 
+    QString trStore(const char* text)
+    {
+        return QCoreApplication::translate("VL::AutoQSettings", text);
+    }
+
+    /// A name beside `target` that nothing holds, made by `make` (a link, say), which fails
+    /// with EEXIST when the name is taken; empty when no name could be made.
+    template <typename Make>
+    QByteArray madeBeside(const QByteArray& target, const char* kind, Make make)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name
+                = target + kind + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            if (make(name))
+                return name;
+            if (errno != EEXIST)
+                break;
+        }
+        return QByteArray();
+    }
+
+    /// Whether a value read back from a settings file is the value the store holds: the file
+    /// holds numbers as text, and a one-item list as its item.
+    bool sameStoredValue(const QVariant& held, const QVariant& read)
+    {
+        if (held == read)
+            return true;
+        const int type = held.typeId();
+        if (type == QMetaType::Double || type == QMetaType::Float) {
+            bool ok = false;
+            const double value = read.toString().toDouble(&ok);
+            return ok
+                && (type == QMetaType::Float ? float(value) == held.toFloat()
+                                             : value == held.toDouble());
+        }
+        return held.toString() == read.toString();
+    }
+
+    /// Keeps the file that a QSettings sync may replace, so that a sync whose file did not
+    /// reach the disk whole puts the old file back. QSaveFile, which QSettings writes through,
+    /// reports success when only its last flush fails (a full disk): the file is then short or
+    /// empty. The old file is kept as a second name of itself (a link, which takes no space);
+    /// where the file system has none, its bytes are kept.
+    class StoreWriteGuard {
+    public:
+        explicit StoreWriteGuard(const QString& file)
+            : m_file(file)
+        {
+            const QFileInfo info(file);
+            m_target = QFile::encodeName(
+                info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+            m_existed = ::stat(m_target.constData(), &m_before) == 0 && S_ISREG(m_before.st_mode);
+            if (!m_existed)
+                return;
+            m_kept = madeBeside(m_target, ".kept-", [this](const QByteArray& name) {
+                return ::link(m_target.constData(), name.constData()) == 0;
+            });
+            if (m_kept.isEmpty())
+                m_haveBytes = readUserFile(file, m_bytes).isEmpty();
+        }
+        ~StoreWriteGuard()
+        {
+            if (!m_kept.isEmpty())
+                ::unlink(m_kept.constData());
+        }
+        StoreWriteGuard(const StoreWriteGuard&) = delete;
+        StoreWriteGuard& operator=(const StoreWriteGuard&) = delete;
+
+        /// After the sync of a store of the file, whose status is `status`: empty when the
+        /// file holds what the store holds, or why not, with the old file back.
+        QString finish(QSettings::Status status, QSettings::Format format)
+        {
+            struct stat after { };
+            const bool exists = ::stat(m_target.constData(), &after) == 0;
+            const bool replaced = exists
+                && (!m_existed || after.st_ino != m_before.st_ino
+                    || after.st_dev != m_before.st_dev);
+            if (status != QSettings::AccessError && (!replaced || readsBack(format)))
+                return QString();
+            const QString why = notWritten();
+            if (replaced && m_existed && !m_kept.isEmpty()) {
+                if (::rename(m_kept.constData(), m_target.constData()) == 0)
+                    m_kept.clear();
+            } else if (replaced && m_existed && m_haveBytes) {
+                (void)writeUserFile(m_file, m_bytes);
+            } else if (replaced) {
+                ::unlink(m_target.constData());
+            }
+            return why;
+        }
+
+    private:
+        /// Whether the file, read afresh, holds the keys and values that the stores of its
+        /// name hold (what the sync meant to write).
+        bool readsBack(QSettings::Format format) const
+        {
+            // QSettings shares what it read of a file among the objects of its name: the file
+            // is read afresh under a second name.
+            const QByteArray second = madeBeside(m_target, ".check-", [this](const QByteArray& n) {
+                return ::link(m_target.constData(), n.constData()) == 0;
+            });
+            if (second.isEmpty())
+                return QFileInfo(m_file).size() > 0;
+            bool same = false;
+            {
+                const QSettings intended(m_file, format);
+                const QSettings written(QFile::decodeName(second), format);
+                QStringList keys = intended.allKeys();
+                QStringList read = written.allKeys();
+                std::sort(keys.begin(), keys.end());
+                std::sort(read.begin(), read.end());
+                same = written.status() == QSettings::NoError && keys == read
+                    && std::all_of(keys.cbegin(), keys.cend(), [&](const QString& key) {
+                           return sameStoredValue(intended.value(key), written.value(key));
+                       });
+            }
+            ::unlink(second.constData());
+            return same;
+        }
+
+        QString notWritten() const
+        {
+            struct statvfs disk { };
+            const QByteArray folder
+                = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).path());
+            if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
+                return trStore("There is no space left on the disk.");
+            return trStore("It could not be written completely.");
+        }
+
+        QString m_file;
+        QByteArray m_target; ///< the file at the end of the links
+        struct stat m_before { };
+        bool m_existed = false;
+        QByteArray m_kept; ///< the old file's second name
+        QByteArray m_bytes; ///< the old file's bytes, where there is no second name
+        bool m_haveBytes = false;
+    };
+
+    /// The note of a save of `file` that failed for `why`.
+    QString saveFailure(const QString& file, const QString& why)
+    {
+        return trStore("The settings could not be saved to \u00ab%1\u00bb: %2 The file keeps the "
+                       "settings saved before.")
+            .arg(QDir::toNativeSeparators(file), why);
+    }
+
+    /// Whether `store` keeps its keys in a file that QSettings writes as text.
+    bool writesTextFile(const QSettings& store)
+    {
+        return store.format() == QSettings::NativeFormat || store.format() == QSettings::IniFormat;
+    }
+
 } // namespace
+
+QString AutoQSettings::saveStore(QSettings& store)
+{
+    if (!writesTextFile(store)) {
+        store.sync();
+        return QString();
+    }
+    const QString file = store.fileName();
+    QString why;
+    {
+        // One save at a time: a save that puts its old file back must not undo another's.
+        const QMutexLocker lock(&storeMutex());
+        StoreWriteGuard guard(file);
+        store.sync();
+        why = guard.finish(store.status(), store.format());
+    }
+    if (!why.isEmpty())
+        noteProblem(saveFailure(file, why));
+    return why;
+}
+
+QString AutoQSettings::save() { return m_refusal.isEmpty() ? saveStore(*this) : QString(); }
 
 void AutoQSettings::noteProblem(const QString& note)
 {
@@ -96,6 +280,7 @@ QString AutoQSettings::prepareStore(Scope scope, const QString& organization,
     if (!refusal.isEmpty())
         return refusal;
     QString note;
+    QString failed;
     {
         const QMutexLocker lock(&storeMutex());
         // QSettings parses a file's groups on their first use and tells a format error only
@@ -106,8 +291,14 @@ QString AutoQSettings::prepareStore(Scope scope, const QString& organization,
         const QString file = QDir(folder).filePath(application.isEmpty()
                 ? organization + extension
                 : organization + QLatin1Char('/') + application + extension);
+        // A save that failed left its keys pending, and QSettings writes them again when a
+        // store of the file opens: that write is kept from costing the file as well.
+        std::optional<StoreWriteGuard> guard(std::in_place, file);
         QSettings own(file, QSettings::defaultFormat());
         (void)own.allKeys();
+        if (const QString why = guard->finish(own.status(), own.format()); !why.isEmpty())
+            failed = saveFailure(file, why);
+        guard.reset();
         if (own.status() == FormatError) {
             const QString aside = asideName(file);
             if (QFile::rename(file, aside)) {
@@ -121,6 +312,8 @@ QString AutoQSettings::prepareStore(Scope scope, const QString& organization,
         opened = std::make_unique<QSettings>(
             QSettings::defaultFormat(), scope, organization, application);
     }
+    if (!failed.isEmpty())
+        noteProblem(failed);
     if (!note.isEmpty())
         noteProblem(note);
     return QString();
@@ -192,6 +385,7 @@ AutoQSettings::~AutoQSettings()
 {
     if (m_inVersionGroup)
         endGroup();
+    (void)save();
 }
 
 } // namespace VL

@@ -6,6 +6,8 @@
 // or are larger than any settings file is not opened at all: the object then reads nothing
 // and writes nothing, and says why. A store whose own file cannot be read as settings (damaged,
 // or in another encoding) is moved aside before QSettings would write over it, and noted.
+// A save that does not reach the disk whole (a full disk, a failing write) leaves the store's
+// file as it was before it, and is noted with its file and reason.
 
 #include <QSettings>
 #include <QStringList>
@@ -23,7 +25,7 @@ public:
     AutoQSettings();
     /// The store of `app`; without a short version text the keys sit at application level.
     explicit AutoQSettings(Application& app);
-    /// Leaves the version group (only that one), then lets QSettings write what is pending.
+    /// Leaves the version group (only that one), then writes what is pending (`saveStore`).
     ~AutoQSettings() override;
     AutoQSettings(const AutoQSettings&) = delete;
     AutoQSettings& operator=(const AutoQSettings&) = delete;
@@ -48,6 +50,19 @@ public:
     /// Any thread.
     static QString prepareStore(Scope scope, const QString& organization,
         const QString& application, std::unique_ptr<QSettings>& opened);
+
+    /// Writes what is pending now (`saveStore`) for a caller that wants the reason; empty for
+    /// a store that is not used.
+    [[nodiscard]] QString save();
+
+    /// Lets `store` write what it holds and has not written (QSettings::sync) so that its file
+    /// ends up complete or as it was: QSettings' own write can report a full disk's lost last
+    /// bytes as success. The file as it was is kept under a second name meanwhile (its bytes
+    /// where the file system has no second names); when the sync failed or the file written
+    /// does not read back as what the store holds, it is put back, a file the sync made is
+    /// removed, and a note (`noteProblem`) names the file and the reason. Empty, or the reason,
+    /// translated. Any thread; one writer per store file.
+    [[nodiscard]] static QString saveStore(QSettings& store);
 
     /// Notes a problem of the settings store for the user (translated, one line): a file set
     /// aside, a stored value that was not taken as it stands. A note already waiting is not

@@ -401,9 +401,9 @@ void VLPluginMainWnd::saveSettings()
         }
         VL_WriteWindowSettings(store, state);
         writeNaviSettings(store);
-        store.sync();
+        const QString failed = store.save();
         file = store.fileName();
-        status = store.status();
+        status = failed.isEmpty() ? store.status() : QSettings::AccessError;
     }
     VLPresetManager::storeCurrentGallery();
     // The host's background render and its descriptor read the application's persistent
@@ -424,12 +424,17 @@ void VLPluginMainWnd::saveSettings()
     }
     // This run renders what the user accepted either way; the next one would silently start
     // from older settings.
-    if (!written)
+    // A save that failed noted which file and why: told here, not again when a window opens.
+    if (!written) {
+        QStringList lines = AutoQSettings::takeNotes();
+        if (lines.isEmpty())
+            lines << tr("The settings could not be saved to \u00AB%1\u00BB: %2.")
+                         .arg(QDir::toNativeSeparators(file), storeProblem(status));
         ModalAsker::current().ask(QMessageBox::Warning, this, tr("Settings"),
-            tr("The settings could not be saved to \u00AB%1\u00BB: %2.\nThis run uses them; the "
-               "next one starts from the settings saved before.")
-                .arg(QDir::toNativeSeparators(file), storeProblem(status)),
+            lines.join(QLatin1Char('\n'))
+                + tr("\nThis run uses them; the next one starts from the settings saved before."),
             QMessageBox::Ok);
+    }
 }
 
 void VLPluginMainWnd::readNaviSettings(QSettings& store)

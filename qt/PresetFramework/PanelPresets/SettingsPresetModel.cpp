@@ -87,7 +87,11 @@ void SettingsPresetModel::load()
         = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : groups) {
         operation.setPending(group(name, true));
-        GenericPresetModel::load(QDir::toNativeSeparators(folder + name + QLatin1Char('/')), true);
+        const QString sub = QDir::toNativeSeparators(folder + name + QLatin1Char('/'));
+        GenericPresetModel::load(sub, true);
+        // A panel folder whose built-ins cannot be copied (its pending list is a pipe, say) is
+        // told as the user folder of the other kinds is.
+        reportInstallFailure(sub);
     }
     setLoading(false);
 }

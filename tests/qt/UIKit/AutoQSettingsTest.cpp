@@ -1,16 +1,22 @@
 #include "AutoQSettings.h"
 
+#include "SmallDisk.h"
 #include "SpecialFiles.h"
 #include "UIKitTestSupport.h"
 #include "VLTestApp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <optional>
+
+#include <sys/resource.h>
 
 namespace VL {
 
@@ -153,6 +159,114 @@ namespace auto_q_settings_test {
                 AutoQSettings settings(app);
                 EXPECT_EQ(settings.refusal(), QString());
             }
+        }
+    }
+
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    /// Files written by this process fail at their `limit`th byte (EFBIG) while it lives, as
+    /// a disk that fills up in the middle of a write does.
+    class FileSizeLimit {
+    public:
+        explicit FileSizeLimit(rlim_t limit)
+        {
+            m_signal = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &m_previous);
+            rlimit lowered = m_previous;
+            lowered.rlim_cur = limit;
+            m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &m_previous);
+            std::signal(SIGXFSZ, m_signal);
+        }
+        FileSizeLimit(const FileSizeLimit&) = delete;
+        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+        bool set() const { return m_set; }
+
+    private:
+        rlimit m_previous {};
+        void (*m_signal)(int) = nullptr;
+        bool m_set = false;
+    };
+
+    TEST_F(AutoQSettingsTest, ASaveThatDoesNotReachTheDiskWholeKeepsTheOldFile)
+    {
+        // QSaveFile reports a full disk's failed last flush as success: a small file is then
+        // left empty or short. A large one fails at an earlier write.
+        struct Case {
+            const char* name;
+            bool fullDisk; ///< else the write fails at its `failAt`th byte
+            qsizetype newBytes;
+            rlim_t failAt;
+            const char* why;
+        };
+        const Case cases[] = {
+            { "full disk, small file", true, 100, 0, "There is no space left on the disk." },
+            { "full disk, large file", true, 3 << 20, 0, "There is no space left on the disk." },
+            { "fails at byte 40, small file", false, 100, 40,
+                "It could not be written completely." },
+            { "fails at byte 1 MiB, large file", false, 3 << 20, 1 << 20,
+                "It could not be written completely." },
+        };
+        const QString folder = m_storeDir.path() + QStringLiteral("/Kit Org");
+        const QString file = folder + QStringLiteral("/Kit App.conf");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        VL::Test::SmallDisk disk(folder, 8 << 20);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        VersionedApp app("1.1");
+        const QString key = QStringLiteral("Window/State");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            {
+                AutoQSettings old(app);
+                old.setValue(key, QStringLiteral("old"));
+                ASSERT_EQ(old.save(), QString());
+            }
+            (void)AutoQSettings::takeNotes();
+            const QByteArray before = fileBytes(file);
+            ASSERT_TRUE(before.contains("Window\\State=old")) << before.toStdString();
+            const QString filler = folder + QStringLiteral("/filler");
+            if (c.fullDisk)
+                ASSERT_TRUE(VL::Test::SmallDisk::fill(filler));
+            QString why;
+            {
+                AutoQSettings settings(app);
+                settings.setValue(key, QString(c.newBytes, QLatin1Char('n')));
+                std::optional<FileSizeLimit> limit;
+                if (!c.fullDisk) {
+                    limit.emplace(c.failAt);
+                    ASSERT_TRUE(limit->set());
+                }
+                why = settings.save();
+            }
+            EXPECT_EQ(why, QString::fromUtf8(c.why));
+            EXPECT_EQ(fileBytes(file), before);
+            // Nothing is left beside it: no new file, no copy kept.
+            QStringList entries
+                = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            entries.removeAll(QStringLiteral("filler"));
+            EXPECT_EQ(entries, QStringList { QStringLiteral("Kit App.conf") });
+            // Told once, with the file and the reason.
+            EXPECT_EQ(AutoQSettings::takeNotes(),
+                QStringList { QStringLiteral("The settings could not be saved to \u00ab%1\u00bb: "
+                                             "%2 The file keeps the settings saved before.")
+                                  .arg(QDir::toNativeSeparators(file), why) });
+            // With room again the next save is written whole.
+            QFile::remove(filler);
+            {
+                AutoQSettings settings(app);
+                settings.setValue(key, QStringLiteral("new"));
+                EXPECT_EQ(settings.save(), QString());
+            }
+            EXPECT_TRUE(fileBytes(file).contains("Window\\State=new"));
+            EXPECT_EQ(AutoQSettings::takeNotes(), QStringList());
         }
     }
 

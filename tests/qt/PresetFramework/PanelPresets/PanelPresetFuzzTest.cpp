@@ -167,10 +167,12 @@ namespace panel_preset_fuzz_test {
     TEST_F(PanelPresetFuzzTest, APendingListThatIsNoRegularFileNeitherBlocksNorIsReplaced)
     {
         // The built-ins' pending list of a panel's folder passes the same gate as its presets:
-        // a pipe there made the window's load wait for a writer. A hang here is the fault.
+        // a pipe there made the window's load wait for a writer. A hang here is the fault. The
+        // user is told which file it is and why, as for the galleries' list.
         const QString key = QStringLiteral("Rendering");
         ASSERT_NE(addSample(*m_tree), nullptr);
         model()->save();
+        (void)model()->takeLoadReport();
         const QString pending = folder() + key + QStringLiteral("/.builtins-pending");
         for (const VL::Test::SpecialCase& c : VL::Test::specialCases()) {
             if (c.kind == VL::Test::SpecialKind::Oversized)
@@ -180,6 +182,12 @@ namespace panel_preset_fuzz_test {
                 continue;
             const VL::Test::Fingerprint before = VL::Test::fingerprint(pending);
             EXPECT_TRUE(reloadsOnlyTheSample(*model()));
+            const GenericPresetModel::LoadReport report = model()->takeLoadReport();
+            EXPECT_EQ(report.folder, QDir::toNativeSeparators(folder() + key + QLatin1Char('/')));
+            EXPECT_TRUE(report.folderProblem.contains(
+                QStringLiteral("\u00ab%1\u00bb: %2")
+                    .arg(QDir::toNativeSeparators(pending), QString::fromUtf8(c.reason))))
+                << report.folderProblem.toStdString();
             EXPECT_EQ(VL::Test::fingerprint(pending), before);
             ASSERT_TRUE(QFile::remove(pending) || QDir(pending).removeRecursively());
             QFile::remove(pending + QStringLiteral(".target"));
