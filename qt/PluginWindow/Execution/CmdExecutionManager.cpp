@@ -399,6 +399,8 @@ QRect CmdExecutionManager::validArea() const
 
 bool CmdExecutionManager::isRunning() const { return d->running.load(); }
 
+bool CmdExecutionManager::isLaunchPending() const { return d->launchTimer->isActive(); }
+
 CmdProgressDlg* CmdExecutionManager::progressDialog() const { return d->dialog.get(); }
 
 bool CmdExecutionManager::onStart(ProgressWatch* watch)

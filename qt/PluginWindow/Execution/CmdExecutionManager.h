@@ -74,6 +74,8 @@ public:
     QRect validArea() const;
     /// Set from a render's start until the last strip is done or a render failed.
     bool isRunning() const;
+    /// True while a planned render waits for its launch delay. GUI thread.
+    bool isLaunchPending() const;
     /// The progress dialog (owned by the manager).
     CmdProgressDlg* progressDialog() const;
 

@@ -45,6 +45,7 @@
 #include <QSizeGrip>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -260,6 +261,15 @@ Settings* VLPluginMainWnd::getSettings() const
 bool VLPluginMainWnd::isCommandRunning() const
 {
     return d->manager != nullptr && d->manager->isRunning();
+}
+
+bool VLPluginMainWnd::isRenderPending() const
+{
+    if (d->manager != nullptr && (d->manager->isLaunchPending() || d->manager->isRunning()))
+        return true;
+    const QList<BaseControlsDlg*> panels = findChildren<BaseControlsDlg*>();
+    return std::any_of(panels.begin(), panels.end(),
+        [](const BaseControlsDlg* panel) { return panel->isUpdatePending(); });
 }
 
 VLDibView* VLPluginMainWnd::getView() const { return d->view; }

@@ -49,6 +49,8 @@ VLPluginApp* VL_SetWindowApplication(VLPluginApp* app);
 class VLPluginMainWnd : public VLPluginMainWndBase, public EventListener, public PresetThumbnails {
     Q_OBJECT
     Q_INTERFACES(VL::EventListener)
+    /// Read by name where the window's class is not at hand (a loaded module's copy).
+    Q_PROPERTY(bool renderPending READ isRenderPending)
 
 public:
     /// Opens a web or file address; true when it opened.
@@ -63,6 +65,9 @@ public:
 
     Settings* getSettings() const override;
     bool isCommandRunning() const override;
+    /// True while the preview has a render to come or under way: a panel's change waits for
+    /// its update timer, a planned render for its launch delay, or a render runs.
+    bool isRenderPending() const;
     VLDibView* getView() const override;
     /// The loupe `createViews` made, hidden until a panel lays it out; null before.
     ImageLoupe* getLoupe() const override;

@@ -78,6 +78,8 @@ bool BaseControlsDlg::flush()
     return true;
 }
 
+bool BaseControlsDlg::isUpdatePending() const { return d->timer.isActive(); }
+
 void BaseControlsDlg::updateControls()
 {
     std::unique_lock<QMutex> lock = tryLockExclusive();

@@ -34,6 +34,8 @@ public:
     /// When the update timer runs, stops it and runs `doUpdate` at once; true when it ran.
     /// For closing the window without losing the last change.
     bool flush();
+    /// True while a change waits for the update timer to be copied into the tree.
+    bool isUpdatePending() const;
 
 signals:
     void controlsUpdated();

@@ -28,9 +28,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -361,25 +363,32 @@ void clickRow(QAbstractItemView& view, int row)
     return ::testing::AssertionSuccess();
 }
 
-/// Waits until the window showed a whole preview and nothing moves for a while: the panels'
-/// write-backs (the working-area panel writes back once after every showing) and the renders
-/// they start have passed.
-::testing::AssertionResult settleQuietly(WindowSignals& seen)
+/// Waits until the window showed a whole preview and has nothing left to do: no panel's change
+/// waits to be written back (the working-area panel writes back once after every showing), no
+/// render waits for its launch delay or runs, every render started has reported its end, and
+/// what the last one posted has been delivered without starting anything new.
+::testing::AssertionResult settleQuietly(QWidget& window, WindowSignals& seen)
 {
+    if (window.metaObject()->indexOfProperty("renderPending") < 0)
+        return ::testing::AssertionFailure() << "the window does not tell its pending render";
     if (!QTest::qWaitFor([&] { return seen.completeRenders() > 0; }, kPatienceMs))
         return ::testing::AssertionFailure() << "no preview";
-    constexpr int kQuietMs = 800;
-    qsizetype last = -1;
-    while (last != seen.submitted.size() + seen.finished.size() + seen.started.size()) {
-        // A render started may take long on a loaded machine: the quiet is looked for only
-        // once every render started has finished.
-        if (!QTest::qWaitFor(
-                [&] { return seen.started.size() == seen.finished.size(); }, kPatienceMs))
+    const auto heard = [&] { return seen.submitted.size() + seen.finished.size() + seen.started.size(); };
+    const auto quiet = [&] {
+        return !window.property("renderPending").toBool()
+            && seen.started.size() == seen.finished.size();
+    };
+    QElapsedTimer guard;
+    guard.start();
+    while (guard.elapsed() < kPatienceMs) {
+        if (!QTest::qWaitFor(quiet, kPatienceMs))
             return ::testing::AssertionFailure() << "a render never finished";
-        last = seen.submitted.size() + seen.finished.size() + seen.started.size();
-        QTest::qWait(kQuietMs);
+        const qsizetype before = heard();
+        QCoreApplication::processEvents();
+        if (quiet() && heard() == before)
+            return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window never came to rest";
 }
 
 /// Ctrl+Z or Ctrl+Y on the window.
@@ -426,7 +435,7 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
     const int16_t result = runWithWindow(
         [&](QWidget& window) {
             WindowSignals seen(window);
-            ASSERT_TRUE(settleQuietly(seen));
+            ASSERT_TRUE(settleQuietly(window, seen));
             // What the panels showed after each entry of the history, the opening's first.
             std::vector<QStringList> shown { panelSnapshot(window) };
             ASSERT_FALSE(shown.back().isEmpty()) << "the window shows no parameter panel";
@@ -492,7 +501,7 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
                         << "redo to " << i << ": "
                         << snapshotDifference(now, shown[size_t(last - i)]);
                 }
-                ASSERT_TRUE(settleQuietly(seen));
+                ASSERT_TRUE(settleQuietly(window, seen));
                 EXPECT_EQ(viewPicture(window), previousPicture)
                     << "the preview after undo and redo";
             }
@@ -516,7 +525,7 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
     QStringList pickedPresets;
     ASSERT_EQ(runWithWindow([&](QWidget& window) {
         WindowSignals seen(window);
-        ASSERT_TRUE(settleQuietly(seen));
+        ASSERT_TRUE(settleQuietly(window, seen));
         QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
         ASSERT_NE(galleries, nullptr) << "no gallery list";
         ASSERT_GT(galleries->model()->rowCount(), kGallery);
@@ -542,7 +551,7 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
 
     ASSERT_EQ(runWithWindow([&](QWidget& window) {
         WindowSignals seen(window);
-        ASSERT_TRUE(settleQuietly(seen));
+        ASSERT_TRUE(settleQuietly(window, seen));
         QAbstractItemView* galleries = viewOfModel(window, "VL::EffectModel");
         ASSERT_NE(galleries, nullptr) << "no gallery list";
         EXPECT_EQ(galleries->model()->rowCount(), 13) << "the galleries were not reloaded";
@@ -566,7 +575,7 @@ TEST_F(ProductWindowTest, TheWindowAfterItsFirstPreview)
     ASSERT_EQ(runWithWindow(
                   [&](QWidget& window) {
                       WindowSignals seen(window);
-                      ASSERT_TRUE(settleQuietly(seen));
+                      ASSERT_TRUE(settleQuietly(window, seen));
                       EXPECT_TRUE(shownValues(window).has_value()) << "a panel is missing";
                       QWidget* side = childInheriting(&window, "VL::EffectsPanel");
                       ASSERT_NE(side, nullptr) << "no side panel";

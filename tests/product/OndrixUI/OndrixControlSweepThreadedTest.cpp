@@ -85,6 +85,7 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -92,10 +93,13 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -194,18 +198,23 @@ namespace ondrix_control_sweep_threaded_test {
             EXPECT_TRUE(pointerMovedTo(control, local));
         }
 
-        /// The key sent to the focused widget of the window, as a keyboard sends it.
-        void key(int key, Qt::KeyboardModifiers modifiers = {})
+        /// The window made the active one, where the keys go and where a click gives the focus.
+        void activate()
         {
             // A desktop's window manager gives the keys back to the window when a dialog or
             // the full screen closes; the offscreen platform and a bare X server have none.
-            if (QApplication::activeWindow() != &window()) {
-                window().activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
-                // Offscreen, a closed pop-up can stay the active window for the application.
-                if (QApplication::activeWindow() != &window())
-                    QApplication::setActiveWindow(&window());
-            }
+            if (QApplication::activeWindow() == &window())
+                return;
+            window().activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+            // Offscreen, a closed pop-up can stay the active window for the application.
+            if (QApplication::activeWindow() != &window())
+                QApplication::setActiveWindow(&window());
+        }
+        /// The key sent to the focused widget of the window, as a keyboard sends it.
+        void key(int key, Qt::KeyboardModifiers modifiers = {})
+        {
+            activate();
             QWidget* focus = QApplication::focusWidget();
             if (focus == nullptr || focus->window() != &window())
                 focus = &window();
@@ -1651,6 +1660,13 @@ namespace ondrix_control_sweep_threaded_test {
     PresetView* strip(Sweep& s) { return s.presets().frame()->strip(); }
     QAbstractItemView* galleryList(Sweep& s) { return s.galleries().frame()->view(); }
     QString stripCurrent(Sweep& s) { return currentText(strip(s)); }
+    /// The name of the card at the strip's left end, as far as it shows.
+    QString firstShown(Sweep& s)
+    {
+        const QModelIndex first = strip(s)->indexAt(
+            QPoint(strip(s)->spacing() + 4, strip(s)->viewport()->height() / 2));
+        return first.data().toString();
+    }
     /// Curve #1's spread field, the value the preset rows change.
     QAbstractSpinBox* spreadField(Sweep& s) { return fieldOf(combo(&s.curve(1), "spread")); }
     /// The spread a user reads in the field, one decimal as it shows.
@@ -1780,6 +1796,33 @@ namespace ondrix_control_sweep_threaded_test {
                     return both(
                         Sweep::changesFrom([&] { return scrolledTo(*strip(s)); }, s.remembered),
                         s.changes(strip(s)->viewport(), 1000));
+                } },
+            { "the wheel over the strip",
+                [](Sweep& s) {
+                    s.remembered = firstShown(s);
+                    s.wheel(strip(s)->viewport(), -120);
+                },
+                [](Sweep& s) {
+                    // The strip holds its row with no vertical bar, which would take the wheel.
+                    if (strip(s)->verticalScrollBar()->isVisible())
+                        return ::testing::AssertionFailure() << "a vertical scroll bar shows";
+                    return both(Sweep::changesFrom([&] { return firstShown(s); }, s.remembered),
+                        s.changes(strip(s)->viewport(), 1000));
+                } },
+            { "another gallery (Abstractions) and back while the strip is scrolled",
+                [](Sweep& s) {
+                    EXPECT_NE(firstShown(s), QStringLiteral("animal #1")) << "not scrolled";
+                    clickItem(
+                        s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Abstractions")));
+                },
+                [](Sweep& s) {
+                    // Each gallery shows from its first card, not at the old one's place.
+                    Result other = both(Sweep::reads([&] { return firstShown(s); },
+                                            QStringLiteral("abstraction #1")),
+                        s.changes(strip(s)->viewport(), 1000));
+                    clickItem(s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Animals")));
+                    return both(other,
+                        Sweep::reads([&] { return firstShown(s); }, QStringLiteral("animal #1")));
                 } },
             { "Presets pop-up button, a card picked in it",
                 [](Sweep& s) {
@@ -2031,6 +2074,123 @@ namespace ondrix_control_sweep_threaded_test {
             } };
     }
 
+    /// The value fields of `panel` a user can type into; with `own`, none of a curve panel
+    /// inside it.
+    std::vector<QAbstractSpinBox*> typeableIn(QWidget* panel, bool own)
+    {
+        std::vector<QAbstractSpinBox*> fields;
+        for (QAbstractSpinBox* field : panel->findChildren<QAbstractSpinBox*>()) {
+            bool inCurve = false;
+            for (QWidget* up = field; up != panel && own; up = up->parentWidget())
+                inCurve = inCurve || qobject_cast<Controls_OX_Curve*>(up) != nullptr;
+            if (field->isVisible() && field->isEnabled() && !field->isReadOnly() && !inCurve)
+                fields.push_back(field);
+        }
+        return fields;
+    }
+    /// What a value field shows of its value, without prefix and suffix.
+    QString cleanTextOf(const QAbstractSpinBox* field)
+    {
+        if (const auto* whole = qobject_cast<const QSpinBox*>(field))
+            return whole->cleanText();
+        return qobject_cast<const QDoubleSpinBox*>(field)->cleanText();
+    }
+    /// A whole number inside the field's range that it does not show yet, near `wanted`.
+    double freshValueFor(const QAbstractSpinBox* field, double wanted)
+    {
+        double low = 0;
+        double high = 0;
+        double now = 0;
+        if (const auto* whole = qobject_cast<const QSpinBox*>(field))
+            std::tie(low, high, now)
+                = std::tuple(whole->minimum(), whole->maximum(), whole->value());
+        else if (const auto* real = qobject_cast<const QDoubleSpinBox*>(field))
+            std::tie(low, high, now) = std::tuple(real->minimum(), real->maximum(), real->value());
+        const double value = std::clamp(wanted, std::ceil(low), std::floor(high));
+        return value != now ? value : (value + 1 <= high ? value + 1 : value - 1);
+    }
+    /// The value as the field shows it once it took it.
+    QString shownAs(const QAbstractSpinBox* field, double value)
+    {
+        const auto* real = qobject_cast<const QDoubleSpinBox*>(field);
+        return field->locale().toString(value, 'f', real != nullptr ? real->decimals() : 0);
+    }
+    /// Values typed into `panel`'s fields one after another with Tab between them, as in any
+    /// form: Tab never stops on a field's arrow, each value lands in the field it was typed
+    /// into, reaches the panel's parameters (the fields read them back unchanged) and renders.
+    /// `from`: about the first value typed, the next ones count up from it; each row its own,
+    /// so that the two curves stay unlike and the balance between them shows.
+    Row tabbedThrough(
+        const char* control, std::function<QWidget*(Sweep&)> panel, bool own, int from)
+    {
+        auto typed = std::make_shared<std::vector<std::pair<QAbstractSpinBox*, double>>>();
+        return { control,
+            [panel, own, from, typed](Sweep& s) {
+                typed->clear();
+                const std::vector<QAbstractSpinBox*> fields = typeableIn(panel(s), own);
+                ASSERT_FALSE(fields.empty());
+                // The click gives the field the keys only in the active window.
+                s.activate();
+                QLineEdit* edit = fields.front()->findChild<QLineEdit*>();
+                s.click(edit);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fields.front()->hasFocus(); }))
+                    << "the click left the focus on "
+                    << (QApplication::focusWidget() != nullptr
+                               ? QApplication::focusWidget()->metaObject()->className()
+                               : "nothing");
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                for (int press = 0; press < 8 * int(fields.size()); ++press) {
+                    QWidget* focus = QApplication::focusWidget();
+                    ASSERT_NE(focus, nullptr);
+                    auto* field = qobject_cast<QAbstractSpinBox*>(focus);
+                    if (field == nullptr)
+                        field = qobject_cast<QAbstractSpinBox*>(focus->parentWidget());
+                    const bool fresh = std::none_of(typed->begin(), typed->end(),
+                        [field](const auto& done) { return done.first == field; });
+                    if (fresh && std::find(fields.begin(), fields.end(), field) != fields.end()) {
+                        // The 1st field reached gets about `from`, the 2nd one more, ...
+                        // within its range.
+                        const double value
+                            = freshValueFor(field, double(from + int(typed->size())));
+                        typed->emplace_back(field, value);
+                        QTest::keyClicks(focus, field->locale().toString(int(value)));
+                        if (typed->size() == fields.size())
+                            break;
+                    }
+                    QTest::keyClick(focus, Qt::Key_Tab);
+                    for (QWidget* up = QApplication::focusWidget(); up != nullptr;
+                         up = up->parentWidget())
+                        if (qobject_cast<PopupSliderCombo*>(up) != nullptr) {
+                            ADD_FAILURE() << "Tab stopped on the arrow of "
+                                          << qPrintable(up->parentWidget()->objectName());
+                            return;
+                        }
+                }
+                // The last value is handed on as the user leaves the field.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_EQ(typed->size(), fields.size()) << "fields Tab never reached";
+            },
+            [typed](Sweep& s) {
+                const auto allShown = [&] {
+                    Result all = ::testing::AssertionSuccess();
+                    for (const auto& [field, value] : *typed)
+                        all = both(all,
+                            Sweep::reads([field = field] { return cleanTextOf(field); },
+                                shownAs(field, value)));
+                    return all;
+                };
+                Result shown = both(allShown(), s.changes(&s.view(), 20));
+                if (!shown)
+                    return shown;
+                // Written back and rendered, the panels show their parameters again: a value
+                // that never reached them would be replaced by the old one.
+                s.settle();
+                for (BaseControlsDlg* each : s.window().findChildren<BaseControlsDlg*>())
+                    each->updateControls();
+                return allShown() << " once the panels showed their parameters again";
+            } };
+    }
+
     std::vector<Row> panelRows()
     {
         std::vector<Row> rows;
@@ -2169,6 +2329,9 @@ namespace ondrix_control_sweep_threaded_test {
                 label(curve + "Skew slider"),
                 [number](Sweep& s) { return sliderNamed(&s.curve(number), "skewSlider"); },
                 box("skew")));
+            rows.push_back(tabbedThrough(
+                label(curve + "Tab from field to field"),
+                [number](Sweep& s) -> QWidget* { return &s.curve(number); }, false, 5 * number - 3));
         }
 
         // The generator's header and its mixing.
@@ -2208,6 +2371,8 @@ namespace ondrix_control_sweep_threaded_test {
             } });
         rows.push_back(slid("Bending slider", mixSlider("bending"), mixField("bendingValue")));
         rows.push_back(typed("Bending field", mixField("bendingValue"), QStringLiteral("60")));
+        rows.push_back(tabbedThrough("Generator (mixing): Tab from field to field",
+            [](Sweep& s) -> QWidget* { return s.central().generatorPanel(); }, true, 30));
         headerRows(rows, "Generator settings",
             [](Sweep& s) { return titled(s, "Generator settings"); },
             { mixField("bendingValue"), QStringLiteral("45"), QStringLiteral("100") });
@@ -2229,6 +2394,8 @@ namespace ondrix_control_sweep_threaded_test {
             return fieldOf(s.central().workingAreaPanel()->findChild<SpinBoxCombo*>());
         };
         rows.push_back(typed("Edge fuzziness", fuzziness, QStringLiteral("20")));
+        rows.push_back(tabbedThrough("Working area: Tab from field to field",
+            [](Sweep& s) -> QWidget* { return s.central().workingAreaPanel(); }, false, 40));
 
         headerRows(rows, "Working area settings",
             [](Sweep& s) {
@@ -2342,6 +2509,8 @@ namespace ondrix_control_sweep_threaded_test {
                 return intField(s.central().renderingPanel(), "colorBoostValue");
             },
             QStringLiteral("-40")));
+        rows.push_back(tabbedThrough("Rendering: Tab from field to field",
+            [](Sweep& s) -> QWidget* { return s.central().renderingPanel(); }, false, 60));
         rows.push_back({ "Background color check box",
             [](Sweep& s) {
                 tick(s,

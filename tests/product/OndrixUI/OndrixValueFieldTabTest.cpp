@@ -7,14 +7,19 @@
 
 #include "BaseControlsDlg.h"
 #include "CentralWidget.h"
+#include "CmdExecutionManager.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
 #include "Controls_OX_Rendering.h"
 #include "PopupSliderCombo.h"
+#include "Settings.h"
+#include "VLBaseCmdContext.h"
+#include "VLDibView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -133,6 +138,7 @@ namespace ondrix_value_field_tab_test {
                 }
         ASSERT_GE(fields.size(), 12u) << "the curves', the mixing's and the areas' fields";
 
+        const QImage previewBefore = window.getView()->grab().toImage();
         // The first field clicked into, its text selected; from there only keys.
         QAbstractSpinBox* first = fields.front();
         QLineEdit* edit = first->findChild<QLineEdit*>();
@@ -187,6 +193,16 @@ namespace ondrix_value_field_tab_test {
             EXPECT_EQ(shownNumber(each).toStdString(), typedText(each, value).toStdString());
             EXPECT_DOUBLE_EQ(valueOf(each), value);
         }
+
+        // Written back, the values are what the preview renders: the settings of its last
+        // render are the panels' and the picture changed.
+        for (BaseControlsDlg* panel : window.findChildren<BaseControlsDlg*>())
+            panel->flush();
+        ASSERT_TRUE(waitForIdle());
+        const CmdExecutionManager* manager = window.getExecutionManager();
+        EXPECT_TRUE(manager->getContext()->getSettings()->isEqual(*window.getSettings(), true))
+            << "the preview rendered other settings than the panels hold";
+        EXPECT_NE(window.getView()->grab().toImage(), previewBefore) << "the preview stays";
     }
 
 } // namespace

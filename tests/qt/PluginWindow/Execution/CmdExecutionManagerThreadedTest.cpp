@@ -636,11 +636,14 @@ namespace cmd_execution_manager_threaded_test {
             f.manager->setLaunchDelay(c.viewDelay, false);
             const auto asked = std::chrono::steady_clock::now();
             ASSERT_TRUE(f.launch(QRectF(0, 0, 50, 50), c.forced));
+            // Waiting for its delay, the render is told as pending.
+            EXPECT_EQ(f.manager->isLaunchPending(), c.expectedDelay != 0);
             if (c.expectedDelay == 0) {
                 // No event loop meanwhile: only a launch made at once can get there.
                 ASSERT_TRUE(f.script.waitForRuns(1));
             } else {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return f.script.runs() >= 1; }, 10000));
+                EXPECT_FALSE(f.manager->isLaunchPending()) << "launched";
                 const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                     f.script.runStarts()[0] - asked);
                 // Qt's coarse timers may fire up to 5 % early.

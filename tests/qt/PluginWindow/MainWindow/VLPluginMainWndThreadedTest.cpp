@@ -557,6 +557,28 @@ namespace vl_plugin_main_wnd_threaded_test {
         }
     }
 
+    TEST_F(VLPluginMainWndThreadedTest, AChangeIsAPendingRenderFromThePanelsTimerToTheRendersEnd)
+    {
+        VL::Test::TestWindow& window = openRendered();
+        // Read by name, as a test of a loaded module's window reads it.
+        const auto pending = [&] { return window.property("renderPending").toBool(); };
+        EXPECT_FALSE(pending()) << "the first render has ended";
+        m_script.holdRun = m_script.runs();
+        m_script.holdAfterRows = 2;
+        window.panel()->spin()->setValue(6);
+        EXPECT_TRUE(pending()) << "the change waits for the panel's timer";
+        ASSERT_TRUE(window.panel()->flush());
+        EXPECT_FALSE(window.isCommandRunning());
+        EXPECT_TRUE(pending()) << "the render waits for its launch delay";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_script.holding(); }));
+        EXPECT_TRUE(pending()) << "the render runs";
+        m_script.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pending(); }));
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(processedValue(3, 3), fakeValue(3, 3, 6)) << "the change rendered";
+        m_script.holdRun = -1;
+    }
+
     /// Answers the closing question about modified galleries, noting whether the window
     /// was rendering when it was asked.
     class CloseAsker : public ModalAsker {

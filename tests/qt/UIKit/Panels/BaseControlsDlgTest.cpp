@@ -127,12 +127,15 @@ namespace base_controls_dlg_test {
         PanelFixture f;
         QSignalSpy updates(f.panel.get(), &BaseControlsDlg::controlsUpdated);
 
+        EXPECT_FALSE(f.panel->isUpdatePending());
         EXPECT_FALSE(f.panel->flush()) << "nothing pending";
         EXPECT_EQ(updates.count(), 0);
 
         f.sizeBox->setValue(77);
         f.panel->resetTimer();
+        EXPECT_TRUE(f.panel->isUpdatePending());
         EXPECT_TRUE(f.panel->flush());
+        EXPECT_FALSE(f.panel->isUpdatePending());
         EXPECT_EQ(updates.count(), 1);
         EXPECT_EQ(intValue(f.work, "Size"), 77);
         // The timer is stopped: the flushed change is not reported a second time.
