@@ -134,7 +134,8 @@ bool OndrixPreview::remakeImages()
     // The manager's views and its worker use the images: both are let go first.
     // A render that is not running has nothing to abort.
     d->manager->abortCommand();
-    d->manager->setImages(nullptr, nullptr, nullptr);
+    // Null images only unbind the manager: its false says so and is what is wanted here.
+    static_cast<void>(d->manager->setImages(nullptr, nullptr, nullptr));
     QMutexLocker lock(&d->workMutex);
     d->resultReady = false;
     const QSize size = d->previewRect.size();
