@@ -406,10 +406,13 @@ void OndrixMainWnd::placeGuideArrows()
     const QRect c = curve != nullptr ? shownRectInWindow(curve, m_generator) : g;
     const QRect w = rectInWindow(m_workingArea);
     const int cx = (g.left() + g.right()) / 2;
-    // Each arrow's place, and the corners it may take instead, near the edge it points at.
+    // Each arrow's place, the corners it may take instead, near the edge it points at, and
+    // the wider span of corners, still pointing at its panel, where it may go to leave the
+    // pictures clear.
     struct Area {
         QPoint place;
         QRect corners;
+        QRect wider;
     };
     const auto area = [this](int index, auto make) {
         return make(m_arrows[index]->width(), m_arrows[index]->height());
@@ -420,16 +423,19 @@ void OndrixMainWnd::placeGuideArrows()
         area(0,
             [&](int aw, int ah) {
                 const int y = g.top() - ah / 2 - 8;
-                return Area { { cx - aw / 2, y },
-                    between({ g.left(), y }, { g.right() - aw + 1, y }) };
+                const QRect along = between({ g.left(), y }, { g.right() - aw + 1, y });
+                return Area { { cx - aw / 2, y }, along, along };
             }),
         // Along the curve panels' bottom edge, pointing down from it at most half its height
-        // above or below: where the mixing controls begin.
+        // above or below: where the mixing controls begin. Further up over the curve panels
+        // where that edge is crowded.
         area(1,
             [&](int aw, int ah) {
                 const int y = c.bottom() - ah / 2;
                 return Area { { cx - aw / 2, y },
-                    between({ g.left(), y - ah / 2 }, { g.right() - aw + 1, y + ah / 2 }) };
+                    between({ g.left(), y - ah / 2 }, { g.right() - aw + 1, y + ah / 2 }),
+                    between({ g.left(), std::min(c.top(), y - ah / 2) },
+                        { g.right() - aw + 1, y + ah / 2 }) };
             }),
         // Across the edge between the generator panel and the working-area panel, at the
         // height of the working-area panel.
@@ -438,33 +444,46 @@ void OndrixMainWnd::placeGuideArrows()
                 const int y = g.bottom() - ah - 33;
                 const QPoint at(g.right() - aw / 2 + 12, y);
                 const int top = std::min(y, std::max(g.top(), w.top()));
+                // Wider: still across the edge, from half its height above the working-area
+                // panel to its full height below the generator panel's bottom row.
+                const int across = g.right() - m_arrows[2]->drawnRect().left() - 1;
                 return Area { at,
-                    between(
-                        { g.right() - aw + 1, top }, { at.x(), std::max(y, g.bottom() - ah) }) };
+                    between({ g.right() - aw + 1, top }, { at.x(), std::max(y, g.bottom() - ah) }),
+                    between({ g.right() - aw + 1, std::min(top, w.top() - ah / 2) },
+                        { std::max(at.x(), across), std::max(y, g.bottom()) }) };
             }),
         // Right of the working-area panel, along its height. A narrow window's working-area
         // box reaches the window's right end: the arrow stays inside the window.
         area(3,
             [&](int aw, int ah) {
                 const int x = std::min(w.right() - aw + 20, width() - aw);
-                return Area { { x, w.bottom() - ah - 33 },
-                    between({ x, w.top() }, { x, w.bottom() - ah + 1 }) };
+                const QRect along = between({ x, w.top() }, { x, w.bottom() - ah + 1 });
+                return Area { { x, w.bottom() - ah - 33 }, along, along };
             }),
     };
     // An arrow whose place would hide a label's text, a button, a value field, a slider's
     // handle or a tick text moves to the nearest corner of its area that hides none, nor an
-    // arrow placed before it. The arrow at the curve panels' bottom edge, whose area is the
-    // widest, goes last.
+    // arrow placed before it. It leaves the sliders and the curve previews clear too: at the
+    // nearest corner of its area, else of its wider area, that is free of them and of the
+    // rest; where none is, it may lie on them, never on the rest. The arrow at the curve
+    // panels' bottom edge, whose area is the widest, goes last.
     QRegion reach;
     for (int i = 0; i < 4; ++i) {
         const QSize size = m_arrows[i]->size();
-        reach += areas[i].corners.adjusted(0, 0, size.width(), size.height());
+        reach += areas[i].wider.adjusted(0, 0, size.width(), size.height());
         reach += QRect(areas[i].place, size);
     }
     QList<QRect> obstacles = GuidePointerWidget::obstaclesIn(this, reach);
+    const QList<QRect> pictures = GuidePointerWidget::picturesIn(this, reach);
     for (const int i : { 0, 2, 3, 1 }) {
         GuidePointerWidget* arrow = m_arrows[i];
-        arrow->move(arrow->freePlace(areas[i].place, areas[i].corners, obstacles));
+        const QList<QRect> all = obstacles + pictures;
+        QPoint at = arrow->freePlace(areas[i].place, areas[i].corners, all);
+        if (arrow->coversAny(at, all))
+            at = arrow->freePlace(areas[i].place, areas[i].wider, all);
+        if (arrow->coversAny(at, all))
+            at = arrow->freePlace(areas[i].place, areas[i].corners, obstacles);
+        arrow->move(at);
         obstacles.append(arrow->drawnRect().translated(arrow->pos()));
     }
 }

@@ -100,11 +100,16 @@ QRect GuidePointerWidget::drawnRect() const
     return shape.isEmpty() ? rect() : shape.boundingRect();
 }
 
-QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegion& reach)
-{
-    QList<QRect> obstacles;
-    // Measured only when the widget lies within reach: the window holds hundreds of labels.
-    const auto add = [&](const QWidget* widget, auto area) {
+namespace {
+
+    /// Adds `area()` of `widget` (in the widget's coordinates) to `obstacles` in `window`'s
+    /// coordinates with a margin of 2 pixels, as far as the widget shows, when the widget is
+    /// shown in `window` within `reach`. Measured only then: the window holds hundreds of
+    /// labels.
+    template <typename Area>
+    void addShown(QList<QRect>& obstacles, const QWidget* window, const QRegion& reach,
+        const QWidget* widget, Area area)
+    {
         // Children of the window's dialogs are in windows of their own.
         if (!widget->isVisible() || widget->window() != window)
             return;
@@ -114,6 +119,15 @@ QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegio
         const QRect shown = area() & widget->visibleRegion().boundingRect();
         if (!shown.isEmpty())
             obstacles.append(shown.translated(offset).adjusted(-2, -2, 2, 2));
+    }
+
+} // namespace
+
+QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegion& reach)
+{
+    QList<QRect> obstacles;
+    const auto add = [&](const QWidget* widget, auto area) {
+        addShown(obstacles, window, reach, widget, area);
     };
     for (const QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->text().isEmpty())
@@ -140,15 +154,30 @@ QList<QRect> GuidePointerWidget::obstaclesIn(const QWidget* window, const QRegio
     return obstacles;
 }
 
+QList<QRect> GuidePointerWidget::picturesIn(const QWidget* window, const QRegion& reach)
+{
+    QList<QRect> pictures;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        // By class name: the previews' library lies above this one.
+        if (qobject_cast<const QSlider*>(widget) != nullptr || widget->inherits("VL::OndrixPreview")
+            || widget->inherits("VL::Oscilloscope"))
+            addShown(pictures, window, reach, widget, [widget] { return widget->rect(); });
+    }
+    return pictures;
+}
+
+bool GuidePointerWidget::coversAny(QPoint corner, const QList<QRect>& obstacles) const
+{
+    const QRect drawn = drawnRect().translated(corner);
+    return std::any_of(obstacles.begin(), obstacles.end(),
+        [&](const QRect& obstacle) { return obstacle.intersects(drawn); });
+}
+
 QPoint GuidePointerWidget::freePlace(
     QPoint place, const QRect& corners, const QList<QRect>& obstacles) const
 {
     const QRect drawn = drawnRect();
-    const auto covers = [&](QPoint corner, const QRect& obstacle) {
-        return obstacle.intersects(drawn.translated(corner));
-    };
-    if (std::none_of(obstacles.begin(), obstacles.end(),
-            [&](const QRect& obstacle) { return covers(place, obstacle); }))
+    if (!coversAny(place, obstacles))
         return place;
     if (!corners.isValid())
         return place;

@@ -34,6 +34,12 @@ public:
     /// pixels.
     static QList<QRect> obstaclesIn(const QWidget* window, const QRegion& reach);
 
+    /// What the arrows leave clear wherever a free spot near their place allows it: the shown
+    /// sliders whole (groove and the handle's travel) and the curve previews (the curves'
+    /// thumbnails and output signals), within `reach`, in the window's coordinates, with the
+    /// same margin.
+    static QList<QRect> picturesIn(const QWidget* window, const QRegion& reach);
+
     /// Where the slider's handle lies in the slider, as its style draws it, at its position or
     /// at `position`.
     static QRect sliderHandle(const QSlider* slider, std::optional<int> position = std::nullopt);
@@ -43,6 +49,10 @@ public:
     /// covers none of `obstacles`; `place` itself when it is free. When no corner is free, the
     /// one at which the picture covers the least of them.
     QPoint freePlace(QPoint place, const QRect& corners, const QList<QRect>& obstacles) const;
+
+    /// Whether the arrow's picture, with its top-left corner at `corner`, covers any of
+    /// `obstacles`.
+    bool coversAny(QPoint corner, const QList<QRect>& obstacles) const;
 
 protected:
     void leaveEvent(QEvent* event) override;

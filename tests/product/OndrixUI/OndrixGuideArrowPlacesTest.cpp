@@ -1,6 +1,7 @@
 // The product window at the window sizes users meet, from the smallest it allows to a full
 // 1920 x 1080 screen: no guide arrow hides a label's text, a button, a value field, a slider's
-// handle or a slider's tick text, each still points at its panel, and the widgets of the
+// handle or a slider's tick text, nor lies on a curve's thumbnail or a slider's groove where it
+// has room, each still points at its panel, and the widgets of the
 // rendering column lie beside each other: no two of its shown widgets on each other, and
 // nothing of the window over the logo's picture.
 
@@ -10,12 +11,15 @@
 #include "BannerLogoFrameOX.h"
 #include "CentralWidget.h"
 #include "CollapsibleWidget.h"
+#include "Controls_OX_Curve.h"
 #include "Controls_OX_Generator.h"
 #include "Controls_OX_Grid.h"
 #include "Controls_OX_Rendering.h"
 #include "GuidePointerWidget.h"
 #include "NaviHeaderOX.h"
+#include "OndrixPreview.h"
 #include "OpacityAnimation.h"
+#include "Oscilloscope.h"
 #include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
 #include "XSlider.h"
@@ -135,6 +139,30 @@ namespace ondrix_guide_arrow_places_test {
         return covered;
     }
 
+    /// What `drawn` (in the window) lies on of the pictures a user reads: the curves'
+    /// thumbnails and the sliders' grooves (each slider whole), by name.
+    std::vector<std::string> thumbnailsAndGroovesUnder(
+        const QRect& drawn, const QWidget* window, const QWidget* generator)
+    {
+        std::vector<std::string> covered;
+        const auto check = [&](const QWidget* widget, const std::string& what) {
+            if (!widget->isVisible() || widget->window() != window)
+                return;
+            const QRect shown = shownInWindow(widget, widget->rect(), window);
+            if (shown.intersects(drawn))
+                covered.push_back(what + " at " + std::to_string(shown.x()) + ","
+                    + std::to_string(shown.y()) + " " + std::to_string(shown.width()) + "x"
+                    + std::to_string(shown.height()));
+        };
+        for (const OndrixPreview* thumbnail : generator->findChildren<OndrixPreview*>())
+            check(thumbnail, "the thumbnail " + namedAround(thumbnail).toStdString());
+        for (const Oscilloscope* signal : generator->findChildren<Oscilloscope*>())
+            check(signal, "the output signal of " + namedAround(signal).toStdString());
+        for (const QSlider* slider : window->findChildren<QSlider*>())
+            check(slider, "the groove of " + namedAround(slider).toStdString());
+        return covered;
+    }
+
     /// A control made of parts that lie on each other by design (a slider's tick row over its
     /// groove, a spin box's line edit, a value box's pop-up button): one widget here.
     bool isCompound(const QWidget* widget)
@@ -229,17 +257,32 @@ namespace ondrix_guide_arrow_places_test {
         const QWidget* workingArea = window.centralPanel()->workingAreaPanel();
         ASSERT_NE(generator, nullptr);
         ASSERT_NE(workingArea, nullptr);
+        const QWidget* curve = window.centralPanel()->generatorPanel()->curvePanel(true);
+        ASSERT_NE(curve, nullptr);
+        const auto curveShowsWhole
+            = [&] { return shownInWindow(curve, curve->rect(), &window).size() == curve->size(); };
         const auto hidesNothing = [&] {
             for (const GuidePointerWidget* arrow : arrows)
                 if (!coveredBy(drawnInWindow(arrow), &window).empty())
                     return false;
             return true;
         };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(arrows.begin(), arrows.end(), [](const GuidePointerWidget* a) {
+                return a->isVisible() && a->animation() != nullptr
+                    && a->animation()->opacity() > 0.99;
+            });
+        })) << "the arrows are shown";
         for (const QSize asked : kSizes) {
             SCOPED_TRACE(text(asked));
             ASSERT_TRUE(resized(window, asked));
             // The panels follow the size on the event loop's next passes, the arrows with them.
             static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+            const QImage shot = saveScreenshot(&window,
+                QStringLiteral("ondrix-guide-arrows-%1x%2.png")
+                    .arg(asked.width())
+                    .arg(asked.height()));
+            EXPECT_TRUE(hasColours(shot));
             const QRect g(generator->mapTo(&window, QPoint(0, 0)), generator->size());
             const QRect w(workingArea->mapTo(&window, QPoint(0, 0)), workingArea->size());
             for (int i = 0; i < 4; ++i) {
@@ -248,6 +291,16 @@ namespace ondrix_guide_arrow_places_test {
                 for (const std::string& covered : coveredBy(drawn, &window))
                     ADD_FAILURE() << "at " << drawn.x() << "," << drawn.y() << " it hides "
                                   << covered;
+                // Nor a curve's thumbnail or a slider's groove (arrow 3 lay on "#2"'s thumbnail
+                // at every size, arrow 2 on curve #2's spread slider at 1280 x 720). The arrow
+                // at the curve panels' bottom edge has room for that where the panels show
+                // whole; in a lower window their scroll area and the mixing controls leave it
+                // none.
+                if (i != 1 || curveShowsWhole())
+                    for (const std::string& covered :
+                        thumbnailsAndGroovesUnder(drawn, &window, generator))
+                        ADD_FAILURE()
+                            << "at " << drawn.x() << "," << drawn.y() << " it lies on " << covered;
                 // Each still points at its panel: the first two down at the generator panel,
                 // the third across its right edge, the fourth beside the working-area panel.
                 if (i < 2) {
@@ -301,19 +354,6 @@ namespace ondrix_guide_arrow_places_test {
             }
         }
         EXPECT_GT(moved, 0) << "some arrow lies on some slider's groove";
-
-        // The picture at 1024 x 700 with the arrows shown.
-        ASSERT_TRUE(resized(window, QSize(1024, 700)));
-        static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return std::all_of(arrows.begin(), arrows.end(), [](const GuidePointerWidget* a) {
-                return a->isVisible() && a->animation() != nullptr
-                    && a->animation()->opacity() > 0.99;
-            });
-        })) << "the arrows are shown";
-        const QImage shot
-            = saveScreenshot(&window, QStringLiteral("ondrix-guide-arrows-1024x700.png"));
-        EXPECT_TRUE(hasColours(shot));
     }
 
     TEST_F(OndrixGuideArrowPlacesTest, TheRenderingColumnsWidgetsLieBesideEachOther)

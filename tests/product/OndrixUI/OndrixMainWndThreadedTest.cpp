@@ -311,7 +311,7 @@ namespace ondrix_main_wnd_threaded_test {
     /// Whether the arrow lies where it may move from its place (`arrowPlaces`) to keep clear of
     /// texts, buttons and value fields: the first and the fourth along their lines, the second
     /// at most half its height above or below its line, the third beside the working-area
-    /// panel, above the generator panel's bottom.
+    /// panel, from half its height above it to its full height below the generator panel.
     ::testing::AssertionResult nearItsPlace(OndrixMainWnd& window, int arrow)
     {
         const std::array<QPoint, 4> places = arrowPlaces(window);
@@ -323,8 +323,9 @@ namespace ondrix_main_wnd_threaded_test {
         if (arrow == 1)
             near = std::abs(at.y() - places[1].y()) <= a->height() / 2;
         else if (arrow == 2)
-            near = at.y() >= std::min(places[2].y(), std::max(g.top(), w.top()))
-                && at.y() <= std::max(places[2].y(), g.bottom() - a->height());
+            near = at.y() >= std::min(
+                       { places[2].y(), std::max(g.top(), w.top()), w.top() - a->height() / 2 })
+                && at.y() <= std::max(places[2].y(), g.bottom());
         if (near)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
