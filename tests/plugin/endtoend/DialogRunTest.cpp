@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -238,7 +239,13 @@ TEST_F(DialogRunTest, ValuesThatAreNoNumbersAreSavedBackAsTheDefaultsTheWindowSh
         store.endGroup();
         store.sync();
     }
+    // The window tells what it did not take as it stood, once, in a box of its own.
+    QString told;
+    VL::Test::WindowAnswerer notes("QMessageBox", "accept",
+        [&](QWidget& box) { told = static_cast<QMessageBox&>(box).text(); });
     ASSERT_EQ(runWithWindow("accept"), 0);
+    EXPECT_EQ(notes.answered(), 1);
+    EXPECT_TRUE(told.contains(QStringLiteral("Curve color"))) << told.toStdString();
     EXPECT_EQ(recordedReal(kFrequency1), 2.2);
     EXPECT_EQ(recordedInteger(kIntensity), 7);
 

@@ -26,6 +26,7 @@
 #include "GuidePointerWidget.h"
 #include "NaviHeaderOX.h"
 #include "OndrixCmdContext.h"
+#include "AbstractFadeControl.h"
 #include "OpacityAnimation.h"
 #include "Parameter.h"
 #include "PopupSliderCombo.h"
@@ -950,7 +951,9 @@ TEST_F(OndrixMainWndThreadedTest, TheOpenedWindowLooksAsIfEveryWidgetWerePolishe
         for (const QWidget* w : widgets) {
             QString fact;
             QDebug(&fact) << w->metaObject()->className() << w->objectName();
-            if (w->isVisible())
+            // A fading control (the strip's arrows, a card's tool bar) shows and hides on
+            // timers of its own, so its look is compared whether or not it shows just now.
+            if (w->isVisible() || dynamic_cast<const AbstractFadeControl*>(w))
                 QDebug(&fact) << w->mapTo(&window, QPoint(0, 0)) << w->size()
                               << w->palette().color(QPalette::WindowText)
                               << w->palette().color(QPalette::Window) << w->styleSheet()
