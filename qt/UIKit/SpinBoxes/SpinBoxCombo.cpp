@@ -53,6 +53,8 @@ struct SpinBoxCombo::Private {
     // The buddy's two links; real mode has only the buddy-to-spin one.
     QMetaObject::Connection spinToBuddy;
     QMetaObject::Connection buddyToSpin;
+    /// The spin box's editingFinished to the report of a pending change.
+    QMetaObject::Connection reportOnLeave;
 
     QAbstractSpinBox* spin() const
     {
@@ -113,6 +115,10 @@ void SpinBoxCombo::build(double minimum, double maximum)
     d->updateTimer = new QTimer(this);
     d->updateTimer->setInterval(0);
     connect(d->updateTimer, &QTimer::timeout, this, &SpinBoxCombo::doUpdate);
+    d->reportOnLeave = connect(spin, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (d->updateTimer->isActive())
+            doUpdate();
+    });
 
     // The arrow overlaps the spin box's frame and the widget's right edge.
     auto* layout = new QHBoxLayout(this);
@@ -130,7 +136,11 @@ void SpinBoxCombo::build(double minimum, double maximum)
     d->popup->installEventFilter(this);
 }
 
-SpinBoxCombo::~SpinBoxCombo() = default;
+SpinBoxCombo::~SpinBoxCombo()
+{
+    // The spin box, deleted after this part, loses the focus then: nothing is left to report.
+    disconnect(d->reportOnLeave);
+}
 
 int SpinBoxCombo::value() const { return d->intSpin ? d->intSpin->value() : 0; }
 

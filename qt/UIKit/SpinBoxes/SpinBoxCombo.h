@@ -17,7 +17,9 @@ class PopupSliderCombo;
 /// The kit's numeric entry: a spin box (integer or real, fixed by the constructor) with a
 /// narrow arrow to its right that opens a pop-up slider. Changes made in either half are
 /// merged and reported once, on the next pass of the event loop, as `valueChanged(int)` in
-/// integer mode or `valueChanged(double)` in real mode. In real mode a slider position p
+/// integer mode or `valueChanged(double)` in real mode; a change still unreported when the
+/// user leaves the field (Tab, Return, a click elsewhere) is reported then, so that what
+/// follows in the same pass (OK, a panel's write-back) sees it. In real mode a slider position p
 /// stands for p x the spin box's single step. An outside slider (the buddy, not owned) can
 /// be tied to it both ways. GUI thread only.
 class SpinBoxCombo : public QWidget, public SpinBoxHolder {

@@ -2495,6 +2495,9 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 "the pop-up is closed without a pick: the colour stays" });
         }
+        // Before the intensity is typed: the look saved below holds that value.
+        rows.push_back(tabbedThrough("Rendering: Tab from field to field",
+            [](Sweep& s) -> QWidget* { return s.central().renderingPanel(); }, false, 60));
         rows.push_back(
             typed("Color intensity", intensity, QStringLiteral("50"), QStringLiteral("50%")));
         rows.push_back(slid(
@@ -2509,8 +2512,6 @@ namespace ondrix_control_sweep_threaded_test {
                 return intField(s.central().renderingPanel(), "colorBoostValue");
             },
             QStringLiteral("-40")));
-        rows.push_back(tabbedThrough("Rendering: Tab from field to field",
-            [](Sweep& s) -> QWidget* { return s.central().renderingPanel(); }, false, 60));
         rows.push_back({ "Background color check box",
             [](Sweep& s) {
                 tick(s,

@@ -194,10 +194,19 @@ namespace ondrix_value_field_tab_test {
             EXPECT_DOUBLE_EQ(valueOf(each), value);
         }
 
-        // Written back, the values are what the preview renders: the settings of its last
-        // render are the panels' and the picture changed.
+        // Written back at once (as OK does) and shown again from the panels' parameters, the
+        // fields still read what was typed: every value reached its parameter, the last one
+        // included, and none was replaced by another's write-back.
         for (BaseControlsDlg* panel : window.findChildren<BaseControlsDlg*>())
             panel->flush();
+        for (BaseControlsDlg* panel : window.findChildren<BaseControlsDlg*>())
+            panel->updateControls();
+        for (const auto& [each, value] : typed) {
+            SCOPED_TRACE(nameOf(each) + " shown from its parameter");
+            EXPECT_EQ(shownNumber(each).toStdString(), typedText(each, value).toStdString());
+        }
+        // And they are what the preview renders: the settings of its last render are the
+        // panels' and the picture changed.
         ASSERT_TRUE(waitForIdle());
         const CmdExecutionManager* manager = window.getExecutionManager();
         EXPECT_TRUE(manager->getContext()->getSettings()->isEqual(*window.getSettings(), true))

@@ -290,6 +290,12 @@ namespace spin_box_combo_test {
             QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         };
+        // What each field reports, seen before the event loop runs again: a value typed and
+        // left is reported as the field is left, not a pass later, when an OK or a panel's
+        // write-back in the same pass would have missed it.
+        QSignalSpy phaseXReports(phaseX, qOverload<int>(&SpinBoxCombo::valueChanged));
+        QSignalSpy phaseYReports(phaseY, qOverload<int>(&SpinBoxCombo::valueChanged));
+        QSignalSpy spreadReports(spread, qOverload<double>(&SpinBoxCombo::valueChanged));
         typeAndTab("45");
         EXPECT_TRUE(phaseY->spinBox()->hasFocus())
             << "the focus is on " << QApplication::focusWidget()->metaObject()->className();
@@ -297,6 +303,24 @@ namespace spin_box_combo_test {
         EXPECT_TRUE(spread->doubleSpinBox()->hasFocus());
         EXPECT_EQ(phaseX->value(), 45);
         EXPECT_EQ(phaseY->value(), 90);
+        ASSERT_EQ(phaseXReports.count(), 1);
+        EXPECT_EQ(phaseXReports.last().at(0).toInt(), 45);
+        ASSERT_EQ(phaseYReports.count(), 1);
+        EXPECT_EQ(phaseYReports.last().at(0).toInt(), 90);
+        // Return hands the value on as well; leaving a field unchanged reports nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(spreadReports.count(), 1);
+        EXPECT_DOUBLE_EQ(spreadReports.last().at(0).toDouble(), 30.0);
+        phaseX->spinBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(phaseXReports.count(), 1);
+        EXPECT_EQ(phaseYReports.count(), 1);
+        // The merged report on the next pass adds none for a value already handed on.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(phaseXReports.count(), 1);
+        EXPECT_EQ(spreadReports.count(), 1);
         // The arrow still opens its slider under the mouse.
         QTest::mouseClick(phaseY->popup()->arrowButton(), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return phaseY->popup()->popup()->isVisible(); }));
