@@ -1,5 +1,5 @@
 // Loading a big gallery, offscreen, in a Release build: one file of 22,176 presets (about
-// 49 MB, presets of the built-in galleries repeated under names of their own) in the galleries'
+// 49 MB) and its eighth, quarter and half, to show how the load grows with the file (presets of the built-in galleries repeated under names of their own) in the galleries'
 // folder, read by the galleries' model as a window's first load reads it (the folder listed,
 // the file parsed on a helper thread, each preset made and added). The model's teardown is
 // timed apart ("teardown_ms"), outside the load.
@@ -29,7 +29,7 @@ namespace {
 
 using namespace VL;
 
-constexpr int kPresets = 22176;
+constexpr int kMostPresets = 22176;
 
 OndrixApp* g_product = nullptr;
 
@@ -68,9 +68,9 @@ QList<QByteArray> builtInPresets()
     return presets;
 }
 
-/// The big gallery's document: the built-in presets in turn, numbered in order and named
-/// "<name> <n>".
-QByteArray bigGallery()
+/// The big gallery's document: `count` presets, the built-in ones in turn, numbered in order
+/// and named "<name> <n>".
+QByteArray bigGallery(int count)
 {
     const QList<QByteArray> presets = builtInPresets();
     QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE VANTOREL_PRESET>\n"
@@ -80,7 +80,7 @@ QByteArray bigGallery()
         return bytes + "</gallery>\n";
     static const QRegularExpression number(QStringLiteral("<preset number=\"[0-9]+\">"));
     static const QRegularExpression name(QStringLiteral("<name>([^<]*)</name>"));
-    for (int i = 0; i < kPresets; ++i) {
+    for (int i = 0; i < count; ++i) {
         QString preset = QString::fromUtf8(presets.at(i % presets.size()));
         preset.replace(number, QStringLiteral("<preset number=\"%1\">").arg(i));
         preset.replace(name, QStringLiteral("<name>\\1 %1</name>").arg(i));
@@ -97,7 +97,8 @@ void BM_LoadBigGallery(benchmark::State& state)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("Big.ffx"));
-    const QByteArray bytes = bigGallery();
+    const int count = int(state.range(0));
+    const QByteArray bytes = bigGallery(count);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         state.SkipWithError("the gallery cannot be written");
         return;
@@ -117,14 +118,24 @@ void BM_LoadBigGallery(benchmark::State& state)
                    .count();
         state.ResumeTiming();
     }
-    if (presets != kPresets)
+    if (presets != count)
         state.SkipWithError("the gallery did not load whole");
     state.counters["presets"] = presets;
     state.counters["MB"] = double(bytes.size()) / 1e6;
     state.counters["teardown_ms"] = teardownMs / double(state.iterations());
+    // Per preset: equal along the sizes when the load is linear.
+    state.counters["us_per_preset"] = benchmark::Counter(double(count) / 1e6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     QDir(folder).removeRecursively();
 }
-BENCHMARK(BM_LoadBigGallery)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadBigGallery)
+    ->Arg(kMostPresets / 8)
+    ->Arg(kMostPresets / 4)
+    ->Arg(kMostPresets / 2)
+    ->Arg(kMostPresets)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 
