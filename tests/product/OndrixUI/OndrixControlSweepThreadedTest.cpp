@@ -506,6 +506,9 @@ namespace ondrix_control_sweep_threaded_test {
         }
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(animationsEnded(&window()));
+        // A pop-up the row closed hands the keyboard back through the window system: a
+        // pop-up opened before that has arrived may be closed by it.
+        EXPECT_TRUE(focusSettled(&window()));
         QTest::qWait(0);
     }
 
@@ -1826,9 +1829,9 @@ namespace ondrix_control_sweep_threaded_test {
                 } },
             { "Presets pop-up button, a card picked in it",
                 [](Sweep& s) {
-                    s.click(s.presets().header()->popupToggle());
                     QAbstractItemView* grid = s.presets().frame()->popupView();
-                    ASSERT_TRUE(popupReady(grid));
+                    ASSERT_TRUE(popupOpened(
+                        [&] { s.click(s.presets().header()->popupToggle()); }, grid));
                     EXPECT_TRUE(itemsMarked(
                         saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png")),
                         grid, grid->window()));
@@ -2414,8 +2417,7 @@ namespace ondrix_control_sweep_threaded_test {
                 [name, entry](Sweep& s) {
                     auto* list = s.central().renderingPanel()->findChild<QComboBox*>(
                         QString::fromLatin1(name));
-                    s.click(list);
-                    ASSERT_TRUE(popupReady(list->view()));
+                    ASSERT_TRUE(popupOpened([&] { s.click(list); }, list->view()));
                     // The pointer goes onto the entry, which the list marks, then clicks it.
                     const QModelIndex index = rowOf(list->view(), entry);
                     s.hover(list->view()->viewport(), list->view()->visualRect(index).center());

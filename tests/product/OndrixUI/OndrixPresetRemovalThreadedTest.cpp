@@ -133,8 +133,9 @@ TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndThe
         SCOPED_TRACE(c.what);
         // The built-in galleries afresh: the case before saved its removal.
         const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
-        if (!galleries.isEmpty())
+        if (!galleries.isEmpty()) {
             ASSERT_TRUE(QDir(galleries).removeRecursively());
+        }
         OndrixMainWnd& window = open();
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(pickGallery(QStringLiteral("Aliens")));
@@ -206,8 +207,9 @@ TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndThe
         } else {
             EXPECT_FALSE(strip->currentIndex().isValid());
         }
-        if (c.screenshot)
+        if (c.screenshot) {
             EXPECT_TRUE(hasColours(saveScreenshot(&window, QString::fromLatin1(c.screenshot))));
+        }
 
         // One undo goes back to before the pick, as before the removal.
         window.centralPanel()->banner()->undoRedo()->undoButton()->click();

@@ -189,8 +189,9 @@ namespace ondrix_presets_popup_test {
                 << "the drop-down at " << text(placed) << ", the strip at " << text(strip)
                 << " on a screen of " << text(screen);
             // Where the screen has room below the strip's top edge, the rows start there.
-            if (strip.top() + placed.height() - 1 <= screen.bottom())
+            if (strip.top() + placed.height() - 1 <= screen.bottom()) {
                 EXPECT_LE(std::abs(placed.top() - strip.top()), 2);
+            }
             const QRect contents = gridContents(grid, dropDown);
             ASSERT_FALSE(contents.isEmpty());
             EXPECT_LE(contents.top(), kMargin)

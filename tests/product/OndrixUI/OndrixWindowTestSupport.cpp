@@ -124,8 +124,9 @@ void OndrixFreshGalleriesFixture::SetUp()
 {
     OndrixWindowFixture::SetUp();
     const QString galleries = VLPresetManager::userFolder(PresetKindGallery, false);
-    if (!galleries.isEmpty())
+    if (!galleries.isEmpty()) {
         ASSERT_TRUE(QDir(galleries).removeRecursively());
+    }
 }
 
 void OndrixWindowFixture::dropWindow()

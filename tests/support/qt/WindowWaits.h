@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -22,6 +23,9 @@ constexpr int kHangGuardMs = 60000;
 /// each turn of the event loop: it is ready once it is shown, its window is exposed by the
 /// window system and its place is the one it had on the turn before. An X server maps and
 /// places a pop-up when it confirms it; a pointer aimed at it before then lands elsewhere.
+/// On an X server a pop-up is ready only once the server's report that it holds the keyboard
+/// has arrived: until then Qt may still take the window's loss of the keyboard for the
+/// application's, turn it inactive and close every pop-up (a loaded machine delays the report).
 class PopupWatch {
 public:
     explicit PopupWatch(const QWidget* popup)
@@ -38,10 +42,25 @@ private:
     QRect m_last;
     bool m_shown = false;
     bool m_exposed = false;
+    bool m_focused = false;
 };
 
 /// Succeeds once `popup` is ready (`PopupWatch`).
 ::testing::AssertionResult popupReady(const QWidget* popup);
+
+/// Opens a pop-up as the user does (`open`: a click, a key) and succeeds once `popup` is ready.
+/// A pop-up that Qt closes because the application turned inactive while the window system
+/// handed the keyboard over (see `PopupWatch`) is opened again, after the window that was
+/// active is active again, as a user clicks again a list that flashed and closed. Any other
+/// close fails, as does a third such loss.
+::testing::AssertionResult popupOpened(const std::function<void()>& open, const QWidget* popup);
+
+/// Succeeds once the keyboard focus, as the window system reports it, rests on a shown window
+/// that is not a pop-up: on an X server, once its reports so far have arrived and none of a
+/// closed pop-up's is still on its way. Where it reports that no window of the application has
+/// the focus, `window` is made the active one, as the user's click into it does. Elsewhere at
+/// once (other platforms report nothing that comes later).
+::testing::AssertionResult focusSettled(QWidget* window);
 
 /// Moves the pointer onto `widget` at `local` (its middle by default), as a user's hand does,
 /// and succeeds once the move has reached the program: on an X server the server moves the
