@@ -38,8 +38,9 @@ namespace qt_system_factories_test {
         }
         ~Made()
         {
-            if (component != nullptr)
+            if (component != nullptr) {
                 EXPECT_EQ(VLE_DISPOSED, app.dispose(component));
+            }
         }
         VLBaseApp& app;
         Record record;

@@ -58,7 +58,7 @@ TEST(PixelAccessGateThreadedTest, AReaderNeverSeesARowBeingWritten)
     std::atomic<int> wrongs { 0 };
     std::atomic<int> writersLeft { kWriters };
     std::vector<std::thread> threads;
-    PixelAccessGate& gate = PixelAccessGate::instance();
+    (void)PixelAccessGate::instance();
     for (int w = 0; w < kWriters; ++w)
         threads.emplace_back([&, w] {
             for (int round = 1; round <= kRounds; ++round) {

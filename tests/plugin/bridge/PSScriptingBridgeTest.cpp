@@ -459,8 +459,9 @@ TEST_F(ScriptingBridgeTest, AReplayedValueThatIsNotFiniteTakesTheDefaultAndTheTa
 
         // What is recorded again is what the tree now holds, every real finite.
         for (const OXHostDescriptorItem& item : recordDescriptor().items)
-            if (item.type == OX_DESCRIPTOR_FLOAT)
+            if (item.type == OX_DESCRIPTOR_FLOAT) {
                 EXPECT_TRUE(std::isfinite(item.real)) << oxhostKeyText(item.key);
+            }
     }
 }
 

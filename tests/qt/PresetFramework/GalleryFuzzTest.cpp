@@ -142,9 +142,10 @@ namespace gallery_fuzz_test {
                 EXPECT_TRUE(added->isModified());
                 EXPECT_FALSE(added->saveFailure().isEmpty());
                 // A folder is named by the save file's own reason.
-                if (c.kind != VL::Test::SpecialKind::Folder)
+                if (c.kind != VL::Test::SpecialKind::Folder) {
                     EXPECT_TRUE(added->saveFailure().contains(reason))
                         << added->saveFailure().toStdString();
+                }
                 EXPECT_EQ(VL::Test::fingerprint(path), before);
             }
             ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());

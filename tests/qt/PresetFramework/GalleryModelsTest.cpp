@@ -123,8 +123,9 @@ namespace gallery_models_test {
             ASSERT_TRUE(birds->addPreset(preset, true));
             EXPECT_EQ(readAll(file(QStringLiteral("Birds.ffx"))).contains("owl"), automatic);
             EXPECT_EQ(model.isModified(), !automatic);
-            if (!automatic)
+            if (!automatic) {
                 EXPECT_EQ(readAll(file(QStringLiteral("Birds.ffx"))), before);
+            }
         }
         m_window.getParams().saveGalleriesAutomatically = false;
     }

@@ -381,8 +381,9 @@ namespace generic_preset_model_test {
                 SCOPED_TRACE((listed + QStringLiteral(" / ") + candidate).toStdString());
                 EXPECT_EQ(model.isNameUnique(candidate, nullptr),
                     !added || !GenericPresetModel::isSameName(listed, candidate));
-                if (added)
+                if (added) {
                     EXPECT_TRUE(model.isNameUnique(candidate, model.preset(0)));
+                }
             }
         }
         // All at once: each name is added exactly when no earlier one is the same.

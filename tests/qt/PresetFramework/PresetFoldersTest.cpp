@@ -671,9 +671,10 @@ namespace preset_folders_test {
             QString text;
         };
         const Case cases[] = {
-            { "cancelled", QString() },
-            { "a file that is gone", QDir(chosenIn.path()).filePath(QStringLiteral("gone.ffx")) },
-            { "a folder", chosenIn.path() },
+            { "cancelled", QString(), QString(), QString() },
+            { "a file that is gone", QDir(chosenIn.path()).filePath(QStringLiteral("gone.ffx")),
+                QString(), QString() },
+            { "a folder", chosenIn.path(), QString(), QString() },
             // Galleries have no import error box: the window's warning names the file and why.
             { "no gallery inside", garbage, QStringLiteral("Presets"),
                 QStringLiteral("\u00ab%1\u00bb: The file is not a well-formed XML document.")
@@ -693,8 +694,9 @@ namespace preset_folders_test {
             if (!c.title.isEmpty())
                 asker.answer(QMessageBox::Ok);
             EXPECT_FALSE(model.importPreset(QStringLiteral("Import gallery"), QString(), nullptr));
-            if (!c.title.isEmpty())
+            if (!c.title.isEmpty()) {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !asker.questions.isEmpty(); }));
+            }
             QCoreApplication::processEvents();
             EXPECT_EQ(model.rowCount(), 0);
             EXPECT_FALSE(model.isModified());
@@ -893,8 +895,9 @@ namespace preset_folders_test {
             model.load();
             ASSERT_EQ(namesOf(model), QStringList({ c.stored }));
             GenericPreset* gallery = model.preset(0);
-            if (c.renamed != c.stored)
+            if (c.renamed != c.stored) {
                 ASSERT_TRUE(model.setData(model.index(0, 0), c.renamed, Qt::EditRole));
+            }
             ASSERT_TRUE(VL::Test::addNamed(*gallery->childModel(), QStringLiteral("Third")));
             model.save();
             EXPECT_FALSE(gallery->saveFailure().isEmpty());

@@ -158,8 +158,9 @@ namespace preset_xml_test {
                 const bool loaded = VL::Test::loadBytes(preset, panelPresetOf(c));
                 EXPECT_EQ(loaded, c.reason.isEmpty());
                 EXPECT_EQ(preset.failureReason(), c.reason);
-                if (loaded)
+                if (loaded) {
                     EXPECT_EQ(preset.name(), QStringLiteral("p"));
+                }
             }
         }
     }

@@ -233,8 +233,9 @@ namespace auto_q_settings_test {
             const QByteArray before = fileBytes(file);
             ASSERT_TRUE(before.contains("Window\\State=old")) << before.toStdString();
             const QString filler = folder + QStringLiteral("/filler");
-            if (c.fullDisk)
+            if (c.fullDisk) {
                 ASSERT_TRUE(VL::Test::SmallDisk::fill(filler));
+            }
             QString why;
             {
                 AutoQSettings settings(app);

@@ -148,8 +148,9 @@ namespace vl_dib_view_threaded_test {
                 ASSERT_TRUE(ViewScaler::worthAWorker(picture, view.viewedArea()));
                 const QImage smooth = renderedPicture(view, *document, index, 0);
                 const QImage nearest = renderedPicture(view, *document, index, 8);
-                if (step != Changed)
+                if (step != Changed) {
                     ASSERT_NE(smooth, nearest) << "the two scalings must be told apart";
+                }
                 EXPECT_EQ(settled.copy(picture), smooth);
                 // Before: the nearest pixels, unless the worker was quicker than the paint.
                 const QImage before = first.copy(picture);

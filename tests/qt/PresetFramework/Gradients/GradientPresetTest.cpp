@@ -355,8 +355,9 @@ namespace gradient_preset_test {
             GradientPreset preset(nullptr);
             EXPECT_EQ(VL::Test::loadBytes(preset, c.bytes), c.read);
             EXPECT_EQ(preset.failureReason().isEmpty(), c.read);
-            if (!c.reason.isEmpty())
+            if (!c.reason.isEmpty()) {
                 EXPECT_EQ(preset.failureReason(), c.reason);
+            }
         }
     }
 

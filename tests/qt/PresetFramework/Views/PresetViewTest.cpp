@@ -81,8 +81,9 @@ namespace preset_view_test {
             auto* presets = gallery ? qobject_cast<PresetModel*>(gallery->childModel()) : nullptr;
             EXPECT_NE(presets, nullptr);
             for (const char* name : names)
-                if (presets)
+                if (presets) {
                     EXPECT_TRUE(addNamed(*presets, QString::fromLatin1(name)));
+                }
             return presets;
         }
 
