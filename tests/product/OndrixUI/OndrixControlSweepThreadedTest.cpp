@@ -311,7 +311,13 @@ namespace ondrix_control_sweep_threaded_test {
         void whenShown(std::function<void(QWidget&)> look, bool modal = false)
         {
             m_seen = false;
+            // A watcher armed again replaces the one still waiting.
+            if (m_watcher != nullptr && m_watcher->isActive()) {
+                m_watcher->stop();
+                m_watcher->deleteLater();
+            }
             auto* timer = new QTimer(&window());
+            m_watcher = timer;
             auto started = std::make_shared<QElapsedTimer>();
             started->start();
             auto watch = std::make_shared<std::pair<QPointer<QWidget>, PopupWatch>>(
@@ -328,6 +334,7 @@ namespace ondrix_control_sweep_threaded_test {
                     if (shown != nullptr && watch->second.ready()) {
                         timer->stop();
                         m_seen = true;
+                        ++m_sightings;
                         m_shownTitle = shown->windowTitle();
                         m_shownPicture = shown->grab().toImage();
                         look(*shown);
@@ -344,6 +351,23 @@ namespace ondrix_control_sweep_threaded_test {
                     }
                 });
             timer->start();
+        }
+        /// Opens a pop-up menu or a modal window as the user does (`open`: a click, a key),
+        /// which `look` sees as `whenShown` has it. A menu that Qt closed as the application
+        /// turned inactive before it was seen is opened again (`popupSeen`).
+        void opens(const std::function<void()>& open, const std::function<void(QWidget&)>& look,
+            bool modal = false)
+        {
+            const int sightings = m_sightings;
+            EXPECT_TRUE(popupSeen(
+                [&] {
+                    whenShown(look, modal);
+                    open();
+                },
+                [&] {
+                    return m_sightings > sightings || m_watcher == nullptr
+                        || !m_watcher->isActive();
+                }));
         }
         bool seen() const { return m_seen; }
         const QImage& shownPicture() const { return m_shownPicture; }
@@ -424,6 +448,9 @@ namespace ondrix_control_sweep_threaded_test {
 
         OndrixControlSweepThreadedTest& m_test;
         bool m_seen = false;
+        /// How many pop-ups a watcher saw, and the watcher armed last.
+        int m_sightings = 0;
+        QPointer<QTimer> m_watcher;
         QImage m_shownPicture;
         QString m_shownTitle;
     };
@@ -774,8 +801,8 @@ namespace ondrix_control_sweep_threaded_test {
         };
         rows.push_back({ text("panel presets button"),
             [header](Sweep& s) {
-                s.whenShown([](QWidget& menu) { EXPECT_TRUE(hasColours(menu.grab().toImage())); });
-                s.click(partOf(header(s), &GroupWidgetHeader::presetsButton));
+                s.opens([&] { s.click(partOf(header(s), &GroupWidgetHeader::presetsButton)); },
+                    [](QWidget& menu) { EXPECT_TRUE(hasColours(menu.grab().toImage())); });
             },
             [header](Sweep& s) {
                 if (!s.seen())
@@ -890,18 +917,16 @@ namespace ondrix_control_sweep_threaded_test {
             } };
     }
 
-    /// The next pop-up menu or modal window shown is named in `remembered` by its class, or as
-    /// "help menu" when it is the status frame's help menu.
-    void nameShown(Sweep& s, bool modal = false)
+    /// A look that names the pop-up menu or modal window it sees in `remembered` by its class,
+    /// or as "help menu" when it is the status frame's help menu.
+    std::function<void(QWidget&)> nameShown(Sweep& s)
     {
         s.remembered.clear();
-        s.whenShown(
-            [&s](QWidget& shown) {
-                s.remembered = &shown == s.status().helpMenu()
-                    ? QStringLiteral("help menu")
-                    : QString::fromLatin1(shown.metaObject()->className());
-            },
-            modal);
+        return [&s](QWidget& shown) {
+            s.remembered = &shown == s.status().helpMenu()
+                ? QStringLiteral("help menu")
+                : QString::fromLatin1(shown.metaObject()->className());
+        };
     }
     /// The help menu itself popped up, drawn.
     Result helpMenuShown(Sweep& s)
@@ -920,10 +945,10 @@ namespace ondrix_control_sweep_threaded_test {
             hasColours(s.shownPicture(), 16));
     }
 
-    /// The next pop-up menu shown picks its entry `text` and closes.
-    void pickInMenu(Sweep& s, const QString& text)
+    /// The pop-up menu `open` opens picks its entry `text` and closes.
+    void pickInMenu(Sweep& s, const QString& text, const std::function<void()>& open)
     {
-        s.whenShown([text](QWidget& shown) {
+        s.opens(open, [text](QWidget& shown) {
             auto* menu = qobject_cast<QMenu*>(&shown);
             ASSERT_NE(menu, nullptr);
             for (QAction* action : menu->actions())
@@ -1033,16 +1058,16 @@ namespace ondrix_control_sweep_threaded_test {
             zooms("- key", pressed(Qt::Key_Minus)),
             { "Zoom levels menu, 400%",
                 [](Sweep& s) {
-                    s.whenShown([](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        EXPECT_EQ(Sweep::entries(*menu).size(), 9);
-                        for (QAction* action : menu->actions())
-                            if (action->text() == QStringLiteral("400%"))
-                                action->trigger();
-                        menu->close();
-                    });
-                    s.click(s.navi().zoomLevelsButton());
+                    s.opens([&] { s.click(s.navi().zoomLevelsButton()); },
+                        [](QWidget& shown) {
+                            auto* menu = qobject_cast<QMenu*>(&shown);
+                            ASSERT_NE(menu, nullptr);
+                            EXPECT_EQ(Sweep::entries(*menu).size(), 9);
+                            for (QAction* action : menu->actions())
+                                if (action->text() == QStringLiteral("400%"))
+                                    action->trigger();
+                            menu->close();
+                        });
                 },
                 [](Sweep& s) {
                     return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("400%")),
@@ -1561,10 +1586,7 @@ namespace ondrix_control_sweep_threaded_test {
                 },
                 "the page opens in the desktop's browser, outside the window" },
             { "Show help menu button",
-                [](Sweep& s) {
-                    nameShown(s);
-                    s.click(s.status().helpButton());
-                },
+                [](Sweep& s) { s.opens([&] { s.click(s.status().helpButton()); }, nameShown(s)); },
                 [](Sweep& s) {
                     if (!s.seen())
                         return ::testing::AssertionFailure() << "no menu";
@@ -1577,9 +1599,8 @@ namespace ondrix_control_sweep_threaded_test {
                 } },
             { "Ctrl+F1 key",
                 [](Sweep& s) {
-                    nameShown(s);
                     s.leaveFields();
-                    s.key(Qt::Key_F1, Qt::ControlModifier);
+                    s.opens([&] { s.key(Qt::Key_F1, Qt::ControlModifier); }, nameShown(s));
                 },
                 [](Sweep& s) {
                     // The key clicks the button a moment later, as a pressed button shows.
@@ -1595,8 +1616,8 @@ namespace ondrix_control_sweep_threaded_test {
                         return false;
                     });
                     s.asker().answer(QMessageBox::Ok);
-                    pickInMenu(s, QStringLiteral("Help"));
-                    s.click(s.status().helpButton());
+                    pickInMenu(
+                        s, QStringLiteral("Help"), [&] { s.click(s.status().helpButton()); });
                 },
                 [](Sweep& s) {
                     if (!QTest::qWaitFor([&] { return !s.asker().questions.isEmpty(); }))
@@ -1631,23 +1652,22 @@ namespace ondrix_control_sweep_threaded_test {
                 "the page opens in the desktop's browser, outside the window" },
             { "help menu: About Ondrix",
                 [](Sweep& s) {
-                    s.whenShown([&s](QWidget& shown) {
-                        auto* menu = qobject_cast<QMenu*>(&shown);
-                        ASSERT_NE(menu, nullptr);
-                        nameShown(s, true);
-                        for (QAction* action : menu->actions())
-                            if (action->text().startsWith(QStringLiteral("About ")))
-                                QTimer::singleShot(0, action, &QAction::trigger);
-                        menu->close();
-                    });
-                    s.click(s.status().helpButton());
+                    s.opens([&] { s.click(s.status().helpButton()); },
+                        [&s](QWidget& shown) {
+                            auto* menu = qobject_cast<QMenu*>(&shown);
+                            ASSERT_NE(menu, nullptr);
+                            s.whenShown(nameShown(s), true);
+                            for (QAction* action : menu->actions())
+                                if (action->text().startsWith(QStringLiteral("About ")))
+                                    QTimer::singleShot(0, action, &QAction::trigger);
+                            menu->close();
+                        });
                 },
                 [](Sweep& s) { return aboutBoxShown(s); } },
             { "Shift+F1 key",
                 [](Sweep& s) {
-                    nameShown(s, true);
                     s.leaveFields();
-                    s.key(Qt::Key_F1, Qt::ShiftModifier);
+                    s.opens([&] { s.key(Qt::Key_F1, Qt::ShiftModifier); }, nameShown(s), true);
                 },
                 [](Sweep& s) { return aboutBoxShown(s); } },
         };
@@ -1749,12 +1769,12 @@ namespace ondrix_control_sweep_threaded_test {
     {
         return { control,
             [view](Sweep& s) {
-                s.whenShown([&s](QWidget& shown) {
-                    auto* menu = qobject_cast<QMenu*>(&shown);
-                    ASSERT_NE(menu, nullptr);
-                    s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
-                });
-                clickItem(s, view(s), view(s)->currentIndex(), Qt::RightButton);
+                s.opens([&] { clickItem(s, view(s), view(s)->currentIndex(), Qt::RightButton); },
+                    [&s](QWidget& shown) {
+                        auto* menu = qobject_cast<QMenu*>(&shown);
+                        ASSERT_NE(menu, nullptr);
+                        s.remembered = Sweep::entries(*menu).join(QLatin1Char('|'));
+                    });
             },
             [expected](Sweep& s) {
                 awaitThat([&] { return s.seen(); });
@@ -1830,8 +1850,8 @@ namespace ondrix_control_sweep_threaded_test {
             { "Presets pop-up button, a card picked in it",
                 [](Sweep& s) {
                     QAbstractItemView* grid = s.presets().frame()->popupView();
-                    ASSERT_TRUE(popupOpened(
-                        [&] { s.click(s.presets().header()->popupToggle()); }, grid));
+                    ASSERT_TRUE(
+                        popupOpened([&] { s.click(s.presets().header()->popupToggle()); }, grid));
                     EXPECT_TRUE(itemsMarked(
                         saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png")),
                         grid, grid->window()));
@@ -1910,8 +1930,8 @@ namespace ondrix_control_sweep_threaded_test {
                     const QString saved = spreadValue(s);
                     changeSpread(s);
                     s.remembered = saved;
-                    pickInMenu(s, QStringLiteral("Res&tore settings"));
-                    clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton);
+                    pickInMenu(s, QStringLiteral("Res&tore settings"),
+                        [&] { clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton); });
                 },
                 [](Sweep& s) {
                     return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
@@ -2015,8 +2035,10 @@ namespace ondrix_control_sweep_threaded_test {
             { "a right click on a gallery, Move Up",
                 [](Sweep& s) {
                     s.remembered = QString::number(galleryList(s)->currentIndex().row());
-                    pickInMenu(s, QStringLiteral("Move &Up"));
-                    clickItem(s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
+                    pickInMenu(s, QStringLiteral("Move &Up"), [&] {
+                        clickItem(
+                            s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
+                    });
                 },
                 [](Sweep& s) {
                     return both(Sweep::reads(
@@ -2278,11 +2300,11 @@ namespace ondrix_control_sweep_threaded_test {
                 } });
             rows.push_back({ label(curve + "f_x's fine tuning"),
                 [number](Sweep& s) {
-                    s.whenShown([](QWidget& shown) {
-                        EXPECT_NE(shown.findChild<QSlider*>(), nullptr)
-                            << "no slider in the pop-up";
-                    });
-                    s.click(combo(&s.curve(number), "frequencyX")->popup());
+                    s.opens([&] { s.click(combo(&s.curve(number), "frequencyX")->popup()); },
+                        [](QWidget& shown) {
+                            EXPECT_NE(shown.findChild<QSlider*>(), nullptr)
+                                << "no slider in the pop-up";
+                        });
                 },
                 [](Sweep& s) {
                     awaitThat([&] { return s.seen(); });
@@ -2334,7 +2356,8 @@ namespace ondrix_control_sweep_threaded_test {
                 box("skew")));
             rows.push_back(tabbedThrough(
                 label(curve + "Tab from field to field"),
-                [number](Sweep& s) -> QWidget* { return &s.curve(number); }, false, 5 * number - 3));
+                [number](Sweep& s) -> QWidget* { return &s.curve(number); }, false,
+                5 * number - 3));
         }
 
         // The generator's header and its mixing.
@@ -2374,7 +2397,8 @@ namespace ondrix_control_sweep_threaded_test {
             } });
         rows.push_back(slid("Bending slider", mixSlider("bending"), mixField("bendingValue")));
         rows.push_back(typed("Bending field", mixField("bendingValue"), QStringLiteral("60")));
-        rows.push_back(tabbedThrough("Generator (mixing): Tab from field to field",
+        rows.push_back(tabbedThrough(
+            "Generator (mixing): Tab from field to field",
             [](Sweep& s) -> QWidget* { return s.central().generatorPanel(); }, true, 30));
         headerRows(rows, "Generator settings",
             [](Sweep& s) { return titled(s, "Generator settings"); },
@@ -2397,7 +2421,8 @@ namespace ondrix_control_sweep_threaded_test {
             return fieldOf(s.central().workingAreaPanel()->findChild<SpinBoxCombo*>());
         };
         rows.push_back(typed("Edge fuzziness", fuzziness, QStringLiteral("20")));
-        rows.push_back(tabbedThrough("Working area: Tab from field to field",
+        rows.push_back(tabbedThrough(
+            "Working area: Tab from field to field",
             [](Sweep& s) -> QWidget* { return s.central().workingAreaPanel(); }, false, 40));
 
         headerRows(rows, "Working area settings",
@@ -2472,10 +2497,9 @@ namespace ondrix_control_sweep_threaded_test {
         for (const char* name : { "curveColor", "backgroundColor" }) {
             rows.push_back({ label(std::string(name) + ": the swatch opens Select color"),
                 [picker, name](Sweep& s) {
-                    s.whenShown(
+                    s.opens([&] { s.click(picker(name)(s)->iconButton()); },
                         [](QWidget& shown) { EXPECT_TRUE(hasColours(shown.grab().toImage(), 16)); },
                         true);
-                    s.click(picker(name)(s)->iconButton());
                 },
                 [](Sweep& s) {
                     awaitThat([&] { return s.seen(); });
@@ -2485,10 +2509,10 @@ namespace ondrix_control_sweep_threaded_test {
                 "the dialog is cancelled: the colour stays" });
             rows.push_back({ label(std::string(name) + ": the arrow opens the palettes"),
                 [picker, name](Sweep& s) {
-                    s.whenShown([](QWidget& shown) {
-                        EXPECT_TRUE(hasColours(shown.grab().toImage(), 16));
-                    });
-                    s.click(picker(name)(s)->arrowButton());
+                    s.opens([&] { s.click(picker(name)(s)->arrowButton()); },
+                        [](QWidget& shown) {
+                            EXPECT_TRUE(hasColours(shown.grab().toImage(), 16));
+                        });
                 },
                 [](Sweep& s) {
                     awaitThat([&] { return s.seen(); });
@@ -2498,7 +2522,8 @@ namespace ondrix_control_sweep_threaded_test {
                 "the pop-up is closed without a pick: the colour stays" });
         }
         // Before the intensity is typed: the look saved below holds that value.
-        rows.push_back(tabbedThrough("Rendering: Tab from field to field",
+        rows.push_back(tabbedThrough(
+            "Rendering: Tab from field to field",
             [](Sweep& s) -> QWidget* { return s.central().renderingPanel(); }, false, 60));
         rows.push_back(
             typed("Color intensity", intensity, QStringLiteral("50"), QStringLiteral("50%")));
@@ -2544,8 +2569,10 @@ namespace ondrix_control_sweep_threaded_test {
             [](Sweep& s) {
                 answerDialog(
                     s, [](QDialog& d) { name(d, QStringLiteral("sweep look")); }, true);
-                pickInMenu(s, QStringLiteral("&Save Panel preset"));
-                s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+                pickInMenu(s, QStringLiteral("&Save Panel preset"), [&] {
+                    s.click(
+                        partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+                });
             },
             [](Sweep& s) {
                 QToolButton* button
@@ -2553,16 +2580,16 @@ namespace ondrix_control_sweep_threaded_test {
                 if (!QTest::qWaitFor([&] { return s.remembered == QStringLiteral("Add preset"); }))
                     return ::testing::AssertionFailure() << "no dialog for the preset's name";
                 // The menu lists it from now on.
-                s.whenShown([](QWidget&) {});
-                s.click(button);
-                awaitThat([&] { return s.seen(); });
+                s.opens([&] { s.click(button); }, [](QWidget&) {});
                 return Sweep::offers(
                     Sweep::entries(*button->menu()), { QStringLiteral("sweep look") });
             } });
         rows.push_back({ "Rendering settings: panel presets menu, Default",
             [](Sweep& s) {
-                pickInMenu(s, QStringLiteral("Default"));
-                s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+                pickInMenu(s, QStringLiteral("Default"), [&] {
+                    s.click(
+                        partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+                });
             },
             [intensity](Sweep& s) {
                 return both(
@@ -2571,8 +2598,10 @@ namespace ondrix_control_sweep_threaded_test {
             } });
         rows.push_back({ "Rendering settings: panel presets menu, the saved sweep look",
             [](Sweep& s) {
-                pickInMenu(s, QStringLiteral("sweep look"));
-                s.click(partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+                pickInMenu(s, QStringLiteral("sweep look"), [&] {
+                    s.click(
+                        partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton));
+                });
             },
             [intensity](Sweep& s) {
                 // The look saved after the intensity was typed.

@@ -1,7 +1,5 @@
 #include "WindowWaits.h"
 
-#include "EventCounter.h"
-
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCursor>
@@ -55,16 +53,83 @@ namespace {
         QPoint m_global;
     };
 
+    bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
     /// Whether the window system has told that a shown pop-up holds the keyboard: on an X
     /// server the first pop-up grabs it and the server reports the focus moving to it (a nested
     /// pop-up leaves it with the first). Other platforms hand nothing over.
     bool keyboardHeld(const QWidget* popup)
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")
-            || popup->window()->windowType() != Qt::Popup)
+        if (!onX11() || popup->window()->windowType() != Qt::Popup)
             return true;
         const QWindow* focus = QGuiApplication::focusWindow();
         return focus != nullptr && focus->isVisible() && focus->type() == Qt::Popup;
+    }
+
+    const char* const kPopupWaitedFor = "waited for a pop-up shown, exposed and at rest: ";
+
+    /// Notes, from its making, whether a pop-up was shown and whether the application turned
+    /// inactive, as Qt tells before it closes every pop-up.
+    class PopupLoss : public QObject {
+    public:
+        PopupLoss() { qApp->installEventFilter(this); }
+        ~PopupLoss() override { qApp->removeEventFilter(this); }
+        bool deactivated() const { return m_deactivated; }
+        /// A pop-up was shown, the application turned inactive and no pop-up is shown now.
+        bool lost() const
+        {
+            return m_shown && m_deactivated && QApplication::activePopupWidget() == nullptr;
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ApplicationDeactivate)
+                m_deactivated = true;
+            else if (event->type() == QEvent::Show && watched->isWidgetType()
+                && static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+                m_shown = true;
+            return false;
+        }
+
+    private:
+        bool m_shown = false;
+        bool m_deactivated = false;
+    };
+
+    enum class Opening { Ready, Lost, Failed };
+
+    /// Opens a pop-up with `open` once the focus has settled and waits for it (`wait`); one
+    /// that Qt closed as the application turned inactive (`Opening::Lost`) is opened again, at
+    /// most `kTries` times in all. `what` names the pop-up in the log and a failure.
+    ::testing::AssertionResult openedAgainWhenLost(const std::function<std::string()>& what,
+        const std::function<void()>& open,
+        const std::function<Opening(const PopupLoss&, std::string& why)>& wait)
+    {
+        constexpr int kTries = 3;
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        for (int attempt = 1;; ++attempt) {
+            // A pop-up opened from another one finds the keyboard with the first.
+            if (QApplication::activePopupWidget() == nullptr)
+                if (::testing::AssertionResult settled = focusSettled(active); !settled)
+                    return settled;
+            PopupLoss loss;
+            open();
+            std::string why;
+            const Opening opening = wait(loss, why);
+            if (opening == Opening::Ready)
+                return ::testing::AssertionSuccess();
+            if (opening == Opening::Failed)
+                return ::testing::AssertionFailure() << why;
+            if (attempt == kTries)
+                return ::testing::AssertionFailure() << what() << " was closed " << kTries
+                                                     << " times as the application turned inactive";
+            // Told in the log, so that a run shows how often the machine's load made it happen.
+            // The focus settles on the window again before the next opening, as the user's
+            // click into it does.
+            std::cout << "[   NOTE   ] " << what()
+                      << " closed as the application turned inactive; opened again" << std::endl;
+        }
     }
 
 } // namespace
@@ -102,77 +167,71 @@ std::string PopupWatch::state() const
     PopupWatch watch(popup);
     if (QTest::qWaitFor([&] { return watch.ready(); }, kHangGuardMs))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << "waited for a pop-up shown, exposed and at rest: " << watch.state();
+    return ::testing::AssertionFailure() << kPopupWaitedFor << watch.state();
 }
 
 ::testing::AssertionResult popupOpened(const std::function<void()>& open, const QWidget* popup)
 {
-    constexpr int kTries = 3;
-    QPointer<QWidget> active = QApplication::activeWindow();
-    for (int attempt = 1;; ++attempt) {
-        // Qt closes every pop-up as it tells the application that it turned inactive.
-        EventCounter deactivations(QEvent::ApplicationDeactivate);
-        qApp->installEventFilter(&deactivations);
-        open();
-        PopupWatch watch(popup);
-        bool shown = false;
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                shown = shown || popup->isVisible();
-                return watch.ready()
-                    || (!popup->isVisible() && (shown || deactivations.total() > 0));
-            },
-            kHangGuardMs);
-        qApp->removeEventFilter(&deactivations);
-        if (ended && popup->isVisible())
-            return ::testing::AssertionSuccess();
-        if (!ended)
-            return ::testing::AssertionFailure()
-                << "waited for a pop-up shown, exposed and at rest: " << watch.state();
-        if (deactivations.total() == 0)
-            return ::testing::AssertionFailure()
-                << nameOf(popup) << " was closed before it was ready";
-        if (attempt == kTries)
-            return ::testing::AssertionFailure()
-                << nameOf(popup) << " was closed " << kTries
-                << " times as the application turned inactive";
-        // The window is made the active one again, as the user's click into it does, and the
-        // pop-up opened again. Told in the log, so that a run shows how often the machine's
-        // load made it happen.
-        std::cout << "[   NOTE   ] " << nameOf(popup)
-                  << " closed as the application turned inactive; opened again" << std::endl;
-        if (active == nullptr)
-            return ::testing::AssertionFailure()
-                << nameOf(popup) << " was closed as the application turned inactive, and no "
-                                    "window was active to go back to";
-        active->activateWindow();
-        if (!QTest::qWaitFor(
+    return openedAgainWhenLost([popup] { return nameOf(popup); }, open,
+        [popup](const PopupLoss& loss, std::string& why) {
+            PopupWatch watch(popup);
+            bool shown = false;
+            const bool ended = QTest::qWaitFor(
                 [&] {
-                    return QGuiApplication::applicationState() == Qt::ApplicationActive
-                        && QApplication::activeWindow() == active;
+                    shown = shown || popup->isVisible();
+                    return watch.ready() || (!popup->isVisible() && (shown || loss.deactivated()));
                 },
-                kHangGuardMs))
-            return ::testing::AssertionFailure()
-                << nameOf(popup) << " was closed as the application turned inactive, and "
-                << nameOf(active) << " did not become active again";
-    }
+                kHangGuardMs);
+            if (ended && popup->isVisible())
+                return Opening::Ready;
+            if (!ended) {
+                why = kPopupWaitedFor + watch.state();
+                return Opening::Failed;
+            }
+            if (loss.deactivated())
+                return Opening::Lost;
+            why = nameOf(popup) + " was closed before it was ready";
+            return Opening::Failed;
+        });
+}
+
+::testing::AssertionResult popupSeen(
+    const std::function<void()>& open, const std::function<bool()>& seen)
+{
+    return openedAgainWhenLost([] { return std::string("the pop-up"); }, open,
+        [&seen](const PopupLoss& loss, std::string& why) {
+            if (QTest::qWaitFor([&] { return seen() || loss.lost(); }, kHangGuardMs)) {
+                if (seen())
+                    return Opening::Ready;
+                return Opening::Lost;
+            }
+            why = "waited for a pop-up to be seen; none was";
+            return Opening::Failed;
+        });
 }
 
 ::testing::AssertionResult focusSettled(QWidget* window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!onX11())
         return ::testing::AssertionSuccess();
     // What the server has sent so far is read and handled first.
     QGuiApplication::sync();
-    bool asked = false;
-    const auto settled = [&] {
-        const QWindow* focus = QGuiApplication::focusWindow();
-        if (focus == nullptr && !asked && window != nullptr) {
-            window->activateWindow();
-            asked = true;
+    // The window with the focus asks for it again (a pop-up keeps the grab it holds). Where
+    // the server gives it already, nothing changes; where a closed window left the focus
+    // elsewhere, the server's report of the change comes after every report before it.
+    if (QApplication::activePopupWidget() == nullptr) {
+        QWindow* target = QGuiApplication::focusWindow();
+        if ((target == nullptr || !target->isVisible()) && window != nullptr)
+            target = window->window()->windowHandle();
+        if (target != nullptr && target->isVisible()) {
+            target->requestActivate();
+            QGuiApplication::sync();
         }
-        return focus != nullptr && focus->isVisible() && focus->type() != Qt::Popup;
+    }
+    const auto settled = [] {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return focus != nullptr && focus->isVisible() && focus->type() != Qt::Popup
+            && QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
     if (QTest::qWaitFor(settled, kHangGuardMs))
         return ::testing::AssertionSuccess();

@@ -49,17 +49,26 @@ private:
 ::testing::AssertionResult popupReady(const QWidget* popup);
 
 /// Opens a pop-up as the user does (`open`: a click, a key) and succeeds once `popup` is ready.
-/// A pop-up that Qt closes because the application turned inactive while the window system
-/// handed the keyboard over (see `PopupWatch`) is opened again, after the window that was
-/// active is active again, as a user clicks again a list that flashed and closed. Any other
-/// close fails, as does a third such loss.
+/// The focus is settled first (`focusSettled`). A pop-up that Qt closes because the application
+/// turned inactive while the window system handed the keyboard over (see `PopupWatch`) is
+/// opened again, as a user clicks again a list that flashed and closed. Any other close fails,
+/// as does a third such loss.
 ::testing::AssertionResult popupOpened(const std::function<void()>& open, const QWidget* popup);
 
+/// As `popupOpened`, for a pop-up (a menu, a modal window) that a watcher of the caller's own
+/// sees once it is ready: `open` opens it (and arms the watcher) and `seen()` tells once the
+/// watcher saw it or gave up. A pop-up that Qt closed as the application turned inactive
+/// before it was seen is opened again. `open` may return only once the pop-up has closed, as
+/// `QMenu::exec` does.
+::testing::AssertionResult popupSeen(
+    const std::function<void()>& open, const std::function<bool()>& seen);
+
 /// Succeeds once the keyboard focus, as the window system reports it, rests on a shown window
-/// that is not a pop-up: on an X server, once its reports so far have arrived and none of a
-/// closed pop-up's is still on its way. Where it reports that no window of the application has
-/// the focus, `window` is made the active one, as the user's click into it does. Elsewhere at
-/// once (other platforms report nothing that comes later).
+/// that is not a pop-up, and the application is active. On an X server the window that holds
+/// the focus (`window` when none does) asks the server for it again and the server's reports so
+/// far are read: a report a closed window left on its way is then handled before the answer,
+/// so that none comes after the wait (Qt would take it for the application turning inactive).
+/// Elsewhere at once (other platforms report nothing that comes later).
 ::testing::AssertionResult focusSettled(QWidget* window);
 
 /// Moves the pointer onto `widget` at `local` (its middle by default), as a user's hand does,

@@ -1,18 +1,25 @@
-// The pop-up opener of the window tests: a pop-up that Qt closes as the application turns
-// inactive is opened again, a bounded number of times; any other close fails at once.
+// The pop-up openers of the window tests: a pop-up that Qt closes as the application turns
+// inactive is opened again, a bounded number of times; any other close fails at once. And the
+// focus wait: once it returns, the X server and Qt agree on the window with the keyboard.
 
 #include "WindowWaits.h"
 
 #include "QtTestEnvironment.h"
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -87,6 +94,107 @@ namespace window_waits_test {
                 << opened.message();
             combo->hidePopup();
         }
+    }
+
+    struct SeenCase {
+        const char* what;
+        int deactivations; // of the first openings
+        bool seen;
+        int openings;
+        const char* says;
+    };
+
+    // A menu the caller's own watcher sees, as the sweep's menus: the same reopening.
+    TEST(WindowWaitsTest, AWatchedMenuClosedAsTheApplicationTurnsInactiveIsOpenedAgain)
+    {
+        const SeenCase cases[] = {
+            { "seen at once", 0, true, 1, "" },
+            { "closed once by the deactivation", 1, true, 2, "" },
+            { "closed twice by it", 2, true, 3, "" },
+            { "closed on every try", 99, false, 3,
+                "closed 3 times as the application turned inactive" },
+        };
+        for (const SeenCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            ComboWindow shown;
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+            QMenu menu(&shown.window);
+            menu.addAction(QStringLiteral("an entry"));
+            VL::Test::PopupWatch watch(&menu);
+
+            int openings = 0;
+            const ::testing::AssertionResult seen = VL::Test::popupSeen(
+                [&] {
+                    ++openings;
+                    watch = VL::Test::PopupWatch(&menu);
+                    menu.popup(shown.window.mapToGlobal(QPoint(20, 20)));
+                    if (openings <= c.deactivations)
+                        deactivate();
+                },
+                [&] { return watch.ready(); });
+            EXPECT_EQ(static_cast<bool>(seen), c.seen) << seen.message();
+            EXPECT_EQ(openings, c.openings);
+            EXPECT_EQ(menu.isVisible(), c.seen);
+            EXPECT_NE(std::string(seen.message()).find(c.says), std::string::npos)
+                << seen.message();
+            menu.close();
+        }
+    }
+
+    /// Holds back the X server's next report that a window lost the keyboard, as a loaded
+    /// machine delays it.
+    class FocusOutHeldBack : public QAbstractNativeEventFilter {
+    public:
+        FocusOutHeldBack() { qApp->installNativeEventFilter(this); }
+        ~FocusOutHeldBack() override { qApp->removeNativeEventFilter(this); }
+        bool held = false;
+
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (held || type != "xcb_generic_event_t")
+                return false;
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            held = (event->response_type & ~0x80) == XCB_FOCUS_OUT;
+            return held;
+        }
+    };
+
+    // Another client takes the keyboard from the window and the server's report of it has not
+    // reached Qt, which still names the window: the wait gets the keyboard back for it.
+    TEST(WindowWaitsTest, TheFocusSettlesWhereTheServerGaveItAwayBehindQtsBack)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
+            GTEST_SKIP() << "only an X server reports the focus later";
+        ComboWindow shown;
+        QWidget& window = shown.window;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        xcb_connection_t* connection = x11->connection();
+        const auto serverFocus = [connection] {
+            xcb_get_input_focus_reply_t* reply
+                = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            const xcb_window_t focus = reply != nullptr ? reply->focus : XCB_NONE;
+            std::free(reply);
+            return focus;
+        };
+        const auto id = xcb_window_t(window.winId());
+        ASSERT_EQ(serverFocus(), id);
+
+        FocusOutHeldBack heldBack;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+            XCB_CURRENT_TIME);
+        ASSERT_NE(serverFocus(), id);
+        // Moves of the pointer bring Qt the server's time, which a request for the keyboard
+        // carries and which must not be older than the change above.
+        ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(5, 100)));
+        ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(200, 100)));
+        EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
+
+        ASSERT_TRUE(VL::Test::focusSettled(&window));
+        EXPECT_TRUE(heldBack.held);
+        EXPECT_EQ(serverFocus(), id);
+        EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
+        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
     }
 
     // An X server hands the keyboard back to the window after a pop-up closes, and reports it
