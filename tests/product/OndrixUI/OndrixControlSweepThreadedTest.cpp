@@ -360,6 +360,7 @@ namespace ondrix_control_sweep_threaded_test {
         {
             const int sightings = m_sightings;
             EXPECT_TRUE(popupSeen(
+                &window(),
                 [&] {
                     whenShown(look, modal);
                     open();

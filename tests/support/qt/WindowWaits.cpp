@@ -99,19 +99,20 @@ namespace {
 
     enum class Opening { Ready, Lost, Failed };
 
-    /// Opens a pop-up with `open` once the focus has settled and waits for it (`wait`); one
-    /// that Qt closed as the application turned inactive (`Opening::Lost`) is opened again, at
-    /// most `kTries` times in all. `what` names the pop-up in the log and a failure.
+    /// Opens a pop-up with `open` once the focus has settled on `window` (the one the pop-up
+    /// opens from) and waits for it (`wait`); one that Qt closed as the application turned
+    /// inactive (`Opening::Lost`) is opened again, at most `kTries` times in all. `what` names
+    /// the pop-up in the log and a failure.
     ::testing::AssertionResult openedAgainWhenLost(const std::function<std::string()>& what,
-        const std::function<void()>& open,
+        QWidget* window, const std::function<void()>& open,
         const std::function<Opening(const PopupLoss&, std::string& why)>& wait)
     {
         constexpr int kTries = 3;
-        const QPointer<QWidget> active = QApplication::activeWindow();
+        const QPointer<QWidget> owner = window;
         for (int attempt = 1;; ++attempt) {
             // A pop-up opened from another one finds the keyboard with the first.
             if (QApplication::activePopupWidget() == nullptr)
-                if (::testing::AssertionResult settled = focusSettled(active); !settled)
+                if (::testing::AssertionResult settled = focusSettled(owner); !settled)
                     return settled;
             PopupLoss loss;
             open();
@@ -172,7 +173,11 @@ std::string PopupWatch::state() const
 
 ::testing::AssertionResult popupOpened(const std::function<void()>& open, const QWidget* popup)
 {
-    return openedAgainWhenLost([popup] { return nameOf(popup); }, open,
+    // A combo box's list lies in a window of its own, whose parent is the combo box.
+    QWidget* top = popup->window();
+    QWidget* owner = top->parentWidget() != nullptr ? top->parentWidget()->window()
+                                                    : QApplication::activeWindow();
+    return openedAgainWhenLost([popup] { return nameOf(popup); }, owner, open,
         [popup](const PopupLoss& loss, std::string& why) {
             PopupWatch watch(popup);
             bool shown = false;
@@ -196,9 +201,9 @@ std::string PopupWatch::state() const
 }
 
 ::testing::AssertionResult popupSeen(
-    const std::function<void()>& open, const std::function<bool()>& seen)
+    QWidget* window, const std::function<void()>& open, const std::function<bool()>& seen)
 {
-    return openedAgainWhenLost([] { return std::string("the pop-up"); }, open,
+    return openedAgainWhenLost([] { return std::string("the pop-up"); }, window, open,
         [&seen](const PopupLoss& loss, std::string& why) {
             if (QTest::qWaitFor([&] { return seen() || loss.lost(); }, kHangGuardMs)) {
                 if (seen())

@@ -49,19 +49,19 @@ private:
 ::testing::AssertionResult popupReady(const QWidget* popup);
 
 /// Opens a pop-up as the user does (`open`: a click, a key) and succeeds once `popup` is ready.
-/// The focus is settled first (`focusSettled`). A pop-up that Qt closes because the application
-/// turned inactive while the window system handed the keyboard over (see `PopupWatch`) is
-/// opened again, as a user clicks again a list that flashed and closed. Any other close fails,
-/// as does a third such loss.
+/// The focus is settled first (`focusSettled`) on the window the pop-up opens from. A pop-up that
+/// Qt closes because the application turned inactive while the window system handed the keyboard
+/// over (see `PopupWatch`) is opened again, as a user clicks again a list that flashed and closed.
+/// Any other close fails, as does a third such loss.
 ::testing::AssertionResult popupOpened(const std::function<void()>& open, const QWidget* popup);
 
-/// As `popupOpened`, for a pop-up (a menu, a modal window) that a watcher of the caller's own
-/// sees once it is ready: `open` opens it (and arms the watcher) and `seen()` tells once the
-/// watcher saw it or gave up. A pop-up that Qt closed as the application turned inactive
-/// before it was seen is opened again. `open` may return only once the pop-up has closed, as
-/// `QMenu::exec` does.
+/// As `popupOpened`, for a pop-up (a menu, a modal window) that opens from `window` and that a
+/// watcher of the caller's own sees once it is ready: `open` opens it (and arms the watcher)
+/// and `seen()` tells once the watcher saw it or gave up. A pop-up that Qt closed as the
+/// application turned inactive before it was seen is opened again. `open` may return only
+/// once the pop-up has closed, as `QMenu::exec` does.
 ::testing::AssertionResult popupSeen(
-    const std::function<void()>& open, const std::function<bool()>& seen);
+    QWidget* window, const std::function<void()>& open, const std::function<bool()>& seen);
 
 /// Succeeds once the keyboard focus, as the window system reports it, rests on a shown window
 /// that is not a pop-up, and the application is active. On an X server the window that holds

@@ -124,6 +124,7 @@ namespace window_waits_test {
 
             int openings = 0;
             const ::testing::AssertionResult seen = VL::Test::popupSeen(
+                &shown.window,
                 [&] {
                     ++openings;
                     watch = VL::Test::PopupWatch(&menu);
@@ -195,6 +196,46 @@ namespace window_waits_test {
         EXPECT_EQ(serverFocus(), id);
         EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
         EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    }
+
+    // The application turned inactive (another client took the keyboard, or a closed dialog
+    // left it nowhere): the pop-up opens once its own window has the keyboard again.
+    TEST(WindowWaitsTest, APopupOpensFromItsWindowWhileTheApplicationIsInactive)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
+            GTEST_SKIP() << "only an X server takes the keyboard away";
+        ComboWindow shown;
+        QWidget& window = shown.window;
+        QComboBox* combo = shown.combo;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        xcb_connection_t* connection = x11->connection();
+        for (int round = 0; round < 2; ++round) {
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+            ASSERT_EQ(QApplication::activeWindow(), nullptr);
+            // The server's time reaches Qt with a move of the pointer (see above).
+            ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(5, 100 - round)));
+            ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(200, 100 - round)));
+
+            if (round == 0) {
+                ASSERT_TRUE(VL::Test::popupOpened([&] { combo->showPopup(); }, combo->view()));
+                combo->hidePopup();
+            } else {
+                QMenu menu(&window);
+                menu.addAction(QStringLiteral("an entry"));
+                VL::Test::PopupWatch watch(&menu);
+                ASSERT_TRUE(VL::Test::popupSeen(
+                    &window, [&] { menu.popup(window.mapToGlobal(QPoint(20, 20))); },
+                    [&] { return watch.ready(); }));
+                menu.close();
+            }
+            EXPECT_TRUE(VL::Test::focusSettled(&window));
+            EXPECT_EQ(QApplication::activeWindow(), &window);
+        }
     }
 
     // An X server hands the keyboard back to the window after a pop-up closes, and reports it
