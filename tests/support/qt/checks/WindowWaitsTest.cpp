@@ -10,6 +10,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
@@ -160,17 +161,40 @@ namespace window_waits_test {
         }
     };
 
+    /// Qt's connection to the X server, or null off X11.
+    xcb_connection_t* x11Connection()
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
+            return nullptr;
+        return x11->connection();
+    }
+
+    /// Another client takes the keyboard from `window`. Two moves of the pointer over it then
+    /// bring Qt the server's time, which Qt's own request for the keyboard carries and which must
+    /// not be older than this change (the server ignores such a request).
+    ::testing::AssertionResult keyboardTakenFrom(xcb_connection_t* connection, QWidget& window)
+    {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+            XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        const QPoint first = QCursor::pos() == window.mapToGlobal(QPoint(5, 100)) ? QPoint(6, 100)
+                                                                                  : QPoint(5, 100);
+        if (::testing::AssertionResult moved = VL::Test::pointerMovedTo(&window, first); !moved)
+            return moved;
+        return VL::Test::pointerMovedTo(&window, QPoint(200, 100));
+    }
+
     // Another client takes the keyboard from the window and the server's report of it has not
     // reached Qt, which still names the window: the wait gets the keyboard back for it.
     TEST(WindowWaitsTest, TheFocusSettlesWhereTheServerGaveItAwayBehindQtsBack)
     {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
+        xcb_connection_t* connection = x11Connection();
+        if (connection == nullptr)
             GTEST_SKIP() << "only an X server reports the focus later";
         ComboWindow shown;
         QWidget& window = shown.window;
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        xcb_connection_t* connection = x11->connection();
         const auto serverFocus = [connection] {
             xcb_get_input_focus_reply_t* reply
                 = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
@@ -182,13 +206,8 @@ namespace window_waits_test {
         ASSERT_EQ(serverFocus(), id);
 
         FocusOutHeldBack heldBack;
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-            XCB_CURRENT_TIME);
+        ASSERT_TRUE(keyboardTakenFrom(connection, window));
         ASSERT_NE(serverFocus(), id);
-        // Moves of the pointer bring Qt the server's time, which a request for the keyboard
-        // carries and which must not be older than the change above.
-        ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(5, 100)));
-        ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(200, 100)));
         EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
 
         ASSERT_TRUE(VL::Test::focusSettled(&window));
@@ -202,24 +221,18 @@ namespace window_waits_test {
     // left it nowhere): the pop-up opens once its own window has the keyboard again.
     TEST(WindowWaitsTest, APopupOpensFromItsWindowWhileTheApplicationIsInactive)
     {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
+        xcb_connection_t* connection = x11Connection();
+        if (connection == nullptr)
             GTEST_SKIP() << "only an X server takes the keyboard away";
         ComboWindow shown;
         QWidget& window = shown.window;
         QComboBox* combo = shown.combo;
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        xcb_connection_t* connection = x11->connection();
         for (int round = 0; round < 2; ++round) {
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
-                XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
-            xcb_flush(connection);
+            ASSERT_TRUE(keyboardTakenFrom(connection, window));
             ASSERT_TRUE(QTest::qWaitFor(
                 [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
             ASSERT_EQ(QApplication::activeWindow(), nullptr);
-            // The server's time reaches Qt with a move of the pointer (see above).
-            ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(5, 100 - round)));
-            ASSERT_TRUE(VL::Test::pointerMovedTo(&window, QPoint(200, 100 - round)));
 
             if (round == 0) {
                 ASSERT_TRUE(VL::Test::popupOpened([&] { combo->showPopup(); }, combo->view()));
