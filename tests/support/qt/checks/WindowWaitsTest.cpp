@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <string>
 
@@ -161,112 +162,111 @@ namespace window_waits_test {
         }
     };
 
-    /// Qt's connection to the X server, or null off X11.
-    xcb_connection_t* x11Connection()
-    {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
-            return nullptr;
-        return x11->connection();
-    }
+    /// The combo window on an X server, active; skipped off X11. Another client can take the
+    /// keyboard from it, and the server can be asked where the keyboard is.
+    class WindowWaitsOnX11Test : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
+                GTEST_SKIP() << "only an X server takes the keyboard away and reports it later";
+            m_connection = x11->connection();
+            m_shown.emplace();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        }
 
-    /// Another client takes the keyboard from `window`. Two moves of the pointer over it then
-    /// bring Qt the server's time, which Qt's own request for the keyboard carries and which must
-    /// not be older than this change (the server ignores such a request).
-    ::testing::AssertionResult keyboardTakenFrom(xcb_connection_t* connection, QWidget& window)
-    {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-            XCB_CURRENT_TIME);
-        xcb_flush(connection);
-        const QPoint first = QCursor::pos() == window.mapToGlobal(QPoint(5, 100)) ? QPoint(6, 100)
-                                                                                  : QPoint(5, 100);
-        if (::testing::AssertionResult moved = VL::Test::pointerMovedTo(&window, first); !moved)
-            return moved;
-        return VL::Test::pointerMovedTo(&window, QPoint(200, 100));
-    }
+        QWidget& window() { return m_shown->window; }
+        QComboBox* combo() { return m_shown->combo; }
 
-    // Another client takes the keyboard from the window and the server's report of it has not
-    // reached Qt, which still names the window: the wait gets the keyboard back for it.
-    TEST(WindowWaitsTest, TheFocusSettlesWhereTheServerGaveItAwayBehindQtsBack)
-    {
-        xcb_connection_t* connection = x11Connection();
-        if (connection == nullptr)
-            GTEST_SKIP() << "only an X server reports the focus later";
-        ComboWindow shown;
-        QWidget& window = shown.window;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        const auto serverFocus = [connection] {
-            xcb_get_input_focus_reply_t* reply
-                = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        /// The window that has the keyboard, as the server says.
+        xcb_window_t serverFocus()
+        {
+            xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(
+                m_connection, xcb_get_input_focus(m_connection), nullptr);
             const xcb_window_t focus = reply != nullptr ? reply->focus : XCB_NONE;
             std::free(reply);
             return focus;
-        };
-        const auto id = xcb_window_t(window.winId());
+        }
+
+        /// Another client takes the keyboard from the window. Two moves of the pointer over it
+        /// then bring Qt the server's time, which Qt's own request for the keyboard carries and
+        /// which must not be older than this change (the server ignores such a request).
+        ::testing::AssertionResult keyboardTakenAway()
+        {
+            xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+            xcb_flush(m_connection);
+            const QPoint first = QCursor::pos() == window().mapToGlobal(QPoint(5, 100))
+                ? QPoint(6, 100)
+                : QPoint(5, 100);
+            if (::testing::AssertionResult moved = VL::Test::pointerMovedTo(&window(), first);
+                !moved)
+                return moved;
+            return VL::Test::pointerMovedTo(&window(), QPoint(200, 100));
+        }
+
+    private:
+        xcb_connection_t* m_connection = nullptr;
+        std::optional<ComboWindow> m_shown;
+    };
+
+    // Another client takes the keyboard from the window and the server's report of it has not
+    // reached Qt, which still names the window: the wait gets the keyboard back for it.
+    TEST_F(WindowWaitsOnX11Test, TheFocusSettlesWhereTheServerGaveItAwayBehindQtsBack)
+    {
+        const auto id = xcb_window_t(window().winId());
         ASSERT_EQ(serverFocus(), id);
 
         FocusOutHeldBack heldBack;
-        ASSERT_TRUE(keyboardTakenFrom(connection, window));
+        ASSERT_TRUE(keyboardTakenAway());
         ASSERT_NE(serverFocus(), id);
-        EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
+        EXPECT_EQ(QGuiApplication::focusWindow(), window().windowHandle());
 
-        ASSERT_TRUE(VL::Test::focusSettled(&window));
+        ASSERT_TRUE(VL::Test::focusSettled(&window()));
         EXPECT_TRUE(heldBack.held);
         EXPECT_EQ(serverFocus(), id);
-        EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
+        EXPECT_EQ(QGuiApplication::focusWindow(), window().windowHandle());
         EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
     }
 
     // The application turned inactive (another client took the keyboard, or a closed dialog
     // left it nowhere): the pop-up opens once its own window has the keyboard again.
-    TEST(WindowWaitsTest, APopupOpensFromItsWindowWhileTheApplicationIsInactive)
+    TEST_F(WindowWaitsOnX11Test, APopupOpensFromItsWindowWhileTheApplicationIsInactive)
     {
-        xcb_connection_t* connection = x11Connection();
-        if (connection == nullptr)
-            GTEST_SKIP() << "only an X server takes the keyboard away";
-        ComboWindow shown;
-        QWidget& window = shown.window;
-        QComboBox* combo = shown.combo;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(keyboardTakenFrom(connection, window));
+            ASSERT_TRUE(keyboardTakenAway());
             ASSERT_TRUE(QTest::qWaitFor(
                 [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
             ASSERT_EQ(QApplication::activeWindow(), nullptr);
 
             if (round == 0) {
-                ASSERT_TRUE(VL::Test::popupOpened([&] { combo->showPopup(); }, combo->view()));
-                combo->hidePopup();
+                ASSERT_TRUE(VL::Test::popupOpened([&] { combo()->showPopup(); }, combo()->view()));
+                combo()->hidePopup();
             } else {
-                QMenu menu(&window);
+                QMenu menu(&window());
                 menu.addAction(QStringLiteral("an entry"));
                 VL::Test::PopupWatch watch(&menu);
                 ASSERT_TRUE(VL::Test::popupSeen(
-                    &window, [&] { menu.popup(window.mapToGlobal(QPoint(20, 20))); },
+                    &window(), [&] { menu.popup(window().mapToGlobal(QPoint(20, 20))); },
                     [&] { return watch.ready(); }));
                 menu.close();
             }
-            EXPECT_TRUE(VL::Test::focusSettled(&window));
-            EXPECT_EQ(QApplication::activeWindow(), &window);
+            EXPECT_TRUE(VL::Test::focusSettled(&window()));
+            EXPECT_EQ(QApplication::activeWindow(), &window());
         }
     }
 
     // An X server hands the keyboard back to the window after a pop-up closes, and reports it
     // later; the wait returns once that report has arrived.
-    TEST(WindowWaitsTest, TheFocusSettlesOnTheWindowOnceAPopupClosed)
+    TEST_F(WindowWaitsOnX11Test, TheFocusSettlesOnTheWindowOnceAPopupClosed)
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "only an X server reports the focus later";
-        ComboWindow shown;
-        QWidget& window = shown.window;
-        QComboBox* combo = shown.combo;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(VL::Test::popupOpened([&] { combo->showPopup(); }, combo->view()));
-            EXPECT_EQ(QGuiApplication::focusWindow(), combo->view()->window()->windowHandle());
-            combo->hidePopup();
-            ASSERT_TRUE(VL::Test::focusSettled(&window));
-            EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
+            ASSERT_TRUE(VL::Test::popupOpened([&] { combo()->showPopup(); }, combo()->view()));
+            EXPECT_EQ(QGuiApplication::focusWindow(), combo()->view()->window()->windowHandle());
+            combo()->hidePopup();
+            ASSERT_TRUE(VL::Test::focusSettled(&window()));
+            EXPECT_EQ(QGuiApplication::focusWindow(), window().windowHandle());
             EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
         }
     }
