@@ -21,7 +21,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <optional>
 
 #include <string>
 
@@ -172,12 +171,12 @@ namespace window_waits_test {
             if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr)
                 GTEST_SKIP() << "only an X server takes the keyboard away and reports it later";
             m_connection = x11->connection();
-            m_shown.emplace();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         }
 
-        QWidget& window() { return m_shown->window; }
-        QComboBox* combo() { return m_shown->combo; }
+        ComboWindow shown;
+        QWidget& window = shown.window;
+        QComboBox* const combo = shown.combo;
 
         /// The window that has the keyboard, as the server says.
         xcb_window_t serverFocus()
@@ -197,36 +196,34 @@ namespace window_waits_test {
             xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT,
                 XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
             xcb_flush(m_connection);
-            const QPoint first = QCursor::pos() == window().mapToGlobal(QPoint(5, 100))
+            const QPoint first = QCursor::pos() == window.mapToGlobal(QPoint(5, 100))
                 ? QPoint(6, 100)
                 : QPoint(5, 100);
-            if (::testing::AssertionResult moved = VL::Test::pointerMovedTo(&window(), first);
-                !moved)
+            if (::testing::AssertionResult moved = VL::Test::pointerMovedTo(&window, first); !moved)
                 return moved;
-            return VL::Test::pointerMovedTo(&window(), QPoint(200, 100));
+            return VL::Test::pointerMovedTo(&window, QPoint(200, 100));
         }
 
     private:
         xcb_connection_t* m_connection = nullptr;
-        std::optional<ComboWindow> m_shown;
     };
 
     // Another client takes the keyboard from the window and the server's report of it has not
     // reached Qt, which still names the window: the wait gets the keyboard back for it.
     TEST_F(WindowWaitsOnX11Test, TheFocusSettlesWhereTheServerGaveItAwayBehindQtsBack)
     {
-        const auto id = xcb_window_t(window().winId());
+        const auto id = xcb_window_t(window.winId());
         ASSERT_EQ(serverFocus(), id);
 
         FocusOutHeldBack heldBack;
         ASSERT_TRUE(keyboardTakenAway());
         ASSERT_NE(serverFocus(), id);
-        EXPECT_EQ(QGuiApplication::focusWindow(), window().windowHandle());
+        EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
 
-        ASSERT_TRUE(VL::Test::focusSettled(&window()));
+        ASSERT_TRUE(VL::Test::focusSettled(&window));
         EXPECT_TRUE(heldBack.held);
         EXPECT_EQ(serverFocus(), id);
-        EXPECT_EQ(QGuiApplication::focusWindow(), window().windowHandle());
+        EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
         EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
     }
 
@@ -241,19 +238,19 @@ namespace window_waits_test {
             ASSERT_EQ(QApplication::activeWindow(), nullptr);
 
             if (round == 0) {
-                ASSERT_TRUE(VL::Test::popupOpened([&] { combo()->showPopup(); }, combo()->view()));
-                combo()->hidePopup();
+                ASSERT_TRUE(VL::Test::popupOpened([&] { combo->showPopup(); }, combo->view()));
+                combo->hidePopup();
             } else {
-                QMenu menu(&window());
+                QMenu menu(&window);
                 menu.addAction(QStringLiteral("an entry"));
                 VL::Test::PopupWatch watch(&menu);
                 ASSERT_TRUE(VL::Test::popupSeen(
-                    &window(), [&] { menu.popup(window().mapToGlobal(QPoint(20, 20))); },
+                    &window, [&] { menu.popup(window.mapToGlobal(QPoint(20, 20))); },
                     [&] { return watch.ready(); }));
                 menu.close();
             }
-            EXPECT_TRUE(VL::Test::focusSettled(&window()));
-            EXPECT_EQ(QApplication::activeWindow(), &window());
+            EXPECT_TRUE(VL::Test::focusSettled(&window));
+            EXPECT_EQ(QApplication::activeWindow(), &window);
         }
     }
 
@@ -262,11 +259,11 @@ namespace window_waits_test {
     TEST_F(WindowWaitsOnX11Test, TheFocusSettlesOnTheWindowOnceAPopupClosed)
     {
         for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(VL::Test::popupOpened([&] { combo()->showPopup(); }, combo()->view()));
-            EXPECT_EQ(QGuiApplication::focusWindow(), combo()->view()->window()->windowHandle());
-            combo()->hidePopup();
-            ASSERT_TRUE(VL::Test::focusSettled(&window()));
-            EXPECT_EQ(QGuiApplication::focusWindow(), window().windowHandle());
+            ASSERT_TRUE(VL::Test::popupOpened([&] { combo->showPopup(); }, combo->view()));
+            EXPECT_EQ(QGuiApplication::focusWindow(), combo->view()->window()->windowHandle());
+            combo->hidePopup();
+            ASSERT_TRUE(VL::Test::focusSettled(&window));
+            EXPECT_EQ(QGuiApplication::focusWindow(), window.windowHandle());
             EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
         }
     }
