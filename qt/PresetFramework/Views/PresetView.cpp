@@ -29,6 +29,12 @@ QPixmap image(const char* name)
     return VL_LoadCachedPixmap(QStringLiteral(":/images/") + QLatin1String(name));
 }
 
+/// Whether the pointer lies on `control`'s place, shown or not.
+bool pointerOn(const QWidget* control)
+{
+    return control->rect().contains(control->mapFromGlobal(QCursor::pos()));
+}
+
 } // namespace
 
 void __AuModelSyncDisabled::updateAction(
@@ -162,7 +168,10 @@ void PresetView::updateFadeArrows()
     if (bar->minimum() >= bar->maximum() || state() == QAbstractItemView::DraggingState)
         m_arrowsFader->fadeOut();
     else
-        m_arrowsFader->fadeIn(true);
+        // An arrow under the pointer stays: a click on it scrolls, and the arrow the user is
+        // about to click again must not fade out under the pointer. The pointer's place is
+        // asked for, as an arrow shown again under a resting pointer is told of no entry.
+        m_arrowsFader->fadeIn(!pointerOn(m_leftArrow) && !pointerOn(m_rightArrow));
 }
 
 void PresetView::updateFadeButtons()

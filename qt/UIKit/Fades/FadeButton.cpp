@@ -75,8 +75,13 @@ void FadeButton::mouseReleaseEvent(QMouseEvent* event)
 
 void FadeButton::enterEvent(QEnterEvent* event)
 {
-    if (m_animation)
+    if (m_animation) {
         m_animation->setAutoFadeOut(false);
+        // A button fading out as the pointer reaches it comes back instead of vanishing under
+        // the pointer, which would leave it hidden until the pointer leaves and returns.
+        if (m_animation->isFadingOut())
+            m_animation->fadeIn();
+    }
     update();
     QPushButton::enterEvent(event);
 }

@@ -10,7 +10,8 @@ namespace VL {
 
 /// A push button painted from a pixmap that fades in and out. It paints at 85 % of the
 /// animation's opacity unless it is enabled and under the cursor or pressed. Leaving it turns
-/// the auto fade-out on, entering or pressing it turns it off. GUI thread only.
+/// the auto fade-out on, entering or pressing it turns it off; entering it while it fades out
+/// fades it in again. GUI thread only.
 class FadeButton : public QPushButton, public AbstractFadeControl {
     Q_OBJECT
 

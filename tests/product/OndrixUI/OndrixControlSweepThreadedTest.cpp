@@ -3,13 +3,16 @@
 // control's place in the window (what is found there must be the control: nothing covers it)
 // or sends its key to the focused window, then checks what the user sees: the window's own
 // pixels before and after, a dialog or a menu shown with its pieces, a value or a label changed.
-// The rows run in order on one window, each leaving it as the next expects. Threaded: the
+// The rows run in order on one window, each leaving it as the next expects; a row that needs
+// what earlier rows made says so (`given`) and makes it where it is missing. A row that fails
+// is told by name and the next one starts afresh in a window opened again. Threaded: the
 // window previews on workers.
 
 #include "OndrixWindowTestSupport.h"
 
 #include "AutoQSettings.h"
 
+#include "AbstractFadeControl.h"
 #include "BannerFrameOX.h"
 #include "BaseControlsDlg.h"
 #include "CentralWidget.h"
@@ -34,6 +37,7 @@
 #include "NaviHeaderOX.h"
 #include "OndrixPreview.h"
 #include "OndrixUI_Qt.h"
+#include "OpacityAnimation.h"
 #include "PopupSliderCombo.h"
 #include "PresetModel.h"
 #include "PresetView.h"
@@ -92,6 +96,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +113,18 @@ namespace VL::Test {
 namespace ondrix_control_sweep_threaded_test {
 
     using Result = ::testing::AssertionResult;
+
+    /// Where a scroll area's bars stand, as a text to compare.
+    QString scrolledTo(QAbstractScrollArea& area)
+    {
+        return QStringLiteral("%1,%2")
+            .arg(area.horizontalScrollBar()->value())
+            .arg(area.verticalScrollBar()->value());
+    }
+
+    /// Waits until `done()` holds, as long as the hang guard allows: a condition that comes
+    /// costs only its own time, and a loaded machine gets all it needs.
+    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kHangGuardMs); }
 
     class OndrixControlSweepThreadedTest;
 
@@ -160,6 +177,13 @@ namespace ondrix_control_sweep_threaded_test {
                     QContextMenuEvent::Mouse, at, hit->mapToGlobal(at), modifiers);
                 QApplication::sendEvent(hit, &menu);
             }
+        }
+        /// A click on a control the row knows to be grey: shown, but taking no click.
+        void clickGrey(QWidget* control, QPoint local)
+        {
+            QWidget* hit = reach(control, local, false);
+            if (hit != nullptr)
+                QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(control, local));
         }
         void doubleClick(QWidget* control, QPoint local = {})
         {
@@ -258,8 +282,8 @@ namespace ondrix_control_sweep_threaded_test {
                 return ::testing::AssertionFailure() << "the area is not shown";
             const QRect area = place(widget);
             int changed = 0;
-            const bool done = QTest::qWaitFor(
-                [&] { return (changed = changedIn(grab(), area)) >= atLeast; }, 10000);
+            const bool done
+                = waitFor([&] { return (changed = changedIn(grab(), area)) >= atLeast; });
             if (done)
                 return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure()
@@ -279,7 +303,7 @@ namespace ondrix_control_sweep_threaded_test {
         /// Succeeds once `text()` reads `expected`.
         static Result reads(const std::function<QString()>& text, const QString& expected)
         {
-            if (QTest::qWaitFor([&] { return text() == expected; }, 10000))
+            if (waitFor([&] { return text() == expected; }))
                 return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure()
                 << "reads \"" << qPrintable(text()) << "\", not \"" << qPrintable(expected) << "\"";
@@ -287,7 +311,7 @@ namespace ondrix_control_sweep_threaded_test {
         /// Succeeds once `text()` reads something else than `was`.
         static Result changesFrom(const std::function<QString()>& text, const QString& was)
         {
-            if (QTest::qWaitFor([&] { return text() != was; }, 10000))
+            if (waitFor([&] { return text() != was; }))
                 return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure() << "still reads \"" << qPrintable(was) << "\"";
         }
@@ -299,6 +323,9 @@ namespace ondrix_control_sweep_threaded_test {
         void installHelpPages();
         /// The window closed by a row is opened again for the rows after it.
         void reopen();
+        /// After a failed row: what it left open is closed, its unused answers dropped and the
+        /// window opened again, so that the next row starts as in a new session.
+        void freshStart();
         /// Opened again over a picture with alpha (its left half transparent) or without.
         void reopenOver(bool alpha);
         DIBitmap* resultBitmap();
@@ -402,35 +429,19 @@ namespace ondrix_control_sweep_threaded_test {
         std::unique_ptr<UrlCatcher> urls;
 
     private:
-        QWidget* reach(QWidget* control, QPoint& local)
+        /// The control found where the user's pointer clicks it, once it can take the click
+        /// (`ready`); null, with the failure told, when it cannot.
+        QWidget* reach(QWidget* control, QPoint& local, bool enabled = true)
         {
             if (control == nullptr) {
                 ADD_FAILURE() << "no control to work";
                 return nullptr;
             }
-            if (!control->isVisible()) {
-                ADD_FAILURE() << control->metaObject()->className() << " "
-                              << qPrintable(control->objectName()) << " is not shown";
-                return nullptr;
-            }
             if (local.isNull())
                 local = control->rect().center();
-            // A control below a panel's fold is scrolled to first, as a user scrolls to it;
-            // what the user then sees is the picture before the click.
-            bool scrolled = false;
-            for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget())
-                if (auto* area = qobject_cast<QScrollArea*>(up)) {
-                    const QPoint was(
-                        area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
-                    area->ensureWidgetVisible(control);
-                    scrolled = scrolled
-                        || was
-                            != QPoint(area->horizontalScrollBar()->value(),
-                                area->verticalScrollBar()->value());
-                }
-            if (scrolled && control->window() == &window()) {
-                QApplication::processEvents();
-                before = grab();
+            if (Result shown = ready(control, local, enabled); !shown) {
+                ADD_FAILURE() << shown.message();
+                return nullptr;
             }
             QWidget* top = control->window();
             const QPoint at = control->mapTo(top, local);
@@ -438,13 +449,70 @@ namespace ondrix_control_sweep_threaded_test {
             if (hit == nullptr)
                 hit = top;
             if (hit != control && !control->isAncestorOf(hit)) {
-                ADD_FAILURE() << "at the place of " << control->metaObject()->className() << " "
-                              << qPrintable(control->objectName()) << " lies "
-                              << hit->metaObject()->className() << " "
-                              << qPrintable(hit->objectName());
+                ADD_FAILURE() << "at the place of " << nameOf(control) << " lies " << nameOf(hit);
                 return nullptr;
             }
             return hit;
+        }
+
+        /// Waits until `control` can take the user's pointer at `local`: shown in a window the
+        /// window system shows, scrolled into view and enabled (unless the row clicks a grey
+        /// one). A fading control shows while the pointer is over it or over what owns it: the
+        /// pointer goes onto it first, as a user's hand does, and it must have faded in fully.
+        /// What the user then sees is the picture before the click.
+        Result ready(QWidget* control, QPoint local, bool enabled)
+        {
+            auto* fading = dynamic_cast<AbstractFadeControl*>(control);
+            const OpacityAnimation* fade = fading != nullptr ? fading->animation() : nullptr;
+            const auto usable = [&] {
+                const QWindow* shown = control->window()->windowHandle();
+                return shown != nullptr && shown->isExposed() && (!enabled || control->isEnabled());
+            };
+            if (fade == nullptr && !waitFor([&] { return control->isVisible() && usable(); }))
+                return ::testing::AssertionFailure()
+                    << "waited for " << nameOf(control) << " to be shown"
+                    << (enabled ? " and enabled" : "") << "; it is "
+                    << (!control->isVisible()          ? "hidden"
+                               : !control->isEnabled() ? "grey"
+                                                       : "in a window not exposed");
+            // A control below a panel's fold is scrolled to first, as a user scrolls to it.
+            bool moved = false;
+            for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                    const QString was = scrolledTo(*area);
+                    area->ensureWidgetVisible(control);
+                    moved = moved || scrolledTo(*area) != was;
+                }
+            if (moved)
+                QApplication::processEvents();
+            if (fade != nullptr) {
+                moved = true;
+                hover(control, local);
+                const auto atRest = [&] {
+                    return control->isVisible() && fade->opacity() == 1.0
+                        && fade->state() != QAbstractAnimation::Running;
+                };
+                if (!waitFor([&] { return atRest() && usable(); }))
+                    return ::testing::AssertionFailure()
+                        << "waited for " << nameOf(control)
+                        << " to fade in fully under the pointer; it is "
+                        << (control->isVisible() ? "shown" : "hidden") << " at opacity "
+                        << fade->opacity()
+                        << (fade->state() == QAbstractAnimation::Running ? ", fading" : "")
+                        << (control->isEnabled() ? "" : ", grey");
+            }
+            if (moved && control->window() == &window())
+                before = grab();
+            return ::testing::AssertionSuccess();
+        }
+
+        /// A control as a failure names it: its class, and its name or tip.
+        static std::string nameOf(const QWidget* widget)
+        {
+            const QString name
+                = !widget->objectName().isEmpty() ? widget->objectName() : widget->toolTip();
+            return std::string(widget->metaObject()->className()) + " \"" + name.toStdString()
+                + "\"";
         }
 
         OndrixControlSweepThreadedTest& m_test;
@@ -466,7 +534,17 @@ namespace ondrix_control_sweep_threaded_test {
         const char* unseen = nullptr;
         /// Whether the row can run on this platform; the runner leaves it out otherwise.
         bool (*runsHere)() = nullptr;
+        /// What the row needs of the rows before it, made where it is missing (after a failed
+        /// row the window is opened afresh); run before the row.
+        std::function<void(Sweep&)> given = {};
     };
+
+    /// `row`, which needs `premise` (`Row::given`).
+    Row given(std::function<void(Sweep&)> premise, Row row)
+    {
+        row.given = std::move(premise);
+        return row;
+    }
 
     class OndrixControlSweepThreadedTest : public OndrixFreshGalleriesFixture {
     public:
@@ -482,6 +560,7 @@ namespace ondrix_control_sweep_threaded_test {
             return window;
         }
         OndrixMainWnd& window() { return *m_window; }
+        bool hasWindow() const { return m_window != nullptr; }
         ScriptedAsker& asker() { return *m_asker; }
         Result idle() { return waitForIdle(); }
         void install() { m_app->setUserInterface(&OndrixUI_Qt::instance()); }
@@ -513,6 +592,22 @@ namespace ondrix_control_sweep_threaded_test {
     ScriptedAsker& Sweep::asker() { return m_test.asker(); }
     void Sweep::installHelpPages() { m_test.installHelpPages(); }
     void Sweep::reopen() { m_test.reopen(); }
+    void Sweep::freshStart()
+    {
+        if (m_watcher != nullptr) {
+            m_watcher->stop();
+            m_watcher->deleteLater();
+        }
+        for (int tries = 0; QApplication::activePopupWidget() != nullptr && tries < 8; ++tries)
+            QApplication::activePopupWidget()->close();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (!m_test.hasWindow() || top != &window()))
+                top->close();
+        asker().forget();
+        urls.reset();
+        VLPluginMainWnd::setUrlOpener({});
+        m_test.reopen();
+    }
     void Sweep::reopenOver(bool alpha) { m_test.reopenOver(alpha); }
     DIBitmap* Sweep::resultBitmap() { return m_test.resultBitmap(); }
     void Sweep::settle()
@@ -528,7 +623,7 @@ namespace ondrix_control_sweep_threaded_test {
             CmdExecutionManager* manager = preview->executionManager();
             if (!preview->isVisible() || manager == nullptr)
                 continue;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isRunning(); }, kHangGuardMs))
+            EXPECT_TRUE(waitFor([&] { return !manager->isRunning(); }))
                 << "waited for the preview " << qPrintable(preview->objectName()) << " to render";
             manager->autoProc();
         }
@@ -541,7 +636,7 @@ namespace ondrix_control_sweep_threaded_test {
     }
 
     /// Waits for a state whose outcome the row checks after (a hang guard only).
-    void awaitThat(const std::function<bool()>& done) { (void)QTest::qWaitFor(done, 10000); }
+    void awaitThat(const std::function<bool()>& done) { (void)waitFor(done); }
 
     // Shorthands for the table.
     Result both(Result first, Result second)
@@ -554,7 +649,7 @@ namespace ondrix_control_sweep_threaded_test {
     /// Succeeds once `holds()`; otherwise says which state did not come.
     Result becomes(const std::function<bool()>& holds, const std::string& state)
     {
-        if (QTest::qWaitFor(holds, 10000))
+        if (waitFor(holds))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "not " << state;
     }
@@ -613,6 +708,16 @@ namespace ondrix_control_sweep_threaded_test {
             return;
         }
         s.click(box, Qt::LeftButton, boxOf(box));
+    }
+
+    /// The check box ticked or not as `ticked` says: clicked where it is not.
+    void boxIs(Sweep& s, QCheckBox* box, bool ticked)
+    {
+        if (box == nullptr || box->isChecked() == ticked)
+            return;
+        tick(s, box);
+        EXPECT_TRUE(becomes([&] { return box->isChecked() == ticked; },
+            ticked ? "the box ticked" : "the box unticked"));
     }
 
     /// The up arrow of a value field, at its right end's upper half.
@@ -705,7 +810,7 @@ namespace ondrix_control_sweep_threaded_test {
     Result groundIs(Sweep& s, const QColor& colour)
     {
         QColor now;
-        if (QTest::qWaitFor([&] { return (now = viewGround(s)).rgb() == colour.rgb(); }, 10000))
+        if (waitFor([&] { return (now = viewGround(s)).rgb() == colour.rgb(); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
             << "the ground is " << qPrintable(now.name()) << ", not " << qPrintable(colour.name());
@@ -828,14 +933,12 @@ namespace ondrix_control_sweep_threaded_test {
             [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::infoButton)); },
             [](Sweep&) {
                 QWidget* info = nullptr;
-                const bool shown = QTest::qWaitFor(
-                    [&] {
-                        for (QWidget* top : QApplication::topLevelWidgets())
-                            if (top->inherits("VL::InfoWidget") && top->isVisible())
-                                info = top;
-                        return info != nullptr;
-                    },
-                    10000);
+                const bool shown = waitFor([&] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->inherits("VL::InfoWidget") && top->isVisible())
+                            info = top;
+                    return info != nullptr;
+                });
                 if (!shown)
                     return ::testing::AssertionFailure() << "no page shown";
                 const QImage page = info->grab().toImage();
@@ -849,13 +952,11 @@ namespace ondrix_control_sweep_threaded_test {
     void awaitSlide(Sweep& s)
     {
         EffectsPanel* panel = s.central().sidePanel();
-        const bool placed = QTest::qWaitFor(
-            [&] {
-                const QRect at = panel->presetsTool()->geometry();
-                return at == panel->computeGeometry(true).presets
-                    || at == panel->computeGeometry(false).presets;
-            },
-            kHangGuardMs);
+        const bool placed = waitFor([&] {
+            const QRect at = panel->presetsTool()->geometry();
+            return at == panel->computeGeometry(true).presets
+                || at == panel->computeGeometry(false).presets;
+        });
         EXPECT_TRUE(placed) << "waited for the side panel's slide to end";
         EXPECT_TRUE(animationsEnded(&s.window()));
     }
@@ -871,14 +972,6 @@ namespace ondrix_control_sweep_threaded_test {
     {
         return becomes([&] { return s.window().getLoupe()->loupeZoom() == zoom; },
             "magnifying " + std::to_string(int(ImageLoupe::zoomFactor(zoom))) + " times");
-    }
-
-    /// Where a scroll area's bars stand, as a text to compare.
-    QString scrolledTo(QAbstractScrollArea& area)
-    {
-        return QStringLiteral("%1,%2")
-            .arg(area.horizontalScrollBar()->value())
-            .arg(area.verticalScrollBar()->value());
     }
 
     /// Two steps of zoom (picture larger than the view), where fitting has something to do.
@@ -940,7 +1033,7 @@ namespace ondrix_control_sweep_threaded_test {
     /// The product's About box popped up, drawn, not any other dialog.
     Result aboutBoxShown(Sweep& s)
     {
-        if (!QTest::qWaitFor([&] { return s.seen() && !s.shownPicture().isNull(); }))
+        if (!waitFor([&] { return s.seen() && !s.shownPicture().isNull(); }))
             return ::testing::AssertionFailure() << "no About box";
         return both(Sweep::reads([&] { return s.remembered; }, QStringLiteral("VL::AboutDlg")),
             hasColours(s.shownPicture(), 16));
@@ -980,7 +1073,7 @@ namespace ondrix_control_sweep_threaded_test {
         const QImage picture
             = screenshot.isEmpty() ? screen->grab().toImage() : saveScreenshot(screen, screenshot);
         QTest::keyClick(screen, leave);
-        if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
+        if (!waitFor([&] { return !screen->isVisible(); }))
             return ::testing::AssertionFailure() << "the key leaves it open";
         if (!s.window().isVisible())
             return ::testing::AssertionFailure() << "the key closed the window";
@@ -999,11 +1092,11 @@ namespace ondrix_control_sweep_threaded_test {
         const QColor was = viewGround(s, s.before);
         const QColor turned = was.rgb() == kLit.rgb() ? kDark : kLit;
         QColor now;
-        const bool turnedThere = QTest::qWaitFor(
-            [&] { return (now = screen->grab().toImage().pixelColor(0, 0)).rgb() == turned.rgb(); },
-            10000);
+        const bool turnedThere = waitFor([&] {
+            return (now = screen->grab().toImage().pixelColor(0, 0)).rgb() == turned.rgb();
+        });
         QTest::keyClick(screen, Qt::Key_F11);
-        if (!QTest::qWaitFor([&] { return !screen->isVisible(); }))
+        if (!waitFor([&] { return !screen->isVisible(); }))
             return ::testing::AssertionFailure() << "F11 leaves full screen open";
         if (s.remembered != was.name())
             return ::testing::AssertionFailure()
@@ -1014,6 +1107,27 @@ namespace ondrix_control_sweep_threaded_test {
                 << "L left full screen on " << qPrintable(now.name());
         return groundIs(s, turned);
     }
+
+    /// How many failures the running test has had so far.
+    int failuresSoFar()
+    {
+        const ::testing::TestResult* result
+            = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int count = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            count += result->GetTestPartResult(i).failed() ? 1 : 0;
+        return count;
+    }
+
+    // What rows need of the rows before them (`Row::given`).
+    std::function<void(Sweep&)> loupeIs(ImageLoupe::LoupeMode mode);
+    void sidePanelHidden(Sweep& s);
+    std::function<void(Sweep&)> guideArrowsShown(bool shown);
+    void inAnimals(Sweep& s);
+    void stripScrolled(Sweep& s);
+    void onSavedCard(Sweep& s);
+    std::function<void(Sweep&)> presetCurrent(const char* name);
+    std::function<void(Sweep&)> galleryListed(const char* name, bool current);
 
     std::vector<Row> sweepRows();
     std::vector<Row> presetRows();
@@ -1027,6 +1141,7 @@ namespace ondrix_control_sweep_threaded_test {
         Sweep sweep(*this);
         // The window opens with its panels, their values and the preview drawn.
         EXPECT_TRUE(hasColours(saveScreenshot(&window(), QStringLiteral("sweep-start.png")), 64));
+        std::vector<std::string> failed;
         for (const Row& row : sweepRows()) {
             SCOPED_TRACE(row.unseen == nullptr
                     ? std::string(row.control)
@@ -1040,13 +1155,26 @@ namespace ondrix_control_sweep_threaded_test {
                     row.unseen != nullptr ? row.unseen : "");
                 continue;
             }
+            const int failures = failuresSoFar();
             sweep.settle();
+            if (row.given) {
+                row.given(sweep);
+                sweep.settle();
+            }
             sweep.before = sweep.grab();
             row.work(sweep);
             EXPECT_TRUE(row.sees(sweep)) << row.control;
-            if (HasFatalFailure() || m_window == nullptr)
-                return;
+            if (failuresSoFar() > failures || m_window == nullptr) {
+                failed.push_back(row.control);
+                std::cout << "[  FAILED  ] the row \"" << row.control
+                          << "\"; the next one starts in the window opened again" << std::endl;
+                sweep.freshStart();
+            }
         }
+        std::string names;
+        for (const std::string& name : failed)
+            names += "\n  " + name;
+        EXPECT_TRUE(failed.empty()) << failed.size() << " rows failed:" << names;
     }
 
     std::vector<Row> sweepRows()
@@ -1262,102 +1390,118 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) {
                     return both(loupeAt(s, ImageLoupe::Zoom_8x), s.changes(s.window().getLoupe()));
                 } },
-            { "Viewfinder / Loupe switch",
-                [](Sweep& s) { s.click(s.finder().header()->switcher()); },
-                [](Sweep& s) {
-                    return both(both(becomes(
-                                         [&] {
-                                             return s.window().getLoupe()->loupeMode()
-                                                 == ImageLoupe::ViewFinder;
-                                         },
-                                         "a viewfinder"),
-                                    s.changes(s.finder().header())),
-                        QTest::qWaitFor(
-                            [&] { return s.finder().viewFinder()->zoomControl()->isVisible(); })
-                            ? s.changes(s.finder().viewFinder()->zoomControl())
-                            : ::testing::AssertionFailure() << "the zoom controls are not shown");
-                } },
-            zooms("viewfinder: Zoom in", clicks([](Sweep& s) {
-                return s.finder().viewFinder()->zoomControl()->zoomInButton();
-            })),
-            zooms("viewfinder: Zoom out", clicks([](Sweep& s) {
-                return s.finder().viewFinder()->zoomControl()->zoomOutButton();
-            })),
-            { "viewfinder: the zoom field, 250",
-                [](Sweep& s) {
-                    s.type(s.finder().viewFinder()->zoomControl()->percentField(),
-                        QStringLiteral("250"));
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("250%")),
-                        s.changes(&s.view()));
-                } },
-            zooms("viewfinder: the zoom slider",
-                [](Sweep& s) {
-                    ZoomSlider* slider = s.finder().viewFinder()->zoomControl()->zoomSlider();
-                    s.click(slider, Qt::LeftButton, awayFromHandle(slider));
-                }),
-            { "viewfinder: the frame dragged",
-                [](Sweep& s) {
-                    ImageLoupe* finder = s.window().getLoupe();
-                    const QPoint middle = finder->rect().center();
-                    s.drag(finder, middle, middle + QPoint(15, 10));
-                },
-                [](Sweep& s) {
-                    return both(s.changes(&s.view(), 100), s.changes(s.window().getLoupe()));
-                } },
-            { "viewfinder: Zoom to actual size",
-                [](Sweep& s) {
-                    s.click(s.finder().viewFinder()->zoomControl()->actualSizeButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
-                        s.changes(&s.view()));
-                } },
-            { "Viewfinder / Loupe switch back",
-                [](Sweep& s) {
-                    s.click(s.finder().header()->switcher());
-                    s.settle();
-                    // The picture fitted again for the rows after.
-                    s.click(s.navi().fitButton());
-                },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor(
-                            [&] { return s.finder().viewFinder()->zoomButtons()->isVisible(); }))
-                        return ::testing::AssertionFailure() << "the loupe buttons are not shown";
-                    return both(
-                        becomes(
-                            [&] { return s.window().getLoupe()->loupeMode() == ImageLoupe::Loupe; },
-                            "a loupe"),
-                        s.changes(s.finder().viewFinder()->zoomButtons()));
-                } },
+            given(loupeIs(ImageLoupe::Loupe),
+                { "Viewfinder / Loupe switch",
+                    [](Sweep& s) { s.click(s.finder().header()->switcher()); },
+                    [](Sweep& s) {
+                        return both(both(becomes(
+                                             [&] {
+                                                 return s.window().getLoupe()->loupeMode()
+                                                     == ImageLoupe::ViewFinder;
+                                             },
+                                             "a viewfinder"),
+                                        s.changes(s.finder().header())),
+                            waitFor(
+                                [&] { return s.finder().viewFinder()->zoomControl()->isVisible(); })
+                                ? s.changes(s.finder().viewFinder()->zoomControl())
+                                : ::testing::AssertionFailure()
+                                    << "the zoom controls are not shown");
+                    } }),
+            given(
+                loupeIs(ImageLoupe::ViewFinder), zooms("viewfinder: Zoom in", clicks([](Sweep& s) {
+                    return s.finder().viewFinder()->zoomControl()->zoomInButton();
+                }))),
+            given(
+                loupeIs(ImageLoupe::ViewFinder), zooms("viewfinder: Zoom out", clicks([](Sweep& s) {
+                    return s.finder().viewFinder()->zoomControl()->zoomOutButton();
+                }))),
+            given(loupeIs(ImageLoupe::ViewFinder),
+                { "viewfinder: the zoom field, 250",
+                    [](Sweep& s) {
+                        s.type(s.finder().viewFinder()->zoomControl()->percentField(),
+                            QStringLiteral("250"));
+                    },
+                    [](Sweep& s) {
+                        return both(
+                            Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("250%")),
+                            s.changes(&s.view()));
+                    } }),
+            given(loupeIs(ImageLoupe::ViewFinder),
+                zooms("viewfinder: the zoom slider",
+                    [](Sweep& s) {
+                        ZoomSlider* slider = s.finder().viewFinder()->zoomControl()->zoomSlider();
+                        s.click(slider, Qt::LeftButton, awayFromHandle(slider));
+                    })),
+            given(loupeIs(ImageLoupe::ViewFinder),
+                { "viewfinder: the frame dragged",
+                    [](Sweep& s) {
+                        ImageLoupe* finder = s.window().getLoupe();
+                        const QPoint middle = finder->rect().center();
+                        s.drag(finder, middle, middle + QPoint(15, 10));
+                    },
+                    [](Sweep& s) {
+                        return both(s.changes(&s.view(), 100), s.changes(s.window().getLoupe()));
+                    } }),
+            given(loupeIs(ImageLoupe::ViewFinder),
+                { "viewfinder: Zoom to actual size",
+                    [](Sweep& s) {
+                        s.click(s.finder().viewFinder()->zoomControl()->actualSizeButton());
+                    },
+                    [](Sweep& s) {
+                        return both(
+                            Sweep::reads([&] { return s.zoomText(); }, QStringLiteral("100%")),
+                            s.changes(&s.view()));
+                    } }),
+            given(loupeIs(ImageLoupe::ViewFinder),
+                { "Viewfinder / Loupe switch back",
+                    [](Sweep& s) {
+                        s.click(s.finder().header()->switcher());
+                        s.settle();
+                        // The picture fitted again for the rows after.
+                        s.click(s.navi().fitButton());
+                    },
+                    [](Sweep& s) {
+                        if (!waitFor([&] {
+                                return s.finder().viewFinder()->zoomButtons()->isVisible();
+                            }))
+                            return ::testing::AssertionFailure()
+                                << "the loupe buttons are not shown";
+                        return both(becomes(
+                                        [&] {
+                                            return s.window().getLoupe()->loupeMode()
+                                                == ImageLoupe::Loupe;
+                                        },
+                                        "a loupe"),
+                            s.changes(s.finder().viewFinder()->zoomButtons()));
+                    } }),
             { "Hide the Viewfinder/Loupe panel",
                 [](Sweep& s) { s.click(s.central().sidePanel()->hideButton()); },
                 [](Sweep& s) {
                     const int before = s.presets().frame()->strip()->width();
-                    if (!QTest::qWaitFor(
-                            [&] { return s.presets().frame()->strip()->width() > before; }))
+                    if (!waitFor([&] { return s.presets().frame()->strip()->width() > before; }))
                         return ::testing::AssertionFailure() << "the strip is as wide as before";
                     awaitSlide(s);
                     return s.changes(s.central().sidePanel(), 1000);
                 } },
-            { "Show the Viewfinder/Loupe panel",
-                [](Sweep& s) {
-                    QToolButton* show = s.central().sidePanel()->showButton();
-                    awaitThat([&] { return show->isVisible(); });
-                    s.before = saveScreenshot(&s.window(), QStringLiteral("sweep-panel-hidden.png"))
-                                   .convertToFormat(QImage::Format_RGB32);
-                    // The button that shows it again is drawn where the panel was.
-                    EXPECT_TRUE(marksIn(s.before, s.place(show)));
-                    s.click(show);
-                },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] {
-                            return s.finder().isVisible() && s.window().getLoupe()->isVisible();
-                        }))
-                        return ::testing::AssertionFailure() << "the panel stays hidden";
-                    return s.changes(s.central().sidePanel(), 1000);
-                } },
+            given(sidePanelHidden,
+                { "Show the Viewfinder/Loupe panel",
+                    [](Sweep& s) {
+                        QToolButton* show = s.central().sidePanel()->showButton();
+                        awaitThat([&] { return show->isVisible(); });
+                        s.before
+                            = saveScreenshot(&s.window(), QStringLiteral("sweep-panel-hidden.png"))
+                                  .convertToFormat(QImage::Format_RGB32);
+                        // The button that shows it again is drawn where the panel was.
+                        EXPECT_TRUE(marksIn(s.before, s.place(show)));
+                        s.click(show);
+                    },
+                    [](Sweep& s) {
+                        if (!waitFor([&] {
+                                return s.finder().isVisible() && s.window().getLoupe()->isVisible();
+                            }))
+                            return ::testing::AssertionFailure() << "the panel stays hidden";
+                        return s.changes(s.central().sidePanel(), 1000);
+                    } }),
 
             // The status frame.
             { "background lighting switch (bulb)",
@@ -1385,18 +1529,19 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) {
                     GuidePointerWidget* arrow = s.window().guideArrows().at(0);
                     const QRect place = s.place(arrow);
-                    if (!QTest::qWaitFor([&] { return !arrow->isVisible(); }))
+                    if (!waitFor([&] { return !arrow->isVisible(); }))
                         return ::testing::AssertionFailure() << "the arrows stay";
                     return s.changedIn(s.grab(), place) > 50
                         ? ::testing::AssertionSuccess()
                         : ::testing::AssertionFailure() << "the arrow's place looks the same";
                 } },
-            { "G key", pressed(Qt::Key_G),
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return shownArrows(s.window()).size() == 4; }))
-                        return ::testing::AssertionFailure() << "the arrows are not shown";
-                    return s.changes(s.window().guideArrows().at(0), 50);
-                } },
+            given(guideArrowsShown(false),
+                { "G key", pressed(Qt::Key_G),
+                    [](Sweep& s) {
+                        if (!waitFor([&] { return shownArrows(s.window()).size() == 4; }))
+                            return ::testing::AssertionFailure() << "the arrows are not shown";
+                        return s.changes(s.window().guideArrows().at(0), 50);
+                    } }),
             { "Preferences (gear) button",
                 [](Sweep& s) {
                     answerDialog(
@@ -1437,28 +1582,29 @@ namespace ondrix_control_sweep_threaded_test {
                     return Sweep::reads(
                         [&] { return s.remembered; }, QStringLiteral("Preferences"));
                 } },
-            { "Preferences: Show guiding arrows unticked, OK",
-                [](Sweep& s) {
-                    answerDialog(
-                        s,
-                        [](QDialog& d) {
-                            for (QCheckBox* box : d.findChildren<QCheckBox*>())
-                                if (box->text() == QStringLiteral("&Show guiding arrows")) {
-                                    EXPECT_TRUE(box->isChecked());
-                                    QTest::mouseClick(
-                                        box, Qt::LeftButton, {}, box->rect().center());
-                                    EXPECT_FALSE(box->isChecked());
-                                }
-                        },
-                        true);
-                    s.click(
-                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
-                },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return shownArrows(s.window()).isEmpty(); }))
-                        return ::testing::AssertionFailure() << "the arrows stay";
-                    return s.changes(s.status().guideArrowsButton());
-                } },
+            given(guideArrowsShown(true),
+                { "Preferences: Show guiding arrows unticked, OK",
+                    [](Sweep& s) {
+                        answerDialog(
+                            s,
+                            [](QDialog& d) {
+                                for (QCheckBox* box : d.findChildren<QCheckBox*>())
+                                    if (box->text() == QStringLiteral("&Show guiding arrows")) {
+                                        EXPECT_TRUE(box->isChecked());
+                                        QTest::mouseClick(
+                                            box, Qt::LeftButton, {}, box->rect().center());
+                                        EXPECT_FALSE(box->isChecked());
+                                    }
+                            },
+                            true);
+                        s.click(s.window().findChild<QToolButton*>(
+                            QStringLiteral("preferencesButton")));
+                    },
+                    [](Sweep& s) {
+                        if (!waitFor([&] { return shownArrows(s.window()).isEmpty(); }))
+                            return ::testing::AssertionFailure() << "the arrows stay";
+                        return s.changes(s.status().guideArrowsButton());
+                    } }),
             { "Preferences: Quit the program by pressing Esc unticked, OK; then Esc",
                 [](Sweep& s) {
                     answerDialog(
@@ -1485,26 +1631,27 @@ namespace ondrix_control_sweep_threaded_test {
                         return ::testing::AssertionFailure() << "Esc closed the window";
                     return s.stays(&s.view());
                 } },
-            { "Preferences: Reset to defaults, OK",
-                [](Sweep& s) {
-                    answerDialog(
-                        s,
-                        [](QDialog& d) {
-                            for (QPushButton* button : d.findChildren<QPushButton*>())
-                                if (button->text() == QStringLiteral("&Reset to defaults")
-                                    && button->isVisible())
-                                    QTest::mouseClick(
-                                        button, Qt::LeftButton, {}, button->rect().center());
-                        },
-                        true);
-                    s.click(
-                        s.window().findChild<QToolButton*>(QStringLiteral("preferencesButton")));
-                },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return shownArrows(s.window()).size() == 4; }))
-                        return ::testing::AssertionFailure() << "the arrows are not back";
-                    return s.changes(s.status().guideArrowsButton());
-                } },
+            given(guideArrowsShown(false),
+                { "Preferences: Reset to defaults, OK",
+                    [](Sweep& s) {
+                        answerDialog(
+                            s,
+                            [](QDialog& d) {
+                                for (QPushButton* button : d.findChildren<QPushButton*>())
+                                    if (button->text() == QStringLiteral("&Reset to defaults")
+                                        && button->isVisible())
+                                        QTest::mouseClick(
+                                            button, Qt::LeftButton, {}, button->rect().center());
+                            },
+                            true);
+                        s.click(s.window().findChild<QToolButton*>(
+                            QStringLiteral("preferencesButton")));
+                    },
+                    [](Sweep& s) {
+                        if (!waitFor([&] { return shownArrows(s.window()).size() == 4; }))
+                            return ::testing::AssertionFailure() << "the arrows are not back";
+                        return s.changes(s.status().guideArrowsButton());
+                    } }),
             { "Preferences: the transparency page's checker size",
                 [](Sweep& s) {
                     answerDialog(
@@ -1566,8 +1713,7 @@ namespace ondrix_control_sweep_threaded_test {
                 [](Sweep& s) {
                     const QString red32 = QStringLiteral("#ffc0c0 #ffffff 32");
                     QString seen;
-                    (void)QTest::qWaitFor(
-                        [&] { return (seen = viewChecker(s.view())) == red32; }, 10000);
+                    (void)waitFor([&] { return (seen = viewChecker(s.view())) == red32; });
                     saveScreenshot(&s.window(), QStringLiteral("sweep-transparency.png"));
                     s.reopenOver(false);
                     return Sweep::reads([&] { return seen; }, red32);
@@ -1621,7 +1767,7 @@ namespace ondrix_control_sweep_threaded_test {
                         s, QStringLiteral("Help"), [&] { s.click(s.status().helpButton()); });
                 },
                 [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return !s.asker().questions.isEmpty(); }))
+                    if (!waitFor([&] { return !s.asker().questions.isEmpty(); }))
                         return ::testing::AssertionFailure() << "nothing said";
                     const ScriptedAsker::Question question = s.asker().questions.takeLast();
                     VLPluginMainWnd::setUrlOpener({});
@@ -1643,7 +1789,7 @@ namespace ondrix_control_sweep_threaded_test {
                     s.key(Qt::Key_F1);
                 },
                 [](Sweep& s) {
-                    const bool opened = QTest::qWaitFor([&] { return !s.remembered.isEmpty(); });
+                    const bool opened = waitFor([&] { return !s.remembered.isEmpty(); });
                     VLPluginMainWnd::setUrlOpener({});
                     return opened && s.remembered.endsWith(QStringLiteral("index.htm"))
                         ? ::testing::AssertionSuccess()
@@ -1714,7 +1860,7 @@ namespace ondrix_control_sweep_threaded_test {
     }
     Result modelHas(QAbstractItemView* view, const QString& prefix, bool expected)
     {
-        if (QTest::qWaitFor([&] { return rowOf(view, prefix).isValid() == expected; }, 10000))
+        if (waitFor([&] { return rowOf(view, prefix).isValid() == expected; }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
             << "\"" << qPrintable(prefix) << "\" is " << (expected ? "not " : "") << "listed";
@@ -1730,7 +1876,7 @@ namespace ondrix_control_sweep_threaded_test {
                 && !s.presets().header()->saveButton()->isEnabled()
                 && !s.presets().header()->restoreButton()->isEnabled();
         };
-        if (QTest::qWaitFor(saved, 10000))
+        if (waitFor(saved))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
             << "the card reads \"" << qPrintable(stripCurrent(s)) << "\", save is "
@@ -1749,7 +1895,9 @@ namespace ondrix_control_sweep_threaded_test {
                     << view->model()->rowCount() << " entries listed, not " << count);
     }
 
-    /// One of the buttons a changed current card shows in its corner, once it has faded in.
+    /// One of the buttons a changed current card shows in its corner. The user's pointer goes
+    /// onto the card, which shows its buttons while the pointer is on it; the click then moves
+    /// the pointer onto the button (`Sweep::click`).
     FadeButton* cardButton(Sweep& s, const char* tip)
     {
         FadeButton* found = nullptr;
@@ -1758,9 +1906,136 @@ namespace ondrix_control_sweep_threaded_test {
                 found = button;
         if (found == nullptr)
             return nullptr;
-        awaitThat([&] { return found->isVisible() && marksIn(s.grab(), s.place(found), 8); });
+        s.hover(strip(s)->viewport(), strip(s)->visualRect(strip(s)->currentIndex()).center());
+        EXPECT_TRUE(
+            becomes([&] { return found->isVisible() && marksIn(s.grab(), s.place(found), 8); },
+                "the card's buttons drawn with the pointer on the card"));
         s.before = s.grab();
         return found;
+    }
+
+    std::function<void(Sweep&)> loupeIs(ImageLoupe::LoupeMode mode)
+    {
+        return [mode](Sweep& s) {
+            if (s.window().getLoupe()->loupeMode() == mode)
+                return;
+            s.click(s.finder().header()->switcher());
+            EXPECT_TRUE(becomes([&] { return s.window().getLoupe()->loupeMode() == mode; },
+                mode == ImageLoupe::Loupe ? "a loupe" : "a viewfinder"));
+        };
+    }
+
+    void sidePanelHidden(Sweep& s)
+    {
+        if (s.central().sidePanel()->showButton()->isVisible())
+            return;
+        s.click(s.central().sidePanel()->hideButton());
+        awaitSlide(s);
+    }
+
+    std::function<void(Sweep&)> guideArrowsShown(bool shown)
+    {
+        return [shown](Sweep& s) {
+            if (shownArrows(s.window()).isEmpty() != shown)
+                return;
+            s.click(s.status().guideArrowsButton());
+            EXPECT_TRUE(becomes([&] { return shownArrows(s.window()).size() == (shown ? 4 : 0); },
+                shown ? "the guiding arrows shown" : "the guiding arrows hidden"));
+        };
+    }
+
+    /// The gallery `name` shown in the strip, picked in the galleries list where it is not.
+    void inGallery(Sweep& s, const QString& name)
+    {
+        const QModelIndex wanted = rowOf(galleryList(s), name);
+        ASSERT_TRUE(wanted.isValid()) << "no gallery " << qPrintable(name);
+        if (galleryList(s)->currentIndex() == wanted)
+            return;
+        clickItem(s, galleryList(s), wanted);
+        EXPECT_TRUE(
+            becomes([&] { return galleryList(s)->currentIndex() == rowOf(galleryList(s), name); },
+                "the gallery " + name.toStdString() + " shown"));
+    }
+
+    void inAnimals(Sweep& s) { inGallery(s, QStringLiteral("Animals")); }
+
+    /// Animals shown in the strip, scrolled away from its first card by the wheel.
+    void stripScrolled(Sweep& s)
+    {
+        inAnimals(s);
+        if (firstShown(s) != QStringLiteral("animal #1"))
+            return;
+        s.wheel(strip(s)->viewport(), -120);
+        EXPECT_TRUE(becomes(
+            [&] { return firstShown(s) != QStringLiteral("animal #1"); }, "the strip scrolled"));
+    }
+
+    /// A card of Animals current and holding the settings it saved: restored where it is
+    /// changed.
+    void onSavedCard(Sweep& s)
+    {
+        inAnimals(s);
+        if (!strip(s)->currentIndex().isValid())
+            clickItem(s, strip(s), rowOf(strip(s), QStringLiteral("animal #5")));
+        if (stripCurrent(s).endsWith(QStringLiteral(" *"))) {
+            s.settle();
+            s.click(s.presets().header()->restoreButton());
+        }
+        EXPECT_TRUE(presetSaved(s));
+    }
+
+    /// `name` asked for in the dialog that `add` opens, and listed in `view` once it is OK'd.
+    void addedThrough(Sweep& s, QAbstractItemView* view, QAbstractButton* add, const QString& text)
+    {
+        answerDialog(
+            s, [text](QDialog& d) { name(d, text); }, true);
+        s.click(add);
+        EXPECT_TRUE(modelHas(view, text, true));
+    }
+
+    /// The preset `name` of Animals current: added where it is missing.
+    std::function<void(Sweep&)> presetCurrent(const char* name)
+    {
+        return [text = QString::fromLatin1(name)](Sweep& s) {
+            inAnimals(s);
+            if (!rowOf(strip(s), text).isValid())
+                addedThrough(s, strip(s), s.presets().header()->addButton(), text);
+            const QModelIndex index = rowOf(strip(s), text);
+            if (index.isValid() && strip(s)->currentIndex() != index)
+                clickItem(s, strip(s), index);
+        };
+    }
+
+    /// The gallery `name` listed, added where it is missing; with `current`, also picked.
+    std::function<void(Sweep&)> galleryListed(const char* name, bool current)
+    {
+        return [text = QString::fromLatin1(name), current](Sweep& s) {
+            if (!rowOf(galleryList(s), text).isValid())
+                addedThrough(s, galleryList(s), s.galleries().header()->addButton(), text);
+            if (current)
+                inGallery(s, text);
+        };
+    }
+
+    /// A user gallery moved one place by `act` (`by`: -1 up, 1 down): the list's current row
+    /// follows it and the list is drawn anew.
+    Row galleryMoved(const char* control, std::function<void(Sweep&)> act, int by)
+    {
+        return given(galleryListed("Swept gallery", true),
+            { control,
+                [act](Sweep& s) {
+                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
+                    act(s);
+                },
+                [by](Sweep& s) {
+                    return both(Sweep::reads(
+                                    [&] {
+                                        return QString::number(
+                                            galleryList(s)->currentIndex().row() - by);
+                                    },
+                                    s.remembered),
+                        s.changes(galleryList(s)->viewport()));
+                } });
     }
 
     /// A right click on the current row of the list `view` finds shows its menu with
@@ -1794,78 +2069,88 @@ namespace ondrix_control_sweep_threaded_test {
                     return both(s.changes(strip(s), 1000),
                         modelHas(strip(s), QStringLiteral("animal #1"), true));
                 } },
-            { "a preset card in the strip (animal #2)",
-                [](Sweep& s) {
-                    clickItem(s, strip(s), rowOf(strip(s), QStringLiteral("animal #2")));
-                },
-                [](Sweep& s) {
-                    return both(
-                        Sweep::reads([&] { return stripCurrent(s); }, QStringLiteral("animal #2")),
-                        s.changes(&s.view(), 100));
-                } },
-            { "the strip's arrow to the right",
-                [](Sweep& s) {
-                    s.hover(strip(s)->viewport());
-                    FadeButton* right = nullptr;
-                    for (FadeButton* button : strip(s)->findChildren<FadeButton*>())
-                        if (button->isVisible() && (right == nullptr || button->x() > right->x()))
-                            right = button;
-                    ASSERT_NE(right, nullptr) << "no arrow shown";
-                    awaitThat([&] { return s.changedIn(s.grab(), s.place(right)) > 0; });
-                    s.before = s.grab();
-                    s.remembered = scrolledTo(*strip(s));
-                    s.click(right);
-                },
-                [](Sweep& s) {
-                    return both(
-                        Sweep::changesFrom([&] { return scrolledTo(*strip(s)); }, s.remembered),
-                        s.changes(strip(s)->viewport(), 1000));
-                } },
-            { "the wheel over the strip",
-                [](Sweep& s) {
-                    s.remembered = firstShown(s);
-                    s.wheel(strip(s)->viewport(), -120);
-                },
-                [](Sweep& s) {
-                    // The strip holds its row with no vertical bar, which would take the wheel.
-                    if (strip(s)->verticalScrollBar()->isVisible())
-                        return ::testing::AssertionFailure() << "a vertical scroll bar shows";
-                    return both(Sweep::changesFrom([&] { return firstShown(s); }, s.remembered),
-                        s.changes(strip(s)->viewport(), 1000));
-                } },
-            { "another gallery (Abstractions) and back while the strip is scrolled",
-                [](Sweep& s) {
-                    EXPECT_NE(firstShown(s), QStringLiteral("animal #1")) << "not scrolled";
-                    clickItem(
-                        s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Abstractions")));
-                },
-                [](Sweep& s) {
-                    // Each gallery shows from its first card, not at the old one's place.
-                    Result other = both(Sweep::reads([&] { return firstShown(s); },
-                                            QStringLiteral("abstraction #1")),
-                        s.changes(strip(s)->viewport(), 1000));
-                    clickItem(s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Animals")));
-                    return both(other,
-                        Sweep::reads([&] { return firstShown(s); }, QStringLiteral("animal #1")));
-                } },
-            { "Presets pop-up button, a card picked in it",
-                [](Sweep& s) {
-                    QAbstractItemView* grid = s.presets().frame()->popupView();
-                    ASSERT_TRUE(
-                        popupOpened([&] { s.click(s.presets().header()->popupToggle()); }, grid));
-                    EXPECT_TRUE(itemsMarked(
-                        saveScreenshot(grid->window(), QStringLiteral("sweep-presets-popup.png")),
-                        grid, grid->window()));
-                    clickItem(s, grid, rowOf(grid, QStringLiteral("animal #5")));
-                },
-                [](Sweep& s) {
-                    if (!QTest::qWaitFor(
-                            [&] { return !s.presets().frame()->popupView()->isVisible(); }))
-                        return ::testing::AssertionFailure() << "the pop-up stays open";
-                    return both(
-                        Sweep::reads([&] { return stripCurrent(s); }, QStringLiteral("animal #5")),
-                        s.changes(&s.view(), 100));
-                } },
+            given(inAnimals,
+                { "a preset card in the strip (animal #2)",
+                    [](Sweep& s) {
+                        clickItem(s, strip(s), rowOf(strip(s), QStringLiteral("animal #2")));
+                    },
+                    [](Sweep& s) {
+                        return both(Sweep::reads([&] { return stripCurrent(s); },
+                                        QStringLiteral("animal #2")),
+                            s.changes(&s.view(), 100));
+                    } }),
+            given(inAnimals,
+                { "the strip's arrow to the right",
+                    [](Sweep& s) {
+                        // The pointer over the strip shows its arrows; the click then moves it onto
+                        // the right one, which stays while the pointer is on it.
+                        s.hover(strip(s)->viewport());
+                        FadeButton* right = strip(s)->rightArrow();
+                        EXPECT_TRUE(becomes(
+                            [&] {
+                                return right->isVisible()
+                                    && s.changedIn(s.grab(), s.place(right)) > 0;
+                            },
+                            "the arrows drawn with the pointer over the strip"));
+                        s.before = s.grab();
+                        s.remembered = scrolledTo(*strip(s));
+                        s.click(right);
+                    },
+                    [](Sweep& s) {
+                        return both(
+                            Sweep::changesFrom([&] { return scrolledTo(*strip(s)); }, s.remembered),
+                            s.changes(strip(s)->viewport(), 1000));
+                    } }),
+            given(inAnimals,
+                { "the wheel over the strip",
+                    [](Sweep& s) {
+                        s.remembered = firstShown(s);
+                        s.wheel(strip(s)->viewport(), -120);
+                    },
+                    [](Sweep& s) {
+                        // The strip holds its row with no vertical bar, which would take the wheel.
+                        if (strip(s)->verticalScrollBar()->isVisible())
+                            return ::testing::AssertionFailure() << "a vertical scroll bar shows";
+                        return both(Sweep::changesFrom([&] { return firstShown(s); }, s.remembered),
+                            s.changes(strip(s)->viewport(), 1000));
+                    } }),
+            given(stripScrolled,
+                { "another gallery (Abstractions) and back while the strip is scrolled",
+                    [](Sweep& s) {
+                        EXPECT_NE(firstShown(s), QStringLiteral("animal #1")) << "not scrolled";
+                        clickItem(s, galleryList(s),
+                            rowOf(galleryList(s), QStringLiteral("Abstractions")));
+                    },
+                    [](Sweep& s) {
+                        // Each gallery shows from its first card, not at the old one's place.
+                        Result other = both(Sweep::reads([&] { return firstShown(s); },
+                                                QStringLiteral("abstraction #1")),
+                            s.changes(strip(s)->viewport(), 1000));
+                        clickItem(
+                            s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Animals")));
+                        return both(other,
+                            Sweep::reads(
+                                [&] { return firstShown(s); }, QStringLiteral("animal #1")));
+                    } }),
+            given(inAnimals,
+                { "Presets pop-up button, a card picked in it",
+                    [](Sweep& s) {
+                        QAbstractItemView* grid = s.presets().frame()->popupView();
+                        ASSERT_TRUE(popupOpened(
+                            [&] { s.click(s.presets().header()->popupToggle()); }, grid));
+                        EXPECT_TRUE(itemsMarked(saveScreenshot(grid->window(),
+                                                    QStringLiteral("sweep-presets-popup.png")),
+                            grid, grid->window()));
+                        clickItem(s, grid, rowOf(grid, QStringLiteral("animal #5")));
+                    },
+                    [](Sweep& s) {
+                        if (!waitFor(
+                                [&] { return !s.presets().frame()->popupView()->isVisible(); }))
+                            return ::testing::AssertionFailure() << "the pop-up stays open";
+                        return both(Sweep::reads([&] { return stripCurrent(s); },
+                                        QStringLiteral("animal #5")),
+                            s.changes(&s.view(), 100));
+                    } }),
             { "Ctrl+Down key, closed with Escape", pressed(Qt::Key_Down, Qt::ControlModifier),
                 [](Sweep& s) {
                     QAbstractItemView* grid = s.presets().frame()->popupView();
@@ -1877,23 +2162,24 @@ namespace ondrix_control_sweep_threaded_test {
                                                                                  : ", disabled");
                     const QImage shown = grid->window()->grab().toImage();
                     QTest::keyClick(grid, Qt::Key_Escape);
-                    if (!QTest::qWaitFor([&] { return !grid->isVisible(); }))
+                    if (!waitFor([&] { return !grid->isVisible(); }))
                         return ::testing::AssertionFailure() << "Escape leaves it open";
                     return itemsMarked(shown, grid, grid->window());
                 } },
-            { "Reset to last saved state (presets header)",
-                [](Sweep& s) {
-                    const QString saved = spreadValue(s);
-                    changeSpread(s);
-                    s.remembered = saved;
-                    EXPECT_TRUE(s.presets().header()->restoreButton()->isEnabled())
-                        << "the changed preset cannot be restored";
-                    s.click(s.presets().header()->restoreButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
-                        s.changes(&s.view(), 100));
-                } },
+            given(onSavedCard,
+                { "Reset to last saved state (presets header)",
+                    [](Sweep& s) {
+                        const QString saved = spreadValue(s);
+                        changeSpread(s);
+                        s.remembered = saved;
+                        EXPECT_TRUE(s.presets().header()->restoreButton()->isEnabled())
+                            << "the changed preset cannot be restored";
+                        s.click(s.presets().header()->restoreButton());
+                    },
+                    [](Sweep& s) {
+                        return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
+                            s.changes(&s.view(), 100));
+                    } }),
             { "Save current settings to selected preset (presets header)",
                 [](Sweep& s) {
                     changeSpread(s);
@@ -1903,18 +2189,19 @@ namespace ondrix_control_sweep_threaded_test {
                     // The star goes and the card's picture is made again.
                     return both(presetSaved(s), s.changes(strip(s)->viewport()));
                 } },
-            { "the changed card's own Reset to last saved state",
-                [](Sweep& s) {
-                    const QString saved = spreadValue(s);
-                    changeSpread(s);
-                    s.remembered = saved;
-                    FadeButton* button = cardButton(s, "Reset to last saved state");
-                    s.click(button);
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
-                        s.changes(&s.view(), 100));
-                } },
+            given(onSavedCard,
+                { "the changed card's own Reset to last saved state",
+                    [](Sweep& s) {
+                        const QString saved = spreadValue(s);
+                        changeSpread(s);
+                        s.remembered = saved;
+                        FadeButton* button = cardButton(s, "Reset to last saved state");
+                        s.click(button);
+                    },
+                    [](Sweep& s) {
+                        return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
+                            s.changes(&s.view(), 100));
+                    } }),
             { "the changed card's own Save current settings",
                 [](Sweep& s) {
                     changeSpread(s);
@@ -1926,18 +2213,20 @@ namespace ondrix_control_sweep_threaded_test {
                         both(s.changes(strip(s)->viewport()),
                             s.changes(s.presets().header()->saveButton())));
                 } },
-            { "a right click on a changed card, Restore settings",
-                [](Sweep& s) {
-                    const QString saved = spreadValue(s);
-                    changeSpread(s);
-                    s.remembered = saved;
-                    pickInMenu(s, QStringLiteral("Res&tore settings"),
-                        [&] { clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton); });
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
-                        s.changes(&s.view(), 100));
-                } },
+            given(onSavedCard,
+                { "a right click on a changed card, Restore settings",
+                    [](Sweep& s) {
+                        const QString saved = spreadValue(s);
+                        changeSpread(s);
+                        s.remembered = saved;
+                        pickInMenu(s, QStringLiteral("Res&tore settings"), [&] {
+                            clickItem(s, strip(s), strip(s)->currentIndex(), Qt::RightButton);
+                        });
+                    },
+                    [](Sweep& s) {
+                        return both(Sweep::reads([&] { return spreadValue(s); }, s.remembered),
+                            s.changes(&s.view(), 100));
+                    } }),
             { "Add new preset (presets header)",
                 [](Sweep& s) {
                     answerDialog(
@@ -1949,32 +2238,34 @@ namespace ondrix_control_sweep_threaded_test {
                         Sweep::reads([&] { return s.remembered; }, QStringLiteral("Add preset")),
                         modelHas(strip(s), QStringLiteral("sweep preset"), true));
                 } },
-            { "Edit preset info (presets header)",
-                [](Sweep& s) {
-                    EXPECT_TRUE(modelHas(strip(s), QStringLiteral("sweep preset"), true));
-                    answerDialog(
-                        s, [](QDialog& d) { name(d, QStringLiteral("swept preset")); }, true);
-                    s.counted = strip(s)->model()->rowCount();
-                    s.click(s.presets().header()->editButton());
-                },
-                [](Sweep& s) {
-                    return both(renamed(strip(s), QStringLiteral("sweep preset"),
-                                    QStringLiteral("swept preset"), s.counted),
-                        s.changes(strip(s)->viewport()));
-                } },
+            given(presetCurrent("sweep preset"),
+                { "Edit preset info (presets header)",
+                    [](Sweep& s) {
+                        EXPECT_TRUE(modelHas(strip(s), QStringLiteral("sweep preset"), true));
+                        answerDialog(
+                            s, [](QDialog& d) { name(d, QStringLiteral("swept preset")); }, true);
+                        s.counted = strip(s)->model()->rowCount();
+                        s.click(s.presets().header()->editButton());
+                    },
+                    [](Sweep& s) {
+                        return both(renamed(strip(s), QStringLiteral("sweep preset"),
+                                        QStringLiteral("swept preset"), s.counted),
+                            s.changes(strip(s)->viewport()));
+                    } }),
             menuOffers("a right click on a card", strip,
                 { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
                     QStringLiteral("&Save settings"), QStringLiteral("Res&tore settings") }),
-            { "Delete selected preset (presets header), Yes",
-                [](Sweep& s) {
-                    s.asker().answer(QMessageBox::Yes);
-                    s.click(s.presets().header()->deleteButton());
-                },
-                [](Sweep& s) {
-                    // The working settings and the preview stay as they were.
-                    return both(modelHas(strip(s), QStringLiteral("swept preset"), false),
-                        s.stays(&s.view()));
-                } },
+            given(presetCurrent("swept preset"),
+                { "Delete selected preset (presets header), Yes",
+                    [](Sweep& s) {
+                        s.asker().answer(QMessageBox::Yes);
+                        s.click(s.presets().header()->deleteButton());
+                    },
+                    [](Sweep& s) {
+                        // The working settings and the preview stay as they were.
+                        return both(modelHas(strip(s), QStringLiteral("swept preset"), false),
+                            s.stays(&s.view()));
+                    } }),
             { "Add new gallery (galleries header)",
                 [](Sweep& s) {
                     answerDialog(
@@ -1986,79 +2277,52 @@ namespace ondrix_control_sweep_threaded_test {
                         Sweep::reads([&] { return s.remembered; }, QStringLiteral("Add gallery")),
                         modelHas(galleryList(s), QStringLiteral("Sweep gallery"), true));
                 } },
-            { "Edit gallery info (galleries header)",
-                [](Sweep& s) {
-                    clickItem(
-                        s, galleryList(s), rowOf(galleryList(s), QStringLiteral("Sweep gallery")));
-                    s.settle();
-                    s.counted = galleryList(s)->model()->rowCount();
-                    answerDialog(
-                        s, [](QDialog& d) { name(d, QStringLiteral("Swept gallery")); }, true);
-                    s.click(s.galleries().header()->editButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads([&] { return s.remembered; },
-                                    QStringLiteral("Edit gallery info")),
-                        renamed(galleryList(s), QStringLiteral("Sweep gallery"),
-                            QStringLiteral("Swept gallery"), s.counted));
-                } },
-            { "Move the selected gallery up one position",
-                [](Sweep& s) {
-                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
-                    s.click(s.galleries().header()->upButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads(
-                                    [&] {
-                                        return QString::number(
-                                            galleryList(s)->currentIndex().row() + 1);
-                                    },
-                                    s.remembered),
-                        s.changes(galleryList(s)->viewport()));
-                } },
-            { "Move the selected gallery down one position",
-                [](Sweep& s) {
-                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
-                    s.click(s.galleries().header()->downButton());
-                },
-                [](Sweep& s) {
-                    return both(Sweep::reads(
-                                    [&] {
-                                        return QString::number(
-                                            galleryList(s)->currentIndex().row() - 1);
-                                    },
-                                    s.remembered),
-                        s.changes(galleryList(s)->viewport()));
-                } },
+            given(galleryListed("Sweep gallery", false),
+                { "Edit gallery info (galleries header)",
+                    [](Sweep& s) {
+                        clickItem(s, galleryList(s),
+                            rowOf(galleryList(s), QStringLiteral("Sweep gallery")));
+                        s.settle();
+                        s.counted = galleryList(s)->model()->rowCount();
+                        answerDialog(
+                            s, [](QDialog& d) { name(d, QStringLiteral("Swept gallery")); }, true);
+                        s.click(s.galleries().header()->editButton());
+                    },
+                    [](Sweep& s) {
+                        return both(Sweep::reads([&] { return s.remembered; },
+                                        QStringLiteral("Edit gallery info")),
+                            renamed(galleryList(s), QStringLiteral("Sweep gallery"),
+                                QStringLiteral("Swept gallery"), s.counted));
+                    } }),
+            galleryMoved(
+                "Move the selected gallery up one position",
+                [](Sweep& s) { s.click(s.galleries().header()->upButton()); }, -1),
+            galleryMoved(
+                "Move the selected gallery down one position",
+                [](Sweep& s) { s.click(s.galleries().header()->downButton()); }, 1),
             menuOffers("a right click on a gallery", galleryList,
                 { QStringLiteral("&Edit info"), QStringLiteral("&Remove"),
                     QStringLiteral("Move &Up"), QStringLiteral("Move &Down") }),
-            { "a right click on a gallery, Move Up",
+            galleryMoved(
+                "a right click on a gallery, Move Up",
                 [](Sweep& s) {
-                    s.remembered = QString::number(galleryList(s)->currentIndex().row());
                     pickInMenu(s, QStringLiteral("Move &Up"), [&] {
                         clickItem(
                             s, galleryList(s), galleryList(s)->currentIndex(), Qt::RightButton);
                     });
                 },
-                [](Sweep& s) {
-                    return both(Sweep::reads(
-                                    [&] {
-                                        return QString::number(
-                                            galleryList(s)->currentIndex().row() + 1);
-                                    },
-                                    s.remembered),
-                        s.changes(galleryList(s)->viewport()));
-                } },
-            { "Delete selected gallery (galleries header), Yes",
-                [](Sweep& s) {
-                    s.asker().answer(QMessageBox::Yes);
-                    s.click(s.galleries().header()->deleteButton());
-                },
-                [](Sweep& s) {
-                    return both(modelHas(galleryList(s), QStringLiteral("Swept gallery"), false),
-                        s.stays(&s.view()));
-                } },
+                -1),
+            given(galleryListed("Swept gallery", true),
+                { "Delete selected gallery (galleries header), Yes",
+                    [](Sweep& s) {
+                        s.asker().answer(QMessageBox::Yes);
+                        s.click(s.galleries().header()->deleteButton());
+                    },
+                    [](Sweep& s) {
+                        return both(
+                            modelHas(galleryList(s), QStringLiteral("Swept gallery"), false),
+                            s.stays(&s.view()));
+                    } }),
         };
     }
 
@@ -2159,7 +2423,7 @@ namespace ondrix_control_sweep_threaded_test {
                 s.activate();
                 QLineEdit* edit = fields.front()->findChild<QLineEdit*>();
                 s.click(edit);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return fields.front()->hasFocus(); }))
+                ASSERT_TRUE(waitFor([&] { return fields.front()->hasFocus(); }))
                     << "the click left the focus on "
                     << (QApplication::focusWidget() != nullptr
                                ? QApplication::focusWidget()->metaObject()->className()
@@ -2242,20 +2506,24 @@ namespace ondrix_control_sweep_threaded_test {
             };
             headerRows(rows, label(curve.substr(0, curve.size() - 2)), header,
                 { box("spread"), QStringLiteral("35.0"), QStringLiteral("0.0") });
-            rows.push_back({ label(curve + "check box off, then on"),
-                [header](Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::checkBox)); },
-                [header, number](Sweep& s) {
-                    // Off: the curve's controls and its preview grey, the picture loses it.
-                    QCheckBox* box = partOf(header(s), &GroupWidgetHeader::checkBox);
-                    Result off = both(becomes([&] { return !box->isChecked(); }, "unticked"),
-                        both(s.changes(&s.curve(number), 500), s.changes(&s.view(), 20)));
-                    s.settle();
-                    s.before = s.grab();
-                    s.click(box);
-                    return both(off,
-                        both(becomes([&] { return box->isChecked(); }, "ticked again"),
-                            s.changes(&s.curve(number), 500)));
-                } });
+            rows.push_back(given(
+                [header](
+                    Sweep& s) { boxIs(s, partOf(header(s), &GroupWidgetHeader::checkBox), true); },
+                { label(curve + "check box off, then on"),
+                    [header](
+                        Sweep& s) { s.click(partOf(header(s), &GroupWidgetHeader::checkBox)); },
+                    [header, number](Sweep& s) {
+                        // Off: the curve's controls and its preview grey, the picture loses it.
+                        QCheckBox* box = partOf(header(s), &GroupWidgetHeader::checkBox);
+                        Result off = both(becomes([&] { return !box->isChecked(); }, "unticked"),
+                            both(s.changes(&s.curve(number), 500), s.changes(&s.view(), 20)));
+                        s.settle();
+                        s.before = s.grab();
+                        s.click(box);
+                        return both(off,
+                            both(becomes([&] { return box->isChecked(); }, "ticked again"),
+                                s.changes(&s.curve(number), 500)));
+                    } }));
             for (const char* section : { "harmonicsSection", "surfaceSection" }) {
                 // The section's title with its arrow, where a user clicks to fold it.
                 auto title = [number, section](Sweep& s) -> QWidget* {
@@ -2312,24 +2580,27 @@ namespace ondrix_control_sweep_threaded_test {
                     return s.seen() ? hasColours(s.shownPicture(), 3)
                                     : ::testing::AssertionFailure() << "no slider";
                 } });
-            rows.push_back({ label(curve + "Lock aspect ratio, then f_x"),
-                [child, box, number](Sweep& s) {
-                    tick(s, qobject_cast<QCheckBox*>(child("lockRatio")(s)));
-                    s.settle();
-                    s.remembered = box("frequencyY")(s)->text();
-                    s.type(box("frequencyX")(s), QString(number == 1 ? "7.00" : "4.50"));
-                },
-                [child, box](Sweep& s) {
-                    // Locked, f_y follows f_x; the lock's picture shows it locked.
-                    Result follows
-                        = both(Sweep::changesFrom(
-                                   [&] { return box("frequencyY")(s)->text(); }, s.remembered),
-                            s.changes(child("ratioLocker")(s)));
-                    s.settle();
-                    s.before = s.grab();
-                    s.click(child("ratioLocker")(s));
-                    return both(follows, s.changes(child("lockRatio")(s)));
-                } });
+            rows.push_back(given(
+                [child](
+                    Sweep& s) { boxIs(s, qobject_cast<QCheckBox*>(child("lockRatio")(s)), false); },
+                { label(curve + "Lock aspect ratio, then f_x"),
+                    [child, box, number](Sweep& s) {
+                        tick(s, qobject_cast<QCheckBox*>(child("lockRatio")(s)));
+                        s.settle();
+                        s.remembered = box("frequencyY")(s)->text();
+                        s.type(box("frequencyX")(s), QString(number == 1 ? "7.00" : "4.50"));
+                    },
+                    [child, box](Sweep& s) {
+                        // Locked, f_y follows f_x; the lock's picture shows it locked.
+                        Result follows
+                            = both(Sweep::changesFrom(
+                                       [&] { return box("frequencyY")(s)->text(); }, s.remembered),
+                                s.changes(child("ratioLocker")(s)));
+                        s.settle();
+                        s.before = s.grab();
+                        s.click(child("ratioLocker")(s));
+                        return both(follows, s.changes(child("lockRatio")(s)));
+                    } }));
             rows.push_back(typed(label(curve + "Phase shift p_x"), box("phaseX"),
                 QString(number == 1 ? "45" : "-60"), QString(number == 1 ? "45°" : "-60°")));
             rows.push_back(typed(label(curve + "Phase shift p_y"), box("phaseY"),
@@ -2374,28 +2645,35 @@ namespace ondrix_control_sweep_threaded_test {
         rows.push_back(typed("Balance X field", mixField("balanceXValue"), QStringLiteral("30")));
         rows.push_back(slid("Balance Y slider", mixSlider("balanceY"), mixField("balanceYValue")));
         rows.push_back(typed("Balance Y field", mixField("balanceYValue"), QStringLiteral("70")));
-        rows.push_back({ "Lock (balances), then Balance X",
-            [mixField](Sweep& s) {
-                tick(s,
+        rows.push_back(given(
+            [](Sweep& s) {
+                boxIs(s,
                     s.central().generatorPanel()->findChild<QCheckBox*>(
-                        QStringLiteral("lockBalances")));
-                s.settle();
-                s.type(mixField("balanceXValue")(s), QStringLiteral("40"));
+                        QStringLiteral("lockBalances")),
+                    false);
             },
-            [mixField](Sweep& s) {
-                Result follows
-                    = both(Sweep::reads([&] { return mixField("balanceYValue")(s)->text(); },
-                               QStringLiteral("40")),
-                        s.changes(s.central().generatorPanel()->findChild<QWidget*>(
-                            QStringLiteral("balanceLocker"))));
-                s.settle();
-                s.before = s.grab();
-                s.click(s.central().generatorPanel()->findChild<QWidget*>(
-                    QStringLiteral("balanceLocker")));
-                return both(follows,
-                    s.changes(s.central().generatorPanel()->findChild<QCheckBox*>(
-                        QStringLiteral("lockBalances"))));
-            } });
+            { "Lock (balances), then Balance X",
+                [mixField](Sweep& s) {
+                    tick(s,
+                        s.central().generatorPanel()->findChild<QCheckBox*>(
+                            QStringLiteral("lockBalances")));
+                    s.settle();
+                    s.type(mixField("balanceXValue")(s), QStringLiteral("40"));
+                },
+                [mixField](Sweep& s) {
+                    Result follows
+                        = both(Sweep::reads([&] { return mixField("balanceYValue")(s)->text(); },
+                                   QStringLiteral("40")),
+                            s.changes(s.central().generatorPanel()->findChild<QWidget*>(
+                                QStringLiteral("balanceLocker"))));
+                    s.settle();
+                    s.before = s.grab();
+                    s.click(s.central().generatorPanel()->findChild<QWidget*>(
+                        QStringLiteral("balanceLocker")));
+                    return both(follows,
+                        s.changes(s.central().generatorPanel()->findChild<QCheckBox*>(
+                            QStringLiteral("lockBalances"))));
+                } }));
         rows.push_back(slid("Bending slider", mixSlider("bending"), mixField("bendingValue")));
         rows.push_back(typed("Bending field", mixField("bendingValue"), QStringLiteral("60")));
         rows.push_back(tabbedThrough(
@@ -2447,8 +2725,7 @@ namespace ondrix_control_sweep_threaded_test {
                     // The pointer goes onto the entry, which the list marks, then clicks it.
                     const QModelIndex index = rowOf(list->view(), entry);
                     s.hover(list->view()->viewport(), list->view()->visualRect(index).center());
-                    ASSERT_TRUE(QTest::qWaitFor(
-                        [&] { return list->view()->currentIndex() == index; }, kHangGuardMs))
+                    ASSERT_TRUE(waitFor([&] { return list->view()->currentIndex() == index; }))
                         << "the list does not mark the entry under the pointer";
                     clickItem(s, list->view(), index);
                 },
@@ -2558,7 +2835,7 @@ namespace ondrix_control_sweep_threaded_test {
                 auto* box = s.central().renderingPanel()->findChild<QCheckBox*>(
                     QStringLiteral("transparentBackground"));
                 ASSERT_FALSE(box->isEnabled());
-                tick(s, box);
+                s.clickGrey(box, boxOf(box));
             },
             [](Sweep& s) {
                 return both(s.stays(s.central().renderingPanel()), s.stays(&s.view()));
@@ -2578,7 +2855,7 @@ namespace ondrix_control_sweep_threaded_test {
             [](Sweep& s) {
                 QToolButton* button
                     = partOf(titled(s, "Rendering settings"), &GroupWidgetHeader::presetsButton);
-                if (!QTest::qWaitFor([&] { return s.remembered == QStringLiteral("Add preset"); }))
+                if (!waitFor([&] { return s.remembered == QStringLiteral("Add preset"); }))
                     return ::testing::AssertionFailure() << "no dialog for the preset's name";
                 // The menu lists it from now on.
                 s.opens([&] { s.click(button); }, [](QWidget&) {});
@@ -2678,7 +2955,7 @@ namespace ondrix_control_sweep_threaded_test {
                     s.drag(grip, middle, middle + QPoint(120, 60));
                 },
                 [](Sweep& s) {
-                    if (!QTest::qWaitFor([&] { return s.window().width() > s.counted; }))
+                    if (!waitFor([&] { return s.window().width() > s.counted; }))
                         return ::testing::AssertionFailure()
                             << "the window keeps its width " << s.counted;
                     return s.changes(&s.view(), 100);
@@ -2688,7 +2965,7 @@ namespace ondrix_control_sweep_threaded_test {
                 onX11 },
             { "CANCEL", [](Sweep& s) { s.click(s.status().cancelButton()); },
                 [](Sweep& s) {
-                    const bool closed = QTest::qWaitFor([&] { return !s.window().isVisible(); });
+                    const bool closed = waitFor([&] { return !s.window().isVisible(); });
                     const bool accepted = s.window().isAccepted();
                     s.reopen();
                     return closed && !accepted ? ::testing::AssertionSuccess()
@@ -2697,7 +2974,7 @@ namespace ondrix_control_sweep_threaded_test {
                 } },
             { "Escape key", pressed(Qt::Key_Escape),
                 [](Sweep& s) {
-                    const bool closed = QTest::qWaitFor([&] { return !s.window().isVisible(); });
+                    const bool closed = waitFor([&] { return !s.window().isVisible(); });
                     const bool accepted = s.window().isAccepted();
                     s.reopen();
                     return closed && !accepted ? ::testing::AssertionSuccess()

@@ -54,6 +54,14 @@ public:
     void answer(QMessageBox::StandardButton button) { m_buttons.append(button); }
     void answerFile(const QString& path) { m_files.append(path); }
     void answerDialog(DialogStep step) { m_dialogs.append(std::move(step)); }
+    /// Drops the answers scripted but not asked for, when a test goes on after a failed step
+    /// that never asked them.
+    void forget()
+    {
+        m_buttons.clear();
+        m_files.clear();
+        m_dialogs.clear();
+    }
 
     /// Runs the real dialog with `steps` inside its loop, once the dialog is shown and exposed
     /// as the user sees it. A dialog the steps left open is rejected; one still open after the

@@ -11,6 +11,7 @@
 #include "PresetView.h"
 #include "VLDibDocument.h"
 #include "VLDibLayer.h"
+#include "WindowWaits.h"
 
 #include <QAction>
 #include <QMenu>
@@ -197,6 +198,76 @@ namespace preset_view_test {
         EXPECT_EQ(strip.toolBar()->pos(), QPoint(0, 0));
         strip.repaintPreset(model.preset(0));
         EXPECT_NE(strip.toolBar()->pos(), QPoint(0, 0));
+    }
+
+    TEST_F(PresetViewTest, WhatThePointerRestsOnOutlastsTheAutoFade)
+    {
+        SyncModel model;
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        fill(model, 12);
+        model.matches = false;
+        model.setCurrent(1, true);
+        Strip strip;
+        showStrip(strip, &model, QSize(600, 170));
+        ASSERT_GT(strip.horizontalScrollBar()->maximum(), 0);
+        const auto atRest = [](FadeControlSynchronizer* fader) {
+            return opacityOf(fader) == 1.0 && !fader->animation()->isFadingIn();
+        };
+        // The auto-fade timer's tick, as it comes 1200 ms after the last fade-in.
+        const auto tick = [](FadeControlSynchronizer* fader) {
+            fader->animation()->fadeOutPriv();
+            return fader->animation()->isFadingOut();
+        };
+        const QRect card = strip.visualRect(model.index(1, 0));
+        const QRect other = strip.visualRect(model.index(2, 0));
+
+        struct Case {
+            const char* restsOn;
+            std::function<QWidget*()> widget;
+            std::function<QPoint()> at;
+            FadeControlSynchronizer* fader;
+            bool fades;
+            /// Faded out before the pointer comes: shown again under the resting pointer.
+            bool gone = false;
+        };
+        const std::vector<Case> cases {
+            { "the changed current card", [&] { return strip.viewport(); },
+                [&] { return card.bottomLeft() + QPoint(10, -10); }, strip.toolBarFader(), false },
+            { "the card's own save button",
+                [&]() -> QWidget* {
+                    for (FadeButton* button : strip.findChildren<FadeButton*>())
+                        if (button->toolTip().startsWith(QStringLiteral("Save")))
+                            return button;
+                    return nullptr;
+                },
+                [] { return QPoint(); }, strip.toolBarFader(), false },
+            { "another card", [&] { return strip.viewport(); }, [&] { return other.center(); },
+                strip.toolBarFader(), true },
+            { "the place of the faded-out right arrow",
+                [&] { return static_cast<QWidget*>(strip.rightArrow()); }, [] { return QPoint(); },
+                strip.arrowsFader(), false, true },
+            { "the right arrow", [&] { return static_cast<QWidget*>(strip.rightArrow()); },
+                [] { return QPoint(); }, strip.arrowsFader(), false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.restsOn);
+            if (c.gone) {
+                c.fader->fadeOut();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return c.widget()->isHidden(); }, VL::Test::kHangGuardMs));
+            }
+            ASSERT_TRUE(VL::Test::pointerMovedTo(c.widget(), c.at()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return atRest(c.fader); }, VL::Test::kHangGuardMs));
+            EXPECT_EQ(tick(c.fader), c.fades);
+        }
+        // The arrow clicked scrolls the strip and stays under the pointer for the next click.
+        QTest::mouseClick(strip.rightArrow(), Qt::LeftButton);
+        EXPECT_GT(strip.horizontalScrollBar()->value(), 0);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return atRest(strip.arrowsFader()); }, VL::Test::kHangGuardMs));
+        EXPECT_FALSE(tick(strip.arrowsFader())) << "the clicked arrow fades out under the pointer";
+        EXPECT_TRUE(strip.rightArrow()->isVisible());
     }
 
     TEST_F(PresetViewTest, SaveAndRestoreEntriesRelayToTheButtonsSignals)

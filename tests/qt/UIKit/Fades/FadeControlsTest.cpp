@@ -125,6 +125,20 @@ namespace fade_controls_test {
         QApplication::sendEvent(&button, &leave);
         EXPECT_FALSE(animation->autoFadeOut());
         QTest::mouseRelease(&button, Qt::LeftButton, {}, inside);
+
+        // Reached while it fades out, the button comes back instead of vanishing under the
+        // pointer.
+        QApplication::sendEvent(&button, &leave);
+        animation->setOpacity(1.0);
+        animation->fadeOut();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return animation->opacity() < 0.9; }));
+        QApplication::sendEvent(&button, &enter);
+        EXPECT_TRUE(animation->isFadingIn());
+        EXPECT_FALSE(animation->autoFadeOut());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return animation->state() != QAbstractAnimation::Running; }));
+        EXPECT_EQ(animation->opacity(), 1.0);
+        EXPECT_TRUE(button.isVisible()) << "the button vanished under the pointer";
     }
 
     TEST(FadeButtonTest, PaintsAtEightyFivePercentAwayFromTheCursorOrDisabled)
