@@ -14,6 +14,7 @@
 #include "OndrixCmdContext.h"
 #include "TestScreenshots.h"
 #include "WindowAnswerer.h"
+#include "WindowWaits.h"
 
 #include "EG_Preset.h"
 #include "Parameter.h"
@@ -56,10 +57,10 @@
 
 namespace product_window_test {
 
+using VL::Test::kHangGuardMs;
 using VL::Test::saveScreenshot;
 
 const char* const kMainWindow = "VL::VLPluginMainWnd";
-constexpr int kPatienceMs = 20000;
 
 /// A document of the built-in canvas's proportions, by default small so that every preview
 /// renders quickly.
@@ -355,10 +356,10 @@ void clickRow(QAbstractItemView& view, int row)
 /// started shows the whole preview.
 ::testing::AssertionResult settleAfterChange(WindowSignals& seen, qsizetype submittedBefore)
 {
-    if (!QTest::qWaitFor([&] { return seen.submitted.size() > submittedBefore; }, kPatienceMs))
+    if (!QTest::qWaitFor([&] { return seen.submitted.size() > submittedBefore; }, kHangGuardMs))
         return ::testing::AssertionFailure() << "the panels wrote nothing back";
     const int rendersBefore = seen.completeRenders();
-    if (!QTest::qWaitFor([&] { return seen.completeRenders() > rendersBefore; }, kPatienceMs))
+    if (!QTest::qWaitFor([&] { return seen.completeRenders() > rendersBefore; }, kHangGuardMs))
         return ::testing::AssertionFailure() << "the preview was not rendered";
     return ::testing::AssertionSuccess();
 }
@@ -371,7 +372,7 @@ void clickRow(QAbstractItemView& view, int row)
 {
     if (window.metaObject()->indexOfProperty("renderPending") < 0)
         return ::testing::AssertionFailure() << "the window does not tell its pending render";
-    if (!QTest::qWaitFor([&] { return seen.completeRenders() > 0; }, kPatienceMs))
+    if (!QTest::qWaitFor([&] { return seen.completeRenders() > 0; }, kHangGuardMs))
         return ::testing::AssertionFailure() << "no preview";
     const auto heard = [&] { return seen.submitted.size() + seen.finished.size() + seen.started.size(); };
     const auto quiet = [&] {
@@ -380,8 +381,8 @@ void clickRow(QAbstractItemView& view, int row)
     };
     QElapsedTimer guard;
     guard.start();
-    while (guard.elapsed() < kPatienceMs) {
-        if (!QTest::qWaitFor(quiet, kPatienceMs))
+    while (guard.elapsed() < kHangGuardMs) {
+        if (!QTest::qWaitFor(quiet, kHangGuardMs))
             return ::testing::AssertionFailure() << "a render never finished";
         const qsizetype before = heard();
         QCoreApplication::processEvents();
@@ -457,7 +458,7 @@ TEST_F(ProductWindowTest, EveryPresetOfEveryGalleryShowsRendersAndSettles)
                         strip = viewOfModel(window, "VL::PresetModel");
                         return strip && strip->model()->rowCount() == int(values->second.size());
                     },
-                    kPatienceMs))
+                    kHangGuardMs))
                     << "the strip does not list the gallery's presets";
                 QAbstractItemModel* presets = strip->model();
                 for (int p = 0; p < presets->rowCount(); ++p) {
@@ -538,7 +539,8 @@ TEST_F(ProductWindowTest, ASecondWindowReloadsThePresetsAndRestoresTheGallery)
                 strip = viewOfModel(window, "VL::PresetModel");
                 return strip && strip->model()->rowCount() > kPreset;
             },
-            kPatienceMs));
+            kHangGuardMs))
+            << "waited for the strip to list the gallery's presets";
         for (int p = 0; p < strip->model()->rowCount(); ++p)
             pickedPresets << strip->model()->index(p, 0).data().toString();
         const qsizetype submittedBefore = seen.submitted.size();

@@ -30,6 +30,7 @@
 #include "SysCompAutoPtr.h"
 #include "UndoRedoCtrl.h"
 #include "VLBaseCmdContext.h"
+#include "WindowWaits.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -44,8 +45,6 @@
 namespace VL::Test {
 
 namespace ondrix_current_values_threaded_test {
-
-    constexpr int kRenderTimeout = 20000;
 
     class OndrixCurrentValuesThreadedTest : public OndrixWindowFixture {
     protected:
@@ -102,7 +101,8 @@ namespace ondrix_current_values_threaded_test {
         preview.updateControl(record);
         preview.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, kRenderTimeout));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, kHangGuardMs))
+            << "waited for the preview of its own to render";
         return preview.shownImage();
     }
 
@@ -220,7 +220,7 @@ TEST_F(
         const QImage expected = renderedAlone(record, preview->size());
         ASSERT_FALSE(expected.isNull());
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return meanDifference(preview->shownImage(), expected) < 0.25; }, kRenderTimeout))
+            [&] { return meanDifference(preview->shownImage(), expected) < 0.25; }, kHangGuardMs))
             << "the working-area preview shows the figure of the current settings; it differs by "
             << meanDifference(preview->shownImage(), expected);
         ASSERT_TRUE(waitForIdle());
@@ -256,7 +256,7 @@ TEST_F(OndrixCurrentValuesThreadedTest,
         step.act();
         flushPanels(window);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return highlighted(strip, 0, 1) == step.highlighted; }, kRenderTimeout))
+            [&] { return highlighted(strip, 0, 1) == step.highlighted; }, kHangGuardMs))
             << "the picked preset's card is " << (step.highlighted ? "" : "not ") << "highlighted";
         ASSERT_TRUE(waitForIdle());
     }
@@ -280,7 +280,7 @@ TEST_F(OndrixCurrentValuesThreadedTest,
     // launch wait) is of those values.
     pickPreset(strip, 1);
     EXPECT_TRUE(history.canUndo()) << "the pick is a step of the history at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return renderedCurrentSettings(window); }, kRenderTimeout))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderedCurrentSettings(window); }, kHangGuardMs))
         << "the render has the pick's values";
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(renderedCurrentSettings(window)) << "the render after the pick has its values";
@@ -314,7 +314,8 @@ TEST_F(OndrixCurrentValuesThreadedTest,
         Qt::DirectConnection);
     pickPreset(strip, 2);
     ASSERT_FALSE(window.getSettings()->isEqual(*picked, false));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return started.load() > 0; }, kRenderTimeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started.load() > 0; }, kHangGuardMs))
+        << "waited for the other preset's render to start";
     QObject::disconnect(counting);
     pickPreset(strip, 1);
     ASSERT_TRUE(waitForIdle());

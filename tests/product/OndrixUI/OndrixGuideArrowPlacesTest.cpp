@@ -22,6 +22,7 @@
 #include "Oscilloscope.h"
 #include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
+#include "WindowWaits.h"
 #include "XSlider.h"
 #include "XTickDrawer.h"
 
@@ -267,17 +268,21 @@ namespace ondrix_guide_arrow_places_test {
                     return false;
             return true;
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return std::all_of(arrows.begin(), arrows.end(), [](const GuidePointerWidget* a) {
-                return a->isVisible() && a->animation() != nullptr
-                    && a->animation()->opacity() > 0.99;
-            });
-        })) << "the arrows are shown";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(arrows.begin(), arrows.end(), [](const GuidePointerWidget* a) {
+                    return a->isVisible() && a->animation() != nullptr
+                        && a->animation()->opacity() > 0.99;
+                });
+            },
+            kHangGuardMs))
+            << "the arrows are shown";
         for (const QSize asked : kSizes) {
             SCOPED_TRACE(text(asked));
             ASSERT_TRUE(resized(window, asked));
             // The panels follow the size on the event loop's next passes, the arrows with them.
-            static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+            EXPECT_TRUE(QTest::qWaitFor(hidesNothing, kHangGuardMs))
+                << "waited for the arrows to follow the layout and hide nothing";
             const QImage shot = saveScreenshot(&window,
                 QStringLiteral("ondrix-guide-arrows-%1x%2.png")
                     .arg(asked.width())
@@ -327,7 +332,8 @@ namespace ondrix_guide_arrow_places_test {
         for (const QSize asked : kSizes) {
             SCOPED_TRACE(text(asked));
             ASSERT_TRUE(resized(window, asked));
-            static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+            EXPECT_TRUE(QTest::qWaitFor(hidesNothing, kHangGuardMs))
+                << "waited for the arrows to follow the layout and hide nothing";
             for (QSlider* slider : window.findChildren<QSlider*>()) {
                 if (!slider->isVisible() || !slider->isEnabled())
                     continue;
@@ -344,12 +350,14 @@ namespace ondrix_guide_arrow_places_test {
                     ++moved;
                     const int old = slider->value();
                     slider->setValue(*under);
-                    EXPECT_TRUE(QTest::qWaitFor(hidesNothing, 3000));
+                    EXPECT_TRUE(QTest::qWaitFor(hidesNothing, kHangGuardMs))
+                        << "waited for the arrows to leave the moved handle";
                     for (const GuidePointerWidget* each : arrows)
                         for (const std::string& covered : coveredBy(drawnInWindow(each), &window))
                             ADD_FAILURE() << "an arrow hides " << covered;
                     slider->setValue(old);
-                    static_cast<void>(QTest::qWaitFor(hidesNothing, 3000));
+                    EXPECT_TRUE(QTest::qWaitFor(hidesNothing, kHangGuardMs))
+                        << "waited for the arrows to follow the handle moved back";
                 }
             }
         }

@@ -46,6 +46,7 @@
 #include "VLPresetManager.h"
 #include "VantorelStyle.h"
 #include "WidgetPixels.h"
+#include "WindowWaits.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -453,7 +454,8 @@ TEST_F(OndrixMainWndThreadedTest, UndoRedoAndAPickedPresetMakeEveryPanelReadBack
     const double after = before + 1.0;
 
     frequency->setValue(after);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frequencyX(window.getSettings()) == after; }))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frequencyX(window.getSettings()) == after; }, kHangGuardMs))
         << "the panel writes back after its delay";
     ASSERT_TRUE(waitForIdle());
 
@@ -482,7 +484,7 @@ TEST_F(OndrixMainWndThreadedTest, UndoRedoAndAPickedPresetMakeEveryPanelReadBack
         EXPECT_EQ(announced.count(), 1);
         EXPECT_DOUBLE_EQ(frequency->doubleValue(), step.expected) << "the panel read back";
         EXPECT_DOUBLE_EQ(frequencyX(window.getSettings()), step.expected);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return started.load() > 0; }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.load() > 0; }, kHangGuardMs))
             << "the restored settings are rendered";
         ASSERT_TRUE(waitForIdle());
     }
@@ -603,12 +605,15 @@ TEST_F(OndrixMainWndThreadedTest, TheGuideArrowsPointAtThePanelsAfterEveryResize
         window.resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
         // The layout follows the size on the event loop's next passes; the arrows with it.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            for (int i = 0; i < 4; ++i)
-                if (!nearItsPlace(window, i))
-                    return false;
-            return true;
-        }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < 4; ++i)
+                    if (!nearItsPlace(window, i))
+                        return false;
+                return true;
+            },
+            kHangGuardMs))
+            << "waited for the arrows to follow the layout";
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(nearItsPlace(window, i));
     }
@@ -653,7 +658,8 @@ TEST_F(OndrixMainWndThreadedTest, AtTheNarrowDefaultSizeTheColumnsAndArrowsKeepT
     const QRect text = QStyle::alignedRect(Qt::LeftToRight, title->alignment(),
         title->fontMetrics().boundingRect(title->text()).size(), title->contentsRect())
                            .translated(title->mapTo(&window, QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.guideArrows()[0]->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.guideArrows()[0]->isVisible(); }, kHangGuardMs))
+        << "waited for the first arrow's timer to show it";
     for (int i = 0; i < 4; ++i) {
         GuidePointerWidget* arrow = window.guideArrows()[i];
         const QRegion shape = arrow->mask().translated(arrow->pos());
@@ -889,11 +895,15 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
     const QList<GuidePointerWidget*>& arrows = m_window->guideArrows();
     EXPECT_FALSE(arrows[0]->isVisible()) << "the arrows wait for their timer";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return std::all_of(arrows.begin(), arrows.end(), [](GuidePointerWidget* a) {
-            return a->isVisible() && a->animation() != nullptr && a->animation()->opacity() > 0.99;
-        });
-    }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(arrows.begin(), arrows.end(), [](GuidePointerWidget* a) {
+                return a->isVisible() && a->animation() != nullptr
+                    && a->animation()->opacity() > 0.99;
+            });
+        },
+        kHangGuardMs))
+        << "waited for every arrow to fade in";
     const QImage shot
         = saveWindowScreenshot(*m_window, QStringLiteral("ondrix-main-window-novice.png"));
     // Each arrow's orange, over whatever panel lies below it.
@@ -912,7 +922,7 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
         return std::none_of(
             arrows.begin(), arrows.end(), [](GuidePointerWidget* a) { return a->isVisible(); });
     };
-    EXPECT_TRUE(QTest::qWaitFor(allHidden)) << "faded out, then hidden";
+    EXPECT_TRUE(QTest::qWaitFor(allHidden, kHangGuardMs)) << "faded out, then hidden";
 
     // Switched on and off within 700 ms: both are announced at once, in order, and the
     // second switch does not drop the first one's fade-in.
@@ -925,7 +935,8 @@ TEST_F(OndrixMainWndThreadedTest, NoviceModeFadesTheArrowsInAndOutLater)
     ASSERT_GE(novice.count(), 2);
     EXPECT_TRUE(novice.first().at(0).toBool());
     EXPECT_FALSE(novice.last().at(0).toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.total() > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.total() > 0; }, kHangGuardMs))
+        << "waited for the first arrow to be shown by its fade-in";
     arrows[0]->removeEventFilter(&counter);
     ASSERT_TRUE(waitForIdle());
 }
@@ -943,7 +954,8 @@ TEST_F(OndrixMainWndThreadedTest, TheOpenedWindowLooksAsIfEveryWidgetWerePolishe
     // OK shows enabled once the status frame has heard that the first preview is done, a
     // moment after the render itself: the window is looked at in that settled state.
     QPushButton* ok = window.centralPanel()->statusFrame()->okButton();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, kHangGuardMs))
+        << "waited for OK to be enabled";
     QCoreApplication::processEvents();
     const auto look = [&] {
         QMap<const QWidget*, QString> facts;
@@ -1068,7 +1080,8 @@ TEST_F(OndrixMainWndThreadedTest, OkRendersAtTheHighestQualityOnlyWithHighQualit
         if (!c.closes) {
             EXPECT_TRUE(window.centralPanel()->statusFrame()->okButton()->isEnabled());
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }, kHangGuardMs))
+            << "waited for the window's command to end";
         dropWindow();
     }
 }
@@ -1107,7 +1120,7 @@ TEST_F(OndrixMainWndThreadedTest, ACloseDuringOksRenderCancelsItAndClosesAfterTh
     EXPECT_FALSE(closedInsideTheLoop);
     ASSERT_TRUE(alive);
     EXPECT_FALSE(window.isAccepted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kHangGuardMs))
         << "the close is answered after the loop";
     EXPECT_FALSE(window.isAccepted());
 }

@@ -7,6 +7,7 @@
 #include "GenericPreset.h"
 #include "GenericPresetModel.h"
 #include "VLPresetManager.h"
+#include "WindowWaits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,8 +51,8 @@ namespace ondrix_preset_folders_test {
         {
             m_asker->answer(QMessageBox::Ok);
             showWindow();
-            if (!QTest::qWaitFor([&] { return !m_asker->questions.isEmpty(); })) {
-                ADD_FAILURE() << "no warning";
+            if (!QTest::qWaitFor([&] { return !m_asker->questions.isEmpty(); }, kHangGuardMs)) {
+                ADD_FAILURE() << "waited for a warning: none came";
                 return {};
             }
             const ScriptedAsker::Question& q = m_asker->questions.at(0);

@@ -32,6 +32,7 @@
 #include "UndoRedoCtrl.h"
 #include "VLDibView.h"
 #include "VLPresetManager.h"
+#include "WindowWaits.h"
 
 #include <QDir>
 #include <QTest>
@@ -176,7 +177,8 @@ TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndThe
         ASSERT_EQ(m_asker->questions.size(), asked + 1);
         EXPECT_EQ(m_asker->questions.last().title, QStringLiteral("Confirm deletion"));
         QCoreApplication::processEvents();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }, kHangGuardMs))
+            << "waited for the window's command to end";
 
         // The user's work as it was.
         EXPECT_TRUE(window.getSettings()->isEqual(*picked, false)) << "the settings are kept";
@@ -214,7 +216,8 @@ TEST_F(OndrixPresetRemovalThreadedTest, ARemovalKeepsTheSettingsThePreviewAndThe
         // One undo goes back to before the pick, as before the removal.
         window.centralPanel()->banner()->undoRedo()->undoButton()->click();
         EXPECT_TRUE(window.getSettings()->isEqual(*beforePick, false)) << "one undo";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }, kHangGuardMs))
+            << "waited for the undone settings' render to end";
         dropWindow();
     }
 }

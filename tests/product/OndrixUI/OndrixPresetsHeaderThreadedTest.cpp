@@ -19,6 +19,7 @@
 #include "SpinBoxCombo.h"
 #include "UndoRedoCtrl.h"
 #include "VLPresetManager.h"
+#include "WindowWaits.h"
 
 #include <QDir>
 #include <QTest>
@@ -125,7 +126,8 @@ TEST_F(OndrixPresetsHeaderThreadedTest, TheHeaderAndTheLabelFollowTheStripsHighl
                     && shown.starred == expected.starred && shown.restore == expected.restore
                     && shown.save == expected.save;
             },
-            20000));
+            kHangGuardMs))
+            << "waited for the card, the label and the header to follow the settings";
         const Shown shown = shownFor(tool, row, plainRow);
         EXPECT_EQ(shown.highlighted, expected.highlighted) << "the card's highlight";
         EXPECT_EQ(shown.starred, expected.starred) << "the label's star";

@@ -15,6 +15,7 @@
 #include "PresetsTool.h"
 #include "TestScreenshots.h"
 #include "VLPresetManager.h"
+#include "WindowWaits.h"
 
 #include <QDir>
 #include <QScreen>
@@ -91,7 +92,8 @@ namespace ondrix_presets_popup_test {
         PresetsFrame* frame = tool->frame();
         QToolButton* toggle = tool->header()->popupToggle();
         PresetView* grid = frame->popupView();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->model() != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->model() != nullptr; }, kHangGuardMs))
+            << "waited for the strip's gallery";
         PresetModel* gallery = frame->model();
         ASSERT_GT(gallery->rowCount(), 0);
 
@@ -137,7 +139,8 @@ namespace ondrix_presets_popup_test {
             while (gallery->rowCount() < c.presets)
                 ASSERT_TRUE(gallery->addCopy(gallery->preset(0), false));
             // More presets than the strip shows: the pop-up has something to add.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->isEnabled(); }, kHangGuardMs))
+                << "waited for the pop-up's button to be enabled";
 
             if (c.byKey) {
                 // The key is the window's shortcut: it works in the active window.
@@ -148,7 +151,8 @@ namespace ondrix_presets_popup_test {
                 QTest::mouseClick(toggle, Qt::LeftButton);
             }
             QWidget* dropDown = grid->parentWidget();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->isVisible(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->isVisible(); }, kHangGuardMs))
+                << "waited for the drop-down to show";
             // It opens along the strip's top edge, from the frame's left edge and a pixel, and
             // moves up (or left) only as far as the screen's edge needs.
             const auto opensAlongTheStrip = [&] {
@@ -165,7 +169,7 @@ namespace ondrix_presets_popup_test {
             // On an X server the drop-down takes the geometry it is given when the server
             // confirms it: the checks below wait for its place, height and width to be the
             // grid's.
-            (void)QTest::qWaitFor([&] {
+            const bool atTheGrid = QTest::qWaitFor([&] {
                 const QRect at(dropDown->mapToGlobal(QPoint(0, 0)), dropDown->size());
                 const QRect rows = gridContents(grid, dropDown);
                 const QRect gridAt(grid->mapTo(dropDown, QPoint(0, 0)), grid->size());
@@ -173,7 +177,8 @@ namespace ondrix_presets_popup_test {
                     && nearStrip(at.topLeft()) && rows.top() <= kMargin
                     && dropDown->height() - 1 - rows.bottom() <= kMargin
                     && dropDown->width() - 1 - gridAt.right() <= gridAt.left();
-            }, 5000);
+            }, kHangGuardMs);
+            EXPECT_TRUE(atTheGrid) << "waited for the drop-down to take the grid's place and size";
             EXPECT_TRUE(toggle->isChecked());
             const QImage picture = c.presets == 10 && c.byKey
                 ? saveScreenshot(

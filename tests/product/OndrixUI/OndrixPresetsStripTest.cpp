@@ -13,6 +13,7 @@
 #include "PresetsFrame.h"
 #include "PresetsTool.h"
 #include "TestScreenshots.h"
+#include "WindowWaits.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -74,7 +75,9 @@ namespace ondrix_presets_strip_test {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == size; }));
             pickGallery(galleries, QStringLiteral("Abstractions"));
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return firstShown(strip) == QStringLiteral("abstraction #1"); }));
+                [&] { return firstShown(strip) == QStringLiteral("abstraction #1"); },
+                kHangGuardMs))
+                << "waited for the strip to show the gallery's first card";
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
             // The row of cards fits the strip's height: no vertical bar, nothing to scroll up
@@ -103,7 +106,8 @@ namespace ondrix_presets_strip_test {
 
             // Another gallery shows from its first card, and so does the first one again.
             pickGallery(galleries, QStringLiteral("Animals"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return firstShown(strip) == "animal #1"; }))
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return firstShown(strip) == "animal #1"; }, kHangGuardMs))
                 << "the strip shows " << firstShown(strip).toStdString() << " after "
                 << scrolledTo.toStdString();
             if (size.width() == 1024)
@@ -112,7 +116,9 @@ namespace ondrix_presets_strip_test {
                 wheel(strip, -120);
             EXPECT_NE(firstShown(strip), QStringLiteral("animal #1"));
             pickGallery(galleries, QStringLiteral("Abstractions"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return firstShown(strip) == "abstraction #1"; }));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return firstShown(strip) == "abstraction #1"; }, kHangGuardMs))
+                << "the strip shows " << firstShown(strip).toStdString();
             for (int notch = 0; notch < 30; ++notch)
                 wheel(strip, 120);
         }

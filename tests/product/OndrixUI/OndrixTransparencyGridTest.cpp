@@ -9,6 +9,7 @@
 #include "SpinBoxCombo.h"
 #include "VLDibView.h"
 #include "VLPluginApp.h"
+#include "WindowWaits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -37,7 +38,8 @@ namespace ondrix_transparency_grid_test {
         {
             QString seen;
             (void)QTest::qWaitFor(
-                [&] { return (seen = viewChecker(*m_window->getView())) == expected; }, 10000);
+                [&] { return (seen = viewChecker(*m_window->getView())) == expected; },
+                kHangGuardMs);
             return seen;
         }
         /// Runs the preferences from the gear button: on the Transparency page, `scheme` and

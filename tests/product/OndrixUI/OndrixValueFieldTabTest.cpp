@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "VLBaseCmdContext.h"
 #include "VLDibView.h"
+#include "WindowWaits.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -187,7 +188,8 @@ namespace ondrix_value_field_tab_test {
                     return false;
             return true;
         };
-        (void)QTest::qWaitFor(allShown, 5000);
+        EXPECT_TRUE(QTest::qWaitFor(allShown, kHangGuardMs))
+            << "waited for every field to show its typed value";
         for (const auto& [each, value] : typed) {
             SCOPED_TRACE(nameOf(each));
             EXPECT_EQ(shownNumber(each).toStdString(), typedText(each, value).toStdString());

@@ -12,6 +12,7 @@
 #include "TestScreenshots.h"
 #include "VLDibView.h"
 #include "VLPresetManager.h"
+#include "WindowWaits.h"
 
 #include <QDir>
 #include <QTest>
@@ -107,11 +108,14 @@ TEST_F(OndrixWindowControlsThreadedTest, TheLightSwitchAndItsKeyMakeTheGroundAro
         SCOPED_TRACE(step.step);
         step.act();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window.getParams().highlightBackground == step.lit; }, 5000));
+            [&] { return window.getParams().highlightBackground == step.lit; }, kHangGuardMs))
+            << "waited for the window to take the light";
         EXPECT_EQ(bulb->isChecked(), step.lit);
         // The switch slides to its side before the picture is taken.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return bulb->value() == (step.lit ? bulb->maximum() : bulb->minimum()); }, 5000));
+            [&] { return bulb->value() == (step.lit ? bulb->maximum() : bulb->minimum()); },
+            kHangGuardMs))
+            << "waited for the switch to slide to its side";
         const QImage shot = step.screenshot ? saveScreenshot(&window, step.screenshot)
                                             : window.grab().toImage();
         EXPECT_TRUE(surroundIs(window, shot, step.lit ? kLit : kDark));
@@ -134,11 +138,13 @@ TEST_F(OndrixWindowControlsThreadedTest, TheLightIsKeptForTheNextSession)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_L);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window.getParams().highlightBackground != lit; }, 5000));
+            [&] { return window.getParams().highlightBackground != lit; }, kHangGuardMs))
+            << "waited for the window to take the light";
         lit = !lit;
         window.accept();
         EXPECT_TRUE(window.isAccepted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCommandRunning(); }, kHangGuardMs))
+            << "waited for the accepted window's command to end";
         dropWindow();
         EXPECT_EQ(AutoQSettings().value(QStringLiteral("Highlight background")).toBool(), lit);
     }

@@ -11,6 +11,7 @@
 #include "OpacityAnimation.h"
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
+#include "WindowWaits.h"
 #include "XTickDrawer.h"
 #include "XTickSlider.h"
 
@@ -69,7 +70,9 @@ namespace guide_pointer_widget_test {
         pointer->move(40, 40);
         pointer->hide();
         pointer->fadeIn(false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pointer->animation()->opacity() >= 1.0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pointer->animation()->opacity() >= 1.0; }, VL::Test::kHangGuardMs))
+            << "waited for the arrow to fade in";
         EXPECT_FALSE(pointer->isHidden());
         const QImage shot
             = VL::Test::showAndSaveScreenshot(&window, QStringLiteral("GuidePointerWidget.png"));

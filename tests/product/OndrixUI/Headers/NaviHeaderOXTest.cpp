@@ -10,6 +10,7 @@
 #include "TestScreenshots.h"
 #include "VLDibView.h"
 #include "VantorelStyle.h"
+#include "WindowWaits.h"
 #include "ZoomHandler.h"
 
 #include <QAction>
@@ -107,7 +108,8 @@ namespace navi_header_ox_test {
             c.before(w.view);
             ASSERT_FALSE(c.done(w));
             QTest::keyClick(w.header->viewModeList(), c.key.key(), c.key.keyboardModifiers());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(w); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(w); }, VL::Test::kHangGuardMs))
+                << "waited for the view and the list to take the key";
         }
     }
 
@@ -167,13 +169,15 @@ namespace navi_header_ox_test {
         QMenu* menu = w.header->zoomLevelsMenu();
         EXPECT_EQ(menu->title(), QStringLiteral("Zoom"));
         EXPECT_EQ(w.header->zoomLevelsButton()->popupMode(), QToolButton::InstantPopup);
-        menu->popup(w.header->zoomLevelsButton()->mapToGlobal(QPoint(0, 0)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(VL::Test::popupOpened(
+            [&] { menu->popup(w.header->zoomLevelsButton()->mapToGlobal(QPoint(0, 0))); }, menu));
         EXPECT_EQ(checkedText(*w.header), QStringLiteral("25%"));
         // Picking 200% from the open menu.
         menu->setActiveAction(actionOf(*w.header, QStringLiteral("200%")));
         QTest::keyClick(menu, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.view->currentZoom() == 2.0; }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return w.view->currentZoom() == 2.0; }, VL::Test::kHangGuardMs))
+            << "waited for the view to zoom to 200%";
     }
 
     TEST(NaviHeaderOXTest, NoCheckedLevelLeavesTheZoomAlone)

@@ -10,6 +10,7 @@
 #include "TestScreenshots.h"
 #include "VLDibView.h"
 #include "VantorelStyle.h"
+#include "WindowWaits.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -45,7 +46,9 @@ namespace status_frame_ox_test {
             SCOPED_TRACE(on ? "on" : "off");
             const qsizetype calls = w.window.noviceModeCalls.size();
             QTest::keyClick(&w.window, Qt::Key_G);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked() == on; }, 2000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return button->isChecked() == on; }, VL::Test::kHangGuardMs))
+                << "waited for the button to follow the key";
             // Stored and recorded when the button changes, before any fade has begun.
             EXPECT_EQ(storedGeneralPreference(kShowArrows), QVariant(on));
             EXPECT_EQ(w.window.getParams().showGuidingArrows, on);

@@ -15,6 +15,7 @@
 #include "SpinBoxCombo.h"
 #include "TestScreenshots.h"
 #include "VantorelStyle.h"
+#include "WindowWaits.h"
 
 #include <QFile>
 #include <QLabel>
@@ -32,8 +33,6 @@ namespace controls_ox_grid_threaded_test {
 
     using VL::Test::doubleOf;
     using VL::Test::setDouble;
-
-    constexpr int kTimeout = 5000;
 
     int intOf(const Settings* node, const char* name)
     {
@@ -60,7 +59,8 @@ namespace controls_ox_grid_threaded_test {
         }
         bool waitForUpdates(qsizetype count)
         {
-            return QTest::qWaitFor([&] { return updates->count() >= count; }, kTimeout);
+            return QTest::qWaitFor(
+                [&] { return updates->count() >= count; }, VL::Test::kHangGuardMs);
         }
         /// True when another update comes within many update delays.
         bool anotherUpdate()
@@ -110,7 +110,9 @@ namespace controls_ox_grid_threaded_test {
         p.panel->fuzzinessBox()->spinBox()->setValue(37);
         // The box reports on the next pass of the event loop; the preview follows at once.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return p.panel->previewParams().workingArea.edgeFuzziness == 0.37; }, kTimeout));
+            [&] { return p.panel->previewParams().workingArea.edgeFuzziness == 0.37; },
+            VL::Test::kHangGuardMs))
+            << "waited for the box to report its value";
         EXPECT_EQ(p.panel->preview()->storedParams().workingArea.edgeFuzziness, 0.37);
         ASSERT_TRUE(p.waitForUpdates(seen + 1));
         EXPECT_DOUBLE_EQ(doubleOf(p.area, "Edge fuzziness"), 0.37);
@@ -212,7 +214,8 @@ namespace controls_ox_grid_threaded_test {
         // Shown, the preview renders the panel's record.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return p.panel->preview()->shownImage().pixel(54, 54) != qRgb(180, 180, 160); },
-            20000));
+            VL::Test::kHangGuardMs))
+            << "waited for the preview to render";
         const QImage shot
             = VL::Test::saveScreenshot(p.panel.get(), QStringLiteral("working_area_panel.png"));
         EXPECT_TRUE(VL::Test::marksIn(shot, VL::Test::placeOf(p.panel->preview(), p.panel.get())));

@@ -11,6 +11,7 @@
 #include "VLDibView.h"
 #include "VLPluginMainWndBase.h"
 #include "VantorelStyle.h"
+#include "WindowWaits.h"
 
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -101,7 +102,8 @@ namespace effects_panel_test {
             if (!QTest::qWaitForWindowActive(window))
                 return false;
             machine->start();
-            return QTest::qWaitFor([&] { return panel->currentState() == panel->state1(); });
+            return QTest::qWaitFor(
+                [&] { return panel->currentState() == panel->state1(); }, VL::Test::kHangGuardMs);
         }
 
         QList<QPropertyAnimation*> animations(QState* from) const
@@ -127,9 +129,10 @@ namespace effects_panel_test {
         ::testing::AssertionResult slide(QToolButton* button, QState* target)
         {
             button->click();
-            if (!QTest::qWaitFor([&] { return panel->currentState() == target && !sliding(); }))
+            if (!QTest::qWaitFor([&] { return panel->currentState() == target && !sliding(); },
+                    VL::Test::kHangGuardMs))
                 return ::testing::AssertionFailure() << "the slide did not end";
-            if (!QTest::qWaitFor([&] { return atRest(); }))
+            if (!QTest::qWaitFor([&] { return atRest(); }, VL::Test::kHangGuardMs))
                 return ::testing::AssertionFailure() << "the pieces are not where the state says";
             return ::testing::AssertionSuccess();
         }
@@ -191,7 +194,8 @@ namespace effects_panel_test {
         // Before the machine runs the hidden layout is used.
         EXPECT_GE(f.panel->viewfinderTool()->x(), f.panel->width());
         ASSERT_TRUE(f.start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }, VL::Test::kHangGuardMs))
+            << "waited for the pieces to stand where state 1 puts them";
         EXPECT_EQ(f.panel->presetsTool()->width(), 494);
         EXPECT_GE(f.panel->showButton()->x(), f.panel->width()) << "the show button is outside";
         EXPECT_LT(f.panel->viewfinderTool()->geometry().right(), f.panel->width());
@@ -232,8 +236,10 @@ namespace effects_panel_test {
         f.panel->showButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.sliding(); }));
         f.panel->resize(800, 195);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sliding(); }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sliding(); }, VL::Test::kHangGuardMs))
+            << "waited for the slide to end";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }, VL::Test::kHangGuardMs))
+            << "waited for the layout to be applied again";
         EXPECT_EQ(f.panel->presetsTool()->width(), 294);
         EXPECT_EQ(f.panel->viewfinderTool()->x(), 540);
 
@@ -255,7 +261,8 @@ namespace effects_panel_test {
         EXPECT_EQ(f.panel->currentState(), f.panel->state1());
 
         // Without the focus on the button, entering a state takes no focus.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sliding(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sliding(); }, VL::Test::kHangGuardMs))
+            << "waited for the slide to end";
         f.panel->presetsTool()->setFocusPolicy(Qt::StrongFocus);
         f.panel->presetsTool()->setFocus();
         ASSERT_TRUE(f.slide(f.panel->hideButton(), f.panel->state2()));
@@ -386,7 +393,8 @@ namespace effects_panel_test {
         const VL::Test::DarkSheetScope dark(new VantorelStyle);
         PanelFixture f;
         ASSERT_TRUE(f.start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }, VL::Test::kHangGuardMs))
+            << "waited for the pieces to stand where state 1 puts them";
         const QImage rest
             = VL::Test::saveScreenshot(f.panel, QStringLiteral("effects-panel-rest.png"));
         // The tools' captions and the hide button show whole.

@@ -7,6 +7,7 @@
 #include "OpacityAnimation.h"
 #include "TestScreenshots.h"
 #include "WidgetPixels.h"
+#include "WindowWaits.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -195,14 +196,17 @@ namespace fade_controls_test {
             widget->show();
             control->animation()->setOpacity(0.1); // a 50 ms fade-out
             control->fadeOut();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isHidden(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isHidden(); }, VL::Test::kHangGuardMs))
+                << "waited for the fade-out to hide it";
             EXPECT_EQ(control->animation()->opacity(), 0.0);
 
             control->fadeIn(false);
             EXPECT_TRUE(widget->isVisible());
             EXPECT_FALSE(control->animation()->autoFadeOut());
             EXPECT_TRUE(control->animation()->isFadingIn());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return control->animation()->opacity() == 1.0; }));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return control->animation()->opacity() == 1.0; }, VL::Test::kHangGuardMs))
+                << "waited for the fade-in to end";
             control->animation()->setAutoFadeOut(true);
         }
     }
@@ -294,12 +298,16 @@ namespace fade_controls_test {
         sync.fadeIn(true);
         EXPECT_TRUE(button.isVisible());
         EXPECT_TRUE(icon.isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sync.animation()->opacity() == 1.0; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sync.animation()->opacity() == 1.0; }, VL::Test::kHangGuardMs))
+            << "waited for the shared fade-in to end";
         EXPECT_EQ(own->opacity(), 0.0) << "the button's own animation is no longer driven";
         EXPECT_EQ(highestAlpha(&icon), 255);
 
         sync.fadeOut();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button.isHidden() && icon.isHidden(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return button.isHidden() && icon.isHidden(); }, VL::Test::kHangGuardMs))
+            << "waited for the shared fade-out to hide both";
     }
 
     TEST(FadeControlSynchronizerTest, StopsAtTheFirstRefusalAndAnswersTrueWhenEmpty)

@@ -2,6 +2,7 @@
 // restarted, the auto-fade timer and its flag.
 
 #include "OpacityAnimation.h"
+#include "WindowWaits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,7 +55,9 @@ namespace opacity_animation_test {
         ASSERT_TRUE(animation.isFadingIn());
         EXPECT_EQ(timer->interval(), 1200);
         EXPECT_FALSE(timer->isSingleShot());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return animation.currentTime() >= 40; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return animation.currentTime() >= 40; }, VL::Test::kHangGuardMs))
+            << "waited for the fade-in to run 40 ms";
 
         const int elapsed = animation.currentTime();
         const int remaining = timer->remainingTime();
@@ -63,7 +66,8 @@ namespace opacity_animation_test {
         EXPECT_LE(timer->remainingTime(), remaining);
         EXPECT_EQ(animation.startValue().toDouble(), 0.0);
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, VL::Test::kHangGuardMs))
+            << "waited for the fade-in to finish";
         EXPECT_EQ(animation.opacity(), 1.0);
     }
 
@@ -76,7 +80,9 @@ namespace opacity_animation_test {
         EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
         ASSERT_TRUE(timer->isActive());
         // A coarse timer may report up to 5 % off its interval.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() <= 1000; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return timer->remainingTime() <= 1000; }, VL::Test::kHangGuardMs))
+            << "waited for the fade-out timer to run down to 1000 ms";
 
         animation.fadeIn();
         EXPECT_GT(timer->remainingTime(), 1100);
@@ -97,7 +103,9 @@ namespace opacity_animation_test {
     {
         OpacityAnimation animation;
         animation.fadeIn();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return animation.opacity() > 0.2; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return animation.opacity() > 0.2; }, VL::Test::kHangGuardMs))
+            << "waited for the fade-in to pass 0.2";
         animation.fadeOut();
         ASSERT_TRUE(animation.isFadingOut());
         const double turned = animation.startValue().toDouble();
@@ -108,7 +116,9 @@ namespace opacity_animation_test {
         animation.fadeOut();
         EXPECT_EQ(animation.startValue().toDouble(), turned);
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return animation.opacity() < turned - 0.05; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return animation.opacity() < turned - 0.05; }, VL::Test::kHangGuardMs))
+            << "waited for the fade-out to go down";
         animation.fadeIn();
         EXPECT_TRUE(animation.isFadingIn());
         EXPECT_LT(animation.startValue().toDouble(), turned);
@@ -128,15 +138,19 @@ namespace opacity_animation_test {
         QTimer* timer = autoFadeTimer(animation);
         QSignalSpy ticks(timer, &QTimer::timeout);
         animation.fadeIn();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, VL::Test::kHangGuardMs))
+            << "waited for the timer's first tick";
         EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
         EXPECT_EQ(animation.opacity(), 1.0);
 
         animation.setAutoFadeOut(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, VL::Test::kHangGuardMs))
+            << "waited for the timer's second tick";
         EXPECT_TRUE(animation.isFadingOut());
         EXPECT_EQ(animation.duration(), 500);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return animation.opacity() == 0.0; }, 3000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return animation.opacity() == 0.0; }, VL::Test::kHangGuardMs))
+            << "waited for the fade-out to end";
         // Later ticks find nothing to fade.
         animation.fadeOutPriv();
         EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);

@@ -6,6 +6,7 @@
 #include "CustomPopup.h"
 #include "PopupsTestSupport.h"
 #include "SegmentedButton.h"
+#include "WindowWaits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -96,7 +97,9 @@ namespace icon_combo_box_test {
             QSignalSpy activated(&combo, &IconComboBox::iconActivated);
             QTest::mousePress(combo.iconButton(), Qt::LeftButton);
             if (c.iconOpens) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return combo.popup()->isVisible(); }));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return combo.popup()->isVisible(); }, VL::Test::kHangGuardMs))
+                    << "waited for the icon to open the pop-up";
                 EXPECT_EQ(activated.count(), 0);
                 EXPECT_TRUE(combo.popup()->triggerWidgets().contains(combo.iconButton()));
             } else {
@@ -107,7 +110,9 @@ namespace icon_combo_box_test {
             combo.cleanup();
             ASSERT_FALSE(combo.popup()->isVisible());
             QTest::mousePress(combo.arrowButton(), Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return combo.popup()->isVisible(); }));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return combo.popup()->isVisible(); }, VL::Test::kHangGuardMs))
+                << "waited for the arrow to open the pop-up";
             EXPECT_TRUE(combo.popup()->triggerWidgets().contains(combo.arrowButton()));
             combo.cleanup();
         }

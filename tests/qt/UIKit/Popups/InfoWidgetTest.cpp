@@ -5,6 +5,7 @@
 
 #include "PopupsTestSupport.h"
 #include "WhatsThisInfo.h"
+#include "WindowWaits.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPushButton>
@@ -84,7 +85,8 @@ namespace info_widget_test {
         EXPECT_EQ(info->triggerWidget(), first);
         EXPECT_EQ(info->document()->toPlainText(),
             QStringLiteral("Unable to load resource file: 'no such page'"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return info->isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return info->isVisible(); }, VL::Test::kHangGuardMs))
+            << "waited for the page to show";
         EXPECT_TRUE(info->testAttribute(Qt::WA_NoMouseReplay));
         EXPECT_EQ(info->size(), info->sizeHint());
         // Below the trigger's bottom row, starting at its left edge; the offscreen

@@ -11,6 +11,7 @@
 #include "PopupsTestSupport.h"
 #include "SegmentedButton.h"
 #include "WhatsThisInfo.h"
+#include "WindowWaits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,7 +70,7 @@ namespace popup_click_test {
     bool openByArrow(IconComboBox& combo)
     {
         mouse(Mouse::Press, combo.arrowButton());
-        if (!QTest::qWaitFor([&] { return combo.popup()->isVisible(); }))
+        if (!QTest::qWaitFor([&] { return combo.popup()->isVisible(); }, VL::Test::kHangGuardMs))
             return false;
         if (!QTest::qWaitForWindowExposed(combo.popup()))
             return false;

@@ -2,6 +2,7 @@
 
 #include "CustomPopup.h"
 #include "QtTestEnvironment.h"
+#include "WindowWaits.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -47,7 +48,7 @@ void PaintedCombo::drawIcon(QPixmap* pixmap)
 bool openPopup(IconComboBox& combo)
 {
     combo.showDropDown();
-    return QTest::qWaitFor([&] { return combo.popup()->isVisible(); });
+    return QTest::qWaitFor([&] { return combo.popup()->isVisible(); }, kHangGuardMs);
 }
 
 } // namespace VL::Test
