@@ -115,6 +115,41 @@ namespace effects_panel_test {
             return result;
         }
 
+        /// Every slide made to last `ms`: a minute (the hang guard) holds a slide under way
+        /// for a test that looks at it mid-way, however slow the machine.
+        void slideFor(int ms)
+        {
+            for (QState* state : { panel->state1(), panel->state2() })
+                for (QPropertyAnimation* animation : animations(state))
+                    animation->setDuration(ms);
+        }
+        int slideDuration() const { return animations(panel->state1()).value(0)->duration(); }
+        /// The slides under way jump to their ends, as they would end by themselves.
+        void endSlides()
+        {
+            for (QState* state : { panel->state1(), panel->state2() })
+                for (QPropertyAnimation* animation : animations(state))
+                    if (animation->state() != QAbstractAnimation::Stopped)
+                        animation->setCurrentTime(animation->totalDuration());
+        }
+        /// The slides under way held where they have gone half their way (their easing
+        /// curves go faster at first).
+        void holdSlidesHalfway()
+        {
+            for (QState* state : { panel->state1(), panel->state2() })
+                for (QPropertyAnimation* animation : animations(state))
+                    if (animation->state() == QAbstractAnimation::Running) {
+                        animation->pause();
+                        const int duration = animation->duration();
+                        int time = 0;
+                        while (time < duration
+                            && animation->easingCurve().valueForProgress(double(time) / duration)
+                                < 0.5)
+                            time += duration / 100;
+                        animation->setCurrentTime(time);
+                    }
+        }
+
         bool sliding() const
         {
             for (QState* state : { panel->state1(), panel->state2() })
@@ -233,9 +268,13 @@ namespace effects_panel_test {
         EXPECT_EQ(f.panel->presetsTool()->width(), 947);
 
         // During a slide: the slide runs to its old targets, then the layout is applied again.
+        const int duration = f.slideDuration();
+        f.slideFor(VL::Test::kHangGuardMs);
         f.panel->showButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.sliding(); }));
         f.panel->resize(800, 195);
+        f.endSlides();
+        f.slideFor(duration);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.sliding(); }, VL::Test::kHangGuardMs))
             << "waited for the slide to end";
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.atRest(); }, VL::Test::kHangGuardMs))
@@ -324,6 +363,7 @@ namespace effects_panel_test {
             auto f = std::make_unique<PanelFixture>(machineGoesFirst);
             ASSERT_TRUE(f->start());
             QPointer<QStateMachine> machine = f->machine;
+            f->slideFor(VL::Test::kHangGuardMs);
             f->panel->hideButton()->click();
             ASSERT_TRUE(QTest::qWaitFor([&] { return f->sliding(); }));
             f.reset();
@@ -338,6 +378,7 @@ namespace effects_panel_test {
     {
         PanelFixture f;
         ASSERT_TRUE(f.start());
+        f.slideFor(VL::Test::kHangGuardMs);
         f.panel->hideButton()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.sliding(); }));
         QPointer<QState> hidden = f.panel->state2();
@@ -402,7 +443,10 @@ namespace effects_panel_test {
         EXPECT_TRUE(VL::Test::marksIn(rest, VL::Test::placeOf(f.panel->hideButton(), f.panel)));
 
         // Mid-slide the viewfinder stands between its two places.
+        f.slideFor(VL::Test::kHangGuardMs);
         f.panel->hideButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.sliding(); }));
+        f.holdSlidesHalfway();
         const int shownX = f.panel->computeGeometry(true).viewfinder.x();
         const int hiddenX = f.panel->computeGeometry(false).viewfinder.x();
         ASSERT_TRUE(QTest::qWaitFor([&] {
