@@ -72,6 +72,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -499,11 +500,25 @@ namespace ondrix_control_sweep_threaded_test {
                         << (control->isVisible() ? "shown" : "hidden") << " at opacity "
                         << fade->opacity()
                         << (fade->state() == QAbstractAnimation::Running ? ", fading" : "")
-                        << (control->isEnabled() ? "" : ", grey");
+                        << (control->isEnabled() ? "" : ", grey") << "; " << pointerTakenBy();
             }
             if (moved && control->window() == &window())
                 before = grab();
             return ::testing::AssertionSuccess();
+        }
+
+        /// What takes the pointer's moves, for a failure message: a pop-up, a modal window,
+        /// a widget holding the mouse, or the widget under the pointer.
+        static std::string pointerTakenBy()
+        {
+            if (const QWidget* popup = QApplication::activePopupWidget())
+                return "the pointer goes to the pop-up " + nameOf(popup);
+            if (const QWidget* modal = QApplication::activeModalWidget())
+                return "the pointer goes to the modal window " + nameOf(modal);
+            if (const QWidget* grabber = QWidget::mouseGrabber())
+                return "the pointer goes to " + nameOf(grabber) + ", which holds the mouse";
+            const QWidget* under = QApplication::widgetAt(QCursor::pos());
+            return "under the pointer lies " + (under != nullptr ? nameOf(under) : "nothing");
         }
 
         /// A control as a failure names it: its class, and its name or tip.

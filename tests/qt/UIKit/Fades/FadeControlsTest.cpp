@@ -190,6 +190,8 @@ namespace fade_controls_test {
         const QPixmap pixmap = solidPixmap(10, 10);
         FadeButton button(&pixmap);
         FadeIconWidget icon(pixmap);
+        // The pointer away from both: a button it reaches while it fades out comes back.
+        QCursor::setPos(QPoint(500, 400));
         for (QWidget* widget : { static_cast<QWidget*>(&button), static_cast<QWidget*>(&icon) }) {
             SCOPED_TRACE(widget->metaObject()->className());
             auto* control = dynamic_cast<AbstractFadeControl*>(widget);
