@@ -464,8 +464,10 @@ bool GenericPresetModel::removeCurrentConfirmed(const QString& title, QWidget* p
     if (!current || isReadOnly())
         return false;
     PopupAutoShow popupScope;
-    const QMessageBox::StandardButton answer = ModalAsker::current().ask(QMessageBox::Question,
-        dialogParent(parent), title, removeQuestion(current), QMessageBox::Yes | QMessageBox::No);
+    // No by default: Return or Escape pressed by reflex keeps the preset.
+    const QMessageBox::StandardButton answer
+        = ModalAsker::current().ask(QMessageBox::Question, dialogParent(parent), title,
+            removeQuestion(current), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
     removeCurrent();

@@ -159,7 +159,7 @@ public:
     /// preset info dialog, refusing taken names and names too long for a file name; true
     /// when something changed.
     virtual bool editCurrentWithDialog(const QString& title, bool withDetails, QWidget* parent);
-    /// Asks the removal question; Yes removes the current preset (true).
+    /// Asks the removal question, No as its default; Yes removes the current preset (true).
     virtual bool removeCurrentConfirmed(const QString& title, QWidget* parent);
     virtual QString removeQuestion(const GenericPreset* preset) const;
     virtual QString saveChangesQuestion(const GenericPreset* preset) const;

@@ -20,8 +20,7 @@ void VL_ConfirmPresetRemovalDrop(QDropEvent* event, GenericPresetModel* model, Q
     }
     const QMessageBox::StandardButton answer = ModalAsker::current().ask(QMessageBox::Question,
         parent ? parent : VLPluginMainWndBase::instance(), QObject::tr("Confirm deletion"),
-        model->removeQuestion(current), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::NoButton);
+        model->removeQuestion(current), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         event->setDropAction(Qt::MoveAction);
         event->accept();

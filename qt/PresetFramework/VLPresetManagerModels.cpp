@@ -299,11 +299,11 @@ bool VLPresetManager::savePresetsOnClose()
     if (galleries && galleries->isModified()) {
         bool save = window && window->getParams().saveGalleriesAutomatically;
         if (!save) {
-            const QMessageBox::StandardButton answer
-                = ModalAsker::current().ask(QMessageBox::Warning, window,
-                    QCoreApplication::translate("VLPresetManager", "Save presets"),
-                    galleries->saveAllQuestion(),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            const QMessageBox::StandardButton answer = ModalAsker::current().ask(
+                QMessageBox::Warning, window,
+                QCoreApplication::translate("VLPresetManager", "Save presets"),
+                galleries->saveAllQuestion(),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
             if (answer == QMessageBox::Save)
                 save = true;
             else if (answer != QMessageBox::Discard)
@@ -328,7 +328,8 @@ bool VLPresetManager::savePresetsOnClose()
                QCoreApplication::translate("VLPresetManager", "Save presets"), text,
                QMessageBox::Close | QMessageBox::Cancel,
                { { QMessageBox::Close,
-                   QCoreApplication::translate("VLPresetManager", "Close anyway") } })
+                   QCoreApplication::translate("VLPresetManager", "Close anyway") } },
+               QMessageBox::Cancel)
         == QMessageBox::Close;
 }
 

@@ -18,16 +18,19 @@ class ModalAsker {
 public:
     virtual ~ModalAsker() = default;
 
-    /// A message box with the icon, title, text and buttons; the button chosen (Escape gives
-    /// the box's escape button, as QMessageBox decides).
+    /// A message box with the icon, title, text and buttons; the button chosen. Return answers
+    /// `defaultButton`. Escape answers it too when it is a No or Cancel kind of button (reject
+    /// or no role), else the box's own escape button (its Cancel). A question whose Yes loses
+    /// the user's data passes its No or Cancel here, so that neither key loses it.
     virtual QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent,
         const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    /// As `ask` without a default button, with the texts of some buttons replaced (a Close
-    /// button that reads "Close anyway").
+    /// As `ask`, with the texts of some buttons replaced (a Close button that reads "Close
+    /// anyway").
     virtual QMessageBox::StandardButton askWithButtonTexts(QMessageBox::Icon icon, QWidget* parent,
         const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-        const QMap<QMessageBox::StandardButton, QString>& buttonTexts);
+        const QMap<QMessageBox::StandardButton, QString>& buttonTexts,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     /// The system's open-file chooser; empty when cancelled.
     virtual QString openFileName(
         QWidget* parent, const QString& caption, const QString& folder, const QString& filter);

@@ -285,7 +285,7 @@ void ColorOptionsDlg::reject()
         const QMessageBox::StandardButton answer
             = ModalAsker::current().ask(QMessageBox::Warning, this, tr("Save palettes"),
                 tr("Some palettes have been modified.\nDo you want to save your changes?"),
-                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Cancel)
             return;
         save = answer == QMessageBox::Save;

@@ -10,12 +10,16 @@
 #include "PresetTestSupport.h"
 #include "ScriptedAsker.h"
 #include "VLPresetManager.h"
+#include "WindowWaits.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -736,8 +740,59 @@ namespace generic_preset_model_test {
             QStringLiteral(
                 "The selected preset will be removed from the list.\nDo you wish to proceed?"));
         EXPECT_EQ(q.buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_EQ(q.defaultButton, QMessageBox::NoButton);
+        EXPECT_EQ(q.defaultButton, QMessageBox::No);
         EXPECT_EQ(q.parent, &parent);
+    }
+
+    /// Once the code under test shows a message box, presses `key` on the box's focused
+    /// button, as a user's key lands, and reports the box's text in `shownText`. A box that
+    /// never shows, or stays open after the key, fails the test; one left open is closed.
+    void pressOnShownBox(QObject* context, Qt::Key key, QString* shownText)
+    {
+        QTimer::singleShot(0, context, [key, shownText] {
+            QPointer<QMessageBox> box;
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box && box->isVisible();
+                },
+                VL::Test::kHangGuardMs);
+            if (!shown) {
+                ADD_FAILURE() << "no message box shown";
+                return;
+            }
+            *shownText = box->text();
+            QWidget* target = box->focusWidget() ? box->focusWidget() : box.data();
+            QTest::keyClick(target, key);
+            if (!QTest::qWaitFor(
+                    [&] { return !box || !box->isVisible(); }, VL::Test::kHangGuardMs)) {
+                ADD_FAILURE() << "the box stays open";
+                box->done(QMessageBox::Cancel);
+            }
+        });
+    }
+
+    TEST(GenericPresetModelTest, ReturnAndEscapeOnTheShownRemovalQuestionKeepThePreset)
+    {
+        struct Case {
+            const char* name;
+            Qt::Key key;
+        };
+        const Case cases[] = { { "Return", Qt::Key_Return }, { "Escape", Qt::Key_Escape } };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            PlainModel model;
+            ASSERT_TRUE(addNamed(model, QStringLiteral("a")));
+            ASSERT_TRUE(addNamed(model, QStringLiteral("b")));
+            model.setCurrent(0, false);
+            QWidget parent;
+            QString shownText;
+            pressOnShownBox(&parent, c.key, &shownText);
+            // No asker installed: the real message box is shown.
+            EXPECT_FALSE(model.removeCurrentConfirmed(QStringLiteral("Remove preset"), &parent));
+            EXPECT_EQ(shownText, model.removeQuestion(model.preset(0)));
+            EXPECT_EQ(namesOf(model), QStringList({ "a", "b" }));
+        }
     }
 
     TEST(GenericPresetModelTest, QuestionTextsOfTheBaseAndTheGalleries)

@@ -217,7 +217,8 @@ namespace vl_preset_manager_models_test {
                                        "your changes?"));
                     EXPECT_EQ(
                         q.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-                    EXPECT_EQ(q.defaultButton, QMessageBox::NoButton);
+                    // Return saves; Discard would lose the galleries' changes.
+                    EXPECT_EQ(q.defaultButton, QMessageBox::Save);
                     EXPECT_EQ(q.parent, m_window.get());
                 }
             }
@@ -265,6 +266,7 @@ namespace vl_preset_manager_models_test {
                 << q.text.toStdString();
             EXPECT_EQ(q.buttons, QMessageBox::Close | QMessageBox::Cancel);
             EXPECT_EQ(q.buttonTexts.value(QMessageBox::Close), QStringLiteral("Close anyway"));
+            EXPECT_EQ(q.defaultButton, QMessageBox::Cancel) << "Close loses the changes";
         }
         EXPECT_EQ(VL::Test::readAll(fileIn(PresetKindOther, QStringLiteral("Taken"))), "not ours");
         EXPECT_TRUE(sheets->isModified());

@@ -115,10 +115,11 @@ public:
 
     QMessageBox::StandardButton askWithButtonTexts(QMessageBox::Icon icon, QWidget* parent,
         const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-        const QMap<QMessageBox::StandardButton, QString>& buttonTexts) override
+        const QMap<QMessageBox::StandardButton, QString>& buttonTexts,
+        QMessageBox::StandardButton defaultButton) override
     {
         const QMessageBox::StandardButton answer
-            = ask(icon, parent, title, text, buttons, QMessageBox::NoButton);
+            = ask(icon, parent, title, text, buttons, defaultButton);
         questions.last().buttonTexts = buttonTexts;
         return answer;
     }

@@ -412,7 +412,8 @@ namespace color_options_dlg_test {
                         "Some palettes have been modified.\nDo you want to save your changes?"));
                 EXPECT_EQ(question.buttons,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-                EXPECT_EQ(question.defaultButton, QMessageBox::NoButton);
+                // Return saves; Discard would lose the palettes' changes.
+                EXPECT_EQ(question.defaultButton, QMessageBox::Save);
                 EXPECT_EQ(question.parent, dialog.get());
             }
 

@@ -476,6 +476,35 @@ namespace palette_options_test {
         EXPECT_EQ(asker.dialogRuns, 3);
     }
 
+    TEST_F(PaletteOptionsTest, EveryQuestionThatDeletesAPaletteOrAColourDefaultsToNo)
+    {
+        PalettePreset* autumn = addPalette(QStringLiteral("Autumn"), 2);
+        PanelHost host(&palettes, false);
+        ASSERT_TRUE(host.start());
+        ColorPresetModel* colors = autumn->colorModel();
+        colors->setCurrent(colors->indexOfName(QStringLiteral("Red 0")), true);
+        const int colourCount = colors->colorCount();
+        struct Case {
+            const char* name;
+            QToolButton* deleteButton;
+        };
+        const Case cases[] = {
+            { "the palette", button(host, &PaletteToolbar::deleteButton) },
+            { "a colour", host.panel->swatchesToolbar()->deleteButton() },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ScriptedAsker asker;
+            asker.answer(QMessageBox::No);
+            c.deleteButton->click();
+            ASSERT_EQ(asker.questions.size(), 1);
+            EXPECT_EQ(asker.questions.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(asker.questions.at(0).defaultButton, QMessageBox::No);
+            EXPECT_EQ(palettes.rowCount(), 1);
+            EXPECT_EQ(colors->colorCount(), colourCount);
+        }
+    }
+
     TEST_F(PaletteOptionsTest, TheDeleteButtonsDropHandlerFollowsTheShownPalette)
     {
         PalettePreset* autumn = addPalette(QStringLiteral("Autumn"));

@@ -374,7 +374,7 @@ namespace color_models_test {
         EXPECT_EQ(asker.questions[0].title, QStringLiteral("Confirm deletion"));
         EXPECT_EQ(asker.questions[0].text, model().removeQuestion(entry(1)));
         EXPECT_EQ(asker.questions[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_EQ(asker.questions[0].defaultButton, QMessageBox::NoButton);
+        EXPECT_EQ(asker.questions[0].defaultButton, QMessageBox::No);
         EXPECT_EQ(asker.questions[0].parent, &button);
     }
 

@@ -156,6 +156,7 @@ namespace settings_preset_model_test {
                 QStringLiteral(
                     "The selected preset will be removed from the list.\nDo you wish to proceed?"));
             EXPECT_EQ(asker.questions.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(asker.questions.at(0).defaultButton, QMessageBox::No);
         }
         EXPECT_EQ(curve->presets().size(), 3);
         EXPECT_EQ(rowsOf(*presets), QStringLiteral("One | Two | Three"));

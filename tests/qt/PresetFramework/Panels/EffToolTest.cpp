@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace VL {
 namespace eff_tool_test {
 
@@ -207,6 +209,37 @@ namespace eff_tool_test {
             }
             // The dragging view removes the gallery after a move; the handler never does.
             EXPECT_EQ(model->rowCount(), c.rowsAfter);
+        }
+    }
+
+    TEST_F(EffToolTest, EveryQuestionThatDeletesAGalleryDefaultsToNo)
+    {
+        EffTool* tool = makeTool(kThree);
+        EffectModel* model = tool->frame()->model();
+        DropToolButton* button = tool->header()->deleteButton();
+        auto* handler = new SourcedHandler<RemovePresetDropHandler>(button, model);
+        handler->source = tool->frame()->view();
+        button->setDropHandler(handler);
+        struct Case {
+            const char* name;
+            std::function<void()> ask;
+        };
+        const Case cases[] = {
+            { "the delete button", [&] { button->click(); } },
+            { "a drop on the delete button",
+                [&] {
+                    VL::Test::dropPreset(*button, QStringLiteral("vl-effect"), galleryAt(*tool, 0));
+                } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ScriptedAsker asker;
+            asker.answer(QMessageBox::No);
+            c.ask();
+            ASSERT_EQ(asker.questions.size(), 1);
+            EXPECT_EQ(asker.questions.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(asker.questions.at(0).defaultButton, QMessageBox::No);
+            EXPECT_EQ(namesOf(*model), QStringLiteral("Animals,Flowers,Items"));
         }
     }
 

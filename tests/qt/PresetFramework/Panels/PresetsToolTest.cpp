@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace VL {
 namespace presets_tool_test {
@@ -393,6 +394,37 @@ namespace presets_tool_test {
         EXPECT_EQ(VL::Test::dropPreset(*button, QStringLiteral("vl-preset"), animals->preset(0)),
             Qt::IgnoreAction);
         EXPECT_EQ(asker.questions.size(), 1);
+    }
+
+    TEST_F(PresetsToolTest, EveryQuestionThatDeletesAPresetDefaultsToNo)
+    {
+        build(kGalleries);
+        selectPreset(1);
+        DropToolButton* button = header()->deleteButton();
+        auto* handler = new SourcedHandler<RemovePresetDropHandler>(button, model());
+        handler->source = strip();
+        button->setDropHandler(handler);
+        struct Case {
+            const char* name;
+            std::function<void()> ask;
+        };
+        const Case cases[] = {
+            { "the delete button", [&] { button->click(); } },
+            { "a drop on the delete button",
+                [&] {
+                    VL::Test::dropPreset(*button, QStringLiteral("vl-preset"), model()->preset(1));
+                } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ScriptedAsker asker;
+            asker.answer(QMessageBox::No);
+            c.ask();
+            ASSERT_EQ(asker.questions.size(), 1);
+            EXPECT_EQ(asker.questions.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(asker.questions.at(0).defaultButton, QMessageBox::No);
+            EXPECT_EQ(namesOf(*model()), QStringLiteral("cat,dog,horse,owl"));
+        }
     }
 
     TEST_F(PresetsToolTest, Screenshot)
