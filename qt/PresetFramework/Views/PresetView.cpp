@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 
@@ -248,6 +249,15 @@ void PresetView::onPresetRemoved()
 {
     if (GenericPresetModel* presets = presetModel())
         setCurrentIndex(presets->currentIndex());
+}
+
+bool PresetView::event(QEvent* event)
+{
+    // A control still transparent, or faded in a moment ago, may lie where the pointer comes:
+    // the strip shows its controls all the same.
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        updateFadeControls();
+    return GenericPresetView::event(event);
 }
 
 void PresetView::showEvent(QShowEvent* event)

@@ -62,6 +62,10 @@ public slots:
     void onPresetRemoved();
 
 protected:
+    /// The pointer moving into the strip or over one of its fading controls (the scroll area
+    /// passes on the moves its viewport does not take) updates the fades, as moves over the
+    /// viewport do.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     /// Hands the visible presets to the main window's preview manager.
     virtual void prioritizePresets(const QList<GenericPreset*>& presets);

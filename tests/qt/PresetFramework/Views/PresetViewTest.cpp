@@ -14,6 +14,7 @@
 #include "WindowWaits.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QScrollBar>
 #include <QtTest/QTest>
@@ -268,6 +269,34 @@ namespace preset_view_test {
             QTest::qWaitFor([&] { return atRest(strip.arrowsFader()); }, VL::Test::kHangGuardMs));
         EXPECT_FALSE(tick(strip.arrowsFader())) << "the clicked arrow fades out under the pointer";
         EXPECT_TRUE(strip.rightArrow()->isVisible());
+    }
+
+    TEST_F(PresetViewTest, ThePointerComingOntoATransparentArrowShowsTheArrows)
+    {
+        SyncModel model;
+        fill(model, 12);
+        Strip strip;
+        showStrip(strip, &model, QSize(600, 170));
+        ASSERT_GT(strip.horizontalScrollBar()->maximum(), 0);
+        ASSERT_TRUE(
+            VL::Test::pointerMovedTo(strip.viewport(), QPoint(40, strip.viewport()->height() / 2)));
+        // A fade-out asked for before the fade-in's first step leaves the arrows shown but
+        // transparent, where they take the pointer's moves.
+        FadeControlSynchronizer* fader = strip.arrowsFader();
+        const auto shown
+            = [&] { return opacityOf(fader) == 1.0 && !fader->animation()->isFadingIn(); };
+        ASSERT_TRUE(QTest::qWaitFor(shown, VL::Test::kHangGuardMs));
+        fader->fadeOut();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return strip.rightArrow()->isHidden(); }, VL::Test::kHangGuardMs));
+        fader->fadeIn(true);
+        fader->fadeOut();
+        ASSERT_TRUE(strip.rightArrow()->isVisible());
+        ASSERT_EQ(opacityOf(fader), 0.0);
+
+        ASSERT_TRUE(VL::Test::pointerMovedTo(strip.rightArrow()));
+        EXPECT_TRUE(QTest::qWaitFor(shown, VL::Test::kHangGuardMs))
+            << "the arrows stay transparent under the pointer";
     }
 
     TEST_F(PresetViewTest, SaveAndRestoreEntriesRelayToTheButtonsSignals)
