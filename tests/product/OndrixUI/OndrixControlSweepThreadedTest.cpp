@@ -2101,12 +2101,13 @@ namespace ondrix_control_sweep_threaded_test {
                         // the right one, which stays while the pointer is on it.
                         s.hover(strip(s)->viewport());
                         FadeButton* right = strip(s)->rightArrow();
+                        // Shown fully: the picture before the row may hold them already, faded
+                        // in by the previous row's pick.
                         EXPECT_TRUE(becomes(
                             [&] {
-                                return right->isVisible()
-                                    && s.changedIn(s.grab(), s.place(right)) > 0;
+                                return right->isVisible() && right->animation()->opacity() == 1.0;
                             },
-                            "the arrows drawn with the pointer over the strip"));
+                            "the arrows shown with the pointer over the strip"));
                         s.before = s.grab();
                         s.remembered = scrolledTo(*strip(s));
                         s.click(right);
